@@ -1,0 +1,78 @@
+// FILE_errors: one 32-bit code for every failure worth telling the user.
+// The top 4 bits name where the failure came from (the domain), the low 28 bits
+// hold the producer's own number, sign-extended from bit 27 when read back.
+// Codes are forever: never renumber or reuse one; retire a code by leaving a gap.
+// [SECTION] the code and its domains
+// [SECTION] packing and unpacking
+// [SECTION] the system's own codes
+// [SECTION] text for a code
+#pragma once
+#include <cstdint>
+#include <string>
+
+// [SECTION] the code and its domains
+
+// 0 is success; any other value is a packed (domain, value) pair.
+enum err_code_t : uint32_t { err_ok = 0 };
+
+enum err_domain : uint32_t {
+    err_domain_curl  = 1, // a libcurl result code
+    err_domain_http  = 2, // an HTTP response status other than 200
+    err_domain_errno = 4, // an operating-system errno
+    err_domain_zip   = 5, // a zip or zlib result code (negative numbers)
+    err_domain_7z    = 6, // a 7z reader result code
+    err_domain_own   = 7, // the system's own codes, 20001 and up
+};
+
+// [SECTION] packing and unpacking
+
+// A raw 0 gives success whatever the domain; otherwise the value keeps its low
+// 28 bits (wider values lose their top bits) under the domain.
+constexpr err_code_t make_err(uint32_t domain, int32_t raw)
+{
+    if (raw == 0) return err_ok;
+    return err_code_t((uint32_t(raw) & 0x0FFFFFFFu) | (domain << 28));
+}
+
+constexpr uint32_t err_domain_of(err_code_t code) { return uint32_t(code) >> 28; }
+
+// The low 28 bits, sign-extended from bit 27 (0x0FFFFF9C reads as -100).
+constexpr int32_t err_value_of(err_code_t code)
+{
+    uint32_t v = uint32_t(code) & 0x0FFFFFFFu;
+    return (v & 0x08000000u) ? int32_t(v | 0xF0000000u) : int32_t(v);
+}
+
+// The calling thread's errno as a code: call it right after the failing system
+// call, before anything else can change errno. Any thread.
+err_code_t make_errno();
+
+// [SECTION] the system's own codes
+
+enum own_err_value : int32_t {
+    own_zip_open_failed     = 20001, // also used in the zip domain, without text
+    own_zip_short_read      = 20002, // also used in the zip domain, without text
+    own_zip_create_failed   = 20003,
+    own_zip_write_failed    = 20004, // also used in the zip domain, without text
+    own_zip_fork_too_big    = 20005,
+    own_file_open_failed    = 20006,
+    own_net_reconnect       = 20007,
+    own_net_bad_state       = 20008,
+    own_net_alloc_failed    = 20009,
+    own_net_disk_write      = 20010,
+    own_net_no_server       = 20011,
+    own_zip_bad_fork_header = 20012,
+    own_exe_no_mz           = 20013, // no text: shown as Error 7:20013
+    own_exe_no_pe           = 20014, // no text: shown as Error 7:20014
+    // 20015: never assigned
+    own_corrupt_contents    = 20016,
+};
+
+constexpr err_code_t make_own_err(own_err_value v) { return make_err(err_domain_own, v); }
+
+// [SECTION] text for a code
+
+// A sentence for an alert, a log line or an analytics hit: "" for success, the
+// translated text of a known code, libcurl's own text for a curl code, and
+// "Error <domain>:<value>" for anything else. Any thread.
+std::string error_str(err_code_t code);
