@@ -1,14 +1,10 @@
 // The installer's entry point.
-#include <cstdio>
-#include <cstring>
+#include "UTL_cmdline.h"
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Halden Installer 3.40r3\n");
-            return 0;
-        }
-    }
+    // First of all: the immediate options ("--version", "--help" ...) print
+    // and quit from inside the parse.
+    cmdline.init_unix(argc, const_cast<const char**>(argv));
     return 0;
 }
