@@ -1,0 +1,59 @@
+// ZAZOVO_alert: the single alert entry. Every part of the system tells the
+// user about a problem here, with four lines, a mode and the source position.
+//   mode 0  shown, then the caller goes on
+//   mode 1  shown and logged as a framed box, then the caller goes on
+//   mode 2  logged, the program stops in order and exits with status 1
+//   mode 3  (failed assertion) logged, stops in order, exits with status 1
+// An alert raised while another one is showing stops the program (status 1).
+// On a thread other than the main thread (once the thread layer is up) the
+// alert is handed to the main thread and the call returns, or, for modes 2
+// and 3, ends the raising thread.
+// Until the platform plugs in the window-drawn presentation, alerts print to
+// standard output.
+// [SECTION] the entry
+// [SECTION] platform hooks
+#pragma once
+
+#include <string>
+
+// ---------------------------------------------------------------------------
+// [SECTION] the entry
+typedef int ZAZOVO_alert_mode_t;
+constexpr ZAZOVO_alert_mode_t ZAZOVO_alert_show = 0;
+constexpr ZAZOVO_alert_mode_t ZAZOVO_alert_notice = 1;
+constexpr ZAZOVO_alert_mode_t ZAZOVO_alert_stop = 2;
+constexpr ZAZOVO_alert_mode_t ZAZOVO_alert_assert = 3;
+
+// Any thread. Modes 2 and 3 never return on the main thread.
+void __ZAZOVO_alert(const std::string& title, const std::string& text, const std::string& line3,
+                    const std::string& line4, ZAZOVO_alert_mode_t mode, const char* source_file,
+                    int line);
+
+#define ZAZOVO_ALERT(title, text, line3, line4, mode) \
+    __ZAZOVO_alert((title), (text), (line3), (line4), (mode), __FILE__, __LINE__)
+
+// The text form: "Corvane Error:", the text and "Sorry." on standard output.
+void WIN_standard_alert(const char* text);
+
+// ---------------------------------------------------------------------------
+// [SECTION] platform hooks
+// Set by the platform at start-up, on the main thread; null restores the
+// text-only default.
+
+// >>> The window-drawn alert plugs in here. The platform sets it once the
+// window and its GL context are ready; it runs the modal dialog and returns
+// when the user closed it. While it is null, alerts print to standard output.
+typedef void (*ZAZOVO_alert_presenter_t)(const std::string& title, const std::string& text,
+                                         const std::string& line3, const std::string& line4,
+                                         ZAZOVO_alert_mode_t mode, const char* source_file,
+                                         int line);
+void ZAZOVO_set_alert_presenter(ZAZOVO_alert_presenter_t presenter);
+
+// The orderly stop before a fatal exit (display, keyboard, networking).
+// Whatever it is, the log is then written to disk and closed.
+typedef void (*ZAZOVO_alert_stop_t)();
+void ZAZOVO_set_alert_stop(ZAZOVO_alert_stop_t stop);
+
+// Test runs ("--fps_test", "--qa_script"): alerts only go to the log, and
+// modes 2 and 3 exit at once with status 1.
+void ZAZOVO_set_alert_log_only(bool log_only);
