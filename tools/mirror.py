@@ -445,7 +445,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # -- control routes --
     def route_stats(self, path, body):
-        query = urllib.parse.parse_qs(self.query)
+        query = urllib.parse.parse_qs(self.query, keep_blank_values=True)
         if "reset" in query:
             self.mirror.reset_stats()
         if "path" in query:

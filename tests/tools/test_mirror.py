@@ -186,6 +186,8 @@ class MirrorTest(unittest.TestCase):
             stats = json.load(r)
         self.assertEqual(stats["total"], 2)
         self.assertEqual(stats["log"], [["GET", "/rel/blob.bin", 200], ["GET", "/rel/none", 404]])
+        with urllib.request.urlopen(self.url("/__stats?reset"), timeout=30) as r:
+            self.assertEqual(json.load(r)["total"], 0)
 
     # -- collector --
     def test_collect_keeps_every_body_byte_for_byte(self):
