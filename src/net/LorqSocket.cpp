@@ -65,16 +65,8 @@ bool set_non_blocking(int fd)
     return ioctl(fd, FIONBIO, &on) == 0;
 }
 
-} // namespace
-
-void LorqSocket::fail(int status_code, int err)
-{
-    status = status_code;
-    os_error = err;
-}
-
 // Failures that mean the connection is gone rather than that we misused it.
-bool LorqSocket::is_network_error(int err)
+bool is_network_error(int err)
 {
     switch (err) {
     case ENETDOWN:
@@ -89,6 +81,14 @@ bool LorqSocket::is_network_error(int err)
     default:
         return false;
     }
+}
+
+} // namespace
+
+void LorqSocket::fail(int status_code, int err)
+{
+    status = status_code;
+    os_error = err;
 }
 
 LorqSocket::LorqSocket(unsigned short port, bool listen_flag, bool no_delay)

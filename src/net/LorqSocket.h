@@ -79,7 +79,6 @@ public:
 
 private:
     void fail(int status_code, int err);
-    bool is_network_error(int err);
 
     int socket = -1;
     int status = status_idle;
