@@ -151,6 +151,13 @@ def scan_tree(root):
             else:
                 raise BuildError("not a file or a link: %s" % rel)
             entries[rel] = e
+    for e in entries.values():
+        # The installer sets a link's time through the link, onto its target:
+        # give the entry the target's own time so installing it changes nothing.
+        if e.kind == "link":
+            target = os.path.realpath(e.full)
+            if target.startswith(root + os.sep) and os.path.isfile(target):
+                e.mtime = int(os.stat(target).st_mtime)
     return entries
 
 

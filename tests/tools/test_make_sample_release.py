@@ -10,6 +10,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -117,6 +118,14 @@ class GeneratedReleaseTest(unittest.TestCase):
             if not stat.S_ISLNK(a.st_mode):
                 self.assertEqual(stat.S_IMODE(a.st_mode), stat.S_IMODE(b.st_mode), path)
                 self.assertEqual(int(a.st_mtime), int(b.st_mtime), path)
+
+    def test_link_entry_carries_its_targets_time(self):
+        # Setting a link's time reaches its target; the target must keep its own.
+        with zipfile.ZipFile(os.path.join(self.rel, "Resources/current readme.txt.zip")) as z:
+            info = z.getinfo("current readme.txt")
+        self.assertEqual(info.external_attr >> 16, stat.S_IFLNK | 0o777)
+        target_time = os.stat(os.path.join(self.src, "README.txt")).st_mtime
+        self.assertEqual(info.date_time, time.localtime(target_time)[:6])
 
     def test_packed_folder_is_one_zip_named_after_the_folder(self):
         packed = [f[4] for f in self.files if f[0] & 0xC0 == 0xC0]
