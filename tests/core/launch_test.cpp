@@ -1,0 +1,131 @@
+#include "FILE_ops.h"
+#include "WIN_launch.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using halden_test::read_file;
+using halden_test::temp_dir;
+using halden_test::write_file;
+
+namespace {
+
+// A helper program that writes its argument count and each argument in
+// brackets, one a line, to the file named by HALDEN_ARGS_OUT; the rename
+// makes the file appear whole.
+class Launch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        script_ = dir_ / "show args";
+        out_ = dir_ / "args.txt";
+        write_file(script_, "#!/bin/sh\n"
+                            "{ echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"$HALDEN_ARGS_OUT.tmp\"\n"
+                            "mv \"$HALDEN_ARGS_OUT.tmp\" \"$HALDEN_ARGS_OUT\"\n");
+        ASSERT_EQ(0, chmod(script_.c_str(), 0755));
+        setenv("HALDEN_ARGS_OUT", out_.c_str(), 1);
+        setenv("HALDEN_FINISHUP_OUT", (dir_ / "finishup.txt").c_str(), 1);
+    }
+
+    // The pid from "Launched PID: %d", waited for; its exit status.
+    int wait_for_launched(const std::string& printed)
+    {
+        int pid = 0;
+        EXPECT_EQ(1, std::sscanf(printed.c_str(), "Launched PID: %d", &pid)) << printed;
+        int status = -1;
+        EXPECT_EQ(pid, waitpid(pid, &status, 0));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // For a program started by a process that has ended meanwhile.
+    std::string wait_for_output(const std::string& path)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (access(path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return read_file(path);
+    }
+
+    temp_dir dir_;
+    std::string script_;
+    std::string out_;
+};
+
+void record_finishup(int save)
+{
+    write_file(std::getenv("HALDEN_FINISHUP_OUT"), std::to_string(save));
+}
+
+} // namespace
+
+TEST_F(Launch, ArgumentsArriveExactlyAsGiven)
+{
+    const char* args[] = {"two words", "", "$HOME", "a;rm -rf x", "'quoted'", "*", "-path", nullptr};
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(WIN_launch_app(script_.c_str(), args));
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, wait_for_launched(printed));
+    EXPECT_EQ("7\n[two words]\n[]\n[$HOME]\n[a;rm -rf x]\n['quoted']\n[*]\n[-path]\n", read_file(out_));
+}
+
+TEST_F(Launch, NullArgumentsGiveNone)
+{
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(WIN_launch_app(script_.c_str(), nullptr));
+    EXPECT_EQ(0, wait_for_launched(::testing::internal::GetCapturedStdout()));
+    EXPECT_EQ("0\n", read_file(out_));
+}
+
+TEST_F(Launch, ProgramThatCannotRunReportsErrno)
+{
+    std::string missing = dir_ / "missing";
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(WIN_launch_app(missing.c_str(), nullptr)); // the fork worked
+    fflush(stdout);
+    int status = -1;
+    pid_t child = waitpid(-1, &status, 0); // the only child: its words must be in before the capture ends
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(2, WEXITSTATUS(status)); // ENOENT as exit status
+    EXPECT_NE(std::string::npos, printed.find("Launched PID: " + std::to_string(child) + "\n")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("Execv error: 2\n")) << printed;
+}
+
+TEST_F(Launch, LaunchAppPassesPathArgumentAndEndsThisProgram)
+{
+    FILE_set_finishup(record_finishup);
+    EXPECT_EXIT(launch_app(script_, "My Install/", 1, 0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ("2\n[-path]\n[My Install/]\n", wait_for_output(out_));
+    EXPECT_EQ("1", read_file(dir_ / "finishup.txt"));
+
+    std::string out2 = dir_ / "args2.txt";
+    setenv("HALDEN_ARGS_OUT", out2.c_str(), 1);
+    unlink((dir_ / "finishup.txt").c_str());
+    EXPECT_EXIT(launch_app(script_ + "/", "", 0, 0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ("0\n", wait_for_output(out2));
+    EXPECT_EQ("0", read_file(dir_ / "finishup.txt"));
+    FILE_set_finishup(nullptr);
+}
+
+TEST_F(Launch, LowLevelFormEndsWithoutShutDownUnlessAsked)
+{
+    FILE_set_finishup(record_finishup);
+    char* argv[] = {const_cast<char*>(script_.c_str()), const_cast<char*>("x"), nullptr};
+    EXPECT_EXIT(launch_app_lowlevel(script_.c_str(), argv, 0), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ("1\n[x]\n", wait_for_output(out_));
+    EXPECT_NE(0, access((dir_ / "finishup.txt").c_str(), F_OK));
+
+    std::string out2 = dir_ / "args2.txt";
+    setenv("HALDEN_ARGS_OUT", out2.c_str(), 1);
+    EXPECT_EXIT(launch_app_lowlevel(script_.c_str(), argv, 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ("1\n[x]\n", wait_for_output(out2));
+    EXPECT_EQ("1", read_file(dir_ / "finishup.txt"));
+    FILE_set_finishup(nullptr);
+}
