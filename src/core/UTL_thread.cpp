@@ -162,6 +162,8 @@ timespec UTL_semaphore_deadline(long now_sec, long now_usec, int timeout_ms)
 
 namespace {
 
+int (*s_timedwait)(sem_t*, const timespec*) = sem_timedwait;
+
 // A signal may interrupt a wait; that is not a unit, so wait again rather
 // than count a post that never came.
 void wait_forever(UTL_semaphore* s)
@@ -175,7 +177,7 @@ void wait_forever(UTL_semaphore* s)
 
 bool wait_until(UTL_semaphore* s, const timespec& deadline)
 {
-    while (sem_timedwait(&s->waiters, &deadline) != 0) {
+    while (s_timedwait(&s->waiters, &deadline) != 0) {
         if (errno == EINTR) continue;
         if (errno != ETIMEDOUT) std::printf("sem_timedwait: %d\n", errno);
         return false;
@@ -216,6 +218,11 @@ void UTL_semaphore_destroy(UTL_semaphore* s)
     if (!s) return;
     if (sem_destroy(&s->waiters) != 0) std::printf("destroy failed: %d\n", errno);
     delete s;
+}
+
+void UTL_semaphore_set_timedwait(int (*timedwait)(sem_t*, const timespec*))
+{
+    s_timedwait = timedwait ? timedwait : sem_timedwait;
 }
 
 int UTL_semaphore_count(const UTL_semaphore* s)

@@ -73,6 +73,9 @@ void UTL_semaphore_inc(UTL_semaphore* s);                   // any thread
 int UTL_semaphore_dec(UTL_semaphore* s, int timeout_ms);    // 1 took a unit, 0 did not
 void UTL_semaphore_destroy(UTL_semaphore* s);               // nobody may be waiting
 int UTL_semaphore_count(const UTL_semaphore* s);            // diagnostics and tests
+// Tests: the timed wait on the POSIX semaphore (null: sem_timedwait), to put
+// an increment right between a time-out and the withdrawal of the claim.
+void UTL_semaphore_set_timedwait(int (*timedwait)(sem_t*, const timespec*));
 
 // The absolute wall-clock deadline of a timed wait of timeout_ms > 0 that
 // starts at now_sec seconds and now_usec microseconds.

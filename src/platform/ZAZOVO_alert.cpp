@@ -1,6 +1,8 @@
 #include "ZAZOVO_alert.h"
 
 #include "THREAD_layer.h"
+#include "UTL_app_info.h"
+#include "UTL_cmdline.h"
 #include "UTL_exception.h"
 #include "UTL_log.h"
 
@@ -12,7 +14,6 @@ namespace {
 
 std::atomic<ZAZOVO_alert_presenter_t> g_presenter{nullptr};
 std::atomic<ZAZOVO_alert_stop_t> g_stop{nullptr};
-std::atomic<bool> g_log_only{false};
 std::atomic<int> in_alert{0};        // 1 while an alert is being handled
 std::atomic<bool> stopping{false};   // the orderly stop runs once, even if it alerts
 
@@ -69,7 +70,8 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
     const std::string box[5] = {title, text, line3, line4, location_text(source_file, line)};
     const bool fatal = mode == ZAZOVO_alert_stop || mode == ZAZOVO_alert_assert;
 
-    if (g_log_only.load()) {
+    // unattended test runs: nobody is there to read or close an alert
+    if (cmdline.has_option("--fps_test") || cmdline.has_option("--qa_script")) {
         log_framed_box(box, 5);
         if (fatal) exit_now(1);
         return;
@@ -77,7 +79,7 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
 
     const bool nested = in_alert.exchange(1) != 0;
     ZAZOVO_alert_presenter_t present = g_presenter.load();
-    if (!present || nested) {
+    if (!present || !system_info->window_ready || nested) {
         WIN_standard_alert((title + "\n" + text + "\n" + line3 + "\n" + line4).c_str());
     } else if (!(title.empty() && text.empty() && line3.empty() && line4.empty())) {
         present(title, text, line3, line4, mode, source_file, line);
@@ -111,9 +113,4 @@ void ZAZOVO_set_alert_presenter(ZAZOVO_alert_presenter_t presenter)
 void ZAZOVO_set_alert_stop(ZAZOVO_alert_stop_t stop)
 {
     g_stop = stop;
-}
-
-void ZAZOVO_set_alert_log_only(bool log_only)
-{
-    g_log_only = log_only;
 }

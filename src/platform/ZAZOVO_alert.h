@@ -8,8 +8,9 @@
 // On a thread other than the main thread (once the thread layer is up) the
 // alert is handed to the main thread and the call returns, or, for modes 2
 // and 3, ends the raising thread.
-// Until the platform plugs in the window-drawn presentation, alerts print to
-// standard output.
+// Until the window is ready and the platform plugs in the window-drawn
+// presentation, alerts print to standard output. Under "--fps_test" and
+// "--qa_script" they only go to the log, and modes 2 and 3 exit at once.
 // [SECTION] the entry
 // [SECTION] platform hooks
 #pragma once
@@ -40,9 +41,10 @@ void WIN_standard_alert(const char* text);
 // Set by the platform at start-up, on the main thread; null restores the
 // text-only default.
 
-// >>> The window-drawn alert plugs in here. The platform sets it once the
-// window and its GL context are ready; it runs the modal dialog and returns
-// when the user closed it. While it is null, alerts print to standard output.
+// >>> The window-drawn alert plugs in here. The platform sets it at start-up;
+// it is used once the window-ready flag of system_info is set, runs the modal
+// dialog and returns when the user closed it. Until then, or while it is
+// null, alerts print to standard output.
 typedef void (*ZAZOVO_alert_presenter_t)(const std::string& title, const std::string& text,
                                          const std::string& line3, const std::string& line4,
                                          ZAZOVO_alert_mode_t mode, const char* source_file,
@@ -53,7 +55,3 @@ void ZAZOVO_set_alert_presenter(ZAZOVO_alert_presenter_t presenter);
 // Whatever it is, the log is then written to disk and closed.
 typedef void (*ZAZOVO_alert_stop_t)();
 void ZAZOVO_set_alert_stop(ZAZOVO_alert_stop_t stop);
-
-// Test runs ("--fps_test", "--qa_script"): alerts only go to the log, and
-// modes 2 and 3 exit at once with status 1.
-void ZAZOVO_set_alert_log_only(bool log_only);

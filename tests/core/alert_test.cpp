@@ -1,4 +1,6 @@
 #include "THREAD_layer.h"
+#include "UTL_app_info.h"
+#include "UTL_cmdline.h"
 #include "UTL_exception.h"
 #include "UTL_log.h"
 #include "UTL_thread.h"
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +35,7 @@ protected:
         THREAD_shutdown();
         ZAZOVO_set_alert_presenter(nullptr);
         ZAZOVO_set_alert_stop(nullptr);
-        ZAZOVO_set_alert_log_only(false);
+        system_info_writable.window_ready = false;
         halden_log_stop();
         xer.close();
         xer.clear();
@@ -131,6 +135,13 @@ TEST_F(Alert, PresenterShowsInsteadOfPrinting)
     g_shown.clear();
     ZAZOVO_set_alert_presenter(record_presenter);
     testing::internal::CaptureStdout();
+    ZAZOVO_ALERT("Early", "before the window", "", "", 0);
+    EXPECT_EQ("Corvane Error:\nEarly\nbefore the window\n\n\nSorry.\n",
+              testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(g_shown.empty());
+
+    system_info_writable.window_ready = true;
+    testing::internal::CaptureStdout();
     ZAZOVO_ALERT("Shown", "in the window", "", "", 1);
     ZAZOVO_ALERT("", "", "", "", 1);   // nothing to show, still logged
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
@@ -213,6 +224,7 @@ TEST_F(Alert, FatalOnMainThreadAndNestedAlertsExitWithOne)
     EXPECT_EXIT(
         {
             ZAZOVO_set_alert_presenter(alert_again);
+            system_info_writable.window_ready = true;
             ZAZOVO_ALERT("First", "", "", "", 1);
             std::_Exit(42);
         },
@@ -221,22 +233,28 @@ TEST_F(Alert, FatalOnMainThreadAndNestedAlertsExitWithOne)
     EXPECT_NE(std::string::npos, log.find("E/SYS: | while showing\n"));
 }
 
-TEST_F(Alert, LogOnlyModeShowsNothingAndExitsAtOnce)
+// The command line is process-wide and keeps its options, so the test run
+// happens in a child.
+TEST_F(Alert, TestRunsOnlyLogAndExitAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    ZAZOVO_set_alert_log_only(true);
-    testing::internal::CaptureStdout();
-    ZAZOVO_ALERT("Quiet", "", "", "", 1);
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
-    EXPECT_NE(std::string::npos, log_text().find("E/SYS: | Quiet\n"));
-
     g_stop_marker = dir_ / "stopped";
+    const std::string out = dir_ / "stdout";
+    static const char* k_qa_argv[] = {"halden", "--qa_script"};
     EXPECT_EXIT(
         {
+            std::fflush(stdout);
+            if (!std::freopen(out.c_str(), "w", stdout)) std::_Exit(43);
+            cmdline.init_unix(2, k_qa_argv);
             ZAZOVO_set_alert_stop(write_stop_marker);
+            ZAZOVO_ALERT("Quiet", "", "", "", 1);
             ZAZOVO_ALERT("Quiet stop", "", "", "", 2);
             std::_Exit(42);
         },
         testing::ExitedWithCode(1), "");
+    EXPECT_EQ("", halden_test::read_file(out));
     EXPECT_EQ("", halden_test::read_file(g_stop_marker));   // no orderly stop in test runs
+    std::string log = halden_test::read_file(log_path_);
+    EXPECT_NE(std::string::npos, log.find("E/SYS: | Quiet\n"));
+    EXPECT_NE(std::string::npos, log.find("E/SYS: | Quiet stop\n"));
 }

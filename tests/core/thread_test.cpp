@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -92,6 +93,30 @@ TEST(Semaphore, ExpiredWaitRestoresCount)
     EXPECT_EQ(1, UTL_semaphore_dec(s.s, 0));
 }
 
+namespace {
+UTL_semaphore* g_racing = nullptr;
+// Times out, but an increment lands just before the claim is withdrawn.
+int expire_as_increment_arrives(sem_t* sem, const timespec* deadline)
+{
+    if (sem_timedwait(sem, deadline) == 0) return 0;
+    UTL_semaphore_inc(g_racing);
+    errno = ETIMEDOUT;
+    return -1;
+}
+} // namespace
+
+TEST(Semaphore, IncrementRacingATimeOutIsTaken)
+{
+    sem_owner s(0);
+    g_racing = s.s;
+    UTL_semaphore_set_timedwait(expire_as_increment_arrives);
+    int got = UTL_semaphore_dec(s.s, 5);
+    UTL_semaphore_set_timedwait(nullptr);
+    EXPECT_EQ(1, got);
+    EXPECT_EQ(0, UTL_semaphore_count(s.s));
+    EXPECT_EQ(0, UTL_semaphore_dec(s.s, 10));   // no stray wake-up left behind
+}
+
 TEST(Semaphore, WaiterWokenByIncrement)
 {
     sem_owner s(0);
@@ -125,27 +150,36 @@ TEST(Semaphore, DeadlineCarriesIntoNextSecond)
     }
 }
 
-// Producers and consumers with short timed waits: time-outs racing
-// increments must neither lose nor make a unit.
+// Consumers whose 1 ms waits keep expiring while paced producers add units:
+// a time-out racing an increment must neither lose nor make a unit.
 TEST(Semaphore, StressTimedWaitsLoseNoUnit)
 {
-    constexpr int producers = 4, consumers = 4, per_producer = 20000;
+    constexpr int producers = 2, consumers = 6, per_producer = 1000;
     constexpr int total = producers * per_producer;
     sem_owner s(0);
     std::atomic<int> taken{0};
     std::vector<std::thread> threads;
     for (int c = 0; c < consumers; ++c)
         threads.emplace_back([&, c] {
-            const int timeouts[] = {1, 0, 2};
+            const int timeouts[] = {1, 1, 0, 2};
             for (int i = 0; taken.load() < total; ++i)
-                if (UTL_semaphore_dec(s.s, timeouts[(i + c) % 3])) ++taken;
+                if (UTL_semaphore_dec(s.s, timeouts[(i + c) % 4])) ++taken;
         });
     for (int p = 0; p < producers; ++p)
-        threads.emplace_back([&] {
-            for (int i = 0; i < per_producer; ++i) UTL_semaphore_inc(s.s);
+        threads.emplace_back([&, p] {
+            unsigned pace = 12345u + static_cast<unsigned>(p);
+            for (int i = 0; i < per_producer; ++i) {
+                // a spread of gaps up to about 1 ms, busy, so waits expire around increments
+                pace = pace * 1103515245u + 12345u;
+                auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(pace % 1000);
+                while (std::chrono::steady_clock::now() < until) {}
+                UTL_semaphore_inc(s.s);
+            }
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(total, taken.load());
+    EXPECT_EQ(0, UTL_semaphore_count(s.s));
+    EXPECT_EQ(0, UTL_semaphore_dec(s.s, 10));   // no stray wake-up left behind
     EXPECT_EQ(0, UTL_semaphore_count(s.s));
 }
 
