@@ -1,4 +1,5 @@
 #include "UTL_app_info.h"
+#include "ZAZOVO_alert.h"
 #include "ins_globals.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +73,68 @@ TEST(InstallerGlobals, ClearResetsTheDescription)
     EXPECT_EQ("", sim_info.disc_root);
     EXPECT_TRUE(sim_info.marker_lines.empty());
     EXPECT_EQ(nullptr, g_analytics);
+}
+
+namespace {
+
+// A texture manager and memory reserve whose failures the test sets, and a
+// presenter that collects the alerts shown.
+struct fake_sources {
+    static inline bool failed[3] = {};
+    static inline bool muted[3] = {};
+    static inline bool panic = false;
+    static inline std::vector<bool> warnings;
+    static inline std::vector<std::string> shown;
+
+    static bool has_failed(alrt_texture_kind k) { return failed[k] && !muted[k]; }
+    static void mute(alrt_texture_kind k) { muted[k] = true; }
+    static bool in_panic() { return panic; }
+    static void warn(bool p) { warnings.push_back(p); }
+    static void present(const std::string& title, const std::string&, const std::string& line3,
+                        const std::string& line4, ZAZOVO_alert_mode_t mode, const char*, int)
+    {
+        EXPECT_EQ(ZAZOVO_alert_notice, mode);
+        EXPECT_EQ("Please see the log.txt file for a detailed list of missing files.", line3);
+        EXPECT_EQ("", line4);
+        shown.push_back(title);
+    }
+};
+
+} // namespace
+
+TEST(AlertCheck, EachTextureFailureOnceAndPanicChanges)
+{
+    ZAZOVO_set_alert_presenter(fake_sources::present);
+    system_info_writable.window_ready = true; // alerts reach the presenter only then
+    alrt_set_sources({fake_sources::has_failed, fake_sources::mute, fake_sources::in_panic, fake_sources::warn});
+
+    fake_sources::failed[alrt_tex_installation] = true;
+    fake_sources::failed[alrt_tex_scenery] = true;
+    for (int frame = 0; frame < 20; ++frame) alrt.alrt_per_frame();
+    EXPECT_EQ((std::vector<std::string>{"Some scenery textures could not be loaded.",
+                                        "Some textures could not be loaded."}),
+              fake_sources::shown);
+
+    g_fake_window = 996; // a modal panel is up: nothing is checked
+    UTL_set_pseudo_window_source(fake_window);
+    fake_sources::failed[alrt_tex_aircraft] = true;
+    fake_sources::panic = true;
+    alrt.alrt_per_frame();
+    EXPECT_EQ(2u, fake_sources::shown.size());
+    EXPECT_TRUE(fake_sources::warnings.empty());
+
+    UTL_set_pseudo_window_source(nullptr);
+    alrt.alrt_per_frame();
+    alrt.alrt_per_frame();
+    ASSERT_EQ(3u, fake_sources::shown.size());
+    EXPECT_EQ("Some textures for the aircraft you selected could not be loaded.", fake_sources::shown.back());
+    fake_sources::panic = false;
+    alrt.alrt_per_frame();
+    EXPECT_EQ((std::vector<bool>{true, false}), fake_sources::warnings);
+
+    alrt_set_sources({});
+    alrt.alrt_per_frame(); // no sources: nothing failed, no panic
+    EXPECT_EQ(3u, fake_sources::shown.size());
+    ZAZOVO_set_alert_presenter(nullptr);
+    system_info_writable.window_ready = false;
 }
