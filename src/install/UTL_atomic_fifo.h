@@ -1,0 +1,105 @@
+// UTL_atomic_fifo: the bounded queue of pointers between pipeline stages.
+// A fixed ring: a full queue makes writers wait, an empty one readers; reads and
+// writes never allocate. The queue holds plain pointers and never deletes them:
+// whoever takes an item out owns it.
+// [SECTION] scoped lock
+// [SECTION] bounded queue
+#pragma once
+#include "UTL_thread.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// [SECTION] scoped lock
+
+// Locks the critical section for the life of the object; a null one is allowed
+// and then nothing is locked.
+class StLocker {
+public:
+    explicit StLocker(pthread_mutex_t* mutex) : m_mutex(mutex)
+    {
+        if (m_mutex) UTL_critical_section_lock(m_mutex);
+    }
+    ~StLocker()
+    {
+        if (m_mutex) UTL_critical_section_unlock(m_mutex);
+    }
+    StLocker(const StLocker&) = delete;
+    StLocker& operator=(const StLocker&) = delete;
+
+private:
+    pthread_mutex_t* m_mutex;
+};
+
+// [SECTION] bounded queue
+
+// Any number of threads may read and write at once. Time-outs are in
+// milliseconds: -1 waits without limit, 0 only succeeds at once, n > 0 waits at
+// most n. The owner destroys a queue only after every stage using it is gone.
+template <class T>
+class UTL_atomic_fifo {
+public:
+    // A capacity below 1 would block every writer for ever; it is taken as 1.
+    explicit UTL_atomic_fifo(int capacity) : m_ring(capacity > 0 ? capacity : 1, T())
+    {
+        UTL_critical_section_create(&m_lock);
+        UTL_semaphore_create(&m_free_slots, int(m_ring.size()));
+        UTL_semaphore_create(&m_filled_slots, 0);
+    }
+    ~UTL_atomic_fifo()
+    {
+        UTL_semaphore_destroy(m_filled_slots);
+        UTL_semaphore_destroy(m_free_slots);
+        UTL_critical_section_destroy(&m_lock);
+    }
+    UTL_atomic_fifo(const UTL_atomic_fifo&) = delete;
+    UTL_atomic_fifo& operator=(const UTL_atomic_fifo&) = delete;
+
+    // False when no slot freed up in time: the queue is unchanged and the caller
+    // still owns item.
+    bool write(const T& item, int timeout_ms)
+    {
+        if (!UTL_semaphore_dec(m_free_slots, timeout_ms)) return false;
+        {
+            StLocker lock(&m_lock);
+            m_ring[advance(m_write_index)] = item;
+        }
+        UTL_semaphore_inc(m_filled_slots);
+        return true;
+    }
+
+    // False when nothing arrived in time; item is then left as it was.
+    bool read(T& item, int timeout_ms)
+    {
+        if (!UTL_semaphore_dec(m_filled_slots, timeout_ms)) return false;
+        {
+            StLocker lock(&m_lock);
+            item = m_ring[advance(m_read_index)]; // the slot keeps its stale copy
+        }
+        UTL_semaphore_inc(m_free_slots);
+        return true;
+    }
+
+    int capacity() const { return int(m_ring.size()); }
+
+private:
+    // Moves the index one slot on and returns the slot it pointed at.
+    int32_t advance(std::atomic<int32_t>& index)
+    {
+        const int32_t n = int32_t(m_ring.size());
+        int32_t old = index.load();
+        while (!index.compare_exchange_weak(old, (old + 1) % n)) {
+        }
+        return old;
+    }
+
+    pthread_mutex_t m_lock;                   // held while an index moves and its slot is used
+    UTL_semaphore* m_free_slots = nullptr;    // empty slots
+    UTL_semaphore* m_filled_slots = nullptr;  // slots holding an item
+    std::atomic<int32_t> m_read_index{0};
+    std::atomic<int32_t> m_write_index{0};
+    std::vector<T> m_ring;
+};

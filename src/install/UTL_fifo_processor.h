@@ -1,0 +1,402 @@
+// UTL_fifo_processor: the base of a threaded pipeline stage. Each worker takes
+// one record from the input queue, turns it into exactly one record for the
+// output queue and goes back for the next; the null halt token ends a worker.
+// A worker can be made to sit out a penalty in the stage's penalty box, and the
+// stage keeps wait and work statistics that it prints when it dies.
+//
+// Life of a stage:
+//   start    UTL_start_stage builds the derived stage completely, then starts
+//            its workers, so process() never meets a half-built object.
+//   run      workers loop; the owner feeds the input and drains the output.
+//   halt     send_halt() on every stage sharing an input queue first...
+//   stop     ...then stop() (or the UTL_fifo_stage deleter) on each: wakes a
+//            worker in the box, halts, joins. Outputs must keep draining until
+//            the workers are gone; stop_draining() does that for the owner.
+//   destroy  prints "<name>: x% wait input, y% work, z% wait output."
+// A throw or a missing output inside process() becomes a failure record, so
+// every input still yields one output and the thread lives on.
+// [SECTION] the stage
+// [SECTION] failure records for a throwing process()
+// [SECTION] owning a stage
+// [SECTION] implementation
+#pragma once
+#include "FILE_errors.h"
+#include "UTL_atomic_fifo.h"
+#include "UTL_thread.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cxxabi.h>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// Microseconds of the monotonic clock; 0 when the clock fails.
+int64_t UTL_fifo_monotonic_us();
+// Lets the processor's sibling hyper-thread run while we spin.
+void UTL_fifo_pause();
+
+// [SECTION] the stage
+
+template <class In, class Out>
+class UTL_fifo_processor {
+public:
+    using in_fifo = UTL_atomic_fifo<In>;
+    using out_fifo = UTL_atomic_fifo<Out>;
+    using clock_fn = std::function<int64_t()>; // microseconds, monotonic
+
+    // Stores the arguments; the workers start with start(), once the derived
+    // stage is complete (UTL_start_stage does both).
+    UTL_fifo_processor(int thread_count, in_fifo* input, out_fifo* output,
+                       const In& halt_token, const std::string& name);
+    virtual ~UTL_fifo_processor();
+    UTL_fifo_processor(const UTL_fifo_processor&) = delete;
+    UTL_fifo_processor& operator=(const UTL_fifo_processor&) = delete;
+
+    // Owner's thread, before start(): the clock of the statistics (tests).
+    void set_clock(clock_fn clock) { m_clock = std::move(clock); }
+    // Owner's thread, once: starts the workers (none for a count below 1).
+    void start();
+
+    // Owner's thread. Writes one halt token per worker (blocking), once only.
+    void send_halt();
+    // Owner's thread. Wakes a worker sitting in the penalty box and waits until
+    // it has left; also cancels a penalty a worker is just about to sit out.
+    void abort_penalty_box();
+    bool is_in_penalty_box_now() const { return m_in_penalty_box.load() == 1; }
+
+    // Owner's thread: wake the box, halt unless sent, join every worker. Must
+    // run before the derived part of the stage dies; idempotent.
+    void stop();
+    // As stop(), but keeps reading `last` (the end of the chain this stage
+    // feeds) and hands each record to take until the workers are gone and
+    // `last` is empty, so no worker can block on a full queue downstream.
+    // Stop a chain front to back, each stage draining the chain's end.
+    template <class R, class Take>
+    void stop_draining(UTL_atomic_fifo<R>& last, Take&& take);
+
+    const std::string& name() const { return m_name; }
+    int thread_count() const { return m_thread_count; }
+
+protected:
+    // Consumes in (the stage deletes it) and stores exactly one new record in
+    // out, failures included. Returns a penalty in seconds (<= 0: none).
+    virtual float process(const In& in, Out& out) = 0;
+    // Called once by each worker, on its own thread, after the halt token.
+    virtual void cleanup() {}
+    // The worker loop; a stage may replace it.
+    virtual void fifo_processor_worker();
+
+    static void* fifo_processor_worker_cb(void* stage);
+
+    std::string m_name;
+    in_fifo* m_input;
+    out_fifo* m_output;
+    In m_halt_token;
+
+private:
+    void sit_out(float penalty, int32_t abort_epoch);
+    int64_t now_us() const { return m_clock ? m_clock() : UTL_fifo_monotonic_us(); }
+
+    int m_thread_count;
+    std::vector<std::pair<unsigned long, unsigned long>> m_threads; // handle, id
+    bool m_halt_sent = false;  // owner's thread only
+    bool m_started = false;    // owner's thread only
+    bool m_joined = false;     // owner's thread only
+    UTL_semaphore* m_penalty_timer = nullptr;
+    std::atomic<int32_t> m_in_penalty_box{0};
+    std::atomic<int32_t> m_input_wait_ms{0};
+    std::atomic<int32_t> m_output_wait_ms{0};
+    std::atomic<int32_t> m_work_ms{0};
+    // A penalty decided before an abort is not sat out after it.
+    std::atomic<int32_t> m_abort_epoch{0};
+    std::atomic<bool> m_stopping{false}; // no penalty is sat out once set
+    std::atomic<int32_t> m_live{0};      // workers not yet returned
+    clock_fn m_clock;
+};
+
+// [SECTION] failure records for a throwing process()
+
+namespace fifo_detail {
+
+template <class P>
+using record_t = std::remove_pointer_t<P>;
+
+// Output records are heap objects we can make ourselves.
+template <class Out>
+constexpr bool can_make_record =
+    std::is_pointer_v<Out> && std::is_object_v<record_t<Out>> &&
+    std::is_default_constructible_v<record_t<Out>>;
+
+// What names an input record, copied before process() because after a throw
+// the input may already be deleted.
+template <class In, class Out>
+struct input_id {
+    std::vector<int> slots;
+    int slot = -1;
+    int existence_only = 0;
+
+    void keep(const In& in)
+    {
+        if constexpr (requires(Out o) { o->slots = in->slots; }) slots = in->slots;
+        if constexpr (requires(Out o) { o->slot = in->slot; }) slot = in->slot;
+        if constexpr (requires(Out o) { o->existence_only = in->existence_only; })
+            existence_only = in->existence_only;
+    }
+    void give(Out out) noexcept
+    {
+        if constexpr (requires { out->slots.swap(slots); }) out->slots.swap(slots);
+        if constexpr (requires { out->slot = slot; }) out->slot = slot;
+        if constexpr (requires { out->existence_only = existence_only; })
+            out->existence_only = existence_only;
+    }
+};
+
+// Writes the failure into a record's err when it has one (the fields of ins_err).
+template <class Out>
+void set_failure(Out out, err_code_t code, const std::string& what, const char* file,
+                 int line) noexcept
+{
+    if constexpr (requires { out->err.code = code; }) {
+        out->err.code = code;
+        try {
+            out->err.path = what;
+        } catch (...) {
+            // no memory for the text: the code alone still tells what happened
+        }
+        out->err.origin = 3; // our own process failed, not the source
+        out->err.src_file = file;
+        out->err.src_line = line;
+    }
+}
+
+} // namespace fifo_detail
+
+// [SECTION] owning a stage
+
+// Stops the workers before any part of the stage is destroyed.
+struct UTL_fifo_stage_deleter {
+    template <class Stage>
+    void operator()(Stage* stage) const
+    {
+        stage->stop();
+        delete stage;
+    }
+};
+
+template <class Stage>
+using UTL_fifo_stage = std::unique_ptr<Stage, UTL_fifo_stage_deleter>;
+
+// Builds the stage completely, then starts its workers.
+template <class Stage, class... Args>
+UTL_fifo_stage<Stage> UTL_start_stage(Args&&... args)
+{
+    UTL_fifo_stage<Stage> stage(new Stage(std::forward<Args>(args)...));
+    stage->start();
+    return stage;
+}
+
+// [SECTION] implementation
+
+template <class In, class Out>
+UTL_fifo_processor<In, Out>::UTL_fifo_processor(int thread_count, in_fifo* input,
+                                                out_fifo* output, const In& halt_token,
+                                                const std::string& name)
+    : m_name(name), m_input(input), m_output(output), m_halt_token(halt_token),
+      m_thread_count(thread_count > 0 ? thread_count : 0)
+{
+    UTL_semaphore_create(&m_penalty_timer, 0);
+}
+
+template <class In, class Out>
+UTL_fifo_processor<In, Out>::~UTL_fifo_processor()
+{
+    // Normally a no-op: the owner stopped us while the derived part still lived.
+    stop();
+    UTL_semaphore_destroy(m_penalty_timer);
+    const int32_t in = m_input_wait_ms.load(), work = m_work_ms.load(),
+                  out = m_output_wait_ms.load();
+    const float total = float(in) + float(work) + float(out);
+    // A stage that never waited nor worked shows zeros, not 0/0.
+    const float scale = total > 0 ? 100.0f / total : 0.0f;
+    printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", m_name.c_str(),
+           in * scale, work * scale, out * scale);
+    fflush(stdout);
+}
+
+template <class In, class Out>
+void UTL_fifo_processor<In, Out>::start()
+{
+    if (m_started) return;
+    m_started = true;
+    m_threads.reserve(m_thread_count);
+    for (int i = 0; i < m_thread_count; ++i) {
+        unsigned long handle = 0, id_a = 0, id_b = 0;
+        m_live.fetch_add(1);
+        UTL_thread_create(fifo_processor_worker_cb, this, &handle, &id_a, &id_b);
+        m_threads.emplace_back(handle, id_a);
+    }
+}
+
+template <class In, class Out>
+void UTL_fifo_processor<In, Out>::send_halt()
+{
+    if (m_halt_sent) return;
+    for (size_t i = 0; i < m_threads.size(); ++i) m_input->write(m_halt_token, -1);
+    m_halt_sent = true;
+}
+
+template <class In, class Out>
+void UTL_fifo_processor<In, Out>::abort_penalty_box()
+{
+    // Either the worker sees the new epoch before it waits, or we see its flag.
+    m_abort_epoch.fetch_add(1);
+    if (m_in_penalty_box.load() != 1) return;
+    UTL_semaphore_inc(m_penalty_timer);
+    while (m_in_penalty_box.load() == 1) UTL_fifo_pause();
+    // The worker may have left without waiting; take back the unused unit so
+    // it does not cut the next penalty short.
+    (void)UTL_semaphore_dec(m_penalty_timer, 0);
+}
+
+template <class In, class Out>
+void UTL_fifo_processor<In, Out>::stop()
+{
+    if (m_joined) return;
+    m_stopping.store(true);
+    abort_penalty_box();
+    send_halt();
+    for (auto& t : m_threads) UTL_thread_join(&t.first, &t.second);
+    m_joined = true;
+}
+
+template <class In, class Out>
+template <class R, class Take>
+void UTL_fifo_processor<In, Out>::stop_draining(UTL_atomic_fifo<R>& last, Take&& take)
+{
+    if (!m_joined) {
+        m_stopping.store(true);
+        abort_penalty_box();
+        // The input may be full of work blocked behind a full output: the
+        // tokens go in as draining makes room.
+        size_t tokens = m_halt_sent ? 0 : m_threads.size();
+        m_halt_sent = true;
+        while (m_live.load() > 0) {
+            if (tokens > 0 && m_input->write(m_halt_token, 0)) {
+                --tokens;
+                continue;
+            }
+            R item;
+            if (last.read(item, 10)) take(item);
+        }
+        // what the last workers wrote before they ended
+        R item;
+        while (last.read(item, 0)) take(item);
+    }
+    stop();
+}
+
+template <class In, class Out>
+void* UTL_fifo_processor<In, Out>::fifo_processor_worker_cb(void* stage)
+{
+    auto* self = static_cast<UTL_fifo_processor*>(stage);
+    self->fifo_processor_worker();
+    self->m_live.fetch_sub(1);
+    return nullptr;
+}
+
+template <class In, class Out>
+void UTL_fifo_processor<In, Out>::sit_out(float penalty, int32_t abort_epoch)
+{
+    int32_t expected = 0;
+    if (!m_in_penalty_box.compare_exchange_strong(expected, 1)) return; // box taken
+    if (!m_stopping.load() && m_abort_epoch.load() == abort_epoch) {
+        const float ms = penalty * 1000.0f;
+        (void)UTL_semaphore_dec(m_penalty_timer, ms >= float(INT_MAX) ? INT_MAX : int(ms));
+    }
+    expected = 1;
+    m_in_penalty_box.compare_exchange_strong(expected, 0);
+}
+
+template <class In, class Out>
+void UTL_fifo_processor<In, Out>::fifo_processor_worker()
+{
+    using namespace fifo_detail;
+    int64_t input_sum = 0, work_sum = 0, output_sum = 0;
+    // A spare failure record: out of memory must still yield an output.
+    record_t<Out>* reserve = nullptr;
+    if constexpr (can_make_record<Out>) reserve = new (std::nothrow) record_t<Out>();
+
+    int64_t mark = now_us();
+    for (;;) {
+        In item;
+        m_input->read(item, -1);
+        int64_t t = now_us();
+        input_sum += int32_t(t - mark);
+        if (item == m_halt_token) break;
+
+        const int32_t epoch = m_abort_epoch.load();
+        Out out{};
+        float penalty = 0;
+        err_code_t failure = err_ok;
+        std::string what;
+        input_id<In, Out> id;
+        try {
+            id.keep(item);
+            penalty = process(item, out);
+            if (!out) {
+                failure = make_err(err_domain_errno, ENOTRECOVERABLE);
+                what = m_name + ": no output record";
+            }
+        } catch (abi::__forced_unwind&) {
+            throw; // thread cancellation must unwind
+        } catch (const std::bad_alloc&) {
+            failure = make_err(err_domain_errno, ENOMEM);
+        } catch (const std::exception& e) {
+            failure = make_err(err_domain_errno, ENOTRECOVERABLE);
+            try {
+                what = m_name + ": " + e.what();
+            } catch (...) {
+            }
+        } catch (...) {
+            failure = make_err(err_domain_errno, ENOTRECOVERABLE);
+        }
+        if constexpr (can_make_record<Out>) {
+            if (failure) {
+                // Whatever process() left in out is of unknown state: not used.
+                out = new (std::nothrow) record_t<Out>();
+                while (!out) {
+                    if (reserve) std::swap(out, reserve);
+                    else out = new (std::nothrow) record_t<Out>(); // wait for memory
+                    if (!out) UTL_sleep(10);
+                }
+                id.give(out);
+                set_failure(out, failure, what.empty() ? m_name : what, __FILE__, __LINE__);
+            }
+            if (!reserve) reserve = new (std::nothrow) record_t<Out>();
+        }
+        int64_t t2 = now_us();
+        work_sum += int32_t(t2 - t);
+
+        m_output->write(out, -1);
+        mark = now_us();
+        output_sum += int32_t(mark - t2);
+
+        // Sat out after the write, so the record moves on at once; the time
+        // counts as input wait.
+        if (penalty > 0) sit_out(penalty, epoch);
+    }
+    if constexpr (can_make_record<Out>) delete reserve;
+    m_input_wait_ms.fetch_add(int32_t(input_sum / 1000));
+    m_output_wait_ms.fetch_add(int32_t(output_sum / 1000));
+    m_work_ms.fetch_add(int32_t(work_sum / 1000));
+    cleanup();
+}

@@ -1,0 +1,109 @@
+// ins_records: the records that travel through the install and checksum
+// pipelines. Plain heap objects: the stage (or the main thread) that produces
+// one allocates it, the stage that consumes it deletes it. Every record carries
+// an ins_err, so a failure anywhere reaches the main thread as data, and the
+// slots it stands for, so every result can be matched with its request.
+// A slot is an index into the file histories of sim_info.
+// [SECTION] the failure record
+// [SECTION] install pipeline
+// [SECTION] checksum pipeline
+#pragma once
+#include "FILE_errors.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// [SECTION] the failure record
+
+// Where a failure happened; informative only, nothing branches on it.
+enum ins_origin : int32_t {
+    ins_origin_disc = 0,     // reading the disc
+    ins_origin_download = 1, // downloading, including the download-URL service
+    ins_origin_decode = 2,   // decoding and checking
+    ins_origin_local = 3,    // the local file system
+};
+
+// A zeroed record means no error; with code 0 the other fields mean nothing.
+struct ins_err {
+    err_code_t code = err_ok;
+    std::string path;              // the URL, disc or installation path concerned
+    int32_t origin = 0;            // ins_origin
+    const char* src_file = nullptr; // where the failure was recorded
+    int32_t src_line = 0;
+};
+
+void ins_set_err(ins_err& err, err_code_t code, std::string_view path, int32_t origin,
+                 const char* src_file, int32_t src_line);
+
+// Records a failure with the caller's own source position.
+#define INS_FAIL(err, code, path, origin) \
+    ins_set_err((err), (code), (path), (origin), __FILE__, __LINE__)
+
+// [SECTION] install pipeline
+
+// One download or disc read.
+struct ins_req_file {
+    std::vector<int> slots; // the slots this one fetch brings (several for a packed folder)
+    std::string path;       // relative path below the server, then a full URL; or a disc path
+    ins_err err;            // set by the download-URL stage; the fetch then passes it on
+};
+
+// One blob as fetched.
+struct ins_encoded_file {
+    std::vector<int> slots; // taken over from the request
+    std::vector<char> data; // bytes as fetched; empty after a failure
+    std::string name;       // URL or disc path; empty after a failure
+    ins_err err;
+};
+
+// One file ready to write.
+struct one_decoded_file {
+    int32_t slot = 0;
+    std::vector<char> data; // contents, or a symbolic link's target
+    // local calendar time: second, minute, hour, day (1-31), month (0-11), full year
+    int32_t date[6] = {};
+    uint16_t mode = 0;      // st_mode bits (type 0xF000, permissions 0x01FF); 0: none given
+    ins_err err;
+};
+
+// The files decoded from one blob.
+struct ins_decoded_file {
+    std::vector<int> slots;              // copied from the blob
+    std::vector<one_decoded_file> files; // in archive order
+    ins_err err;                         // the blob's, or the archive's as a whole
+};
+
+struct one_file_result {
+    int32_t slot = 0;
+    ins_err err;
+};
+
+// What happened to one request; one element of files per decoded file, in order.
+struct ins_file_result {
+    std::vector<one_file_result> files;
+    ins_err err;
+    std::vector<int> slots; // so the request can be made again
+};
+
+// [SECTION] checksum pipeline
+
+struct ins_checksum_req {
+    int32_t slot = 0;
+    int32_t existence_only = 0; // non-zero: only find out whether the file exists
+};
+
+struct ins_checksum_data {
+    int32_t slot = 0;
+    int32_t existence_only = 0;
+    int32_t present = 0;    // 1: the file or link exists and was read
+    std::vector<char> data; // contents or link target; empty when not read
+    ins_err err;
+};
+
+// The checksum itself goes into the slot's newest version, not here.
+struct ins_checksum_result {
+    int32_t slot = 0;
+    ins_err err;
+};
