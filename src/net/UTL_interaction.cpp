@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int k_text_header = 10001;
 constexpr int k_recording_version = 1;
 const int k_recording_versions[] = {k_recording_version, 0};
 
@@ -106,7 +105,7 @@ void interaction_recorder::finish_recording()
 {
     printf("Writing recording to %s\n", record_path.c_str());
     std::ofstream out;
-    if (ouf_open(out, record_path, k_text_header, k_recording_version, "no-copyright-string")) {
+    if (ouf_open(out, record_path, file_header_text, k_recording_version, "no-copyright-string")) {
         // Flushed line by line so a crash during playback debugging keeps the file.
         ouf_printf(out, "########### SET START STATE ###########\n");
         out.flush();
@@ -138,16 +137,6 @@ void interaction_recorder::finish_recording()
 
 namespace {
 
-bool is_line_end(char c)
-{
-    return c == '\r' || c == '\n' || c == '\0';
-}
-
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 // Reads one number of the line the way the scanner's int and float scans
 // accumulate it, but only when the token is a plain number (a sign, digits,
 // for floats at most one '.'), since a damaged line must be refused rather
@@ -158,7 +147,7 @@ struct line_reader {
 
     void skip_blanks()
     {
-        while (at < line.size() && is_blank(line[at])) ++at;
+        while (at < line.size() && xmap_class::is_blank(line[at])) ++at;
     }
 
     bool number(bool allow_point, char stop, double& value)
@@ -169,7 +158,7 @@ struct line_reader {
         double sum = 0.0, divisor = 1.0;
         bool point = false;
         int digits = 0;
-        for (; at < line.size() && !is_blank(line[at]) && line[at] != stop; ++at) {
+        for (; at < line.size() && !xmap_class::is_blank(line[at]) && line[at] != stop; ++at) {
             char c = line[at];
             if (c >= '0' && c <= '9') {
                 sum = sum * 10.0 + (c - '0');
@@ -238,7 +227,7 @@ void interaction_recorder::read_interactions_from_file(io_file& file, std::vecto
             if (x.cursor == before) x.TXT_str_scan_eoln(nullptr); // never stall on a line
         } else {
             const char* line_end = x.cursor;
-            while (line_end < x.end && !is_line_end(*line_end)) ++line_end;
+            while (line_end < x.end && !xmap_class::is_eoln(*line_end)) ++line_end;
             std::string_view line(x.cursor, static_cast<size_t>(line_end - x.cursor));
             interaction event;
             if (UTL_parse_interaction_line(line, event)) {
@@ -259,7 +248,7 @@ void interaction_recorder::read_interactions_from_file(io_file& file, std::vecto
 void interaction_recorder::start_playback(std::string path)
 {
     io_file file;
-    if (file.xmap_io_open(0, path, k_text_header, k_recording_versions)) {
+    if (file.xmap_io_open(0, path, file_header_text, k_recording_versions)) {
         load_start_state_from_file(file);
     } else if (path.find("Output") == std::string::npos) {
         start_playback("Output/interactions/" + path);
