@@ -167,6 +167,7 @@ TEST_F(Interactions, AFileThatCannotBeWrittenKeepsTheEventsInMemory)
     rec->finish_recording();
     std::string said = GetCapturedStdout();
     EXPECT_NE(std::string::npos, said.find("Writing recording to " + path)) << said;
+    EXPECT_NE(std::string::npos, said.find("I could not save the file!")) << said;
     EXPECT_FALSE(rec->recording_in_progress());
     ASSERT_EQ(1u, rec->interactions.size());
     EXPECT_EQ(1, rec->interactions[0].type);
