@@ -96,6 +96,12 @@ protected:
     virtual void fifo_processor_worker();
 
     static void* fifo_processor_worker_cb(void* stage);
+    // For a replaced worker loop: the penalty box after an output was written
+    // (abort_epoch read before the penalty was decided), and its statistics.
+    void sit_out(float penalty, int32_t epoch);
+    int32_t abort_epoch() const { return m_abort_epoch.load(); }
+    void add_statistics(int64_t input_wait_us, int64_t output_wait_us, int64_t work_us);
+    int64_t now_us() const { return m_clock ? m_clock() : UTL_fifo_monotonic_us(); }
 
     std::string m_name;
     in_fifo* m_input;
@@ -103,9 +109,6 @@ protected:
     In m_halt_token;
 
 private:
-    void sit_out(float penalty, int32_t abort_epoch);
-    int64_t now_us() const { return m_clock ? m_clock() : UTL_fifo_monotonic_us(); }
-
     int m_thread_count;
     std::vector<std::pair<unsigned long, unsigned long>> m_threads; // handle, id
     bool m_halt_sent = false;  // owner's thread only
@@ -226,16 +229,16 @@ UTL_fifo_processor<In, Out>::~UTL_fifo_processor()
                   out = m_output_wait_ms.load();
     const float total = float(in) + float(work) + float(out);
     // A stage that never waited nor worked shows zeros, not 0/0.
-    const float scale = total > 0 ? 100.0f / total : 0.0f;
+    auto share = [total](int32_t part) { return total > 0 ? part * 100.0f / total : 0.0f; };
     printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", m_name.c_str(),
-           in * scale, work * scale, out * scale);
+           share(in), share(work), share(out));
     fflush(stdout);
 }
 
 template <class In, class Out>
 void UTL_fifo_processor<In, Out>::start()
 {
-    if (m_started) return;
+    if (m_started || m_halt_sent) return; // after a halt no worker would ever end
     m_started = true;
     m_threads.reserve(m_thread_count);
     for (int i = 0; i < m_thread_count; ++i) {
@@ -314,11 +317,11 @@ void* UTL_fifo_processor<In, Out>::fifo_processor_worker_cb(void* stage)
 }
 
 template <class In, class Out>
-void UTL_fifo_processor<In, Out>::sit_out(float penalty, int32_t abort_epoch)
+void UTL_fifo_processor<In, Out>::sit_out(float penalty, int32_t epoch)
 {
     int32_t expected = 0;
     if (!m_in_penalty_box.compare_exchange_strong(expected, 1)) return; // box taken
-    if (!m_stopping.load() && m_abort_epoch.load() == abort_epoch) {
+    if (!m_stopping.load() && m_abort_epoch.load() == epoch) {
         const float ms = penalty * 1000.0f;
         (void)UTL_semaphore_dec(m_penalty_timer, ms >= float(INT_MAX) ? INT_MAX : int(ms));
     }
@@ -343,7 +346,7 @@ void UTL_fifo_processor<In, Out>::fifo_processor_worker()
         input_sum += int32_t(t - mark);
         if (item == m_halt_token) break;
 
-        const int32_t epoch = m_abort_epoch.load();
+        const int32_t epoch = abort_epoch();
         Out out{};
         float penalty = 0;
         err_code_t failure = err_ok;
@@ -395,8 +398,15 @@ void UTL_fifo_processor<In, Out>::fifo_processor_worker()
         if (penalty > 0) sit_out(penalty, epoch);
     }
     if constexpr (can_make_record<Out>) delete reserve;
-    m_input_wait_ms.fetch_add(int32_t(input_sum / 1000));
-    m_output_wait_ms.fetch_add(int32_t(output_sum / 1000));
-    m_work_ms.fetch_add(int32_t(work_sum / 1000));
+    add_statistics(input_sum, output_sum, work_sum);
     cleanup();
+}
+
+template <class In, class Out>
+void UTL_fifo_processor<In, Out>::add_statistics(int64_t input_wait_us, int64_t output_wait_us,
+                                                 int64_t work_us)
+{
+    m_input_wait_ms.fetch_add(int32_t(input_wait_us / 1000));
+    m_output_wait_ms.fetch_add(int32_t(output_wait_us / 1000));
+    m_work_ms.fetch_add(int32_t(work_us / 1000));
 }
