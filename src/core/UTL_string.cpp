@@ -77,6 +77,11 @@ std::string stl_printf(const char* fmt, ...)
     return out;
 }
 
+std::string stl_vprintf(const char* fmt, va_list args)
+{
+    return vformat(fmt, args);
+}
+
 void ouf_printf(std::ofstream& out, const char* fmt, ...)
 {
     va_list args;

@@ -9,6 +9,7 @@
 // [SECTION] in-place edits
 // [SECTION] new strings and lists
 #pragma once
+#include <cstdarg>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 
 // The text vsnprintf makes of fmt and its arguments, of any length.
 std::string stl_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same for a caller that already holds its arguments.
+std::string stl_vprintf(const char* fmt, va_list args);
 // Formats like stl_printf and writes the text to out, with nothing added.
 void ouf_printf(std::ofstream& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
