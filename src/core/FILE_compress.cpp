@@ -1,0 +1,883 @@
+#include "FILE_compress.h"
+
+#include "FILE_ops.h"
+#include "FILE_paths.h"
+#include "UTL_log.h"
+#include "UTL_md5.h"
+#include "UTL_string.h"
+#include "xmap.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <locale.h>
+#include <mutex>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Where the last failure was detected, for the log lines.
+thread_local const char* sErrFile = "";
+thread_local int sErrLine = 0;
+
+#define ARC_FAIL(code) note_failure((code), __FILE__, __LINE__)
+
+err_code_t note_failure(err_code_t code, const char* file, int line)
+{
+    sErrFile = file;
+    sErrLine = line;
+    return code;
+}
+
+err_code_t zip_code(int r) { return make_err(err_domain_zip, r); }
+err_code_t p7z_code(uint32_t r) { return make_err(err_domain_7z, int32_t(r)); }
+
+// errno after a failed call; a failure never reads as success.
+err_code_t errno_or_eio()
+{
+    err_code_t e = make_errno();
+    return e ? e : make_err(err_domain_errno, EIO);
+}
+
+class unique_fd {
+public:
+    explicit unique_fd(int fd = -1) : fd_(fd) {}
+    ~unique_fd() { reset(); }
+    unique_fd(unique_fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    unique_fd& operator=(unique_fd&& o) noexcept
+    {
+        if (this != &o) {
+            reset();
+            fd_ = o.fd_;
+            o.fd_ = -1;
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// ---------------------------------------------------------------------------
+// Writing entries inside the output folder. Every folder below the root is
+// opened name by name without following links, so neither a link from the
+// archive nor one already on disk can lead a write elsewhere; the last name is
+// unlinked and created afresh, never opened through.
+// ---------------------------------------------------------------------------
+
+// The names of an entry path, or false when it would leave the folder:
+// absolute, a ".." name, or a NUL byte. Empty and "." names are dropped.
+bool split_entry_name(std::string_view name, std::vector<std::string>& parts)
+{
+    parts.clear();
+    if (name.empty() || name.front() == '/') return false;
+    if (name.find('\0') != std::string_view::npos) return false;
+    size_t at = 0;
+    while (at <= name.size()) {
+        size_t slash = name.find('/', at);
+        if (slash == std::string_view::npos) slash = name.size();
+        std::string_view part = name.substr(at, slash - at);
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        at = slash + 1;
+    }
+    return true;
+}
+
+class extract_root {
+public:
+    // out_dir names the folder, with or without its final '/'.
+    err_code_t open(const std::string& out_dir)
+    {
+        full_ = out_dir;
+        set_path_to_full(full_);
+        if (!full_.empty() && full_.back() != '/') full_ += '/';
+        int fd = ::open(full_.empty() ? "." : full_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return ARC_FAIL(errno_or_eio());
+        fd_ = unique_fd(fd);
+        return err_ok;
+    }
+    const std::string& full() const { return full_; }
+
+    // Opens (creating when missing, mode 0755) the folders parts[0, count).
+    err_code_t open_folders(const std::vector<std::string>& parts, size_t count, unique_fd& out) const
+    {
+        unique_fd cur(::dup(fd_.get()));
+        if (cur.get() < 0) return ARC_FAIL(errno_or_eio());
+        for (size_t i = 0; i < count; ++i) {
+            const char* name = parts[i].c_str();
+            int fd = ::openat(cur.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) {
+                if (::mkdirat(cur.get(), name, 0755) != 0 && errno != EEXIST)
+                    return ARC_FAIL(errno_or_eio());
+                fd = ::openat(cur.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            if (fd < 0) {
+                // ELOOP: a link stands where a folder should; ENOTDIR: a file does
+                return ARC_FAIL(errno_or_eio());
+            }
+            cur = unique_fd(fd);
+        }
+        out = std::move(cur);
+        return err_ok;
+    }
+
+private:
+    std::string full_;
+    unique_fd fd_;
+};
+
+struct entry_times {
+    bool set = false;
+    struct timespec mtime = {};
+};
+
+// A new regular file holding bytes; mode 0 keeps the new file's default.
+err_code_t write_entry_file(int dir, const std::string& leaf, const char* bytes, size_t size,
+                            unsigned mode, const entry_times& times, err_code_t short_write)
+{
+    (void)::unlinkat(dir, leaf.c_str(), 0); // whatever stood there, a link included
+    int raw = ::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (raw < 0) return ARC_FAIL(errno_or_eio());
+    unique_fd fd(raw);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd.get(), bytes + done, std::min<size_t>(size - done, 1u << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return ARC_FAIL(short_write ? short_write : errno_or_eio());
+        done += size_t(n);
+    }
+    if (mode != 0 && ::fchmod(fd.get(), mode) != 0) return ARC_FAIL(errno_or_eio());
+    if (times.set) {
+        struct timespec both[2] = {times.mtime, times.mtime};
+        if (::futimens(fd.get(), both) != 0) return ARC_FAIL(errno_or_eio());
+    }
+    if (::close(fd.release()) != 0) return ARC_FAIL(errno_or_eio());
+    return err_ok;
+}
+
+err_code_t write_entry_link(int dir, const std::string& leaf, const std::string& target)
+{
+    (void)::unlinkat(dir, leaf.c_str(), 0);
+    errno = 0;
+    if (::symlinkat(target.c_str(), dir, leaf.c_str()) != 0 && errno != 0)
+        return ARC_FAIL(make_errno());
+    return err_ok;
+}
+
+// ---------------------------------------------------------------------------
+// Memory-block callbacks
+// ---------------------------------------------------------------------------
+
+zip_mem_file* mem_of(voidpf opaque) { return static_cast<zip_mem_file*>(opaque); }
+
+voidpf ZCALLBACK mem_open(voidpf opaque, const void*, int) { return opaque; }
+
+uLong ZCALLBACK mem_read(voidpf opaque, voidpf, void* buf, uLong size)
+{
+    zip_mem_file* m = mem_of(opaque);
+    if (m->position >= m->length) return 0;
+    uint64_t n = std::min<uint64_t>(size, m->length - m->position);
+    std::memcpy(buf, static_cast<const char*>(m->data) + m->position, size_t(n));
+    m->position += n;
+    return uLong(n);
+}
+
+uLong ZCALLBACK mem_write(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK mem_tell(voidpf opaque, voidpf) { return mem_of(opaque)->position; }
+
+long ZCALLBACK mem_seek(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
+{
+    zip_mem_file* m = mem_of(opaque);
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: m->position = offset; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: m->position += offset; break;
+    case ZLIB_FILEFUNC_SEEK_END: m->position = m->length + offset; break;
+    default: break;
+    }
+    return 0;
+}
+
+int ZCALLBACK mem_close(voidpf, voidpf) { return 0; }
+int ZCALLBACK mem_error(voidpf, voidpf) { return 0; }
+
+} // namespace
+
+zip_mem_file::zip_mem_file(const void* data_, unsigned long length_)
+    : zlib_filefunc64_def(), data(data_), length(length_)
+{
+    zopen64_file = mem_open;
+    zread_file = mem_read;
+    zwrite_file = mem_write;
+    ztell64_file = mem_tell;
+    zseek64_file = mem_seek;
+    zclose_file = mem_close;
+    zerror_file = mem_error;
+    opaque = this;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] zip extraction
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The archive diagnostics are whole lines written to the log file at once;
+// one lock keeps the lines of two extracting threads apart.
+void xer_line(const std::string& text)
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    xer.write(text.data(), std::streamsize(text.size()));
+    xer.flush();
+}
+
+std::string code_text(err_code_t e) { return std::to_string(int32_t(e)); }
+
+class unz_handle {
+public:
+    explicit unz_handle(unzFile f) : f_(f) {}
+    ~unz_handle()
+    {
+        if (f_) unzClose(f_);
+    }
+    unz_handle(const unz_handle&) = delete;
+    unz_handle& operator=(const unz_handle&) = delete;
+    unzFile get() const { return f_; }
+
+private:
+    unzFile f_;
+};
+
+// The current entry's bytes. The announced size is checked first, and memory
+// grows only as inflated data really arrives, so a lying header cannot make
+// us reserve more than the data holds.
+err_code_t read_current_entry(unzFile zf, const unz_file_info64& info, std::vector<char>& out)
+{
+    out.clear();
+    if (info.uncompressed_size >= zip_entry_limit) return ARC_FAIL(zip_err_short_read);
+    int r = unzOpenCurrentFile(zf);
+    if (r != UNZ_OK) return ARC_FAIL(zip_code(r));
+    const size_t want = size_t(info.uncompressed_size);
+    constexpr size_t chunk = size_t(1) << 20;
+    out.reserve(std::min(want, chunk));
+    while (out.size() < want) {
+        size_t had = out.size();
+        size_t ask = std::min(want - had, chunk);
+        out.resize(had + ask);
+        int n = unzReadCurrentFile(zf, out.data() + had, unsigned(ask));
+        out.resize(had + size_t(std::max(n, 0)));
+        if (n <= 0) break;
+    }
+    if (out.size() < want) {
+        unzCloseCurrentFile(zf);
+        return ARC_FAIL(zip_err_short_read);
+    }
+    r = unzCloseCurrentFile(zf); // reports a CRC mismatch
+    if (r != UNZ_OK) return ARC_FAIL(zip_code(r));
+    return err_ok;
+}
+
+entry_times zip_entry_time(const tm_unz& d)
+{
+    struct tm t = {};
+    t.tm_sec = int(d.tm_sec);
+    t.tm_min = int(d.tm_min);
+    t.tm_hour = int(d.tm_hour);
+    t.tm_mday = int(d.tm_mday);
+    t.tm_mon = int(d.tm_mon);
+    t.tm_year = int(d.tm_year) - 1900;
+    t.tm_isdst = -1;
+    entry_times times;
+    time_t when = mktime(&t);
+    if (when == time_t(-1)) return times;
+    times.set = true;
+    times.mtime.tv_sec = when;
+    return times;
+}
+
+void log_entry_failure(const char* what, err_code_t e, const std::string& path)
+{
+    xer_line(std::string(what) + code_text(e) + ". file = " + sErrFile + " line = " +
+             std::to_string(sErrLine) + ". inFile=" + path + ".\n");
+}
+
+// The current entry as a file at parts inside root; path is for the log.
+err_code_t unzip_file(unzFile zf, const extract_root& root, const std::vector<std::string>& parts,
+                      const std::string& path, const unz_file_info64& info)
+{
+    std::vector<char> bytes;
+    unique_fd dir;
+    err_code_t e = read_current_entry(zf, info, bytes);
+    if (!e) e = root.open_folders(parts, parts.size() - 1, dir);
+    if (!e) {
+        unsigned mode = 0;
+        entry_times times;
+        if (info.external_fa != 0) {
+            mode = unsigned(info.external_fa >> 16) & 0777;
+            times = zip_entry_time(info.tmu_date);
+        }
+        e = write_entry_file(dir.get(), parts.back(), bytes.data(), bytes.size(), mode, times, err_ok);
+    }
+    if (e) log_entry_failure("Zip to file failed with error ", e, path);
+    return e;
+}
+
+// The current entry as a symbolic link whose target is the entry's contents.
+err_code_t unzip_symlink(unzFile zf, const extract_root& root, const std::vector<std::string>& parts,
+                         const std::string& path, const unz_file_info64& info)
+{
+    std::vector<char> bytes;
+    unique_fd dir;
+    err_code_t e = read_current_entry(zf, info, bytes);
+    if (!e) e = root.open_folders(parts, parts.size() - 1, dir);
+    if (!e) e = write_entry_link(dir.get(), parts.back(), std::string(bytes.begin(), bytes.end()));
+    if (e) log_entry_failure("Zip to symlink failed with error ", e, path);
+    return e;
+}
+
+bool is_mac_resource(const std::string& name) { return name.compare(0, 8, "__MACOSX") == 0; }
+
+err_code_t extract_entries(unzFile zf, const std::string& out_dir, std::string* name_out,
+                           int rename_first)
+{
+    extract_root root;
+    err_code_t e = root.open(out_dir);
+    if (e) return e;
+
+    int r = unzGoToFirstFile(zf);
+    bool first = true;
+    std::string name;
+    std::vector<std::string> parts, stored_parts;
+    for (;;) {
+        unz_file_info64 info = {};
+        if (r == UNZ_OK) r = unzGetCurrentFileInfo64(zf, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+        if (r == UNZ_OK) {
+            // the whole name, however long: a cut name could mean another path
+            name.assign(info.size_filename, '\0');
+            r = unzGetCurrentFileInfo64(zf, &info, name.data(), uLong(name.size()), nullptr, 0,
+                                        nullptr, 0);
+        }
+        if (r != UNZ_OK) {
+            xer_line("unzGetCurrentFileInfo err != UNZ_OK! err=" + code_text(zip_code(r)) + "\n");
+            if (r == UNZ_END_OF_LIST_OF_FILE) return err_ok;
+            return ARC_FAIL(zip_code(r));
+        }
+
+        const bool renamed = first && rename_first && name_out;
+        const std::string rel = renamed ? *name_out : name;
+        const std::string path = out_dir + rel;
+        if (first && name_out) *name_out = name;
+        first = false;
+
+        bool safe = split_entry_name(name, stored_parts) && split_entry_name(rel, parts) &&
+                    !parts.empty();
+        if (!safe) {
+            xer_line("Skipped the zip entry \"" + name + "\": it would lead out of " + out_dir + "\n");
+        } else if (is_mac_resource(name)) {
+            // resource forks of another system: nothing to install
+        } else if (!name.empty() && name.back() == '/') {
+            unique_fd dir;
+            e = root.open_folders(parts, parts.size(), dir);
+        } else if (((info.external_fa >> 16) & 0xA000) == 0xA000) {
+            e = unzip_symlink(zf, root, parts, path, info);
+        } else {
+            e = unzip_file(zf, root, parts, path, info);
+        }
+        if (e) {
+            xer_line("UNZIP zip_to_file failed with err=" + code_text(e) + "\n");
+            return e;
+        }
+
+        r = unzGoToNextFile(zf);
+        if (r == UNZ_END_OF_LIST_OF_FILE) return err_ok;
+        if (r != UNZ_OK) return ARC_FAIL(zip_code(r));
+    }
+}
+
+} // namespace
+
+err_code_t zip_to_file_common(const char* zip_path, const void* data, unsigned long length,
+                              const std::string& out_dir, std::string* name_out, int rename_first)
+{
+    const std::string shown = zip_path ? zip_path : "";
+    zip_mem_file mem(data, length);
+    unzFile raw = nullptr;
+    if (zip_path) {
+        std::string full = zip_path;
+        set_path_to_full(full);
+        raw = unzOpen64(full.c_str());
+    } else {
+        raw = unzOpen2_64("", &mem);
+    }
+    unz_handle zf(raw);
+
+    err_code_t e = err_ok;
+    if (!raw) {
+        xer_line("OK I am about to report that I could not open a zip file for extraction!\n"
+                 "That incoming file is " + shown + "\n" +
+                 "In c-form, it is " + shown.c_str() + "\n" +
+                 "The size is " + std::to_string(shown.size()) + "\n");
+        e = ARC_FAIL(zip_err_open_failed);
+    } else {
+        e = extract_entries(zf.get(), out_dir, name_out, rename_first);
+    }
+    if (e) {
+        xer_line("Zip to file failed with error err = " + code_text(e) + ". file = " + sErrFile +
+                 " line = " + std::to_string(sErrLine) + ". zip_file=" + shown +
+                 ", out_dir=" + out_dir + ".\n");
+    }
+    return e;
+}
+
+err_code_t mem_to_file(const void* data, unsigned long length, const std::string& out_dir,
+                       std::string* name_out, int rename_first)
+{
+    return zip_to_file_common(nullptr, data, length, out_dir, name_out, rename_first);
+}
+
+err_code_t zip_to_file(const std::string& zip_path, const std::string& out_dir,
+                       std::string* name_out, int rename_first)
+{
+    return zip_to_file_common(zip_path.c_str(), nullptr, 0, out_dir, name_out, rename_first);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] zip writing
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The archive being written; one that is not finished is removed, so a
+// failure never leaves a half-written archive behind.
+class zip_out {
+public:
+    ~zip_out()
+    {
+        if (!zf_) return;
+        zipClose(zf_, nullptr);
+        (void)::unlink(path_.c_str());
+    }
+    err_code_t create(const std::string& zip_path)
+    {
+        path_ = zip_path;
+        set_path_to_full(path_);
+        zf_ = zipOpen64(path_.c_str(), APPEND_STATUS_CREATE);
+        return zf_ ? err_ok : ARC_FAIL(zip_err_create_failed);
+    }
+    zipFile get() const { return zf_; }
+    err_code_t finish()
+    {
+        int r = zipClose(zf_, nullptr);
+        zf_ = nullptr;
+        if (r != ZIP_OK) {
+            (void)::unlink(path_.c_str());
+            return ARC_FAIL(zip_code(r));
+        }
+        return err_ok;
+    }
+
+private:
+    std::string path_;
+    zipFile zf_ = nullptr;
+};
+
+// Date and mode of the entry from the file (the target's, for a link); both
+// stay 0 when it cannot be read. Dates before 1980 cannot be stored.
+zip_fileinfo entry_info(const std::string& full)
+{
+    zip_fileinfo zi = {};
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0) return zi;
+    struct tm t = {};
+    time_t when = st.st_mtime;
+    localtime_r(&when, &t);
+    if (t.tm_year + 1900 < 1980) {
+        t = {};
+        t.tm_mday = 1;
+        t.tm_year = 80;
+    }
+    zi.tmz_date.tm_sec = uInt(t.tm_sec);
+    zi.tmz_date.tm_min = uInt(t.tm_min);
+    zi.tmz_date.tm_hour = uInt(t.tm_hour);
+    zi.tmz_date.tm_mday = uInt(t.tm_mday);
+    zi.tmz_date.tm_mon = uInt(t.tm_mon);
+    zi.tmz_date.tm_year = uInt(t.tm_year + 1900);
+    zi.external_fa = uLong(st.st_mode) << 16;
+    return zi;
+}
+
+err_code_t add_entry(zipFile zf, const std::string& name, const zip_fileinfo& zi, int method,
+                     const char* bytes, size_t size)
+{
+    // made on Unix (3), so readers take the mode from the top of external_fa
+    const uLong made_by = (3 << 8) | 20;
+    int r = zipOpenNewFileInZip4_64(zf, name.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, method,
+                                    method ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS, 8,
+                                    Z_DEFAULT_STRATEGY, nullptr, 0, made_by, 0, 0);
+    if (r != ZIP_OK) return ARC_FAIL(zip_code(r));
+    if (size > 0) {
+        r = zipWriteInFileInZip(zf, bytes, unsigned(size));
+        if (r != ZIP_OK) {
+            zipCloseFileInZip(zf);
+            return ARC_FAIL(zip_code(r));
+        }
+    }
+    r = zipCloseFileInZip(zf);
+    if (r != ZIP_OK) return ARC_FAIL(zip_code(r));
+    return err_ok;
+}
+
+// A source that can be added: a readable regular file under the size limit.
+err_code_t check_source(const std::string& full)
+{
+    struct stat st;
+    if (::stat(full.c_str(), &st) != 0) return ARC_FAIL(errno_or_eio());
+    if (S_ISDIR(st.st_mode)) return ARC_FAIL(make_err(err_domain_errno, EISDIR));
+    if (!S_ISREG(st.st_mode)) return ARC_FAIL(make_err(err_domain_errno, EINVAL));
+    if (uint64_t(st.st_size) >= zip_entry_limit) return ARC_FAIL(make_err(err_domain_errno, EFBIG));
+    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return ARC_FAIL(errno_or_eio());
+    ::close(fd);
+    return err_ok;
+}
+
+err_code_t add_file(zipFile zf, const std::string& full, const std::string& name)
+{
+    err_code_t e = check_source(full);
+    if (e) return e;
+    zip_fileinfo zi = entry_info(full);
+    xmap_class map(full, 0, 0);
+    if (!map.begin) return ARC_FAIL(make_err(err_domain_errno, EIO));
+    return add_entry(zf, name, zi, Z_DEFLATED, map.begin, size_t(map.end - map.begin));
+}
+
+// The last name of a path, one final separator ignored.
+std::string last_name(const std::string& path)
+{
+    size_t stop = path.size();
+    if (stop > 0 && is_a_dir_char(path[stop - 1])) --stop;
+    size_t start = stop;
+    while (start > 0 && !is_a_dir_char(path[start - 1])) --start;
+    return path.substr(start, stop - start);
+}
+
+} // namespace
+
+err_code_t file_to_zip(const std::string& src_path, const std::string& zip_path)
+{
+    std::string full = src_path;
+    set_path_to_full(full);
+    err_code_t e = check_source(full);
+    if (e) return e;
+    zip_out out;
+    e = out.create(zip_path);
+    if (!e) e = add_file(out.get(), full, strip_to_file(src_path.c_str()));
+    if (!e) e = out.finish();
+    return e;
+}
+
+err_code_t file_to_zip(const std::vector<std::string>& paths, const std::string& zip_path)
+{
+    zip_out out;
+    err_code_t e = out.create(zip_path);
+    for (size_t i = 0; !e && i < paths.size(); ++i) {
+        // a link to a folder may come as a folder path; the link itself is meant
+        std::string full = paths[i];
+        if (full.size() > 1 && is_a_dir_char(full.back())) full.pop_back();
+        set_path_to_full(full);
+        std::string target;
+        if (is_sim_link(full, &target)) {
+            zip_fileinfo zi = entry_info(full);
+            zi.external_fa = 0xA1ED0000; // a link, 0755
+            e = add_entry(out.get(), last_name(paths[i]), zi, 0, target.data(), target.size());
+        } else {
+            e = add_file(out.get(), full, last_name(paths[i]));
+        }
+    }
+    if (!e) e = out.finish();
+    return e;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] 7z reading
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// libarchive turns stored names into the calling thread's locale; a UTF-8
+// locale for this thread alone lets every name through without touching the
+// process's locale.
+class utf8_locale_scope {
+public:
+    utf8_locale_scope()
+    {
+        static const locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(0));
+        if (utf8) old_ = uselocale(utf8);
+    }
+    ~utf8_locale_scope()
+    {
+        if (old_) uselocale(old_);
+    }
+    utf8_locale_scope(const utf8_locale_scope&) = delete;
+    utf8_locale_scope& operator=(const utf8_locale_scope&) = delete;
+
+private:
+    locale_t old_ = locale_t(0);
+};
+
+// The 7z reader's result codes, as the error texts know them.
+constexpr uint32_t p7z_data_error = 1;
+constexpr uint32_t p7z_crc_error = 3;
+constexpr uint32_t p7z_archive_error = 6;
+constexpr uint32_t p7z_out_of_memory = 0x8007000E;
+constexpr uint32_t p7z_not_implemented = 0x80004001;
+constexpr uint32_t p7z_failure = 0x80004005;
+constexpr uint32_t p7z_invalid_argument = 0x80070057;
+
+// A libarchive failure in the 7z reader's terms; its own words go to the log.
+err_code_t p7z_error(archive* a)
+{
+    const char* raw = archive_error_string(a);
+    std::string_view text = raw ? raw : "";
+    xer_line("7z reader: " + std::string(text) + "\n");
+    int e = archive_errno(a);
+    if (e == ENOMEM) return p7z_code(p7z_out_of_memory);
+    if (text.find("CRC") != std::string_view::npos) return p7z_code(p7z_crc_error);
+    if (text.find("Malformed") != std::string_view::npos) return p7z_code(p7z_archive_error);
+    if (text.find("Decompression failed") != std::string_view::npos ||
+        text.find("Truncated") != std::string_view::npos ||
+        text.find("Damaged") != std::string_view::npos)
+        return p7z_code(p7z_data_error);
+    if (text.find("nsupported") != std::string_view::npos ||
+        text.find("not supported") != std::string_view::npos)
+        return p7z_code(p7z_not_implemented);
+    if (e == EILSEQ) return p7z_code(p7z_archive_error); // libarchive's "bad file format"
+    if (e == EINVAL) return p7z_code(p7z_invalid_argument);
+    return p7z_code(p7z_failure);
+}
+
+class p7z_reader {
+public:
+    ~p7z_reader()
+    {
+        if (a_) archive_read_free(a_);
+    }
+    // 0, the errno code of an unreadable file, or zip_err_open_failed.
+    err_code_t open(const std::string& full)
+    {
+        int raw = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+        if (raw < 0) return ARC_FAIL(errno_or_eio());
+        fd_ = unique_fd(raw);
+        a_ = archive_read_new();
+        if (!a_) return ARC_FAIL(p7z_code(p7z_out_of_memory));
+        archive_read_support_format_7zip(a_);
+        if (archive_read_open_fd(a_, fd_.get(), 1 << 16) != ARCHIVE_OK) {
+            xer_line("7z reader: " + std::string(archive_error_string(a_) ? archive_error_string(a_) : "") + "\n");
+            return ARC_FAIL(zip_err_open_failed);
+        }
+        return err_ok;
+    }
+    // 1 with an entry, 0 at the end, -1 on failure.
+    int next(archive_entry*& entry)
+    {
+        int r = archive_read_next_header(a_, &entry);
+        if (r == ARCHIVE_OK || r == ARCHIVE_WARN) return 1;
+        return r == ARCHIVE_EOF ? 0 : -1;
+    }
+    archive* get() const { return a_; }
+
+private:
+    unique_fd fd_; // outlives the reader, which does not close it
+    archive* a_ = nullptr;
+};
+
+// A malloc'ed block, so that p7z_to_mem's caller can free it.
+struct heap_block {
+    char* bytes = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+    ~heap_block() { std::free(bytes); }
+    bool reserve(size_t want)
+    {
+        if (want <= capacity) return true;
+        char* grown = static_cast<char*>(std::realloc(bytes, want));
+        if (!grown) return false;
+        bytes = grown;
+        capacity = want;
+        return true;
+    }
+    char* release()
+    {
+        char* b = bytes;
+        bytes = nullptr;
+        return b;
+    }
+};
+
+// The current entry's bytes. Memory grows with the data delivered, never
+// ahead of it on the archive's word; 2 GiB or more is refused.
+err_code_t read_7z_entry(archive* a, archive_entry* entry, heap_block& out)
+{
+    constexpr size_t step = size_t(1) << 16;
+    int64_t announced = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    if (announced >= int64_t(zip_entry_limit)) return ARC_FAIL(p7z_code(p7z_out_of_memory));
+    size_t first = announced > 0 ? std::min<size_t>(size_t(announced), size_t(1) << 20) : 0;
+    if (!out.reserve(first + 1)) return ARC_FAIL(p7z_code(p7z_out_of_memory));
+    for (;;) {
+        if (out.capacity - out.size < step &&
+            !out.reserve(std::max(out.capacity * 2, out.size + step)))
+            return ARC_FAIL(p7z_code(p7z_out_of_memory));
+        la_ssize_t n = archive_read_data(a, out.bytes + out.size, out.capacity - out.size);
+        if (n < 0) return ARC_FAIL(p7z_error(a));
+        if (n == 0) break;
+        out.size += size_t(n);
+        if (out.size >= zip_entry_limit) return ARC_FAIL(p7z_code(p7z_out_of_memory));
+    }
+    if (announced >= 0 && out.size != size_t(announced)) return ARC_FAIL(p7z_code(p7z_data_error));
+    return err_ok;
+}
+
+} // namespace
+
+err_code_t p7z_to_mem(const std::string& path, char*& begin, char*& end)
+{
+    begin = end = nullptr;
+    std::string full = path;
+    set_path_to_full(full);
+    utf8_locale_scope utf8;
+    p7z_reader reader;
+    err_code_t e = reader.open(full);
+    if (e) return e;
+    archive_entry* entry = nullptr;
+    if (reader.next(entry) != 1) return ARC_FAIL(zip_err_open_failed);
+    heap_block block;
+    e = read_7z_entry(reader.get(), entry, block);
+    if (e) return e;
+    if (reader.next(entry) != 0) return ARC_FAIL(zip_err_open_failed); // more than one entry
+    end = block.bytes + block.size;
+    begin = block.release();
+    return err_ok;
+}
+
+err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
+                       std::string* name_out, int rename)
+{
+    std::string full = path;
+    set_path_to_full(full);
+    utf8_locale_scope utf8;
+    extract_root root;
+    p7z_reader reader;
+    err_code_t e = reader.open(full);
+    if (!e) e = root.open(out_dir);
+    bool first_header = true, first_file = true;
+    std::vector<std::string> parts, stored_parts;
+    while (!e) {
+        archive_entry* entry = nullptr;
+        int got = reader.next(entry);
+        if (got == 0) break;
+        if (got < 0) {
+            e = first_header ? ARC_FAIL(zip_err_open_failed) : ARC_FAIL(p7z_error(reader.get()));
+            break;
+        }
+        first_header = false;
+        const char* stored = archive_entry_pathname(entry);
+        std::string name = stored ? stored : "";
+        mode_t type = archive_entry_filetype(entry);
+        if (!split_entry_name(name, stored_parts) || stored_parts.empty()) {
+            xer_line("Skipped the 7z entry \"" + name + "\": it would lead out of " + out_dir + "\n");
+            continue;
+        }
+        if (type == AE_IFDIR) {
+            unique_fd dir;
+            e = root.open_folders(stored_parts, stored_parts.size(), dir);
+            continue;
+        }
+        if (type != AE_IFREG && type != AE_IFLNK) {
+            xer_line("Skipped the 7z entry \"" + name + "\": not a file, folder or link\n");
+            continue;
+        }
+        const bool renamed = first_file && rename && name_out;
+        first_file = false;
+        const std::string rel = renamed ? *name_out : name;
+        if (!split_entry_name(rel, parts) || parts.empty()) {
+            xer_line("Skipped the 7z entry \"" + rel + "\": it would lead out of " + out_dir + "\n");
+            continue;
+        }
+        heap_block block;
+        std::string target;
+        if (type == AE_IFREG) {
+            e = read_7z_entry(reader.get(), entry, block);
+        } else {
+            const char* link = archive_entry_symlink(entry);
+            target = link ? link : "";
+        }
+        unique_fd dir;
+        if (!e) e = root.open_folders(parts, parts.size() - 1, dir);
+        if (!e && type == AE_IFLNK) {
+            e = write_entry_link(dir.get(), parts.back(), target);
+        } else if (!e) {
+            entry_times times;
+            if (archive_entry_mtime_is_set(entry)) {
+                times.set = true;
+                times.mtime.tv_sec = archive_entry_mtime(entry);
+                times.mtime.tv_nsec = archive_entry_mtime_nsec(entry);
+            }
+            e = write_entry_file(dir.get(), parts.back(), block.bytes, block.size,
+                                 unsigned(archive_entry_perm(entry)) & 0777, times, p7z_err_short_write);
+        }
+        if (!e && name_out) *name_out = root.full() + rel;
+    }
+    if (e) {
+        xer_line("7z to file failed with error err = " + code_text(e) + ". file = " + sErrFile +
+                 " line = " + std::to_string(sErrLine) + ". 7z_file=" + path +
+                 ", out_dir=" + out_dir + ".\n");
+    }
+    return e;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] file digests
+// ---------------------------------------------------------------------------
+
+err_code_t calc_file_md5(const std::string& path, std::string& hex_out)
+{
+    xmap_class map(path, 0, 0);
+    if (!map.begin) return md5_err_unreadable;
+    md5_context ctx;
+    MD5Init(&ctx);
+    const char* at = map.begin;
+    while (at < map.end) {
+        int n = int(std::min<ptrdiff_t>(map.end - at, ptrdiff_t(1) << 30));
+        MD5UpdateWide(&ctx, at, n);
+        at += n;
+    }
+    MD5Final(&ctx);
+    hex_out = md5_digest_text(ctx);
+    return err_ok;
+}
