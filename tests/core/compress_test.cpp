@@ -671,3 +671,25 @@ TEST(P7zExtract, HostileNamesAndLinksAreRefusedOrContained)
         EXPECT_FALSE(exists_no_follow(tmp / "up2.txt"));
     }
 }
+
+// ---------------------------------------------------------------------------
+// File digests
+
+TEST(FileMd5, DigestsMatchMd5sum)
+{
+    temp_dir tmp;
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += std::to_string(i);
+    struct row { const char* name; std::string bytes; };
+    const row rows[] = {{"empty", ""}, {"abc", "abc"}, {"several blocks", big}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_file(tmp / "f", r.bytes);
+        std::string hex = "unset";
+        ASSERT_EQ(err_ok, calc_file_md5(tmp / "f", hex));
+        EXPECT_EQ(run_command("md5sum " + shell_quote(tmp / "f")).substr(0, 32), hex);
+    }
+    std::string hex = "unset";
+    EXPECT_EQ(md5_err_unreadable, calc_file_md5(tmp / "missing", hex));
+    EXPECT_EQ(0x70004E26u, uint32_t(md5_err_unreadable));
+}
