@@ -22,6 +22,7 @@ A rule is a set of misbehaviours for one path (exact, or a glob with '*'):
   flip=OFF       invert the byte at OFF (a list in JSON; negative: from end)
   length=N       announce Content-Length N, send the real body, close
   rate=BPS       send the body at about BPS bytes per second
+  chunked=1      send the body chunked, with no Content-Length
   body=TEXT      serve TEXT instead of the file
   times=N        the rule applies to the next N requests only
 Control endpoints (never counted, never subject to rules):
@@ -57,7 +58,7 @@ LOG_LIMIT = 100000
 RULE_KEYS = {
     "status": int, "redirect": str, "stall": float, "stall_after": int,
     "drop": str, "truncate": int, "flip": list, "length": int, "rate": float,
-    "body": str, "times": int,
+    "body": str, "times": int, "chunked": int,
 }
 
 
@@ -359,7 +360,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             headers["Content-Range"] = "bytes %d-%d/%d" % (first, last, size)
         count = last - first + 1
         status = status or 200
-        headers["Content-Length"] = str(rule.get("length", count))
+        if rule.get("chunked"):
+            headers["Transfer-Encoding"] = "chunked"
+        else:
+            headers["Content-Length"] = str(rule.get("length", count))
         headers["Accept-Ranges"] = "bytes"
         limit = count
         if "truncate" in rule:
@@ -377,7 +381,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.copy_body(what, size, first, limit, rule)
 
     def copy_body(self, what, size, first, limit, rule):
-        plain = not any(k in rule for k in ("flip", "rate", "stall"))
+        plain = not any(k in rule for k in ("flip", "rate", "stall", "chunked"))
         if plain and not isinstance(what, bytes):
             with open(what, "rb") as f:
                 self.wfile.flush()
@@ -405,10 +409,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 data = f.read(step)
                 if not data:
                     break
-                self.wfile.write(self.flipped(data, first + sent, size, rule))
+                piece = self.flipped(data, first + sent, size, rule)
+                if rule.get("chunked"):
+                    piece = b"%x\r\n" % len(piece) + piece + b"\r\n"
+                self.wfile.write(piece)
                 sent += len(data)
                 if "rate" in rule:
                     self.wait(max(0.0, started + sent / rule["rate"] - time.monotonic()))
+            if rule.get("chunked") and "truncate" not in rule:
+                self.wfile.write(b"0\r\n\r\n")
 
     @staticmethod
     def flipped(data, offset, size, rule):

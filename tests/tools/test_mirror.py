@@ -133,6 +133,8 @@ class MirrorTest(unittest.TestCase):
             ("stall mid-body", {"stall": 30, "stall_after": 5000}, ["--max-time", "1"],
              (28, BODY[:5000], 200)),
             ("replaced body", {"body": "other"}, [], (0, b"other", 200)),
+            ("chunked body", {"chunked": 1}, [], (0, BODY, 200)),
+            ("chunked and truncated", {"chunked": 1, "truncate": 1000}, [], (18, BODY[:1000], 200)),
         ]
         for name, rule, args, want in rows:
             with self.subTest(name):
