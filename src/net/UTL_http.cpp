@@ -1,0 +1,381 @@
+// UTL_http: transfers over libcurl's easy interface, one thread each.
+// [SECTION] start-up, shut-down and the proxy
+// [SECTION] URLs and error codes
+// [SECTION] libcurl callbacks
+// [SECTION] the transfer
+#include "UTL_http.h"
+
+#include "FILE_ops.h"
+#if __has_include("FILE_compress.h")
+#include "FILE_compress.h"
+#endif
+#include "FILE_paths.h"
+#include "LorqSocket.h"
+#include "UTL_app_info.h"
+#include "UTL_log.h"
+#include "UTL_translate.h"
+#include "ZAZOVO_alert.h"
+#include "ins_globals.h"
+#include "xmap.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <sys/time.h>
+
+namespace {
+
+constexpr const char* k_user_agent_base = "Halden Installer 3.40r3";
+constexpr int64_t k_stall_limit_us = 30000000;   // no new data for this long ends a transfer
+constexpr long k_connect_timeout_s = 60;
+
+std::string s_proxy_host;
+// ready before start-up, so an early proxy setting from the preferences is safe
+pthread_mutex_t s_proxy_host_lock = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<int> s_inited{0};
+
+int64_t now_us()
+{
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+}
+
+struct curl_easy_deleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct curl_slist_deleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+std::string user_agent()
+{
+    std::string agent = k_user_agent_base;
+    agent += stg.beta ? "-beta-" : "-final-";
+    if (system_info->platform_text[0]) {
+        agent += system_info->platform_text;
+    } else {
+        // start-up has not filled the system record (tools, tests): say what it would
+        char platform[32];
+        snprintf(platform, sizeof platform, "LIN_%dbit", int(sizeof(void*) * 8));
+        agent += platform;
+    }
+    return agent;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] start-up, shut-down and the proxy
+
+void UTL_net_startup()
+{
+    if (!LorqSocket::StartupNetworking())
+        ZAZOVO_ALERT(UTL_translate_string("I could not initialize network services."),
+                     UTL_translate_string("You can still fly, but you will not be able to use "
+                                          "multiplayer or other network features."),
+                     "", "", ZAZOVO_alert_notice);
+    curl_global_init(CURL_GLOBAL_ALL);
+    UTL_http_init();
+}
+
+void UTL_net_shutdown()
+{
+    LorqSocket::ShutdownNetworking();
+}
+
+void UTL_http_init()
+{
+    s_inited.store(1);
+}
+
+bool UTL_http_is_inited()
+{
+    return s_inited.load() != 0;
+}
+
+void UTL_get_proxy_host(std::string& out)
+{
+    UTL_scoped_lock hold(&s_proxy_host_lock);
+    out = s_proxy_host;
+}
+
+void UTL_set_proxy_host(const std::string& host)
+{
+    UTL_scoped_lock hold(&s_proxy_host_lock);
+    s_proxy_host = host;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] URLs and error codes
+
+void UTL_http_encode_url(std::string& url)
+{
+    std::string out;
+    out.reserve(url.size());
+    for (char c : url) {
+        if (c == ' ')
+            out += "%20";
+        else
+            out += c;
+    }
+    url.swap(out);
+}
+
+bool UTL_http_is_error_bad_net(err_code_t code)
+{
+    if (uint32_t(code) == 0x80000004u) return true;   // the download-URL service is unreachable
+    if (err_domain_of(code) != err_domain_curl) return false;
+    switch (err_value_of(code)) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] libcurl callbacks
+
+struct UTL_http_callbacks {
+    static size_t write(char* ptr, size_t size, size_t count, void* object)
+    {
+        auto* me = static_cast<UTL_http_get_file*>(object);
+        const size_t bytes = size * count;
+        try {
+            me->m_data.insert(me->m_data.end(), ptr, ptr + bytes);
+        } catch (const std::bad_alloc&) {
+            return 0;   // out of memory: libcurl ends the transfer with a write error
+        }
+        me->m_last_activity = now_us();
+        return bytes;
+    }
+
+    // Called by libcurl at least about once a second, also while nothing arrives.
+    static int progress(void* object, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+    {
+        auto* me = static_cast<UTL_http_get_file*>(object);
+        if (me->m_abort.load() == 1) return 1;
+        if (double(now) > me->m_bytes_seen) {
+            me->m_bytes_seen = double(now);
+            me->m_last_activity = now_us();
+        } else if (now_us() - me->m_last_activity > k_stall_limit_us) {
+            return 1;
+        }
+        if (total > 0) {
+            // One reservation ahead of the data saves copying a large body,
+            // but only as far as the cap: past it the announced length is not
+            // trusted and the buffer grows with what really arrives.
+            const size_t want = size_t(std::min<int64_t>(total, UTL_http_get_file::reserve_cap));
+            if (me->m_data.capacity() < want) {
+                try {
+                    me->m_data.reserve(want);
+                } catch (const std::bad_alloc&) {
+                    // no room ahead of time; the buffer still grows as data comes
+                }
+            }
+            me->m_progress.store(int(double(now) * 100.0 / double(total)),
+                                 std::memory_order_relaxed);
+        }
+        return 0;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] the transfer
+
+UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string* post_body,
+                                     const std::string& ca_certificate,
+                                     UTL_http_subscriber* subscriber)
+    : m_url(url), m_ca_certificate(ca_certificate), m_subscriber(subscriber)
+{
+    if (post_body) m_post_body = *post_body;
+    start();
+}
+
+UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string& path, bool unzip,
+                                     const std::string& ca_certificate,
+                                     UTL_http_subscriber* subscriber)
+    : m_dest_path(path), m_url(url), m_ca_certificate(ca_certificate), m_unzip(unzip),
+      m_subscriber(subscriber)
+{
+    set_path_to_full(m_dest_path);
+    start();
+}
+
+void UTL_http_get_file::start()
+{
+    UTL_http_encode_url(m_url);
+    UTL_semaphore_create(&m_done, 0);
+    UTL_thread_create(
+        [](void* self) -> void* {
+            static_cast<UTL_http_get_file*>(self)->thread_proc();
+            return nullptr;
+        },
+        this, &m_thread, &m_thread_id, &m_thread_id);
+}
+
+UTL_http_get_file::~UTL_http_get_file()
+{
+    int running = 0;
+    m_abort.compare_exchange_strong(running, 1);
+    UTL_thread_join(&m_thread, &m_thread_id);
+    UTL_semaphore_destroy(m_done);
+}
+
+bool UTL_http_get_file::block_until_done(int ms)
+{
+    if (!UTL_semaphore_dec(m_done, ms)) return false;
+    UTL_semaphore_inc(m_done);   // every later wait succeeds too
+    return true;
+}
+
+void UTL_http_get_file::notify_subscriber_on_completion()
+{
+    if (m_subscriber) m_subscriber->request_complete();
+}
+
+void UTL_http_get_file::get_file_with_path(std::string& out, const std::string& path)
+{
+    if (path.empty()) {
+        out.clear();
+        return;
+    }
+    size_t from = path.size() - 1;
+    if (path.size() >= 3 && path.back() == '/') --from;
+    const size_t slash = path.rfind('/', from);
+    out = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void UTL_http_get_file::thread_proc()
+{
+    m_last_activity = now_us();
+    err_code_t failure = err_ok;
+    int curl_result = CURLE_OK;
+    long status = 0;
+    {
+        std::unique_ptr<CURL, curl_easy_deleter> handle(curl_easy_init());
+        std::unique_ptr<curl_slist, curl_slist_deleter> headers;
+        CURL* h = handle.get();
+        if (!h) {
+            failure = UTL_http_curl_err(CURLE_OUT_OF_MEMORY);
+        } else {
+            curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+            curl_easy_setopt(h, CURLOPT_URL, m_url.c_str());
+            curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &UTL_http_callbacks::write);
+            curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+            curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &UTL_http_callbacks::progress);
+            curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+            curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, k_connect_timeout_s);
+            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+
+            std::string proxy;
+            UTL_get_proxy_host(proxy);
+            if (!proxy.empty()) curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+
+            const std::string agent = user_agent();
+            curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+
+            if (!m_ca_certificate.empty()) {
+                // Handed to libcurl from memory: no bundle file on disk that
+                // another user could swap between writing and reading.
+                xmap_class cert(m_ca_certificate);
+                if (!cert.begin) {
+                    failure = make_err(err_domain_errno, ENOENT);
+                    halden_log_write(halden_log_error, "NET", "CA certificate %s cannot be read",
+                                     m_ca_certificate.c_str());
+                } else {
+                    curl_blob blob;
+                    blob.data = const_cast<char*>(cert.begin);
+                    blob.len = size_t(cert.end - cert.begin);
+                    blob.flags = CURL_BLOB_COPY;
+                    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+                }
+            }
+
+            if (!m_post_body.empty()) {
+                curl_easy_setopt(h, CURLOPT_POSTFIELDS, m_post_body.c_str());
+                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(m_post_body.size()));
+                headers.reset(curl_slist_append(nullptr, "Content-Type: application/json"));
+                curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+            }
+
+            if (failure == err_ok) {
+                const int64_t started = now_us();
+                curl_result = curl_easy_perform(h);
+                const int64_t elapsed = now_us() - started;
+                if (elapsed > 0) m_rate = float(1000000.0 * double(m_data.size()) / double(elapsed));
+                if (curl_result == CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+            }
+        }
+    }   // the easy handle and the header list are released here
+
+    if (failure == err_ok) {
+        decide_outcome(curl_result, status);
+    } else {
+        halden_log_write(halden_log_error, "NET", "Download failed with error: %s for URL %s",
+                         error_str(failure).c_str(), m_url.c_str());
+        m_error = failure;
+        int running = state_running;
+        m_state.compare_exchange_strong(running, state_failed);
+    }
+    UTL_semaphore_inc(m_done);
+    notify_subscriber_on_completion();
+}
+
+void UTL_http_get_file::decide_outcome(int curl_result, long status)
+{
+    err_code_t error = err_ok;
+    if (curl_result == CURLE_ABORTED_BY_CALLBACK) {
+        // an abort and a stall both read as a time-out
+        halden_log_write(halden_log_error, "NET", "Download failed with error: %d for URL %s",
+                         int(CURLE_OPERATION_TIMEDOUT), m_url.c_str());
+        error = UTL_http_curl_err(CURLE_OPERATION_TIMEDOUT);
+    } else if (curl_result != CURLE_OK) {
+        halden_log_write(halden_log_error, "NET", "Download failed with error: %d for URL %s",
+                         curl_result, m_url.c_str());
+        error = UTL_http_curl_err(curl_result);
+    } else if (status != 200) {
+        halden_log_write(halden_log_error, "NET", "Download failed with http error: %ld for URL %s",
+                         status, m_url.c_str());
+        error = UTL_http_status_err(status);
+    } else if (!m_dest_path.empty() && !m_unzip) {
+        error = FILE_buffer_to_disk_uncached(m_dest_path, m_data);
+        if (error)
+            halden_log_write(halden_log_error, "NET", "Disk error: %s for URL %s",
+                             error_str(error).c_str(), m_url.c_str());
+    } else if (!m_dest_path.empty()) {
+        error = unzip_to_folder();
+    }
+    m_error = error;
+    int running = state_running;
+    m_state.compare_exchange_strong(running, error ? state_failed : state_ok);
+}
+
+err_code_t UTL_http_get_file::unzip_to_folder()
+{
+    get_file_with_path(m_file_name, m_dest_path);
+    const std::string folder = m_dest_path.substr(0, m_dest_path.size() - m_file_name.size());
+#if __has_include("FILE_compress.h")
+    err_code_t error = mem_to_file(m_data.data(), (unsigned long)m_data.size(), folder, &m_file_name, 0);
+#else
+    err_code_t error = make_err(err_domain_errno, ENOSYS);
+#endif
+    if (error)
+        halden_log_write(halden_log_error, "NET", "Decompression error: %s for URL %s",
+                         error_str(error).c_str(), m_url.c_str());
+    return error;
+}

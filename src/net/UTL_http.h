@@ -1,0 +1,137 @@
+// UTL_http: one HTTP or HTTPS transfer per object, run with libcurl's easy
+// interface on a thread of its own. The body is collected in memory and, on
+// success, left there, written to a file, or unpacked (zip) into a folder.
+// The owner polls the object or passes a subscriber that is told once, on
+// the transfer thread, when the transfer has ended.
+// Also the HTTP conventions the pipeline's downloads share: the process-wide
+// proxy, the space encoding of URLs, the packing of libcurl results, HTTP
+// statuses and errno values into err_code_t, and which codes mean "the
+// network is unusable".
+// [SECTION] start-up, shut-down and the proxy
+// [SECTION] URLs and error codes
+// [SECTION] the transfer
+#pragma once
+#include "FILE_errors.h"
+#include "UTL_thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// [SECTION] start-up, shut-down and the proxy
+
+// The start-up step for networking, main thread, once, before any transfer:
+// ignores SIGPIPE process-wide (an alert says so when that fails, and start-up
+// goes on), then initialises libcurl and the HTTP layer unconditionally.
+void UTL_net_startup();
+// The shut-down step, main thread, after every transfer has been destroyed.
+void UTL_net_shutdown();
+
+// Marks the layer ready; start-up calls it once, after curl_global_init.
+// Nothing here calls curl_global_init itself.
+void UTL_http_init();
+bool UTL_http_is_inited();
+
+// Any thread. Empty: no proxy. A transfer reads it once when it starts.
+void UTL_get_proxy_host(std::string& out);
+void UTL_set_proxy_host(const std::string& host);
+
+// ---------------------------------------------------------------------------
+// [SECTION] URLs and error codes
+
+// Every space becomes "%20"; nothing else changes.
+void UTL_http_encode_url(std::string& url);
+
+inline err_code_t UTL_http_curl_err(int curl_result) { return make_err(err_domain_curl, curl_result); }
+inline err_code_t UTL_http_status_err(long status) { return make_err(err_domain_http, int32_t(status)); }
+
+// True for the libcurl results that mean the network or server could not be
+// used (5, 6, 7, 18, 28, 52, 55, 56) and for the download-URL service's own
+// "unreachable" code; false for success, HTTP statuses and everything else.
+bool UTL_http_is_error_bad_net(err_code_t code);
+
+// ---------------------------------------------------------------------------
+// [SECTION] the transfer
+
+// Told once when a transfer ends, on the transfer thread, with the transfer
+// still alive: hand the event to another thread and never delete the
+// transfer from inside request_complete(). Never owned by the transfer.
+class UTL_http_subscriber {
+public:
+    virtual void request_complete() = 0;
+
+protected:
+    ~UTL_http_subscriber() = default;   // never deleted through this interface
+};
+
+class UTL_http_get_file {
+public:
+    // Into memory: a null or empty body makes a GET, else a JSON POST.
+    // ca_certificate: empty, or a path or "RESOURCE:" name of a CA bundle.
+    UTL_http_get_file(const std::string& url, const std::string* post_body,
+                      const std::string& ca_certificate, UTL_http_subscriber* subscriber);
+    // Into the file path, or with unzip into the folder of path (the archive
+    // itself is not written).
+    UTL_http_get_file(const std::string& url, const std::string& path, bool unzip,
+                      const std::string& ca_certificate, UTL_http_subscriber* subscriber);
+    // Aborts a running transfer (it stops within about a second) and joins its
+    // thread; the subscriber has been told before this returns. Never call it
+    // on the transfer thread.
+    ~UTL_http_get_file();
+    UTL_http_get_file(const UTL_http_get_file&) = delete;
+    UTL_http_get_file& operator=(const UTL_http_get_file&) = delete;
+
+    bool is_done() const { return m_state.load() != state_running; }
+    bool is_ok() const { return m_state.load() == state_ok; }
+    bool is_net_fail() const { return false; }
+    err_code_t get_error() const { return m_error; }          // after is_done()
+    float get_progress() const { return float(m_progress.load(std::memory_order_relaxed)); }
+    float get_dl_rate() const { return m_rate; }               // after is_done()
+    std::string get_file() const { return m_file_name; }       // after is_done()
+    // Hands the body over in constant time; after is_done().
+    void swap_data(std::vector<char>& v) { m_data.swap(v); }
+
+    // True once the transfer has ended, waiting up to ms (0 polls, -1 without
+    // limit); stays true for every later call.
+    bool block_until_done(int ms);
+
+    // The last component of a '/'-separated path; "a/b/" gives "b/".
+    static void get_file_with_path(std::string& out, const std::string& path);
+
+    // The body buffer is reserved from the announced length only up to this;
+    // past it, it grows as data arrives, so a lying Content-Length costs
+    // nothing.
+    static constexpr int64_t reserve_cap = int64_t(1) << 30;
+
+private:
+    enum { state_running = 0, state_ok = 1, state_failed = 2 };
+
+    friend struct UTL_http_callbacks;     // libcurl's callbacks, in the source file
+
+    void start();
+    void notify_subscriber_on_completion();
+    void thread_proc();
+    void decide_outcome(int curl_result, long status);
+    err_code_t unzip_to_folder();
+
+    std::atomic<int> m_progress{-1};      // percent of the announced length; -1 unknown
+    std::atomic<int> m_state{state_running};
+    std::atomic<int> m_abort{0};
+    err_code_t m_error = err_ok;
+    unsigned long m_thread = 0;
+    unsigned long m_thread_id = 0;
+    UTL_semaphore* m_done = nullptr;      // posted once when the transfer has ended
+    std::vector<char> m_data;
+    std::string m_dest_path;              // empty: into memory
+    std::string m_file_name;              // after an unzip: the archive's first entry
+    std::string m_url;
+    std::string m_ca_certificate;
+    bool m_unzip = false;
+    std::string m_post_body;
+    double m_bytes_seen = 0;
+    int64_t m_last_activity = 0;          // microseconds since the epoch
+    float m_rate = 0;                     // bytes per second, set at the end
+    UTL_http_subscriber* m_subscriber = nullptr;
+};
