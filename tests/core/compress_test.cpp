@@ -361,6 +361,15 @@ TEST(ZipExtract, RenameFirstAndNameOut)
     EXPECT_EQ("payload", read_file(tmp / "renamed.txt"));
     EXPECT_EQ("two", read_file(tmp / "second.txt"));
     EXPECT_FALSE(exists_no_follow(tmp / "stored"));
+
+    // the first entry's name comes back even when a later entry fails
+    raw_entry broken{"broken.bin", "data"};
+    broken.bad_crc = true;
+    zip = build_zip({{"first.txt", "1"}, broken});
+    name.clear();
+    EXPECT_EQ(make_err(err_domain_zip, UNZ_CRCERROR), mem_to_file(zip.data(), zip.size(), tmp.path(), &name, 0));
+    EXPECT_EQ("first.txt", name);
+    EXPECT_EQ("1", read_file(tmp / "first.txt"));
 }
 
 TEST(ZipExtract, FolderFileAndLinkFromTheirEntries)
