@@ -5,10 +5,8 @@
 // [SECTION] the transfer
 #include "UTL_http.h"
 
-#include "FILE_ops.h"
-#if __has_include("FILE_compress.h")
 #include "FILE_compress.h"
-#endif
+#include "FILE_ops.h"
 #include "FILE_paths.h"
 #include "LorqSocket.h"
 #include "UTL_app_info.h"
@@ -369,11 +367,9 @@ err_code_t UTL_http_get_file::unzip_to_folder()
 {
     get_file_with_path(m_file_name, m_dest_path);
     const std::string folder = m_dest_path.substr(0, m_dest_path.size() - m_file_name.size());
-#if __has_include("FILE_compress.h")
-    err_code_t error = mem_to_file(m_data.data(), (unsigned long)m_data.size(), folder, &m_file_name, 0);
-#else
-    err_code_t error = make_err(err_domain_errno, ENOSYS);
-#endif
+    // the first entry's name replaces the file name; the archive is not kept
+    err_code_t error = mem_to_file(m_data.data(), (unsigned long)m_data.size(), folder,
+                                   &m_file_name, 0);
     if (error)
         halden_log_write(halden_log_error, "NET", "Decompression error: %s for URL %s",
                          error_str(error).c_str(), m_url.c_str());

@@ -101,8 +101,8 @@ public:
     static void get_file_with_path(std::string& out, const std::string& path);
 
     // The body buffer is reserved from the announced length only up to this;
-    // past it, it grows as data arrives, so a lying Content-Length costs
-    // nothing.
+    // past it, it grows as data arrives. A lying Content-Length thus claims at
+    // most this much address space, and no memory until data really comes.
     static constexpr int64_t reserve_cap = int64_t(1) << 30;
 
 private:

@@ -498,3 +498,33 @@ TEST(HttpHelpers, UrlsPathsAndBadNetCodes)
     EXPECT_EQ(uint32_t(http_code(404)), 0x20000194u);
     EXPECT_EQ(uint32_t(curl_code(28)), 0x1000001Cu);
 }
+
+TEST_F(HttpTest, UnpacksAZipIntoTheFolderOfThePath)
+{
+    ASSERT_EQ(::mkdir((dir / "pack").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "pack/sub").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "dest").c_str(), 0755), 0);
+    write_file(dir / "pack/directory.txt", blob);
+    write_file(dir / "pack/sub/b.txt", "second\n");
+    run_command("cd " + shell_quote(dir / "pack") + " && zip -q -r ../pack.zip directory.txt sub");
+
+    {
+        UTL_http_get_file t(url("pack.zip"), dir / "dest/manifest.txt", true, "", nullptr);
+        ASSERT_TRUE(t.block_until_done(60000));
+        EXPECT_TRUE(t.is_ok()) << error_str(t.get_error());
+        EXPECT_EQ(t.get_file(), "directory.txt");   // the archive's first entry
+        EXPECT_EQ(read_file(dir / "dest/directory.txt"), blob);
+        EXPECT_EQ(read_file(dir / "dest/sub/b.txt"), "second\n");
+        EXPECT_NE(::access((dir / "dest/manifest.txt").c_str(), F_OK), 0);   // not kept
+    }
+    {
+        // a flipped byte in the first entry's data: the unpacking fails the transfer
+        ASSERT_TRUE(mirror->set_rule("/pack.zip", R"({"flip": 200})"));
+        UTL_http_get_file t(url("pack.zip"), dir / "dest/manifest.txt", true, "", nullptr);
+        ASSERT_TRUE(t.block_until_done(60000));
+        EXPECT_FALSE(t.is_ok());
+        EXPECT_NE(t.get_error(), err_ok);
+        EXPECT_NE(err_domain_of(t.get_error()), uint32_t(err_domain_curl));
+        EXPECT_NE(err_domain_of(t.get_error()), uint32_t(err_domain_http));
+    }
+}
