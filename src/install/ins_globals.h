@@ -2,6 +2,9 @@
 // the install engine reads or fills. Plain records: each field's comment says
 // who writes it; further fields are added as the engine and wizards grow.
 #pragma once
+#include "FILE_errors.h"
+#include "UTL_installer.h"
+
 #include <string>
 #include <vector>
 
@@ -11,6 +14,39 @@ enum ins_data_src {
     ins_data_src_mirrors = 1,   // the download servers of the server list
     ins_data_src_disc = 2,
     ins_data_src_url_service = 3
+};
+
+// One version of one file of a release, as its manifest line gives it, plus
+// the fields the install engine fills while it works on it.
+struct file_version_struct {
+    int target_os = 0;            // 0 every operating system, 1 to 3 one system
+    int part_bits = 0;            // 0x10 regional, 0x20 global
+    int packaging = 0;            // 0x00 raw, 0x40 zip, 0x80 7z, 0xC0 packed folder
+    int file_version = 0;
+    float compressed_kb = 0;      // download size, kilobytes of 1000 bytes
+    float installed_kb = 0;
+    std::string wanted_md5;       // 32 lower-case hex digits, or a marker word ("GONE")
+    std::string path;             // relative to the installation folder
+    int disc = -1;                // the disc holding it; -1 when the source is no disc
+    int scenery = 0;              // 1: scenery with the cell range below
+    int lon_first = 0;            // 10-degree cells, counted from -180 and -90
+    int lat_first = 0;
+    int lon_last = 0;             // inclusive
+    int lat_last = 0;
+    std::string installed_md5;    // set by the checksum scan; "NONE" when missing
+    // Working fields of the engine; 0 after reading.
+    int up_to_date = 0;
+    int install = 0;
+    int to_delete = 0;
+    float progress_start = 0;
+};
+
+// The versions of one file in manifest order; the last one is the newest.
+struct file_history_struct {
+    std::vector<file_version_struct> versions;
+
+    file_version_struct& newest() { return versions.back(); }
+    const file_version_struct& newest() const { return versions.back(); }
 };
 
 // The description of what is being installed and from where.
@@ -23,7 +59,7 @@ public:
     std::string disc_root;            // the disc's mount folder, ending in '/'
     std::string release_name;         // the release's folder on the servers
     std::vector<std::string> marker_lines; // the disc marker's other lines, appended to
-    // the manifest's file histories follow here once the manifest reader exists
+    std::vector<file_history_struct> histories; // one per manifest entry; the index is its slot
     int product_type = 0;             // set by the disc manifest reader, reported by analytics
 };
 
@@ -46,5 +82,15 @@ class ins_analytics_recorder;
 extern sim_info_struct sim_info;
 extern stg_class stg;
 extern std::string dest_dir_path;     // the installation folder, absolute, ending in '/'
-extern std::string temp_path;         // the temporary folder, "/tmp/", set by main
+extern UTL_server_info_list server_list; // read from "server_list_10.txt" by the wizards
+extern std::string temp_path;         // the run's private temporary folder, ending in '/'
 extern ins_analytics_recorder* g_analytics; // created by main; null before that
+
+// The run's temporary folder: a fresh folder of mode 0700 under the system's
+// temporary folder (TMPDIR or "/tmp/"), so no other user can plant or swap
+// the server list or manifest placed there. Sets temp_path; removed with its
+// contents at a normal exit, or earlier by ins_temp_path_remove (which the
+// orderly shut-down calls, since fatal alerts end the process without the
+// exit handlers). Main thread, at start-up.
+err_code_t ins_temp_path_setup();
+void ins_temp_path_remove(); // empties temp_path; safe to call twice

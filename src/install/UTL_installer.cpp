@@ -1,0 +1,328 @@
+// UTL_installer: tile names, the server list and the manifest reader.
+// Discs and known installations are in UTL_installer_disc.cpp.
+// [SECTION] scenery tile names
+// [SECTION] server list
+// [SECTION] manifest
+#include "UTL_installer.h"
+
+#include "UTL_cmdline.h"
+#include "ZAZOVO_alert.h"
+#include "ins_globals.h"
+#include "xmap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+// ---------------------------------------------------------------------------
+// [SECTION] scenery tile names
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A sign and n digits at p, as a signed number; false when they are not.
+bool signed_digits(const char* p, int n, int* value)
+{
+    if (*p != '-' && *p != '+') return false;
+    int v = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (!is_digit(p[i])) return false;
+        v = v * 10 + (p[i] - '0');
+    }
+    *value = *p == '-' ? -v : v;
+    return true;
+}
+
+} // namespace
+
+bool find_sector(int* lon_cell, int* lat_cell, const std::string& path)
+{
+    // A final '/' belongs to the component: "a/+40-130/" names "+40-130/".
+    size_t cut = path.size() < 2 ? std::string::npos : path.rfind('/', path.size() - 2);
+    const char* name = path.c_str() + (cut == std::string::npos ? 0 : cut + 1);
+    if (std::char_traits<char>::length(name) < 7) return false;
+    int lat, lon;
+    if (!signed_digits(name, 2, &lat)) return false;
+    *lat_cell = (lat + 90) / 10; // truncates towards 0: "-95" still lands in cell 0
+    if (!signed_digits(name + 3, 3, &lon)) return false;
+    *lon_cell = (lon + 180) / 10;
+    return *lat_cell >= 0 && *lat_cell <= 17 && *lon_cell >= 0 && *lon_cell <= 35;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] server list
+
+namespace {
+
+const int k_server_list_versions[] = {1000, 0};
+
+// More readers on one mirror than this gains nothing and only costs memory.
+constexpr int k_max_server_clones = 256;
+
+std::mutex lookup_lock;
+std::string lookup_host = "lookup.halden.invalid"; // a setting: no real server by default
+
+// "host/a/b": host "host", path "/a/b", name the whole value. A value
+// without '/' names a host with the root path.
+UTL_server_info mirror_from_option(const std::string& value)
+{
+    UTL_server_info m;
+    size_t slash = value.find('/');
+    m.host = value.substr(0, slash);
+    m.path = slash == std::string::npos ? std::string("/") : value.substr(slash);
+    m.name = value;
+    return m;
+}
+
+// Reads the rest of the line into name when it holds something: a keyword
+// without a value keeps the previous one.
+void scan_name(xmap_class& file, std::string& name)
+{
+    std::string value;
+    file.TXT_str_scan_eoln(&value);
+    if (!value.empty()) name.swap(value);
+}
+
+} // namespace
+
+void UTL_set_lookup_host(const std::string& host)
+{
+    std::lock_guard<std::mutex> hold(lookup_lock);
+    lookup_host = host;
+}
+
+std::string UTL_get_lookup_host()
+{
+    std::lock_guard<std::mutex> hold(lookup_lock);
+    return lookup_host;
+}
+
+int UTL_scan_server_list(xmap_class& file, UTL_server_info_list& list)
+{
+    list.format_version = 0;
+    list.mirrors.clear();
+    list.format_version = file.check_file(file_header_text, k_server_list_versions, "SERVERS",
+                                          nullptr);
+    if (list.format_version == 0) return UTL_read_bad_header;
+
+    while (file.cursor != file.end) {
+        // The short keywords want a blank after them, so "BETA" never takes
+        // a "BETA_VERSION" line.
+        if (file.TXT_str_scan_match("BETA", 0, '\0')) {
+            scan_name(file, list.beta_name);
+        } else if (file.TXT_str_scan_match("FINAL", 0, '\0')) {
+            scan_name(file, list.final_name);
+        } else if (file.TXT_str_scan_match("DEMO", 0, '\0')) {
+            scan_name(file, list.demo_name);
+        } else if (file.TXT_str_scan_match("BETA_INSTALLER_LIN64", 1, '\0')) {
+            file.TXT_word_scan(&list.beta_installer_file);
+            file.TXT_str_scan_eoln(&list.beta_installer_text);
+        } else if (file.TXT_str_scan_match("FINAL_INSTALLER_LIN64", 1, '\0')) {
+            file.TXT_word_scan(&list.final_installer_file);
+            file.TXT_str_scan_eoln(&list.final_installer_text);
+        } else if (file.TXT_str_scan_match("BETA_VERSION", 1, '\0')) {
+            list.beta_version = file.TXT_int_scan();
+            file.TXT_str_scan_eoln(nullptr);
+        } else if (file.TXT_str_scan_match("FINAL_VERSION", 1, '\0')) {
+            list.final_version = file.TXT_int_scan();
+            file.TXT_str_scan_eoln(nullptr);
+        } else if (file.TXT_str_scan_match("DEMO_VERSION", 1, '\0')) {
+            list.demo_version = file.TXT_int_scan();
+            file.TXT_str_scan_eoln(nullptr);
+        } else if (file.TXT_str_scan_match("ENDOFLIST", 1, '\0')) {
+            break;
+        } else if (file.TXT_str_scan_match("SERVER", 1, '\0')) {
+            // One mirror over three lines: host here, then path, then name.
+            UTL_server_info m;
+            file.TXT_str_scan_eoln(&m.host);
+            file.TXT_str_scan_eoln(&m.path);
+            file.TXT_str_scan_eoln(&m.name);
+            list.mirrors.push_back(std::move(m));
+        } else {
+            file.TXT_str_scan_eoln(nullptr);
+        }
+    }
+    return UTL_read_ok;
+}
+
+void UTL_apply_server_options(const UTL_cmdline& options, UTL_server_info_list& list)
+{
+    std::string value = options.get_option("--install_name");
+    if (!value.empty()) list.beta_name = list.final_name = list.demo_name = value;
+
+    value = options.get_option("--server");
+    if (!value.empty()) {
+        list.mirrors.clear();
+        list.mirrors.push_back(mirror_from_option(value));
+    }
+    value = options.get_option("--add_server");
+    if (!value.empty()) list.mirrors.push_back(mirror_from_option(value));
+
+    value = options.get_option("--server_clone");
+    if (!value.empty() && !list.mirrors.empty()) {
+        long n = std::min<long>(std::strtol(value.c_str(), nullptr, 10), k_max_server_clones);
+        UTL_server_info first = list.mirrors.front();
+        for (long i = 0; i < n; ++i) list.mirrors.push_back(first);
+    }
+}
+
+int UTL_read_server_list(const std::string& path, UTL_server_info_list& list)
+{
+    xmap_class file(path);
+    if (!file.begin) {
+        list.format_version = 0;
+        list.mirrors.clear();
+        return UTL_read_cant_open;
+    }
+    int result = UTL_scan_server_list(file, list);
+    file.close();
+    if (result == UTL_read_ok) UTL_apply_server_options(cmdline, list);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] manifest
+
+namespace {
+
+const int k_manifest_versions[] = {1000, 1004, 0};
+
+// Version 1000 lines say nothing of scenery: these paths are scenery.
+bool is_scenery_path(const std::string& path)
+{
+    static const char* const marks[] = {"Global Scenery/", "/-global overlays-/",
+                                        "/-global terrain-/", "/default scenery/DSF 820"};
+    for (const char* m : marks)
+        if (path.find(m) != std::string::npos) return true;
+    return false;
+}
+
+void scan_file_1000(xmap_class& file, file_version_struct& v)
+{
+    (void)file.TXT_int_scan(); // a field no reader uses
+    v.target_os = std::clamp(file.TXT_int_scan(), 0, 3);
+    v.file_version = file.TXT_int_scan();
+    v.compressed_kb = file.TXT_flt_scan_no_inline();
+    v.installed_kb = file.TXT_flt_scan_no_inline();
+    file.TXT_word_scan(&v.wanted_md5);
+    v.packaging = 0x40;
+}
+
+void scan_file_1004(xmap_class& file, file_version_struct& v)
+{
+    int flags = file.TXT_int_scan();
+    v.target_os = flags & 0x03;
+    v.scenery = (flags >> 3) & 1;
+    v.part_bits = flags & 0x30;
+    v.packaging = flags & 0xC0;
+    v.file_version = file.TXT_int_scan();
+    v.lon_first = file.TXT_int_scan();
+    v.lat_first = file.TXT_int_scan();
+    v.lon_last = file.TXT_int_scan();
+    v.lat_last = file.TXT_int_scan();
+    v.compressed_kb = file.TXT_flt_scan_no_inline();
+    v.installed_kb = file.TXT_flt_scan_no_inline();
+    file.TXT_word_scan(&v.wanted_md5);
+}
+
+// Version 1000 scenery: the single cell of its tile name, or none.
+void infer_scenery(file_version_struct& v)
+{
+    v.part_bits = 0x30;
+    v.packaging = 0;
+    int lon = 0, lat = 0;
+    if (find_sector(&lon, &lat, v.path)) {
+        v.scenery = 1;
+        v.lon_first = v.lon_last = lon;
+        v.lat_first = v.lat_last = lat;
+    }
+}
+
+} // namespace
+
+bool UTL_path_stays_inside(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        if (slash - start == 2 && path.compare(start, 2, "..") == 0) return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int source_kind,
+                       std::string* folder_path)
+{
+    description.histories.clear();
+    description.format_version = 0;
+    description.data_source = source_kind;
+    const bool disc = source_kind == ins_data_src_disc;
+    int disc_number = disc ? 0 : -1;
+    std::string prefix;
+    std::string previous;
+    std::string tail;
+
+    description.format_version =
+        file.check_file(file_header_text, k_manifest_versions, "INSTALLER", nullptr);
+    if (description.format_version == 0) return UTL_read_bad_header;
+    const bool v1000 = description.format_version == 1000;
+
+    while (file.cursor != file.end) {
+        if (file.TXT_str_scan_match("FILE", 0, '\0')) {
+            file_version_struct v;
+            if (v1000)
+                scan_file_1000(file, v);
+            else
+                scan_file_1004(file, v);
+            file.TXT_str_scan_eoln(&tail);
+            v.disc = disc_number;
+            v.path.reserve(prefix.size() + tail.size());
+            v.path.assign(prefix).append(tail);
+            // Nothing outside the installation folder, and an empty path
+            // names no file at all.
+            if (v.path.empty() || !UTL_path_stays_inside(v.path)) continue;
+            if (v.path.back() == '/') {
+                if (folder_path) *folder_path = v.path;
+                return UTL_read_names_folder;
+            }
+            if (v1000 && is_scenery_path(v.path)) infer_scenery(v);
+            if (description.histories.empty() || v.path != previous) {
+                description.histories.emplace_back();
+                previous = v.path;
+            }
+            description.histories.back().versions.push_back(std::move(v));
+        } else if (file.TXT_str_scan_match("DIR", 0, '\0')) {
+            file.TXT_str_scan_eoln(&prefix);
+        } else if (disc && file.TXT_str_scan_match("DISK", 0, '\0')) {
+            disc_number = file.TXT_int_scan();
+            file.TXT_str_scan_eoln(nullptr);
+        } else {
+            file.TXT_str_scan_eoln(nullptr);
+        }
+    }
+    return UTL_read_ok;
+}
+
+int UTL_read_directory(const std::string& path, sim_info_struct& description, int source_kind)
+{
+    description.histories.clear();
+    description.format_version = 0;
+    description.data_source = source_kind;
+    xmap_class file(path);
+    if (!file.begin) return UTL_read_cant_open;
+    std::string folder;
+    int result = UTL_scan_directory(file, description, source_kind, &folder);
+    file.close();
+    if (result == UTL_read_names_folder) {
+        ZAZOVO_ALERT("I am reading the directory text file and found a path that has no file!",
+                     "This is impossible to download or delete!", "It is:", folder,
+                     ZAZOVO_alert_stop);
+        // Only reached where a stop alert returns (another thread): keep nothing.
+        description.histories.clear();
+    }
+    return result;
+}

@@ -1,0 +1,112 @@
+// UTL_installer: discs: finding one by a root file, reading its marker and
+// unpacking and reading its manifest.
+#include "UTL_installer.h"
+
+#include "UTL_string.h"
+#include "ZAZOVO_alert.h"
+#include "xmap.h"
+
+#include <cstdio>
+#include <mntent.h>
+#include <mutex>
+
+std::string key_file;
+
+namespace {
+
+const char* const k_default_mount_table = "/etc/mtab";
+const char* const k_default_mount_folders[] = {"/mnt/cdrom/", "/cdrom/", "/media/cdrom/",
+                                               "/mnt/dvd/",   "/dvd/",   "/media/dvd/",
+                                               "/mnt/halden/"};
+
+struct disc_search {
+    std::mutex lock;
+    std::string mount_table = k_default_mount_table;
+    std::vector<std::string> folders{std::begin(k_default_mount_folders),
+                                     std::end(k_default_mount_folders)};
+    std::string support = "linux-support@halden.invalid";
+};
+
+disc_search& search()
+{
+    static disc_search s;
+    return s;
+}
+
+void mount_table_alert(const std::string& table, const std::string& support)
+{
+    std::string lines[3] = {
+        "I could not open /etc/mtab!",
+        "I cannot scan for CDs without knowing about /etc/mtab! I will try some predefined "
+        "places, but I will not guarantee that I can find your DVD!",
+        "Make sure I can read /etc/mtab next time!"};
+    for (std::string& l : lines) str_replace_all(l, k_default_mount_table, table);
+    ZAZOVO_ALERT(lines[0], lines[1], lines[2],
+                 "If you have further questions, please write to our Linux support at " +
+                     support + ".",
+                 ZAZOVO_alert_notice);
+}
+
+} // namespace
+
+void UTL_set_mount_table(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(search().lock);
+    search().mount_table = path.empty() ? std::string(k_default_mount_table) : path;
+}
+
+void UTL_set_fixed_mount_folders(const std::vector<std::string>& folders)
+{
+    std::lock_guard<std::mutex> hold(search().lock);
+    search().folders = folders;
+}
+
+void UTL_reset_disc_search()
+{
+    std::lock_guard<std::mutex> hold(search().lock);
+    search().mount_table = k_default_mount_table;
+    search().folders.assign(std::begin(k_default_mount_folders), std::end(k_default_mount_folders));
+}
+
+void UTL_set_support_address(const std::string& address)
+{
+    std::lock_guard<std::mutex> hold(search().lock);
+    search().support = address;
+}
+
+std::string UTL_locate_dvd(int (*test)(const std::string& folder))
+{
+    std::string table, support;
+    std::vector<std::string> folders;
+    {
+        std::lock_guard<std::mutex> hold(search().lock);
+        table = search().mount_table;
+        folders = search().folders;
+        support = search().support;
+    }
+
+    if (FILE* mounts = setmntent(table.c_str(), "r")) {
+        std::string hit;
+        while (const mntent* entry = getmntent(mounts)) {
+            std::string folder = std::string(entry->mnt_dir) + "/";
+            if (test(folder)) {
+                hit = folder;
+                break;
+            }
+        }
+        endmntent(mounts);
+        if (!hit.empty()) return hit;
+    } else {
+        std::perror("fopen");
+        mount_table_alert(table, support);
+    }
+    for (const std::string& folder : folders)
+        if (test(folder)) return folder;
+    return std::string();
+}
+
+int dvd_has_file(const std::string& folder)
+{
+    xmap_class probe(folder + key_file);
+    return probe.begin != nullptr;
+}

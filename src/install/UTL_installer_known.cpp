@@ -1,0 +1,75 @@
+// UTL_installer: the per-user list of known installations, so later runs can
+// offer them for updates and scenery changes. Failures are only lines in the
+// log stream: nothing here reaches the user.
+#include "UTL_installer.h"
+
+#include "FILE_ops.h"
+#include "FILE_paths.h"
+#include "UTL_log.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const k_list_name = "halden_install_10.txt";
+
+// The list's lines, each cut at its first CR, LF or NUL, in pieces of at
+// most 2047 bytes; stops early when visit answers true. False when the file
+// cannot be opened.
+template <class Visit>
+bool read_list(const std::string& path, Visit visit)
+{
+    FILE* list = std::fopen(path.c_str(), "r");
+    if (!list) return false;
+    char line[2048];
+    while (std::fgets(line, sizeof line, list)) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        if (visit(std::string(line))) break;
+    }
+    std::fclose(list);
+    return true;
+}
+
+} // namespace
+
+void UTL_register_halden(const std::string& folder)
+{
+    std::string product;
+    get_OS_abs_path(os_dir_prefs, product);
+    if (product.empty()) {
+        xer << "WARNING: I was unable to register this copy of Halden; the Halden updater may "
+               "not be able to find and update Halden!  (I could not locate the user's "
+               "preferences folder.)\n";
+        return;
+    }
+    const std::string path = product + k_list_name;
+    bool listed = false;
+    read_list(path, [&](const std::string& line) { return listed = line == folder; });
+    if (listed) return;
+
+    FILE* list = std::fopen(path.c_str(), "a");
+    if (!list) {
+        xer << "WARNING: I could not write to the file " << path
+            << " to register this copy of Halden for the Halden updater.\n";
+        return;
+    }
+    std::fputs(folder.c_str(), list);
+    std::fputc('\n', list);
+    std::fclose(list);
+}
+
+void UTL_locate_all_haldens(std::vector<std::string>& folders)
+{
+    folders.clear();
+    std::string product;
+    get_OS_abs_path(os_dir_prefs, product);
+    if (product.empty()) {
+        xer << "WARNING: registration of this corvane folder failed!\n";
+        return;
+    }
+    read_list(product + k_list_name, [&](const std::string& line) {
+        if (dir_exists(line)) folders.push_back(line);
+        return false;
+    });
+}
