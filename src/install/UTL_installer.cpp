@@ -270,6 +270,8 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
         file.check_file(file_header_text, k_manifest_versions, "INSTALLER", nullptr);
     if (description.format_version == 0) return UTL_read_bad_header;
     const bool v1000 = description.format_version == 1000;
+    // One history per line at most: growing the vector would move them all.
+    description.histories.reserve(size_t(std::count(file.cursor, file.end, '\n')) + 1);
 
     while (file.cursor != file.end) {
         if (file.TXT_str_scan_match("FILE", 0, '\0')) {
