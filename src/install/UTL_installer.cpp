@@ -6,13 +6,15 @@
 #include "UTL_installer.h"
 
 #include "UTL_cmdline.h"
+#include "UTL_http.h"
+#include "UTL_memory.h"
 #include "ZAZOVO_alert.h"
 #include "ins_globals.h"
 #include "xmap.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // [SECTION] scenery tile names
@@ -60,9 +62,6 @@ const int k_server_list_versions[] = {1000, 0};
 // More readers on one mirror than this gains nothing and only costs memory.
 constexpr int k_max_server_clones = 256;
 
-std::mutex lookup_lock;
-std::string lookup_host = "lookup.halden.invalid"; // a setting: no real server by default
-
 // "host/a/b": host "host", path "/a/b", name the whole value. A value
 // without '/' names a host with the root path.
 UTL_server_info mirror_from_option(const std::string& value)
@@ -85,18 +84,6 @@ void scan_name(xmap_class& file, std::string& name)
 }
 
 } // namespace
-
-void UTL_set_lookup_host(const std::string& host)
-{
-    std::lock_guard<std::mutex> hold(lookup_lock);
-    lookup_host = host;
-}
-
-std::string UTL_get_lookup_host()
-{
-    std::lock_guard<std::mutex> hold(lookup_lock);
-    return lookup_host;
-}
 
 int UTL_scan_server_list(xmap_class& file, UTL_server_info_list& list)
 {
@@ -179,6 +166,27 @@ int UTL_read_server_list(const std::string& path, UTL_server_info_list& list)
     file.close();
     if (result == UTL_read_ok) UTL_apply_server_options(cmdline, list);
     return result;
+}
+
+int UTL_download_server_list(UTL_server_info_list& list)
+{
+    // Kept across calls: the transfer of this run, and whether it failed.
+    static std::unique_ptr<UTL_http_get_file> transfer;
+    static bool failed = false;
+    if (failed) return UTL_read_download_failed;
+    const std::string dest = temp_path + "server_list_10.txt";
+    if (!transfer)
+        transfer = std::make_unique<UTL_http_get_file>(
+            "http://" + UTL_get_lookup_host() + "/_lookup_10_/server_list_10.txt", dest, false,
+            std::string(), nullptr);
+    if (!transfer->is_done()) return UTL_read_download_running;
+    bool ok = transfer->is_ok();
+    transfer.reset();
+    if (!ok) {
+        failed = true;
+        return UTL_read_download_failed;
+    }
+    return UTL_read_server_list(dest, list);
 }
 
 // ---------------------------------------------------------------------------

@@ -70,7 +70,8 @@ int UTL_scan_server_list(xmap_class& file, UTL_server_info_list& list);
 // "--install_name", "--server", "--add_server", "--server_clone", in that order.
 void UTL_apply_server_options(const UTL_cmdline& options, UTL_server_info_list& list);
 
-// Polled once a frame: starts the fetch of the lookup server's list into
+// Polled once a frame: starts the fetch from the lookup server (the setting
+// UTL_set_lookup_host, "host" or "host:port") of its list into
 // temp_path + "server_list_10.txt", then answers 2 while it runs, 4 once it
 // failed (and on every later call) and, when it succeeded, the result of
 // UTL_read_server_list on the file. A later call after that starts afresh.
@@ -119,9 +120,6 @@ void UTL_locate_all_haldens(std::vector<std::string>& folders); // listed ones t
 // ---------------------------------------------------------------------------
 // [SECTION] settings
 // Main thread, at start-up; tests point them at their own places.
-// The lookup server, "host" or "host:port", reached over plain HTTP.
-void UTL_set_lookup_host(const std::string& host);
-std::string UTL_get_lookup_host();
 // The mount table read by UTL_locate_dvd ("/etc/mtab").
 void UTL_set_mount_table(const std::string& path);
 // The fixed mount folders tried after the mount table, in order.

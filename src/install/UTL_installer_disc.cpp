@@ -2,8 +2,12 @@
 // unpacking and reading its manifest.
 #include "UTL_installer.h"
 
+#include "FILE_compress.h"
+#include "FILE_ops.h"
 #include "UTL_string.h"
+#include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
+#include "ins_globals.h"
 #include "xmap.h"
 
 #include <cstdio>
@@ -18,6 +22,7 @@ const char* const k_default_mount_table = "/etc/mtab";
 const char* const k_default_mount_folders[] = {"/mnt/cdrom/", "/cdrom/", "/media/cdrom/",
                                                "/mnt/dvd/",   "/dvd/",   "/media/dvd/",
                                                "/mnt/halden/"};
+const int k_marker_versions[] = {1000, 0};
 
 struct disc_search {
     std::mutex lock;
@@ -109,4 +114,50 @@ int dvd_has_file(const std::string& folder)
 {
     xmap_class probe(folder + key_file);
     return probe.begin != nullptr;
+}
+
+int UTL_read_dvd_directory(sim_info_struct& description)
+{
+    if (description.disc_root.empty()) {
+        key_file = "dvd_version.txt";
+        description.disc_root = UTL_locate_dvd(dvd_has_file);
+        if (description.disc_root.empty()) return UTL_read_no_disc;
+    }
+    if (!description.release_name.empty()) return UTL_read_already;
+
+    const std::string marker_path = description.disc_root + "dvd_version.txt";
+    {
+        xmap_class marker(marker_path);
+        if (!marker.begin ||
+            marker.check_file(file_header_text, k_marker_versions, "DVD", nullptr) != 1000)
+            return UTL_read_bad_marker;
+        std::string line;
+        while (marker.cursor != marker.end) {
+            if (marker.TXT_str_scan_match("VERSION", 1, '\0')) {
+                marker.TXT_str_scan_eoln(&description.release_name);
+            } else {
+                marker.TXT_str_scan_eoln(&line);
+                if (!line.empty()) description.marker_lines.push_back(line);
+            }
+        }
+    }
+    UTL_limit_lang(marker_path);
+    if (description.release_name.empty()) return UTL_read_already;
+
+    // A manifest left by an earlier read must not stand in for this disc's.
+    const std::string manifest = temp_path + "directory.txt";
+    (void)delete_file(manifest); // usually absent
+    const std::string archive =
+        description.disc_root + description.release_name + "/directory.txt.zip";
+    err_code_t e = zip_to_file(archive, temp_path, nullptr, 0);
+    if (e != err_ok) {
+        ZAZOVO_ALERT(UTL_translate_string("DVD scan: The installer cannot extract a file."),
+                     UTL_string_sub(UTL_translate_string("Error: %1:message%."), error_str(e)),
+                     UTL_string_sub(UTL_translate_string("Compressed File: %1:file%."), archive),
+                     UTL_string_sub(UTL_translate_string("Destination Path: %1:file%."), temp_path),
+                     ZAZOVO_alert_stop);
+        return UTL_read_cant_open; // only where a stop alert returns (another thread)
+    }
+    description.product_type = 1; // the discs carry the whole product
+    return UTL_read_directory(manifest, description, ins_data_src_disc);
 }

@@ -1,13 +1,18 @@
 // The server list reader and the server options of the command line.
 #include "UTL_cmdline.h"
+#include "UTL_http.h"
 #include "UTL_installer.h"
+#include "UTL_memory.h"
+#include "ins_globals.h"
 
 #include "mirror_fixture.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,6 +156,45 @@ TEST_F(ServerList, ReadsWhatTheBuilderWrites)
     EXPECT_EQ("/pub/", list_.mirrors[0].path);
     EXPECT_EQ("127.0.0.1:8124", list_.mirrors[1].host);
     EXPECT_EQ("/", list_.mirrors[1].path);
+}
+
+// Polls as the frame loop does until the fetch has an answer (at most a minute).
+int poll_download(UTL_server_info_list& list)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    int result;
+    while ((result = UTL_download_server_list(list)) == 2 &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    return result;
+}
+
+TEST_F(ServerList, DownloadFromTheLookupServer)
+{
+    UTL_net_startup();
+    ASSERT_EQ(err_ok, ins_temp_path_setup());
+    halden_test::make_sample_release({"--server-list-only", "--out", dir_ / "srv", "--mirror",
+                                      "127.0.0.1:9/pub"});
+    halden_test::mirror_server lookup(dir_ / "srv");
+    ASSERT_TRUE(lookup.running());
+    const std::string default_host = UTL_get_lookup_host();
+    UTL_set_lookup_host(lookup.host());
+
+    ASSERT_EQ(0, poll_download(list_));
+    EXPECT_EQ(1, lookup.request_count("/_lookup_10_/server_list_10.txt"));
+    ASSERT_EQ(1u, list_.mirrors.size());
+    EXPECT_EQ("127.0.0.1:9", list_.mirrors[0].host);
+    EXPECT_EQ(temp_path.find("/halden-installer-"), temp_path.rfind('/', temp_path.size() - 2));
+    EXPECT_FALSE(halden_test::read_file(temp_path + "server_list_10.txt").empty());
+
+    // A failed fetch is not tried again.
+    ASSERT_TRUE(lookup.set_rule("/_lookup_10_/server_list_10.txt", R"({"status": 404})"));
+    EXPECT_EQ(4, poll_download(list_));
+    EXPECT_EQ(4, UTL_download_server_list(list_));
+    EXPECT_EQ(2, lookup.request_count("/_lookup_10_/server_list_10.txt"));
+
+    UTL_set_lookup_host(default_host);
+    ins_temp_path_remove();
 }
 
 } // namespace
