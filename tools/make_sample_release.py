@@ -55,7 +55,9 @@ def find_sector(path):
     if len(name) < 7:
         return None
     lat, lon = name[0:3], name[3:7]
-    if lat[0] not in "+-" or not lat[1:].isdigit() or lon[0] not in "+-" or not lon[1:].isdigit():
+    def digits(text):   # ASCII only: str.isdigit() also takes other scripts' digits
+        return all(c in "0123456789" for c in text)
+    if lat[0] not in "+-" or not digits(lat[1:]) or lon[0] not in "+-" or not digits(lon[1:]):
         return None
     lat_cell = int((int(lat) + 90) / 10)     # truncating, as C does
     lon_cell = int((int(lon) + 180) / 10)

@@ -272,7 +272,8 @@ class TileNameTest(unittest.TestCase):
         rows = [("a/+47-123.dsf", (5, 13)), ("a/+40-130/", (5, 13)), ("-90-180", (0, 0)),
                 ("+89+179", (35, 17)), ("+90+000", None), ("+00+180", None),
                 ("-95-185", (0, 0)), ("47-123", None), ("+4X-123", None), ("+47*123", None),
-                ("+47-12", None), ("", None)]
+                ("+47-12", None), ("", None),
+                ("+\uff14\uff17-123", None)]
         for path, want in rows:
             with self.subTest(path):
                 self.assertEqual(msr.find_sector(path), want)
