@@ -196,7 +196,9 @@ TEST(AnalyticsClient, OneHitInFlightAndFailedHitsAreDropped)
             return out;
         });
     }));
-    const std::string e = k_boilerplate + "&t=event&ea=app_action";
+    // no session was started: name and version are still empty
+    const std::string e = "v=1&tid=UA-1234-5&an=&av=&vp=1024x768&ul=en&sr=1920x1080&cid=00:1A:2B:3C:4D:5E"
+                          "&t=event&ea=app_action";
     EXPECT_EQ("queued while the first is out: 3\n" + e + "&ec=one&el=one\n" + e + "&ec=two&el=two\n" + e +
                   "&ec=three&el=three\ndrained\n",
               got);
