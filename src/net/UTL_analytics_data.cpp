@@ -12,7 +12,7 @@ namespace {
 // that a wild statistic cannot make the conversion undefined.
 int whole_part(float v)
 {
-    if (!(v == v)) return 0;
+    if (std::isnan(v)) return 0;
     if (v >= 2147483647.0f) return 2147483647;
     if (v <= -2147483648.0f) return -2147483647 - 1;
     return int(v);

@@ -107,6 +107,7 @@ protected:
     }
 
 private:
+    using analytics_recorder<google_analytics_desktop_ins>::start_session;   // the client's, with parameters
     friend class send_analytics_exception_helper;   // worker reports reach the client through it
 
     bool m_session_started = false;

@@ -6,6 +6,7 @@
 #include "UTL_analytics.h"
 #include "UTL_analytics_recorder.h"
 #include "UTL_app_info.h"
+#include "UTL_cmdline.h"
 #include "UTL_runloop.h"
 #include "ins_analytics.h"
 #include "ins_globals.h"
@@ -381,4 +382,22 @@ TEST(AnalyticsReport, WithoutRecorderTheTaskOnlyDeletesItself)
     __thread_safe_send_analytics_exception("URL SERVICE", "no answer", __func__, __FILE__, __LINE__);
     EXPECT_EQ(1, UTL_runloop_drain());
     UTL_runloop_shutdown();
+}
+
+TEST(AnalyticsSettings, DefaultsSendNowhereAndTheCommandLineSetsThem)
+{
+    UTL_cmdline none;
+    const char* bare[] = {"halden-installer"};
+    none.init_unix(1, bare);
+    UTL_analytics_settings_from_cmdline(none);   // nothing given: nothing changes
+    EXPECT_EQ("", UTL_analytics_get_collect_url());
+
+    UTL_cmdline options;
+    const char* argv[] = {"halden-installer", "--pref:analytics_collect_url=http://127.0.0.1:9/collect",
+                          "--pref:analytics_tracking_id=UA-42-7"};
+    options.init_unix(3, argv);
+    UTL_analytics_settings_from_cmdline(options);
+    EXPECT_EQ("http://127.0.0.1:9/collect", UTL_analytics_get_collect_url());
+    EXPECT_EQ("UA-42-7", UTL_analytics_get_tracking_id());
+    UTL_analytics_set_collect_url("");
 }
