@@ -258,8 +258,12 @@ void* THREAD_cleanup(THREAD_call* call)
     std::unique_ptr<THREAD_call> owned(call);
     // deleting a call a worker still holds would pull it from under the worker
     // A worker that died on an exception never answers; its alert then ends
-    // the program from here when this is the main thread.
+    // the program from here when this is the main thread. A call the pool
+    // dropped at shut-down never runs, so there is nothing to wait for.
     THREAD_call* entry = nullptr;
-    while (!owned->done_seen && !owned->done.read(entry, 1000)) report_fatal();
+    while (!owned->done_seen) {
+        if (owned->done.read(entry, g_threadpool ? 1000 : 0) || !g_threadpool) break;
+        report_fatal();
+    }
     return owned->result;
 }

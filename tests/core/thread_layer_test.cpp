@@ -328,11 +328,17 @@ void* triple(void* arg)
     static thread_local int here;
     return &here;   // tells the caller which thread ran it
 }
-gate g_call_started, g_call_go;
+// A call that holds its worker until told to go.
+struct held {
+    gate started, go;
+    std::atomic<int> done{0};
+};
 void* held_call(void* arg)
 {
-    g_call_started.open();
-    g_call_go.wait();
+    auto* h = static_cast<held*>(arg);
+    h->started.open();
+    h->go.wait();
+    ++h->done;
     return arg;
 }
 } // namespace
@@ -363,35 +369,23 @@ TEST_F(ThreadLayer, AsyncCallsRunOnTheWorkersOrOnTheCaller)
     fake_gl::reset(1);
     THREAD_init();
     THREAD_make_workers();
-    int token = 7;
-    THREAD_call* call = THREAD_run_async(held_call, &token);
-    ASSERT_TRUE(g_call_started.wait());
+    held h;
+    THREAD_call* call = THREAD_run_async(held_call, &h);
+    ASSERT_TRUE(h.started.wait());
     EXPECT_EQ(0, THREAD_is_done(call, 0));
     EXPECT_EQ(0, THREAD_is_done(call, 20));
-    g_call_go.open();
-    EXPECT_EQ(&token, THREAD_cleanup(call));   // waits for the run before deleting
+    h.go.open();
+    EXPECT_EQ(&h, THREAD_cleanup(call));   // waits for the run before deleting
 }
-
-namespace {
-gate g_busy_started, g_busy_go;
-std::atomic<int> g_busy_done{0};
-void* busy_call(void*)
-{
-    g_busy_started.open();
-    g_busy_go.wait();
-    ++g_busy_done;
-    return nullptr;
-}
-} // namespace
 
 // Shut-down lets a busy worker finish its task and does not hang on it.
 TEST_F(ThreadLayer, ShutdownWaitsForTheBusyWorkerOnly)
 {
-    fake_gl::reset(1);
-    THREAD_make_workers();
-    ASSERT_GE(g_threadpool->get_num_threads(), 1);
-    THREAD_call* call = THREAD_run_async(busy_call, nullptr);
-    ASSERT_TRUE(g_busy_started.wait());
+    g_threadpool = std::make_unique<UTL_threadpool>(1);
+    held h;
+    THREAD_call* call = THREAD_run_async(held_call, &h);
+    ASSERT_TRUE(h.started.wait());
+    THREAD_call* never = THREAD_run_async(held_call, nullptr);   // queued behind, dropped
 
     halden_test::thread_id main_id;
     std::atomic<bool> shutting_down{false};
@@ -399,14 +393,15 @@ TEST_F(ThreadLayer, ShutdownWaitsForTheBusyWorkerOnly)
     std::thread opener([&] {
         saw_asleep = halden_test::wait_for([&] { return shutting_down.load(); }) &&
                      halden_test::wait_until_asleep(main_id);
-        g_busy_go.open();
+        h.go.open();
     });
     main_id.set_to_current();
     shutting_down = true;
     THREAD_shutdown();   // asleep in the join until the opener lets the task end
     opener.join();
     EXPECT_TRUE(saw_asleep.load());
-    EXPECT_EQ(1, g_busy_done.load());
+    EXPECT_EQ(1, h.done.load());
     EXPECT_NE(std::string::npos, log_text().find("Clean exit from threads.\n"));
-    EXPECT_EQ(nullptr, THREAD_cleanup(call));
+    EXPECT_EQ(&h, THREAD_cleanup(call));
+    EXPECT_EQ(nullptr, THREAD_cleanup(never));   // will never run: no wait for it
 }
