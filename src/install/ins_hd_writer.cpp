@@ -1,0 +1,246 @@
+// ins_hd_writer: files and links into the installation folder, safely.
+// [SECTION] folders without links
+// [SECTION] one file or link
+// [SECTION] the stage
+#include "ins_hd_writer.h"
+
+#include "FILE_ops.h"
+#include "FILE_paths.h"
+#include "ins_stage_slots.h"
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+err_code_t errno_err(int e) { return make_err(err_domain_errno, e); }
+
+class fd_holder {
+public:
+    explicit fd_holder(int fd = -1) : m_fd(fd) {}
+    ~fd_holder() { reset(); }
+    fd_holder(const fd_holder&) = delete;
+    fd_holder& operator=(const fd_holder&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = fd;
+    }
+    int release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] folders without links
+// ---------------------------------------------------------------------------
+
+// The names of a relative path; false for a path that could leave the folder
+// (absolute, '..') or names no file (empty, ends in '/').
+bool split_inside(std::string_view rel, std::vector<std::string>& names)
+{
+    names.clear();
+    if (rel.empty() || rel.front() == '/' || rel.back() == '/') return false;
+    size_t start = 0;
+    while (start <= rel.size()) {
+        size_t end = rel.find('/', start);
+        if (end == std::string_view::npos) end = rel.size();
+        std::string_view name = rel.substr(start, end - start);
+        if (name == "..") return false;
+        if (!name.empty() && name != ".") names.emplace_back(name);
+        start = end + 1;
+    }
+    return !names.empty() && names.back() != ".";
+}
+
+// Opens the folder that holds the last name, walking down from root. Root
+// itself may be a link (the user chose it); no folder below it may be.
+err_code_t open_parent(const std::string& root, const std::vector<std::string>& names,
+                       fd_holder& parent)
+{
+    fd_holder dir(open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) return make_errno();
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        int next = openat(dir.get(), names[i].c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) return make_errno(); // a link gives ELOOP or ENOTDIR
+        dir.reset(next);
+    }
+    parent.reset(dir.release());
+    return err_ok;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] one file or link
+// ---------------------------------------------------------------------------
+
+bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
+
+// The file's local calendar date as an instant; the fields the date does not
+// give come from now, and the library decides on daylight saving.
+time_t date_to_time(const int32_t date[6])
+{
+    time_t now = time(nullptr);
+    struct tm cal {};
+    localtime_r(&now, &cal);
+    cal.tm_sec = date[0];
+    cal.tm_min = date[1];
+    cal.tm_hour = date[2];
+    cal.tm_mday = date[3];
+    cal.tm_mon = date[4];
+    cal.tm_year = date[5] - 1900;
+    cal.tm_isdst = -1;
+    return mktime(&cal);
+}
+
+// A name no manifest file carries, unique among the writers of this process
+// and, through the pid, among processes sharing the folder.
+std::string temp_name()
+{
+    static std::atomic<unsigned> counter{0};
+    return ".halden-part-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+}
+
+err_code_t write_all(int fd, const std::vector<char>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return make_errno();
+        if (n == 0) return errno_err(EIO);
+        done += size_t(n);
+    }
+    return err_ok;
+}
+
+// Contents, permissions and time under a temporary name; the caller renames.
+err_code_t make_temp_file(int dir, const std::string& tmp, const one_decoded_file& file,
+                          const timespec times[2])
+{
+    if ((long long)file.data.size() > FILE_whole_file_limit) return errno_err(EFBIG);
+    fd_holder fd(openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0660));
+    if (fd.get() < 0) return make_errno();
+    err_code_t e = write_all(fd.get(), file.data);
+    if (!e) {
+        if (file.mode != 0) (void)fchmod(fd.get(), file.mode & 0777); // never the set-id bits
+        (void)futimens(fd.get(), times);
+    }
+    if (close(fd.release()) != 0 && !e) e = make_errno();
+    return e;
+}
+
+err_code_t make_temp_link(int dir, const std::string& tmp, const one_decoded_file& file,
+                          const timespec times[2])
+{
+    const std::string target(file.data.begin(), file.data.end());
+    if (symlinkat(target.c_str(), dir, tmp.c_str()) != 0) return make_errno();
+    // The link's own time: following it would touch a file we did not write.
+    (void)utimensat(dir, tmp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return err_ok;
+}
+
+} // namespace
+
+err_code_t ins_write_installed_file(const std::string& root, const std::string& rel,
+                                    const one_decoded_file& file)
+{
+    std::vector<std::string> names;
+    if (!split_inside(rel, names)) return errno_err(EINVAL);
+    fd_holder dir;
+    err_code_t e = open_parent(root, names, dir);
+    if (e) return e;
+
+    timespec times[2];
+    times[0].tv_sec = date_to_time(file.date);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+
+    const std::string& name = names.back();
+    std::string tmp;
+    for (int attempt = 0;; ++attempt) {
+        tmp = temp_name();
+        e = is_link_mode(file.mode) ? make_temp_link(dir.get(), tmp, file, times)
+                                    : make_temp_file(dir.get(), tmp, file, times);
+        // a stale part file of a crashed run of the same pid: take another name
+        if (e != errno_err(EEXIST) || attempt == 8) break;
+    }
+    if (e) {
+        (void)unlinkat(dir.get(), tmp.c_str(), 0); // a half-written part file goes
+        return e;
+    }
+    // Replaces a file or link at the name (never following it); a folder there
+    // makes it fail.
+    if (renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) != 0) {
+        e = make_errno();
+        (void)unlinkat(dir.get(), tmp.c_str(), 0);
+        return e;
+    }
+    return err_ok;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the stage
+// ---------------------------------------------------------------------------
+
+ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in,
+                             UTL_atomic_fifo<ins_file_result*>* out)
+    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer")
+{
+}
+
+float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
+{
+    std::unique_ptr<ins_decoded_file> decoded(in);
+    auto result = std::make_unique<ins_file_result>();
+    result->files.reserve(decoded->files.size());
+    result->err = decoded->err;
+    result->slots = std::move(decoded->slots);
+
+    for (const one_decoded_file& file : decoded->files) {
+        one_file_result entry;
+        entry.slot = file.slot;
+        entry.err = file.err;
+        if (entry.err.code == err_ok) {
+            file_version_struct* version = ins_newest_version(file.slot);
+            if (!version) {
+                INS_FAIL(entry.err, errno_err(EINVAL), "slot " + std::to_string(file.slot),
+                         ins_origin_local);
+            } else {
+                // Letter case repaired against the disk as every file operation does;
+                // the walk below still refuses links whatever the case gave.
+                std::string target = path_to_full_helper(dest_dir_path + version->path);
+                std::string rel = version->path;
+                if (target.compare(0, dest_dir_path.size(), dest_dir_path) == 0)
+                    rel = target.substr(dest_dir_path.size());
+                else
+                    target = dest_dir_path + version->path;
+                err_code_t e = ins_write_installed_file(dest_dir_path, rel, file);
+                if (e) {
+                    INS_FAIL(entry.err, e, target, ins_origin_local);
+                } else {
+                    version->installed_md5 = version->wanted_md5;
+                    version->up_to_date = 1;
+                }
+            }
+        }
+        result->files.push_back(std::move(entry));
+    }
+    out = result.release();
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include "ins_hd_writer.h"
+
+#include "UTL_fifo_processor.h"
+#include "stage_test_util.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <ctime>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using halden_test::read_file;
+using halden_test::temp_dir;
+using halden_test::write_file;
+using namespace stage_test;
+
+namespace {
+
+const int32_t k_date[6] = {30, 15, 12, 14, 6, 2014}; // 2014-07-14 12:15:30 local
+
+time_t local_instant(const int32_t date[6])
+{
+    struct tm cal {};
+    cal.tm_sec = date[0];
+    cal.tm_min = date[1];
+    cal.tm_hour = date[2];
+    cal.tm_mday = date[3];
+    cal.tm_mon = date[4];
+    cal.tm_year = date[5] - 1900;
+    cal.tm_isdst = -1;
+    return mktime(&cal);
+}
+
+one_decoded_file file_for(int slot, const std::string& data, uint16_t mode,
+                          const int32_t* date = k_date)
+{
+    one_decoded_file f;
+    f.slot = slot;
+    f.data.assign(data.begin(), data.end());
+    f.mode = mode;
+    for (int i = 0; i < 6; ++i) f.date[i] = date[i];
+    return f;
+}
+
+struct stat lstat_of(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(0, lstat(path.c_str(), &st)) << path;
+    return st;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Leftover part files of the write-then-rename.
+int part_files_in(const std::string& folder)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".halden-part-", 0) == 0) ++n;
+    return n;
+}
+
+// The writer stage between two real queues.
+class writer_rig {
+public:
+    writer_rig() : stage(UTL_start_stage<ins_hd_writer>(&in, &out)) {}
+    ~writer_rig()
+    {
+        stage.reset();
+        ins_file_result* left = nullptr;
+        while (out.read(left, 0)) delete left;
+    }
+    std::unique_ptr<ins_file_result> run(std::vector<one_decoded_file> files,
+                                         ins_err blob_err = {})
+    {
+        auto* d = new ins_decoded_file;
+        for (const auto& f : files) d->slots.push_back(f.slot);
+        d->files = std::move(files);
+        d->err = blob_err;
+        EXPECT_TRUE(in.write(d, 60000));
+        return take(out);
+    }
+    UTL_atomic_fifo<ins_decoded_file*> in{32};
+    UTL_atomic_fifo<ins_file_result*> out{32};
+    UTL_fifo_stage<ins_hd_writer> stage;
+};
+
+} // namespace
+
+TEST(HdWriter, RegularFilesGetPermissionBitsTimeAndManifestMark)
+{
+    struct row {
+        const char* name;
+        uint16_t mode;
+        mode_t want_perm; // 0: what creation gives
+    } rows[] = {
+        {"executable 0755", 0100755, 0755},
+        {"set-user-id dropped", 0104755, 0755},
+        {"set-group-id and sticky dropped", 0103644, 0644},
+        {"private 0600", 0100600, 0600},
+        {"raw file 0644", 0644, 0644},
+        {"no mode given", 0, 0},
+    };
+    temp_dir d;
+    manifest m(d.path());
+    writer_rig rig;
+    const mode_t mask = umask(0);
+    umask(mask);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string rel = std::string("f ") + r.name + ".bin";
+        const std::string contents = std::string("contents of ") + r.name;
+        int slot = m.add(rel, contents);
+        auto result = rig.run({file_for(slot, contents, r.mode)});
+        ASSERT_TRUE(result);
+        ASSERT_EQ(1u, result->files.size());
+        EXPECT_EQ(slot, result->files[0].slot);
+        EXPECT_EQ(err_ok, result->files[0].err.code) << result->files[0].err.path;
+        struct stat st = lstat_of(d / rel); // before reading changes the access time
+        EXPECT_EQ(contents, read_file(d / rel));
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(r.want_perm ? r.want_perm : (0660 & ~mask), st.st_mode & 07777);
+        EXPECT_EQ(local_instant(k_date), st.st_mtime);
+        EXPECT_EQ(local_instant(k_date), st.st_atime);
+        EXPECT_EQ(m.version(slot).wanted_md5, m.version(slot).installed_md5);
+        EXPECT_EQ(1, m.version(slot).up_to_date);
+    }
+    EXPECT_EQ(0, part_files_in(d.path()));
+}
+
+TEST(HdWriter, LinkReplacesWhatIsAtItsPathAndKeepsItsTargetUntouched)
+{
+    temp_dir d;
+    manifest m(d.path());
+    writer_rig rig;
+    ASSERT_EQ(0, mkdir((d / "Resources").c_str(), 0755));
+    write_file(d / "Resources/readme.txt", "the target");
+    ASSERT_EQ(0, chmod((d / "Resources/readme.txt").c_str(), 0640));
+    struct stat target_before = lstat_of(d / "Resources/readme.txt");
+
+    struct row {
+        const char* name;
+        std::function<void(const std::string&)> occupy;
+    } rows[] = {
+        {"nothing there", [](const std::string&) {}},
+        {"a regular file", [](const std::string& p) { write_file(p, "old file"); }},
+        {"a link elsewhere",
+         [](const std::string& p) { ASSERT_EQ(0, symlink("/etc/passwd", p.c_str())); }},
+        {"a dangling link", [](const std::string& p) { ASSERT_EQ(0, symlink("gone", p.c_str())); }},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string rel = "Resources/current readme " + std::to_string(n++) + ".txt";
+        r.occupy(d / rel);
+        const std::string target = "readme.txt";
+        int slot = m.add(rel, target);
+        auto result = rig.run({file_for(slot, target, 0120777)});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(err_ok, result->files[0].err.code) << result->files[0].err.path;
+        struct stat st = lstat_of(d / rel);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        char buf[256] = {};
+        ASSERT_EQ(ssize_t(target.size()), readlink((d / rel).c_str(), buf, sizeof buf - 1));
+        EXPECT_EQ(target, buf);
+        EXPECT_EQ(local_instant(k_date), st.st_mtime) << "the link's own time";
+        EXPECT_EQ(1, m.version(slot).up_to_date);
+    }
+    struct stat target_after = lstat_of(d / "Resources/readme.txt");
+    EXPECT_EQ(0640u, target_after.st_mode & 07777);
+    EXPECT_EQ(target_before.st_mtime, target_after.st_mtime);
+    EXPECT_EQ("the target", read_file(d / "Resources/readme.txt"));
+    EXPECT_EQ("root:", read_file("/etc/passwd").substr(0, 5)) << "nothing written through a link";
+}
+
+TEST(HdWriter, NeverWritesThroughALink)
+{
+    temp_dir d, outside;
+    write_file(outside / "victim.txt", "keep me");
+    manifest m(d.path());
+    writer_rig rig;
+    ASSERT_EQ(0, mkdir((d / "Resources").c_str(), 0755));
+    ASSERT_EQ(0, mkdir((d / "Real").c_str(), 0755));
+
+    // A link entry of the release leading out, then files through it; a link
+    // within the folder is refused as well; a file over a link replaces the link.
+    int out_link = m.add("Resources/escape", outside.path());
+    int through = m.add("Resources/escape/victim.txt", "overwritten");
+    int new_through = m.add("Resources/escape/new.txt", "planted");
+    int in_link = m.add("Resources/inner", "../Real");
+    int in_through = m.add("Resources/inner/x.txt", "x");
+    int over_link = m.add("Resources/onto link.txt", "replaces the link");
+    ASSERT_EQ(0, symlink((outside / "victim.txt").c_str(), (d / "Resources/onto link.txt").c_str()));
+
+    auto result = rig.run({
+        file_for(out_link, outside.path(), 0120777),
+        file_for(through, "overwritten", 0100644),
+        file_for(new_through, "planted", 0100644),
+        file_for(in_link, "../Real", 0120777),
+        file_for(in_through, "x", 0100644),
+        file_for(over_link, "replaces the link", 0100644),
+    });
+    ASSERT_TRUE(result);
+    ASSERT_EQ(6u, result->files.size());
+    EXPECT_EQ(err_ok, result->files[0].err.code);
+    EXPECT_EQ(err_ok, result->files[3].err.code);
+    for (int i : {1, 2, 4}) {
+        SCOPED_TRACE(i);
+        const ins_err& e = result->files[i].err;
+        EXPECT_TRUE(e.code == os_err(ELOOP) || e.code == os_err(ENOTDIR)) << error_str(e.code);
+        EXPECT_EQ(ins_origin_local, e.origin);
+        EXPECT_EQ(0, m.version(result->files[i].slot).up_to_date);
+    }
+    EXPECT_EQ(d / "Resources/escape/victim.txt", result->files[1].err.path);
+    EXPECT_EQ("keep me", read_file(outside / "victim.txt"));
+    EXPECT_FALSE(exists(outside / "new.txt"));
+    EXPECT_FALSE(exists(d / "Real/x.txt"));
+
+    EXPECT_EQ(err_ok, result->files[5].err.code);
+    EXPECT_TRUE(S_ISREG(lstat_of(d / "Resources/onto link.txt").st_mode));
+    EXPECT_EQ("replaces the link", read_file(d / "Resources/onto link.txt"));
+}
+
+TEST(HdWriter, MissingFolderAndAFolderInTheWay)
+{
+    temp_dir d;
+    manifest m(d.path());
+    writer_rig rig;
+    int missing = m.add("No Such Folder/a.txt", "a");
+    ASSERT_EQ(0, mkdir((d / "taken").c_str(), 0755));
+    write_file(d / "taken/inside", "i");
+    int folder = m.add("taken", "b");
+
+    auto result = rig.run({file_for(missing, "a", 0100644), file_for(folder, "b", 0100644)});
+    ASSERT_TRUE(result);
+    ASSERT_EQ(2u, result->files.size());
+    EXPECT_EQ(os_err(ENOENT), result->files[0].err.code);
+    EXPECT_EQ(ins_origin_local, result->files[0].err.origin);
+    EXPECT_EQ(d / "No Such Folder/a.txt", result->files[0].err.path);
+    EXPECT_NE(nullptr, result->files[0].err.src_file);
+    EXPECT_EQ(0, m.version(missing).up_to_date);
+    EXPECT_TRUE(m.version(missing).installed_md5.empty());
+
+    EXPECT_NE(err_ok, result->files[1].err.code) << "a folder is never replaced by a file";
+    EXPECT_EQ("i", read_file(d / "taken/inside"));
+    EXPECT_EQ(0, part_files_in(d.path())) << "the part file of a failed rename goes";
+}
+
+TEST(HdWriter, ThreeFilesTheMiddleOneBadFirstAndThirdWrittenAllReported)
+{
+    temp_dir d;
+    manifest m(d.path());
+    writer_rig rig;
+    int a = m.add("a.txt", "A"), b = m.add("b.txt", "B"), c = m.add("c.txt", "C");
+    one_decoded_file bad = file_for(b, "", 0100644);
+    INS_FAIL(bad.err, make_own_err(own_corrupt_contents), "b.txt-d41d8cd98f00b204e9800998ecf8427e", 2);
+    ins_err archive_err;
+    INS_FAIL(archive_err, make_err(err_domain_zip, -105), "http://mirror/x.zip", 2);
+
+    auto result = rig.run({file_for(a, "A", 0100644), bad, file_for(c, "C", 0100644)}, archive_err);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(3u, result->files.size());
+    EXPECT_EQ((std::vector<int>{a, b, c}), result->slots);
+    EXPECT_EQ(archive_err.code, result->err.code);
+    EXPECT_EQ("http://mirror/x.zip", result->err.path);
+    EXPECT_EQ(a, result->files[0].slot);
+    EXPECT_EQ(b, result->files[1].slot);
+    EXPECT_EQ(c, result->files[2].slot);
+    EXPECT_EQ(err_ok, result->files[0].err.code);
+    EXPECT_EQ(make_own_err(own_corrupt_contents), result->files[1].err.code);
+    EXPECT_EQ("b.txt-d41d8cd98f00b204e9800998ecf8427e", result->files[1].err.path);
+    EXPECT_EQ(err_ok, result->files[2].err.code);
+    EXPECT_EQ("A", read_file(d / "a.txt"));
+    EXPECT_FALSE(exists(d / "b.txt"));
+    EXPECT_EQ("C", read_file(d / "c.txt"));
+    EXPECT_EQ(1, m.version(a).up_to_date);
+    EXPECT_EQ(0, m.version(b).up_to_date);
+    EXPECT_EQ(1, m.version(c).up_to_date);
+}
+
+TEST(HdWriter, APartlyWrittenFileNeverStandsUnderItsName)
+{
+    // The write runs out of room half-way (a file-size limit in a child);
+    // the old file must stay whole and no part file may remain.
+    temp_dir d;
+    write_file(d / "big.bin", "the old, complete file");
+    one_decoded_file f = file_for(0, std::string(1 << 20, 'n'), 0100644);
+    err_code_t e = in_child(
+        [] {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim = {4096, 4096};
+            return setrlimit(RLIMIT_FSIZE, &lim) == 0;
+        },
+        [&] { return ins_write_installed_file(d.path(), "big.bin", f); });
+    ASSERT_NE(os_err(ECHILD), e);
+    EXPECT_EQ(os_err(EFBIG), e) << error_str(e);
+    EXPECT_EQ("the old, complete file", read_file(d / "big.bin"));
+    EXPECT_EQ(0, part_files_in(d.path()));
+}
+
+TEST(HdWriter, PermissionFailureAsAnUnprivilegedUser)
+{
+    temp_dir d;
+    ASSERT_EQ(0, chmod(d.path().c_str(), 0755));
+    ASSERT_EQ(0, mkdir((d / "locked").c_str(), 0555));
+    write_file(d / "locked/old.txt", "old");
+    one_decoded_file f = file_for(0, "new", 0100644);
+    err_code_t e = in_child(become_nobody,
+                            [&] { return ins_write_installed_file(d.path(), "locked/old.txt", f); });
+    if (e == os_err(ENOSYS) || e == os_err(ECHILD)) GTEST_SKIP() << "cannot become the user nobody here";
+    EXPECT_EQ(os_err(EACCES), e) << error_str(e);
+    EXPECT_EQ("old", read_file(d / "locked/old.txt"));
+}
+
+TEST(HdWriter, PathsThatLeaveTheFolderAreRefused)
+{
+    temp_dir d;
+    one_decoded_file f = file_for(0, "x", 0100644);
+    for (const char* rel : {"../x.txt", "/tmp/x.txt", "a/../../x.txt", "", "dir/"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_EQ(os_err(EINVAL), ins_write_installed_file(d.path(), rel, f));
+    }
+}

@@ -1,0 +1,107 @@
+// Shared by the pipeline stage tests: a manifest of hand-made slots in
+// sim_info, the installation folder, queue helpers and forked children.
+#pragma once
+#include "FILE_errors.h"
+#include "UTL_atomic_fifo.h"
+#include "UTL_md5.h"
+#include "ins_globals.h"
+#include "ins_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <pwd.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace stage_test {
+
+inline err_code_t os_err(int e) { return make_err(err_domain_errno, e); }
+
+inline std::string md5_of(const std::string& bytes)
+{
+    md5_context ctx;
+    MD5Init(&ctx);
+    MD5UpdateWide(&ctx, bytes.data(), int(bytes.size()));
+    MD5Final(&ctx);
+    return md5_digest_text(ctx);
+}
+
+// sim_info and dest_dir_path for one test; both are reset when it ends.
+class manifest {
+public:
+    explicit manifest(const std::string& install_dir = "")
+    {
+        sim_info.clear();
+        dest_dir_path = install_dir;
+    }
+    ~manifest()
+    {
+        sim_info.clear();
+        dest_dir_path.clear();
+    }
+    manifest(const manifest&) = delete;
+    manifest& operator=(const manifest&) = delete;
+
+    // A history with one version; returns its slot.
+    int add(const std::string& path, const std::string& contents, int packaging = 0x40)
+    {
+        return add_with_md5(path, md5_of(contents), packaging);
+    }
+    int add_with_md5(const std::string& path, const std::string& md5, int packaging = 0x40)
+    {
+        file_history_struct history;
+        file_version_struct version;
+        version.path = path;
+        version.wanted_md5 = md5;
+        version.packaging = packaging;
+        history.versions.push_back(version);
+        sim_info.histories.push_back(history);
+        return int(sim_info.histories.size() - 1);
+    }
+    file_version_struct& version(int slot) { return sim_info.histories[size_t(slot)].newest(); }
+};
+
+// Reads one record with a generous time-out; null when none came.
+template <class T>
+std::unique_ptr<std::remove_pointer_t<T>> take(UTL_atomic_fifo<T>& queue, int ms = 60000)
+{
+    T item = nullptr;
+    if (!queue.read(item, ms)) return nullptr;
+    return std::unique_ptr<std::remove_pointer_t<T>>(item);
+}
+
+// Runs fn in a forked child after setup (which may drop privileges) and
+// returns its answer; the code of ECHILD when the child could not answer,
+// ENOSYS when setup failed (the test then skips).
+inline err_code_t in_child(const std::function<bool()>& setup, const std::function<err_code_t()>& fn)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return os_err(EIO);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        err_code_t e = setup() ? fn() : os_err(ENOSYS);
+        _exit(write(fds[1], &e, sizeof(e)) == sizeof(e) ? 0 : 3);
+    }
+    close(fds[1]);
+    err_code_t e = err_ok;
+    ssize_t n = read(fds[0], &e, sizeof(e));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return n == sizeof(e) ? e : os_err(ECHILD);
+}
+
+inline bool become_nobody()
+{
+    const passwd* pw = getpwnam("nobody");
+    return pw && setgid(pw->pw_gid) == 0 && setuid(pw->pw_uid) == 0 && geteuid() != 0;
+}
+
+} // namespace stage_test
