@@ -1,0 +1,229 @@
+// ins_decompressor: blobs into checked files.
+// [SECTION] names and dates
+// [SECTION] zip archives in memory
+// [SECTION] the stage
+#include "ins_decompressor.h"
+
+#include "FILE_compress.h"
+#include "UTL_log.h"
+#include "UTL_md5.h"
+#include "UTL_thread.h"
+#include "ins_stage_slots.h"
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <minizip/unzip.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// [SECTION] names and dates
+// ---------------------------------------------------------------------------
+
+// The last name of a path, as the archive names its entry: a '/' at the very
+// end of a path longer than 2 characters is passed over (a/b/ gives b/).
+std::string last_name(const std::string& path)
+{
+    size_t search_end = path.size();
+    if (path.size() > 2 && path.back() == '/') --search_end;
+    if (search_end == 0) return path;
+    size_t slash = path.rfind('/', search_end - 1);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void set_date_now(int32_t date[6])
+{
+    time_t now = time(nullptr);
+    struct tm cal {};
+    localtime_r(&now, &cal);
+    date[0] = cal.tm_sec;
+    date[1] = cal.tm_min;
+    date[2] = cal.tm_hour;
+    date[3] = cal.tm_mday;
+    date[4] = cal.tm_mon;
+    date[5] = cal.tm_year + 1900;
+}
+
+std::string md5_text(const std::vector<char>& bytes)
+{
+    md5_context ctx;
+    MD5Init(&ctx);
+    // fed in pieces an int can count; files stay below 2 GiB, blobs need not
+    const char* at = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        int n = int(std::min<size_t>(left, INT_MAX));
+        MD5UpdateWide(&ctx, at, n);
+        at += n;
+        left -= size_t(n);
+    }
+    MD5Final(&ctx);
+    return md5_digest_text(ctx);
+}
+
+err_code_t zip_code(int result) { return make_err(err_domain_zip, result); }
+
+// ---------------------------------------------------------------------------
+// [SECTION] zip archives in memory
+// ---------------------------------------------------------------------------
+
+class zip_reader {
+public:
+    explicit zip_reader(const std::vector<char>& blob) : m_mem(blob.data(), blob.size())
+    {
+        m_zip = unzOpen2_64("", &m_mem);
+    }
+    ~zip_reader()
+    {
+        if (m_zip) unzClose(m_zip);
+    }
+    zip_reader(const zip_reader&) = delete;
+    zip_reader& operator=(const zip_reader&) = delete;
+    unzFile get() const { return m_zip; }
+
+private:
+    zip_mem_file m_mem; // the table unzip reads through; lives as long as m_zip
+    unzFile m_zip = nullptr;
+};
+
+// Every entry the name table lists, in archive order. Archive failures go into
+// the decoded file's error; the failing entry still yields a file, emptied.
+void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& wanted,
+                ins_decoded_file& decoded)
+{
+    auto fail = [&](err_code_t code, int line) {
+        ins_set_err(decoded.err, code, blob.name, ins_origin_decode, __FILE__, line);
+        ins_decompressor::log_raw_zip_err(blob.name, blob.data);
+    };
+
+    zip_reader zip(blob.data);
+    if (!zip.get()) {
+        fail(ins_err_not_zip, __LINE__);
+        return;
+    }
+    for (int r = unzGoToFirstFile(zip.get()); r == UNZ_OK; r = unzGoToNextFile(zip.get())) {
+        unz_file_info64 info;
+        char name[257] = {}; // names of up to 255 bytes; a longer one matches nothing
+        r = unzGetCurrentFileInfo64(zip.get(), &info, name, 256, nullptr, 0, nullptr, 0);
+        if (r != UNZ_OK) {
+            fail(zip_code(r), __LINE__);
+            return;
+        }
+        auto listed = wanted.find(name);
+        if (listed == wanted.end()) continue;
+
+        one_decoded_file file;
+        file.slot = listed->second;
+        file.date[0] = int32_t(info.tmu_date.tm_sec);
+        file.date[1] = int32_t(info.tmu_date.tm_min);
+        file.date[2] = int32_t(info.tmu_date.tm_hour);
+        file.date[3] = int32_t(info.tmu_date.tm_mday);
+        file.date[4] = int32_t(info.tmu_date.tm_mon);
+        file.date[5] = int32_t(info.tmu_date.tm_year);
+        file.mode = uint16_t(info.external_fa >> 16);
+
+        r = unzOpenCurrentFile(zip.get());
+        if (r != UNZ_OK) {
+            fail(zip_code(r), __LINE__);
+        } else if (info.uncompressed_size >= zip_entry_limit) {
+            // refused before any memory is reserved for it
+            fail(ins_err_short_entry, __LINE__);
+            unzCloseCurrentFile(zip.get());
+        } else {
+            const unsigned size = unsigned(info.uncompressed_size);
+            file.data.resize(size);
+            int got = size ? unzReadCurrentFile(zip.get(), file.data.data(), size) : 0;
+            if (got >= 0 && unsigned(got) == size) {
+                r = unzCloseCurrentFile(zip.get()); // reports a CRC mismatch
+                if (r != UNZ_OK) {
+                    fail(zip_code(r), __LINE__);
+                    file.data.clear();
+                }
+            } else {
+                fail(got < 0 ? zip_code(got) : ins_err_short_entry, __LINE__);
+                file.data.clear();
+                unzCloseCurrentFile(zip.get());
+            }
+        }
+        decoded.files.push_back(std::move(file));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] the stage
+// ---------------------------------------------------------------------------
+
+ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in,
+                                   UTL_atomic_fifo<ins_decoded_file*>* out)
+    : UTL_fifo_processor(std::clamp(UTL_count_processors(), 1, 8), in, out, nullptr,
+                         "Decompress")
+{
+}
+
+void ins_decompressor::log_raw_zip_err(const std::string& name, const std::vector<char>& blob)
+{
+    halden_log_write(halden_log_error, "INS", "%s: Original DL blob size: %zd", name.c_str(),
+                     ssize_t(blob.size()));
+    if (!blob.empty())
+        halden_log_write(halden_log_error, "INS", "Raw file checksum: %s\n",
+                         md5_text(blob).c_str());
+}
+
+float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
+{
+    std::unique_ptr<ins_encoded_file> blob(in);
+    auto decoded = std::make_unique<ins_decoded_file>();
+    decoded->err = blob->err;
+    decoded->slots = blob->slots;
+
+    if (blob->err.code != err_ok) {
+        // reported by the writer, never written
+        for (int slot : blob->slots) {
+            one_decoded_file file;
+            file.slot = slot;
+            file.err = blob->err;
+            decoded->files.push_back(std::move(file));
+        }
+        out = decoded.release();
+        return 0;
+    }
+
+    bool raw = false;
+    for (int slot : blob->slots) {
+        const file_version_struct* version = ins_newest_version(slot);
+        if (version && version->packaging == 0) raw = true;
+    }
+    if (raw) {
+        one_decoded_file file;
+        file.slot = blob->slots.front();
+        file.data = std::move(blob->data);
+        file.mode = 0644;
+        set_date_now(file.date);
+        decoded->files.push_back(std::move(file));
+    } else {
+        std::map<std::string, int> wanted;
+        for (int slot : blob->slots) {
+            const file_version_struct* version = ins_newest_version(slot);
+            if (version) wanted[last_name(version->path)] = slot; // a later slot wins
+        }
+        unpack_zip(*blob, wanted, *decoded);
+    }
+
+    for (one_decoded_file& file : decoded->files) {
+        if (file.err.code != err_ok) continue;
+        const file_version_struct* version = ins_newest_version(file.slot);
+        std::string found = md5_text(file.data);
+        if (version && found == version->wanted_md5) continue;
+        file.data.clear();
+        file.data.shrink_to_fit();
+        INS_FAIL(file.err, ins_err_bad_checksum, (version ? version->path : std::string()) + "-" + found,
+                 ins_origin_decode);
+    }
+    out = decoded.release();
+    return 0;
+}

@@ -1,0 +1,300 @@
+#include "ins_decompressor.h"
+
+#include "FILE_compress.h"
+#include "UTL_log.h"
+#include "stage_test_util.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+using halden_test::read_file;
+using halden_test::run_command;
+using halden_test::temp_dir;
+using halden_test::write_file;
+using namespace stage_test;
+
+namespace {
+
+std::string text(const std::vector<char>& v) { return std::string(v.begin(), v.end()); }
+
+struct decomp_rig {
+    UTL_atomic_fifo<ins_encoded_file*> in{400};
+    UTL_atomic_fifo<ins_decoded_file*> out{32};
+    UTL_fifo_stage<ins_decompressor> stage = UTL_start_stage<ins_decompressor>(&in, &out);
+
+    std::unique_ptr<ins_decoded_file> decode(const std::string& bytes, std::vector<int> slots,
+                                             ins_err err = {}, const std::string& name = "blob")
+    {
+        auto* b = new ins_encoded_file;
+        b->data.assign(bytes.begin(), bytes.end());
+        b->slots = std::move(slots);
+        b->name = name;
+        b->err = err;
+        EXPECT_TRUE(in.write(b, 60000));
+        return take(out);
+    }
+};
+
+// The log ring's text from here on.
+class log_watch {
+public:
+    log_watch()
+    {
+        halden_log_stop();
+        halden_log_start();
+    }
+    ~log_watch() { halden_log_stop(); }
+    std::string text() const
+    {
+        std::vector<std::string> lines;
+        halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
+        std::string all;
+        for (auto& l : lines) all += l + "\n";
+        return all;
+    }
+};
+
+// Files a.txt (0755), b.txt (0600) and c.txt in a folder, dated 2014-07-14 12:00:10.
+void make_packed_folder(const temp_dir& d)
+{
+    mkdir((d / "src").c_str(), 0755);
+    write_file(d / "src/a.txt", "alpha\n");
+    write_file(d / "src/b.txt", std::string(5000, 'b'));
+    write_file(d / "src/c.txt", "gamma\n");
+    chmod((d / "src/a.txt").c_str(), 0755);
+    chmod((d / "src/b.txt").c_str(), 0600);
+    run_command("touch -d '2014-07-14 12:00:10' " + d / "src/a.txt " + d / "src/b.txt " +
+                d / "src/c.txt");
+}
+
+} // namespace
+
+TEST(Decompressor, RawFileIsCheckedAndDatedNow)
+{
+    manifest m;
+    decomp_rig rig;
+    int good = m.add("Resources/raw.dat", "raw contents", 0x00);
+    int bad = m.add("Resources/other.dat", "what the manifest says", 0x00);
+
+    time_t before = time(nullptr);
+    auto ok = rig.decode("raw contents", {good});
+    time_t after = time(nullptr);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(1u, ok->files.size());
+    const one_decoded_file& f = ok->files[0];
+    EXPECT_EQ(good, f.slot);
+    EXPECT_EQ(err_ok, f.err.code);
+    EXPECT_EQ("raw contents", text(f.data));
+    EXPECT_EQ(0644, f.mode);
+    struct tm cal {};
+    cal.tm_sec = f.date[0];
+    cal.tm_min = f.date[1];
+    cal.tm_hour = f.date[2];
+    cal.tm_mday = f.date[3];
+    cal.tm_mon = f.date[4];
+    cal.tm_year = f.date[5] - 1900;
+    cal.tm_isdst = -1;
+    time_t dated = mktime(&cal);
+    EXPECT_LE(before, dated);
+    EXPECT_GE(after, dated);
+
+    auto mismatch = rig.decode("flipped contents", {bad});
+    ASSERT_TRUE(mismatch);
+    ASSERT_EQ(1u, mismatch->files.size());
+    EXPECT_EQ(err_code_t(0x70004E30), mismatch->files[0].err.code);
+    EXPECT_EQ("Resources/other.dat-" + md5_of("flipped contents"), mismatch->files[0].err.path);
+    EXPECT_EQ(ins_origin_decode, mismatch->files[0].err.origin);
+    EXPECT_TRUE(mismatch->files[0].data.empty()) << "never handed on unchecked";
+    EXPECT_EQ(err_ok, mismatch->err.code);
+}
+
+TEST(Decompressor, PackedFolderYieldsOnlyTheListedNamesInArchiveOrder)
+{
+    temp_dir d;
+    make_packed_folder(d);
+    run_command("cd " + d.path() + " && zip -q -X -j by-zip.zip src/c.txt src/a.txt src/b.txt");
+    ASSERT_EQ(err_ok, file_to_zip(std::vector<std::string>{d / "src/c.txt", d / "src/a.txt",
+                                                           d / "src/b.txt"},
+                                  d / "by-writer.zip"));
+    for (const char* archive : {"by-zip.zip", "by-writer.zip"}) {
+        SCOPED_TRACE(archive);
+        manifest m;
+        decomp_rig rig;
+        int b = m.add("Resources/packed/b.txt", read_file(d / "src/b.txt"), 0xC0);
+        int a = m.add("Resources/packed/a.txt", read_file(d / "src/a.txt"), 0xC0);
+        auto decoded = rig.decode(read_file(d / archive), {b, a});
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(err_ok, decoded->err.code);
+        EXPECT_EQ((std::vector<int>{b, a}), decoded->slots);
+        ASSERT_EQ(2u, decoded->files.size()) << "c.txt is not asked for";
+        EXPECT_EQ(a, decoded->files[0].slot) << "archive order, not slot order";
+        EXPECT_EQ(b, decoded->files[1].slot);
+        EXPECT_EQ("alpha\n", text(decoded->files[0].data));
+        EXPECT_EQ(std::string(5000, 'b'), text(decoded->files[1].data));
+        EXPECT_EQ(0100755, decoded->files[0].mode);
+        EXPECT_EQ(0100600, decoded->files[1].mode);
+        const int32_t want_date[6] = {10, 0, 12, 14, 6, 2014};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(want_date[i], decoded->files[0].date[i]) << i;
+        for (const auto& f : decoded->files) EXPECT_EQ(err_ok, f.err.code);
+    }
+}
+
+TEST(Decompressor, LinksSlotsAndNames)
+{
+    temp_dir d;
+    make_packed_folder(d);
+    ASSERT_EQ(0, symlink("a.txt", (d / "src/link").c_str()));
+    run_command("cd " + d.path() + "src && zip -q -X -y ../links.zip link a.txt c.txt");
+    manifest m;
+    decomp_rig rig;
+    int link = m.add("Resources/link", "a.txt");
+    int missing = m.add("Resources/not in the archive.txt", "x");
+    int first_c = m.add("Resources/one/c.txt", "gamma\n");
+    int second_c = m.add("Resources/two/c.txt", "gamma\n");
+
+    auto decoded = rig.decode(read_file(d / "links.zip"), {link, missing, first_c, second_c});
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(2u, decoded->files.size()) << "no file for a name the archive lacks";
+    EXPECT_EQ(link, decoded->files[0].slot);
+    EXPECT_EQ(0120777, decoded->files[0].mode);
+    EXPECT_EQ("a.txt", text(decoded->files[0].data));
+    EXPECT_EQ(err_ok, decoded->files[0].err.code);
+    EXPECT_EQ(second_c, decoded->files[1].slot) << "the later slot of a shared name wins";
+}
+
+TEST(Decompressor, DamagedArchivesAndContents)
+{
+    temp_dir d;
+    make_packed_folder(d);
+    run_command("cd " + d.path() + "src && zip -q -X stored.zip -0 a.txt && zip -q -X deflated.zip b.txt");
+    const std::string stored = read_file(d / "src/stored.zip");
+    const std::string deflated = read_file(d / "src/deflated.zip");
+    const std::string a = read_file(d / "src/a.txt"), b = read_file(d / "src/b.txt");
+
+    // A byte of the compressed data flipped: the archive reports it, and the
+    // emptied file fails its checksum.
+    std::string flipped = deflated;
+    flipped[30 + 5 + 4] ^= 0xFF; // just past the local header and its name "b.txt"
+    // The contents changed before packing: a sound archive of the wrong file.
+    write_file(d / "src/a.txt", "alphA\n");
+    run_command("cd " + d.path() + "src && zip -q -X wrong.zip a.txt");
+    const std::string wrong = read_file(d / "src/wrong.zip");
+    // A stored entry whose sizes claim ten bytes more than it holds.
+    std::string short_entry = stored;
+    auto grow = [&](size_t at) {
+        uint32_t v;
+        memcpy(&v, &short_entry[at], 4);
+        v += 10;
+        memcpy(&short_entry[at], &v, 4);
+    };
+    grow(22);                                  // local header: uncompressed size
+    grow(short_entry.find("PK\1\2") + 24);     // central header: uncompressed size
+
+    struct row {
+        const char* name;
+        std::string blob;
+        std::string path; // of the slot
+        std::string contents;
+        bool any_zip_err;       // the archive's own failure, whichever minizip finds
+        err_code_t want_blob_err; // else exactly this
+    } rows[] = {
+        {"flipped compressed byte", flipped, "b.txt", b, true, err_ok},
+        {"wrong contents", wrong, "a.txt", a, false, err_ok},
+        {"short entry", short_entry, "a.txt", a, false, err_code_t(0x70004E22)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        manifest m;
+        decomp_rig rig;
+        int slot = m.add("Resources/" + r.path, r.contents);
+        auto decoded = rig.decode(r.blob, {slot}, {}, "http://mirror/" + r.path + ".zip");
+        ASSERT_TRUE(decoded);
+        if (r.any_zip_err) {
+            EXPECT_EQ(5u, err_domain_of(decoded->err.code)) << error_str(decoded->err.code);
+            EXPECT_EQ("http://mirror/" + r.path + ".zip", decoded->err.path);
+            EXPECT_EQ(ins_origin_decode, decoded->err.origin);
+        } else {
+            EXPECT_EQ(r.want_blob_err, decoded->err.code);
+        }
+        ASSERT_EQ(1u, decoded->files.size());
+        EXPECT_EQ(err_code_t(0x70004E30), decoded->files[0].err.code);
+        EXPECT_EQ(0u, decoded->files[0].err.path.find("Resources/" + r.path + "-"));
+        EXPECT_TRUE(decoded->files[0].data.empty());
+    }
+}
+
+TEST(Decompressor, NotAZipIsLoggedWithSizeAndChecksum)
+{
+    log_watch log;
+    manifest m;
+    decomp_rig rig;
+    int slot = m.add("Resources/x.txt", "x");
+    auto decoded = rig.decode("<html>not found</html>", {slot}, {}, "http://mirror/x.txt.zip");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(err_code_t(0x50004E21), decoded->err.code);
+    EXPECT_EQ("http://mirror/x.txt.zip", decoded->err.path);
+    EXPECT_EQ(ins_origin_decode, decoded->err.origin);
+    EXPECT_TRUE(decoded->files.empty());
+    const std::string logged = log.text();
+    EXPECT_NE(std::string::npos, logged.find("E/INS: http://mirror/x.txt.zip: Original DL blob size: 22"))
+        << logged;
+    EXPECT_NE(std::string::npos, logged.find("Raw file checksum: " + md5_of("<html>not found</html>")))
+        << logged;
+}
+
+TEST(Decompressor, AFailedDownloadGivesOneFailedFilePerSlot)
+{
+    manifest m;
+    decomp_rig rig;
+    int a = m.add("a.txt", "a"), b = m.add("b.txt", "b");
+    ins_err err;
+    INS_FAIL(err, make_err(err_domain_http, 404), "http://mirror/pack.zip", ins_origin_download);
+    auto decoded = rig.decode("", {a, b}, err, "");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(err.code, decoded->err.code);
+    ASSERT_EQ(2u, decoded->files.size());
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(i == 0 ? a : b, decoded->files[i].slot);
+        EXPECT_EQ(err.code, decoded->files[i].err.code);
+        EXPECT_EQ("http://mirror/pack.zip", decoded->files[i].err.path);
+        EXPECT_TRUE(decoded->files[i].data.empty());
+    }
+}
+
+TEST(Decompressor, ManyBlobsAcrossAllWorkersEachAnsweredOnce)
+{
+    temp_dir d;
+    manifest m;
+    std::vector<std::string> blobs;
+    std::vector<int> slots;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        write_file(d / name, std::string(1000 + i, char('a' + i % 26)));
+        ASSERT_EQ(err_ok, file_to_zip(d / name, d / (name + ".zip")));
+        blobs.push_back(read_file(d / (name + ".zip")));
+        slots.push_back(m.add("Resources/" + name, read_file(d / name)));
+    }
+    decomp_rig rig;
+    EXPECT_LE(1, rig.stage->thread_count());
+    EXPECT_GE(8, rig.stage->thread_count());
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        auto* b = new ins_encoded_file;
+        b->data.assign(blobs[i].begin(), blobs[i].end());
+        b->slots = {slots[i]};
+        ASSERT_TRUE(rig.in.write(b, 60000));
+    }
+    std::vector<int> seen(blobs.size(), 0);
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        auto decoded = take(rig.out);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(1u, decoded->files.size());
+        EXPECT_EQ(err_ok, decoded->files[0].err.code) << decoded->files[0].err.path;
+        seen[size_t(decoded->files[0].slot)]++;
+    }
+    for (int n : seen) EXPECT_EQ(1, n);
+}
