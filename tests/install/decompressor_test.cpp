@@ -1,7 +1,6 @@
 #include "ins_decompressor.h"
 
 #include "FILE_compress.h"
-#include "UTL_log.h"
 #include "stage_test_util.h"
 #include "test_support.h"
 
@@ -36,25 +35,6 @@ struct decomp_rig {
         b->err = err;
         EXPECT_TRUE(in.write(b, 60000));
         return take(out);
-    }
-};
-
-// The log ring's text from here on.
-class log_watch {
-public:
-    log_watch()
-    {
-        halden_log_stop();
-        halden_log_start();
-    }
-    ~log_watch() { halden_log_stop(); }
-    std::string text() const
-    {
-        std::vector<std::string> lines;
-        halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
-        std::string all;
-        for (auto& l : lines) all += l + "\n";
-        return all;
     }
 };
 

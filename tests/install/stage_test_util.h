@@ -3,6 +3,7 @@
 #pragma once
 #include "FILE_errors.h"
 #include "UTL_atomic_fifo.h"
+#include "UTL_log.h"
 #include "UTL_md5.h"
 #include "ins_globals.h"
 #include "ins_records.h"
@@ -103,5 +104,24 @@ inline bool become_nobody()
     const passwd* pw = getpwnam("nobody");
     return pw && setgid(pw->pw_gid) == 0 && setuid(pw->pw_uid) == 0 && geteuid() != 0;
 }
+
+// The log ring's text from here on.
+class log_watch {
+public:
+    log_watch()
+    {
+        halden_log_stop();
+        halden_log_start();
+    }
+    ~log_watch() { halden_log_stop(); }
+    std::string text() const
+    {
+        std::vector<std::string> lines;
+        halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
+        std::string all;
+        for (auto& l : lines) all += l + "\n";
+        return all;
+    }
+};
 
 } // namespace stage_test

@@ -1,0 +1,254 @@
+// ins_url_reader: downloads into memory, time-outs for failing servers, rates.
+// [SECTION] clocks and construction
+// [SECTION] the transfer
+// [SECTION] rates
+// [SECTION] time-outs
+#include "ins_url_reader.h"
+
+#include "FILE_ops.h"
+#include "UTL_http.h"
+#include "UTL_log.h"
+#include "xtim.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <new>
+
+// ---------------------------------------------------------------------------
+// [SECTION] clocks and construction
+// ---------------------------------------------------------------------------
+
+ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in,
+                               UTL_atomic_fifo<ins_encoded_file*>* out,
+                               const std::string& base_url, ins_url_timing timing)
+    : UTL_fifo_processor(1, in, out, nullptr, "Net Read"), m_base_url(base_url),
+      m_timing(std::move(timing))
+{
+    for (int i = 0; i < sample_ring; ++i) {
+        m_sample_seconds[i].store(0);
+        m_sample_kb[i].store(0);
+    }
+}
+
+ins_url_reader::~ins_url_reader()
+{
+    stop(); // the worker uses our members until it has ended
+}
+
+void ins_url_reader::stop()
+{
+    cancel();
+    UTL_fifo_processor::stop();
+}
+
+void ins_url_reader::cancel()
+{
+    int32_t expected = 0;
+    m_cancel.compare_exchange_strong(expected, 1);
+    abort_penalty_box();
+}
+
+float ins_url_reader::app_now() const
+{
+    return m_timing.app_clock ? m_timing.app_clock() : xtim.real_time.load();
+}
+
+int64_t ins_url_reader::transfer_now() const
+{
+    return m_timing.transfer_clock ? m_timing.transfer_clock() : UTL_fifo_monotonic_us();
+}
+
+void ins_url_reader::cleanup()
+{
+    if (m_curl) curl_easy_cleanup(m_curl);
+    m_curl = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the transfer
+// ---------------------------------------------------------------------------
+
+size_t ins_url_reader::write_cb(void* bytes, size_t size, size_t count, void* reader)
+{
+    auto* self = static_cast<ins_url_reader*>(reader);
+    const size_t n = size * count;
+    std::vector<char>* target = self->m_write_target;
+    if (!target) return 0;
+    // A blob is at most what a whole-file write accepts; a server sending
+    // more, or memory running out, ends the transfer (result 23).
+    if ((long long)(target->size() + n) > FILE_whole_file_limit) return 0;
+    try {
+        target->insert(target->end(), static_cast<char*>(bytes), static_cast<char*>(bytes) + n);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    self->m_last_data_us = UTL_fifo_monotonic_us();
+    return n;
+}
+
+int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* self = static_cast<ins_url_reader*>(reader);
+    if (UTL_fifo_monotonic_us() - self->m_last_data_us > self->m_timing.stall_limit_us) {
+        self->m_timed_out = 1;
+        return 1;
+    }
+    return self->m_cancel.load();
+}
+
+float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
+{
+    std::unique_ptr<ins_req_file> request(in);
+    auto blob = std::make_unique<ins_encoded_file>();
+
+    // the download-URL stage failed for it: passed on, nothing fetched
+    if (request->err.code != err_ok) {
+        blob->err = request->err;
+        blob->slots = std::move(request->slots);
+        out = blob.release();
+        return 0;
+    }
+
+    const std::string& path = request->path;
+    const bool full = path.size() > 3 && (path[0] == 'h' || path[0] == 'H') &&
+                      (path[1] == 't' || path[1] == 'T') && (path[2] == 't' || path[2] == 'T') &&
+                      (path[3] == 'p' || path[3] == 'P');
+    std::string url = full ? path : m_base_url + path;
+    UTL_http_encode_url(url);
+
+    if (m_cancel.load()) {
+        INS_FAIL(blob->err, make_err(err_domain_errno, ECANCELED), url, ins_origin_download);
+        out = blob.release();
+        return 0;
+    }
+
+    const int64_t start = transfer_now();
+    if (!m_curl) m_curl = curl_easy_init();
+    CURLcode result = CURLE_FAILED_INIT;
+    if (m_curl) {
+        curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+        // A redirect may lead to another mirror, never to a local file or
+        // another protocol.
+        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &ins_url_reader::write_cb);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &ins_url_reader::progress_cb);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, m_timing.connect_time_out);
+        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        std::string proxy;
+        UTL_get_proxy_host(proxy);
+        // an empty setting leaves an earlier transfer's proxy in force
+        if (!proxy.empty()) curl_easy_setopt(m_curl, CURLOPT_PROXY, proxy.c_str());
+
+        m_timed_out = 0;
+        m_write_target = &blob->data;
+        m_last_data_us = UTL_fifo_monotonic_us();
+        result = curl_easy_perform(m_curl);
+        m_write_target = nullptr;
+        if (result == CURLE_ABORTED_BY_CALLBACK && m_timed_out) result = CURLE_OPERATION_TIMEDOUT;
+    }
+
+    const float seconds = float(transfer_now() - start) / 1000000.0f;
+    m_total_seconds.store(m_total_seconds.load() + seconds);
+    m_total_kb.store(m_total_kb.load() + float(blob->data.size()) / 1000.0f);
+    record_sample(m_total_seconds.load(), m_total_kb.load());
+
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        blob->data.clear();
+        INS_FAIL(blob->err, make_err(err_domain_errno, ECANCELED), url, ins_origin_download);
+    } else if (result != CURLE_OK) {
+        blob->data.clear();
+        INS_FAIL(blob->err, UTL_http_curl_err(result), url, ins_origin_download);
+    } else {
+        long status = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status == 200) {
+            blob->name = url;
+        } else {
+            blob->data.clear();
+            INS_FAIL(blob->err, UTL_http_status_err(status), url, ins_origin_download);
+        }
+    }
+    blob->data.shrink_to_fit();
+    blob->slots = std::move(request->slots);
+    const err_code_t code = blob->err.code;
+    out = blob.release();
+
+    return UTL_http_is_error_bad_net(code) ? time_out_for_failure(code) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] rates
+// ---------------------------------------------------------------------------
+
+// One (cumulative seconds, cumulative kilobytes) pair per finished transfer,
+// and the running mean and squared deviations of per-transfer rates (Welford).
+void ins_url_reader::record_sample(float seconds, float kilobytes)
+{
+    const int32_t count = m_sample_count.load();
+    const int newest = (count + sample_ring - 1) % sample_ring;
+    const float t = m_sample_seconds[newest].load(), k = m_sample_kb[newest].load();
+    if (seconds == t) return;
+    const float rate = (kilobytes - k) / (seconds - t);
+    const float n = m_rate_count.load() + 1;
+    const float old_mean = m_rate_mean.load();
+    const float new_mean = old_mean + (rate - old_mean) / n;
+    m_rate_count.store(n, std::memory_order_relaxed);
+    m_rate_mean.store(new_mean, std::memory_order_relaxed);
+    m_rate_square_sum.store(m_rate_square_sum.load() + (rate - new_mean) * (rate - old_mean),
+                            std::memory_order_relaxed);
+    m_sample_seconds[count % sample_ring].store(seconds);
+    m_sample_kb[count % sample_ring].store(kilobytes);
+    m_sample_count.store(count + 1);
+}
+
+float ins_url_reader::get_dl_rate_now() const
+{
+    const float total_seconds = m_total_seconds.load(std::memory_order_relaxed);
+    if (total_seconds == 0) return 0;
+    const float overall = m_total_kb.load(std::memory_order_relaxed) / total_seconds;
+    const int32_t count = m_sample_count.load();
+    if (count <= 1) return overall;
+    float sum = 0;
+    int intervals = 0;
+    for (int32_t i = std::max(0, count - sample_ring); i + 1 < count; ++i) {
+        const int a = i % sample_ring, b = (i + 1) % sample_ring;
+        sum += (m_sample_kb[b].load() - m_sample_kb[a].load()) /
+               (m_sample_seconds[b].load() - m_sample_seconds[a].load());
+        ++intervals;
+    }
+    const float mean = intervals ? sum / float(intervals) : -1.0f;
+    return (mean >= 0) ? mean : overall; // a NaN mean fails the test too
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] time-outs
+// ---------------------------------------------------------------------------
+
+float ins_url_reader::time_out_for_failure(err_code_t code)
+{
+    const float now = app_now();
+    int previous = m_error_count.load();
+    // measured from the end of the last time-out, not from the last failure
+    if (previous > 0 && now - m_retry_time.load() > m_timing.forget_after) {
+        halden_log_write(halden_log_info, "INS",
+                         "Server %s had its last error %f seconds ago; resetting error counter.\n",
+                         m_base_url.c_str(), double(now - m_retry_time.load()));
+        previous = 0;
+    }
+    const int steps = std::min(previous, m_timing.time_out_steps);
+    m_error_count.store(previous + 1);
+    const float time_out = float(steps) * m_timing.time_out_step + m_timing.first_time_out;
+    m_retry_time.store(now + time_out);
+    halden_log_write(halden_log_error, "INS",
+                     "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
+                     m_base_url.c_str(), error_str(code).c_str(), double(time_out), previous + 1);
+    return time_out;
+}

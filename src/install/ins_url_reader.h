@@ -1,0 +1,110 @@
+// ins_url_reader: the install pipeline's download stage, one per mirror (or
+// one with an empty base URL behind the download-URL stage), all reading the
+// same request queue. Each blob is fetched over HTTP into memory with one
+// reused libcurl handle. A network failure sends the reader into a growing
+// time-out (10, 70, 130 ... 310 s) so that other mirrors take the queued
+// requests; more than 300 s without a failure after a time-out ended forgets
+// the run of failures. Rates are measured per transfer for display and report.
+// [SECTION] timing
+// [SECTION] the stage
+#pragma once
+#include "UTL_fifo_processor.h"
+#include "ins_records.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// [SECTION] timing
+// ---------------------------------------------------------------------------
+
+// The reader's clocks and time constants; the defaults are the installer's.
+// Tests shrink the constants and inject clocks.
+struct ins_url_timing {
+    float first_time_out = 10;     // seconds of the first time-out of a run of failures
+    float time_out_step = 60;      // added for each earlier failure of the run...
+    int time_out_steps = 5;        // ...counting at most this many
+    float forget_after = 300;      // seconds after a time-out's end that forget the run
+    int64_t stall_limit_us = 60000000; // a transfer without data this long fails (result 28)
+    long connect_time_out = 60;    // seconds
+    std::function<float()> app_clock;        // seconds; default: the application clock
+    std::function<int64_t()> transfer_clock; // monotonic microseconds; default: the real one
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] the stage
+// ---------------------------------------------------------------------------
+
+class ins_url_reader : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*> {
+public:
+    // base_url is put in front of request paths that are not full URLs, as it
+    // stands (no separator added or removed).
+    ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
+                   const std::string& base_url, ins_url_timing timing = {});
+    ~ins_url_reader() override;
+
+    // Main thread. Stops the running transfer (within about a second) and the
+    // time-out being sat out; every later request is answered as cancelled.
+    void cancel();
+    // Stopping a reader cancels it first, so no transfer holds up the join.
+    void stop();
+    template <class R, class Take>
+    void stop_draining(UTL_atomic_fifo<R>& last, Take&& take)
+    {
+        cancel();
+        UTL_fifo_processor::stop_draining(last, std::forward<Take>(take));
+    }
+
+    // Any thread: kilobytes per second over the last transfers, 0 before any.
+    float get_dl_rate_now() const;
+    // Any thread: the per-transfer rates so far (count, mean, sum of squared
+    // deviations), for the run's report.
+    float rate_count() const { return m_rate_count.load(std::memory_order_relaxed); }
+    float rate_mean() const { return m_rate_mean.load(std::memory_order_relaxed); }
+    float rate_square_sum() const { return m_rate_square_sum.load(std::memory_order_relaxed); }
+    // Read after the blob of a failure has been taken from the output queue.
+    int error_count() const { return m_error_count.load(); }
+    float retry_time() const { return m_retry_time.load(); }
+
+    const std::string& base_url() const { return m_base_url; }
+
+protected:
+    // Returns the time-out in seconds after a network failure, else 0.
+    float process(ins_req_file* const& in, ins_encoded_file*& out) override;
+    void cleanup() override; // on the worker: releases the transfer handle
+
+private:
+    static size_t write_cb(void* bytes, size_t size, size_t count, void* reader);
+    static int progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+    float app_now() const;
+    int64_t transfer_now() const;
+    void record_sample(float seconds, float kilobytes);
+    float time_out_for_failure(err_code_t code);
+
+    std::atomic<int32_t> m_cancel{0};
+    std::string m_base_url;
+    ins_url_timing m_timing;
+    CURL* m_curl = nullptr; // worker thread only
+
+    static constexpr int sample_ring = 20;
+    std::array<std::atomic<float>, sample_ring> m_sample_seconds{};
+    std::array<std::atomic<float>, sample_ring> m_sample_kb{};
+    std::atomic<int32_t> m_sample_count{1}; // the first pair is (0, 0)
+    std::atomic<float> m_rate_count{0};
+    std::atomic<float> m_rate_mean{0};
+    std::atomic<float> m_rate_square_sum{0};
+    std::atomic<float> m_total_kb{0};
+    std::atomic<float> m_total_seconds{0};
+
+    std::vector<char>* m_write_target = nullptr; // worker thread, during a transfer
+    int64_t m_last_data_us = 0;
+    int32_t m_timed_out = 0;
+    std::atomic<int32_t> m_error_count{0};
+    std::atomic<float> m_retry_time{-1.0f};
+};
