@@ -221,8 +221,8 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
         if (version && found == version->wanted_md5) continue;
         file.data.clear();
         file.data.shrink_to_fit();
-        INS_FAIL(file.err, ins_err_bad_checksum, (version ? version->path : std::string()) + "-" + found,
-                 ins_origin_decode);
+        const std::string path = version ? version->path : std::string();
+        INS_FAIL(file.err, ins_err_bad_checksum, path + "-" + found, ins_origin_decode);
     }
     out = decoded.release();
     return 0;

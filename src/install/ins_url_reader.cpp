@@ -248,7 +248,8 @@ float ins_url_reader::time_out_for_failure(err_code_t code)
     const float time_out = float(steps) * m_timing.time_out_step + m_timing.first_time_out;
     m_retry_time.store(now + time_out);
     halden_log_write(halden_log_error, "INS",
-                     "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
+                     "Server %s hit error %s and will time out for %f seconds.  "
+                     "Error count is now %d.\n",
                      m_base_url.c_str(), error_str(code).c_str(), double(time_out), previous + 1);
     return time_out;
 }

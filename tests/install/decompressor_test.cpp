@@ -150,7 +150,8 @@ TEST(Decompressor, DamagedArchivesAndContents)
 {
     temp_dir d;
     make_packed_folder(d);
-    run_command("cd " + d.path() + "src && zip -q -X stored.zip -0 a.txt && zip -q -X deflated.zip b.txt");
+    run_command("cd " + d.path() +
+                "src && zip -q -X stored.zip -0 a.txt && zip -q -X deflated.zip b.txt");
     const std::string stored = read_file(d / "src/stored.zip");
     const std::string deflated = read_file(d / "src/deflated.zip");
     const std::string a = read_file(d / "src/a.txt"), b = read_file(d / "src/b.txt");
@@ -220,7 +221,8 @@ TEST(Decompressor, NotAZipIsLoggedWithSizeAndChecksum)
     EXPECT_EQ(ins_origin_decode, decoded->err.origin);
     EXPECT_TRUE(decoded->files.empty());
     const std::string logged = log.text();
-    EXPECT_NE(std::string::npos, logged.find("E/INS: http://mirror/x.txt.zip: Original DL blob size: 22"))
+    EXPECT_NE(std::string::npos,
+              logged.find("E/INS: http://mirror/x.txt.zip: Original DL blob size: 22"))
         << logged;
     EXPECT_NE(std::string::npos, logged.find("Raw file checksum: " + md5_of("<html>not found</html>")))
         << logged;

@@ -38,7 +38,8 @@ TEST(DvdReader, ReadsWholeFilesAndReportsMissingOnes)
     auto ok = rig.read(disc / "blob.zip", {3, 4});
     ASSERT_TRUE(ok);
     EXPECT_EQ(err_ok, ok->err.code);
-    EXPECT_EQ(std::string("PK\3\4 and more\0bytes", 20), std::string(ok->data.begin(), ok->data.end()));
+    EXPECT_EQ(std::string("PK\3\4 and more\0bytes", 20),
+              std::string(ok->data.begin(), ok->data.end()));
     EXPECT_EQ(disc / "blob.zip", ok->name);
     EXPECT_EQ((std::vector<int>{3, 4}), ok->slots);
 

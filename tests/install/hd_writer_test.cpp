@@ -198,7 +198,8 @@ TEST(HdWriter, NeverWritesThroughALink)
     int in_link = m.add("Resources/inner", "../Real");
     int in_through = m.add("Resources/inner/x.txt", "x");
     int over_link = m.add("Resources/onto link.txt", "replaces the link");
-    ASSERT_EQ(0, symlink((outside / "victim.txt").c_str(), (d / "Resources/onto link.txt").c_str()));
+    ASSERT_EQ(0, symlink((outside / "victim.txt").c_str(),
+                         (d / "Resources/onto link.txt").c_str()));
 
     auto result = rig.run({
         file_for(out_link, outside.path(), 0120777),
@@ -261,7 +262,8 @@ TEST(HdWriter, ThreeFilesTheMiddleOneBadFirstAndThirdWrittenAllReported)
     writer_rig rig;
     int a = m.add("a.txt", "A"), b = m.add("b.txt", "B"), c = m.add("c.txt", "C");
     one_decoded_file bad = file_for(b, "", 0100644);
-    INS_FAIL(bad.err, make_own_err(own_corrupt_contents), "b.txt-d41d8cd98f00b204e9800998ecf8427e", 2);
+    INS_FAIL(bad.err, make_own_err(own_corrupt_contents), "b.txt-d41d8cd98f00b204e9800998ecf8427e",
+             ins_origin_decode);
     ins_err archive_err;
     INS_FAIL(archive_err, make_err(err_domain_zip, -105), "http://mirror/x.zip", 2);
 
@@ -315,7 +317,8 @@ TEST(HdWriter, PermissionFailureAsAnUnprivilegedUser)
     one_decoded_file f = file_for(0, "new", 0100644);
     err_code_t e = in_child(become_nobody,
                             [&] { return ins_write_installed_file(d.path(), "locked/old.txt", f); });
-    if (e == os_err(ENOSYS) || e == os_err(ECHILD)) GTEST_SKIP() << "cannot become the user nobody here";
+    if (e == os_err(ENOSYS) || e == os_err(ECHILD))
+        GTEST_SKIP() << "cannot become the user nobody here";
     EXPECT_EQ(os_err(EACCES), e) << error_str(e);
     EXPECT_EQ("old", read_file(d / "locked/old.txt"));
 }

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <functional>
 #include <memory>
 #include <pwd.h>
@@ -79,7 +82,8 @@ std::unique_ptr<std::remove_pointer_t<T>> take(UTL_atomic_fifo<T>& queue, int ms
 // Runs fn in a forked child after setup (which may drop privileges) and
 // returns its answer; the code of ECHILD when the child could not answer,
 // ENOSYS when setup failed (the test then skips).
-inline err_code_t in_child(const std::function<bool()>& setup, const std::function<err_code_t()>& fn)
+inline err_code_t in_child(const std::function<bool()>& setup,
+                           const std::function<err_code_t()>& fn)
 {
     int fds[2];
     if (pipe(fds) != 0) return os_err(EIO);
@@ -123,5 +127,27 @@ public:
         return all;
     }
 };
+
+// A loopback port that refuses connections: bound once, then released.
+inline int refused_port()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        close(s);
+        return 0;
+    }
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+inline std::string refused_base()
+{
+    return "http://127.0.0.1:" + std::to_string(refused_port()) + "/";
+}
 
 } // namespace stage_test

@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 
 using halden_test::mirror_server;
@@ -32,25 +29,6 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = 60
     }
     return true;
 }
-
-// A loopback port that refuses connections: bound once, then released.
-int refused_port()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        close(s);
-        return 0;
-    }
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-std::string refused_base() { return "http://127.0.0.1:" + std::to_string(refused_port()) + "/"; }
 
 const err_code_t k_cancelled = err_code_t(0x4000007D);
 
@@ -220,7 +198,8 @@ TEST_F(UrlReader, RefusedConnectionsTimeOutLongerEachTimeUntilAPauseResetsThem)
     }
     const std::string logged = log.text();
     EXPECT_NE(std::string::npos,
-              logged.find("E/INS: Server " + base + " hit error " + error_str(err_code_t(0x10000007)) +
+              logged.find("E/INS: Server " + base + " hit error " +
+                          error_str(err_code_t(0x10000007)) +
                           " and will time out for 0.310000 seconds.  Error count is now 7."))
         << logged;
 
@@ -231,7 +210,8 @@ TEST_F(UrlReader, RefusedConnectionsTimeOutLongerEachTimeUntilAPauseResetsThem)
     ASSERT_TRUE(blob);
     EXPECT_EQ(1, stage->error_count());
     EXPECT_NEAR(0.010f, stage->retry_time() - clock.now->load(), 1e-3);
-    EXPECT_NE(std::string::npos, log.text().find("I/INS: Server " + base + " had its last error 301."))
+    EXPECT_NE(std::string::npos,
+              log.text().find("I/INS: Server " + base + " had its last error 301."))
         << log.text();
 
     // 300 s exactly is not more than 300 s: the count goes on.
