@@ -217,6 +217,9 @@ class DropConnection(Exception):
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "HaldenTestMirror/1"
+    # headers and body go out in separate writes: without this, each small
+    # answer waits for the client's delayed acknowledgement (about 40 ms)
+    disable_nagle_algorithm = True
     mirror = None   # set by main
     verbose = False
 

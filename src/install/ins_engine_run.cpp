@@ -1,0 +1,423 @@
+// ins_engine_run: the installation run. The main thread owns the pipeline
+// (readers, decompressor, disk writer) and drives it once a frame without
+// ever blocking: it feeds requests while the input queue takes them, collects
+// every result present, asks again for network failures and, within a
+// budget, for bad downloads, and halts on anything else.
+// Tear-down stops the stages front to back while draining the results, so it
+// ends whether the run finished, halted or is cancelled with work in flight.
+// [SECTION] state
+// [SECTION] helpers
+// [SECTION] building and tearing down
+// [SECTION] one frame
+// [SECTION] cancel, errors, statistics
+#include "ins_engine.h"
+#include "ins_engine_run.h"
+
+#include "UTL_http.h"
+#include "UTL_log.h"
+#include "ins_decompressor.h"
+#include "ins_dvd_reader.h"
+#include "ins_globals.h"
+#include "ins_hd_writer.h"
+#include "ins_url_reader.h"
+#include "xtim.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <memory>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// [SECTION] state
+// ---------------------------------------------------------------------------
+
+constexpr int k_in_capacity = 400;
+constexpr int k_encode_capacity = 400;
+constexpr int k_decode_capacity = 32;
+constexpr int k_out_capacity = 32;
+
+// own code of a wrong checksum; the zip domain means a damaged archive
+constexpr err_code_t k_bad_checksum = ins_err_bad_checksum;
+constexpr err_code_t k_cancelled = make_err(err_domain_errno, ECANCELED);
+
+std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_in_fifo;
+std::unique_ptr<UTL_atomic_fifo<ins_encoded_file*>> s_encode_fifo;
+std::unique_ptr<UTL_atomic_fifo<ins_decoded_file*>> s_decode_fifo;
+std::unique_ptr<UTL_atomic_fifo<ins_file_result*>> s_out_fifo;
+std::vector<UTL_fifo_stage<ins_url_reader>> s_net_readers;
+UTL_fifo_stage<ins_dvd_reader> s_dvd_reader;
+UTL_fifo_stage<ins_decompressor> s_decompressor; // non-null exactly while the pipeline exists
+UTL_fifo_stage<ins_hd_writer> s_hd_writer;
+std::deque<std::unique_ptr<ins_req_file>> s_retry_list;
+
+int s_tickets_in = 0;
+int s_tickets_out = 0;
+int s_installed_files = 0;
+int s_bad_dl = 0;
+int s_bad_net = 0;
+float s_down_now = 0;
+float s_down_tot = 0;
+float s_start_time = 0;
+dl_stats s_last_stats;
+err_code_t install_err_num = err_ok;
+std::string install_err_msg;
+
+ins_url_timing s_timing; // tests shorten the readers' time-outs
+
+// ---------------------------------------------------------------------------
+// [SECTION] helpers
+// ---------------------------------------------------------------------------
+
+file_version_struct* newest_of(int entry)
+{
+    if (entry < 0 || size_t(entry) >= sim_info.histories.size()) return nullptr;
+    file_history_struct& h = sim_info.histories[size_t(entry)];
+    return h.versions.empty() ? nullptr : &h.newest();
+}
+
+int entry_count() { return int(sim_info.histories.size()); }
+bool install_flag(int entry)
+{
+    const file_version_struct* v = newest_of(entry);
+    return v && v->install;
+}
+int disc_of(int entry)
+{
+    const file_version_struct* v = newest_of(entry);
+    return v ? v->disc : -1;
+}
+
+void skip_not_installed(int& index)
+{
+    while (index < entry_count() && !install_flag(index)) ++index;
+}
+
+std::string request_path(int entry, int disc)
+{
+    const file_version_struct* v = newest_of(entry);
+    const std::string name = suffix_for_file(v ? v->path : std::string(), entry);
+    if (disc != -1) return sim_info.disc_root + sim_info.release_name + "/" + name;
+    return sim_info.release_name + "/" + name;
+}
+
+bool is_bad_net(const ins_file_result& r) { return UTL_http_is_error_bad_net(r.err.code); }
+
+bool is_bad_code(err_code_t code)
+{
+    return code == k_bad_checksum || err_domain_of(code) == err_domain_zip;
+}
+
+bool is_bad_download(const ins_file_result& r)
+{
+    if (is_bad_net(r)) return false;
+    if (is_bad_code(r.err.code)) return true;
+    for (const one_file_result& f : r.files)
+        if (is_bad_code(f.err.code)) return true;
+    return false;
+}
+
+void log_err(const ins_err& err)
+{
+    if (err.code == err_ok || err.code == k_cancelled) return;
+    halden_log_write(halden_log_error, "INS", "Error processing %s: %s (%s:%d)", err.path.c_str(),
+                     error_str(err.code).c_str(), err.src_file ? err.src_file : "", err.src_line);
+    halden_log_flush();
+}
+
+void log_all_errs(const ins_file_result& r)
+{
+    log_err(r.err);
+    for (const one_file_result& f : r.files) log_err(f.err);
+}
+
+bool no_net_reader_free()
+{
+    for (const auto& reader : s_net_readers)
+        if (!reader->is_in_penalty_box_now()) return false;
+    return true; // also with no net reader at all, as with a disc
+}
+
+void compute_stats(dl_stats& stats)
+{
+    stats = dl_stats();
+    stats.file_count = s_installed_files;
+    stats.chunk_count = s_tickets_out;
+    stats.total_kb = s_down_now;
+    stats.download_time = xtim.real_time.load() - s_start_time;
+    stats.retry_count = s_bad_net + s_bad_dl;
+    double n = 0, nm = 0, q = 0, dof = 0;
+    for (const auto& reader : s_net_readers) {
+        const double ni = reader->rate_count();
+        n += ni;
+        nm += ni * reader->rate_mean();
+        q += reader->rate_square_sum();
+        dof += ni - 1;
+    }
+    // no samples (a disc, or nothing fetched): no rate rather than 0/0
+    stats.download_rate = n > 0 ? float(nm / n) : 0.0f;
+    stats.rate_deviation = dof > 0 ? float(std::sqrt(q / dof)) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] building and tearing down
+// ---------------------------------------------------------------------------
+
+void build_any_pipeline()
+{
+    s_in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_in_capacity);
+    s_encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encode_capacity);
+    s_decode_fifo = std::make_unique<UTL_atomic_fifo<ins_decoded_file*>>(k_decode_capacity);
+    s_out_fifo = std::make_unique<UTL_atomic_fifo<ins_file_result*>>(k_out_capacity);
+
+    if (sim_info.data_source == ins_data_src_disc) {
+        s_dvd_reader = UTL_start_stage<ins_dvd_reader>(s_in_fifo.get(), s_encode_fifo.get());
+    } else {
+        // every mirror takes from the same queue, so a fast one takes more
+        for (const UTL_server_info& mirror : server_list.mirrors)
+            s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
+                s_in_fifo.get(), s_encode_fifo.get(), "http://" + mirror.host + mirror.path,
+                s_timing));
+    }
+    s_decompressor = UTL_start_stage<ins_decompressor>(s_encode_fifo.get(), s_decode_fifo.get());
+    s_hd_writer = UTL_start_stage<ins_hd_writer>(s_decode_fifo.get(), s_out_fifo.get());
+
+    s_tickets_in = s_tickets_out = s_installed_files = s_bad_dl = s_bad_net = 0;
+    s_down_now = s_down_tot = 0;
+    for (const file_history_struct& h : sim_info.histories)
+        if (!h.versions.empty() && h.newest().install) s_down_tot += h.newest().compressed_kb;
+    s_start_time = xtim.real_time.load();
+}
+
+void nuke_any_pipeline()
+{
+    if (s_out_fifo) compute_stats(s_last_stats);
+    auto drop = [](ins_file_result* r) { delete r; };
+    // Requests nobody took yet are not wanted any more; taking them out also
+    // leaves room for every reader's halt token, so no halt can block.
+    auto drop_requests = [] {
+        ins_req_file* r = nullptr;
+        while (s_in_fifo && s_in_fifo->read(r, 0)) {
+                delete r;
+        }
+    };
+    if (s_dvd_reader) {
+        drop_requests();
+        s_dvd_reader->stop_draining(*s_out_fifo, drop);
+        s_dvd_reader.reset();
+    }
+    // The readers share one input queue: all halt tokens go in before any
+    // reader waits for its thread, or one reader could eat another's token.
+    drop_requests();
+    for (auto& reader : s_net_readers) reader->send_halt();
+    for (auto it = s_net_readers.rbegin(); it != s_net_readers.rend(); ++it) {
+        (*it)->stop_draining(*s_out_fifo, drop);
+        it->reset();
+    }
+    s_net_readers.clear();
+    if (s_decompressor) s_decompressor->stop_draining(*s_out_fifo, drop);
+    if (s_hd_writer) s_hd_writer->stop_draining(*s_out_fifo, drop);
+    s_decompressor.reset();
+    s_hd_writer.reset();
+    s_retry_list.clear();
+    s_in_fifo.reset();
+    s_encode_fifo.reset();
+    s_decode_fifo.reset();
+    s_out_fifo.reset();
+}
+
+void store_error(err_code_t code)
+{
+    install_err_num = code;
+    install_err_msg = error_str(code);
+}
+
+// Asks again for the files of a failed result; true when the caller is to
+// return 4 (no net reader is free to take it).
+bool ask_again(const ins_file_result& result, int disc)
+{
+    auto req = std::make_unique<ins_req_file>();
+    req->slots = result.slots;
+    int first = req->slots.empty() ? 0 : req->slots.front();
+    for (int s : req->slots) first = std::min(first, s);
+    req->path = request_path(first, disc);
+    ins_req_file* raw = req.get();
+    if (s_retry_list.empty() && s_in_fifo->write(raw, 0)) {
+        req.release();
+        ++s_tickets_in;
+    } else {
+        s_retry_list.push_back(std::move(req)); // a later frame moves it in
+    }
+    if (no_net_reader_free()) {
+        store_error(result.err.code);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] one frame
+// ---------------------------------------------------------------------------
+
+int install_files(int& next, int disc, int& progress)
+{
+    if (!s_decompressor) {
+        if (sim_info.data_source == ins_data_src_url_service) {
+            // the download-URL stage does not exist yet: say so rather than stall
+            store_error(make_err(err_domain_errno, ENOTSUP));
+            return ins_run_halted;
+        }
+        printf("Start time: %f\n", double(xtim.real_time.load()));
+        fflush(stdout);
+        build_any_pipeline();
+    }
+
+    // requests asked again that found the queue full, oldest first
+    while (!s_retry_list.empty()) {
+        ins_req_file* raw = s_retry_list.front().get();
+        if (!s_in_fifo->write(raw, 0)) break;
+        s_retry_list.front().release();
+        s_retry_list.pop_front();
+        ++s_tickets_in;
+    }
+
+    skip_not_installed(next);
+    skip_not_installed(progress);
+
+    // feed until the queue is full or the next entry lies on another disc
+    std::vector<int> slots;
+    while (next < entry_count() && disc_of(next) == disc) {
+        if (!install_flag(next)) {
+            ++next;
+            continue;
+        }
+        auto req = std::make_unique<ins_req_file>();
+        const int after = get_slot_set(next, req->slots);
+        req->path = request_path(next, disc);
+        if (!s_in_fifo->write(req.get(), 0)) break;
+        req.release();
+        ++s_tickets_in;
+        next = after;
+    }
+
+    // collect
+    ins_file_result* raw = nullptr;
+    while (s_out_fifo->read(raw, 0)) {
+        std::unique_ptr<ins_file_result> result(raw);
+        ++s_tickets_out;
+        const bool budget_holds = s_bad_dl < 5 || s_tickets_out > 50 * s_bad_dl;
+        if (is_bad_net(*result)) {
+            log_err(result->err);
+            ++s_bad_net;
+            if (ask_again(*result, disc)) return ins_run_no_reader;
+            continue;
+        }
+        const bool bad_dl = is_bad_download(*result);
+        if (bad_dl && budget_holds) {
+            log_err(result->err);
+            halden_log_write(halden_log_error, "INS",
+                             "We will retry the file to see if we can get a clean download.");
+            ++s_bad_dl;
+            if (ask_again(*result, disc)) return ins_run_no_reader;
+            continue;
+        }
+        log_all_errs(*result);
+        err_code_t first = result->err.code;
+        for (size_t i = 0; first == err_ok && i < result->files.size(); ++i)
+            first = result->files[i].err.code;
+        if (first != err_ok) {
+            if (bad_dl)
+                halden_log_write(halden_log_error, "INS", "Halting on our %d bad DL of %d tickets.\n",
+                                 s_bad_dl, s_tickets_out);
+            store_error(first);
+            return ins_run_halted;
+        }
+        for (const one_file_result& f : result->files) {
+            const file_version_struct* v = newest_of(f.slot);
+            if (!v || !v->install) continue;
+            s_down_now += v->compressed_kb;
+            progress = std::max(progress, f.slot + 1);
+            ++s_installed_files;
+        }
+    }
+
+    skip_not_installed(progress);
+
+    if (next >= entry_count()) {
+        if (s_tickets_in == s_tickets_out && s_retry_list.empty()) {
+            printf("end time: %f\n", double(xtim.real_time.load()));
+            fflush(stdout);
+            nuke_any_pipeline();
+            return ins_run_done;
+        }
+        return ins_run_running;
+    }
+    if (s_tickets_in == s_tickets_out && s_retry_list.empty() && disc_of(next) != disc &&
+        install_flag(next))
+        return ins_run_next_disc;
+    return ins_run_running;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] cancel, errors, statistics
+// ---------------------------------------------------------------------------
+
+int install_files_kill()
+{
+    if (!s_decompressor) return 1;
+    for (auto& reader : s_net_readers) reader->cancel();
+    if (s_dvd_reader) s_dvd_reader->cancel();
+    while (s_tickets_out < s_tickets_in) {
+        ins_file_result* raw = nullptr;
+        if (!s_out_fifo->read(raw, -1)) continue;
+        std::unique_ptr<ins_file_result> result(raw);
+        log_all_errs(*result);
+        ++s_tickets_out;
+    }
+    s_retry_list.clear();
+    nuke_any_pipeline();
+    return 1;
+}
+
+bool install_files_running() { return s_decompressor != nullptr; }
+
+err_code_t install_files_get_error(std::string& msg, bool clear)
+{
+    msg = install_err_msg;
+    const err_code_t code = install_err_num;
+    if (clear) {
+        install_err_num = err_ok;
+        install_err_msg.clear();
+    }
+    return code;
+}
+
+void install_get_download_stats(dl_stats& stats)
+{
+    if (!s_out_fifo) {
+        stats = s_last_stats;
+        return;
+    }
+    compute_stats(stats);
+}
+
+void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& done,
+                                float& total)
+{
+    if (sim_info.data_source == ins_data_src_mirrors) {
+        for (size_t i = 0; i < s_net_readers.size(); ++i) {
+            const std::string name = i < server_list.mirrors.size() ? server_list.mirrors[i].name : "";
+            const auto& reader = s_net_readers[i];
+            rates.emplace_back(name, reader->is_in_penalty_box_now() ? -1.0f : reader->get_dl_rate_now());
+        }
+    }
+    done = s_down_now;
+    total = s_down_tot;
+}
+
+void ins_set_url_timing(const ins_url_timing& timing) { s_timing = timing; }

@@ -1,0 +1,247 @@
+// install_driver: installs or updates a release headless, the way the run step
+// of the wizards does it: read the server list and the manifest (or a disc
+// folder's), decide what to fetch and delete, prepare the folders, then call
+// install_files once a frame until it is done or halts, and print the result
+// and the statistics. Exit status 0 done, 1 halted or failed, 2 bad usage.
+//
+//   install_driver --to=DIR --lookup=HOST:PORT [--server=HOST:PORT/PATH] ...
+//   install_driver --to=DIR --disc=FOLDER
+//
+// Options: --release=NAME (default: the server list's final release),
+// --packs (regional and global scenery packs too), --os=N (target system),
+// --frame_ms=N (frame length, default 2), --log=FILE (the log file),
+// --net_time_out=S (first penalty of a mirror after a network failure).
+// [SECTION] reading the source
+// [SECTION] what to fetch and delete
+// [SECTION] the run
+#include "FILE_compress.h"
+#include "FILE_errors.h"
+#include "FILE_ops.h"
+#include "UTL_cmdline.h"
+#include "UTL_http.h"
+#include "UTL_installer.h"
+#include "UTL_log.h"
+#include "UTL_md5.h"
+#include "UTL_thread.h"
+#include "ins_engine.h"
+#include "ins_engine_run.h"
+#include "ins_globals.h"
+#include "xtim.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int fail(const char* what, const std::string& detail)
+{
+    fprintf(stderr, "install_driver: %s%s\n", what, detail.c_str());
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] reading the source
+// ---------------------------------------------------------------------------
+
+// Fetches url into path (or, with unzip, its archive's contents into path's folder).
+err_code_t fetch(const std::string& url, const std::string& path, bool unzip)
+{
+    UTL_http_get_file transfer(url, path, unzip, "", nullptr);
+    transfer.block_until_done(-1);
+    return transfer.is_ok() ? err_ok : transfer.get_error();
+}
+
+int read_from_mirrors(const std::string& lookup, const std::string& release)
+{
+    const std::string list_path = temp_path + "server_list_10.txt";
+    if (err_code_t e = fetch("http://" + lookup + "/_lookup_10_/server_list_10.txt", list_path, false))
+        return fail("the server list could not be fetched: ", error_str(e));
+    if (int r = UTL_read_server_list(list_path, server_list))
+        return fail("the server list could not be read, result ", std::to_string(r));
+    if (server_list.mirrors.empty()) return fail("the server list names no mirror", "");
+    sim_info.clear();
+    sim_info.release_name = release.empty() ? server_list.final_name : release;
+    const UTL_server_info& first = server_list.mirrors.front();
+    const std::string manifest_url =
+        "http://" + first.host + first.path + sim_info.release_name + "/directory.txt.zip";
+    if (err_code_t e = fetch(manifest_url, temp_path + "directory.txt.zip", true))
+        return fail("the manifest could not be fetched: ", error_str(e));
+    const int r = UTL_read_directory(temp_path + "directory.txt", sim_info, ins_data_src_mirrors);
+    if (r == UTL_read_bad_header) new_format(0);
+    if (r) return fail("the manifest could not be read, result ", std::to_string(r));
+    return 0;
+}
+
+int read_from_disc(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    sim_info.clear();
+    sim_info.disc_root = folder;
+    key_file = "dvd_version.txt";
+    const int r = UTL_read_dvd_directory(sim_info);
+    if (r) return fail("the disc could not be read, result ", std::to_string(r));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] what to fetch and delete
+// A stand-in for the checksum scan and the choice of files, which are being
+// built elsewhere: the MD5 of every wanted file that exists, then the rule
+// of the size computation (a modified file is replaced, nothing is asked).
+// ---------------------------------------------------------------------------
+
+std::string installed_md5(const std::string& full)
+{
+    struct stat st;
+    if (lstat(full.c_str(), &st) != 0) return "NONE";
+    std::string hex;
+    if (S_ISLNK(st.st_mode)) {
+        std::string target;
+        if (!is_sim_link(full, &target)) return "NONE";
+        md5_context ctx;
+        MD5Init(&ctx);
+        MD5Update(&ctx, target.data(), unsigned(target.size()));
+        MD5Final(&ctx);
+        return md5_digest_text(ctx);
+    }
+    if (!S_ISREG(st.st_mode) || calc_file_md5(full, hex)) return "NONE";
+    return hex;
+}
+
+bool deselected(const file_version_struct& v)
+{
+    if (v.scenery != 1) return false;
+    for (int i = std::max(v.lon_first, 0); i <= std::min(v.lon_last, 35); ++i)
+        for (int j = std::max(v.lat_first, 0); j <= std::min(v.lat_last, 17); ++j)
+            if (stg.selected_cells[i][j]) return false;
+    return true;
+}
+
+void choose(int& to_install, int& to_delete)
+{
+    to_install = to_delete = 0;
+    for (size_t i = 0; i < sim_info.histories.size(); ++i) {
+        auto& versions = sim_info.histories[i].versions;
+        if (versions.empty()) continue;
+        file_version_struct& v = versions.back();
+        v.install = v.to_delete = 0;
+        if (!want_newest(int(i))) continue;
+        v.installed_md5 = installed_md5(dest_dir_path + v.path);
+        v.up_to_date = v.installed_md5 == v.wanted_md5;
+        const bool present = v.installed_md5 != "NONE";
+        const bool gone = v.wanted_md5 == "GONE" || deselected(v);
+        if (v.up_to_date && !gone) continue;
+        v.install = !gone;
+        v.to_delete = gone && present;
+        to_install += v.install;
+        to_delete += v.to_delete;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the run
+// ---------------------------------------------------------------------------
+
+int run(int frame_ms)
+{
+    const auto started = std::chrono::steady_clock::now();
+    int next = 0, progress = 0;
+    int disc = sim_info.data_source == ins_data_src_disc ? 0 : -1;
+    int result = ins_run_running;
+    int frames = 0;
+    for (;;) {
+        xtim.xtim_update();
+        result = install_files(next, disc, progress);
+        ++frames;
+        if (result == ins_run_done || result == ins_run_halted) break;
+        if (result == ins_run_next_disc) {
+            disc = sim_info.histories[size_t(next)].newest().disc;
+            printf("Insert disc %d\n", disc + 1);
+        }
+        if (frame_ms > 0) UTL_sleep(frame_ms);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::string msg;
+    const err_code_t err = install_files_get_error(msg, false);
+    install_files_kill(); // a halted run still has work in flight
+    dl_stats stats;
+    install_get_download_stats(stats);
+    if (result == ins_run_done)
+        printf("result: done\n");
+    else
+        printf("result: halted, error 0x%08X: %s\n", unsigned(err), msg.c_str());
+    printf("files: %d\nchunks: %d\nkilobytes: %.3f\nseconds: %.3f\nframes: %d\n"
+           "rate: %.1f kB/s\ndeviation: %.1f kB/s\nretries: %d\n",
+           stats.file_count, stats.chunk_count, double(stats.total_kb), seconds, frames,
+           double(stats.download_rate), double(stats.rate_deviation), stats.retry_count);
+    return result == ins_run_done ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, const char** argv)
+{
+    cmdline.init_unix(argc, argv); // also takes "--server" and friends for the server list
+    std::string to = cmdline.get_option("--to");
+    const std::string lookup = cmdline.get_option("--lookup");
+    const std::string disc = cmdline.get_option("--disc");
+    if (to.empty() || lookup.empty() == disc.empty()) {
+        fprintf(stderr, "usage: install_driver --to=DIR (--lookup=HOST:PORT | --disc=FOLDER) "
+                        "[--server=HOST:PORT/PATH] [--release=NAME] [--packs] [--os=N] "
+                        "[--frame_ms=N] [--log=FILE] [--net_time_out=S]\n");
+        return 2;
+    }
+    if (to[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return fail("no working folder", "");
+        to = std::string(cwd) + "/" + to;
+    }
+    if (to.back() != '/') to += '/';
+    dest_dir_path = to;
+
+    const std::string log = cmdline.get_option("--log");
+    if (!log.empty()) xer.open(log, std::ios::out | std::ios::trunc);
+    halden_log_start();
+    UTL_net_startup();
+    UTL_http_init();
+    if (err_code_t e = ins_temp_path_setup()) return fail("no temporary folder: ", error_str(e));
+
+    ins_url_timing timing;
+    const std::string net_time_out = cmdline.get_option("--net_time_out");
+    if (!net_time_out.empty()) timing.first_time_out = std::strtof(net_time_out.c_str(), nullptr);
+    ins_set_url_timing(timing);
+
+    const int read = lookup.empty() ? read_from_disc(disc)
+                                    : read_from_mirrors(lookup, cmdline.get_option("--release"));
+    if (read) {
+        halden_log_flush();
+        return read;
+    }
+
+    stg.target_os = std::atoi(cmdline.get_option("--os").c_str());
+    const int packs = cmdline.has_option("--packs");
+    set_install_filter(1, 1, packs);
+    init_directory();
+    scenery_take_all();
+    int to_install = 0, to_delete = 0;
+    choose(to_install, to_delete);
+    printf("release: %s\ninto: %s\nto install: %d\nto delete: %d\n", sim_info.release_name.c_str(),
+           dest_dir_path.c_str(), to_install, to_delete);
+
+    if (err_code_t e = make_dirs()) return fail("folders could not be made: ", error_str(e));
+    delete_files();
+    if (err_code_t e = make_dirs()) return fail("folders could not be made: ", error_str(e));
+
+    const std::string frame = cmdline.get_option("--frame_ms");
+    const int status = run(frame.empty() ? 2 : std::atoi(frame.c_str()));
+    halden_log_flush();
+    ins_temp_path_remove();
+    fflush(stdout);
+    return status;
+}
