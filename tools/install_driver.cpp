@@ -8,7 +8,7 @@
 //   install_driver --to=DIR --disc=FOLDER
 //
 // Options: --release=NAME (default: the server list's final release),
-// --packs (regional and global scenery packs too), --os=N (target system),
+// --no_packs (leave out the regional and global scenery packs), --os=N (target system),
 // --frame_ms=N (frame length, default 2), --log=FILE (the log file),
 // --net_time_out=S (first penalty of a mirror after a network failure).
 // [SECTION] reading the source
@@ -193,7 +193,7 @@ int main(int argc, const char** argv)
     const std::string disc = cmdline.get_option("--disc");
     if (to.empty() || lookup.empty() == disc.empty()) {
         fprintf(stderr, "usage: install_driver --to=DIR (--lookup=HOST:PORT | --disc=FOLDER) "
-                        "[--server=HOST:PORT/PATH] [--release=NAME] [--packs] [--os=N] "
+                        "[--server=HOST:PORT/PATH] [--release=NAME] [--no_packs] [--os=N] "
                         "[--frame_ms=N] [--log=FILE] [--net_time_out=S]\n");
         return 2;
     }
@@ -225,7 +225,7 @@ int main(int argc, const char** argv)
     }
 
     stg.target_os = std::atoi(cmdline.get_option("--os").c_str());
-    const int packs = cmdline.has_option("--packs");
+    const int packs = !cmdline.has_option("--no_packs");
     set_install_filter(1, 1, packs);
     init_directory();
     scenery_take_all();
