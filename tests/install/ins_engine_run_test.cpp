@@ -1,0 +1,170 @@
+// The installation run driven frame by frame in this process against the
+// loopback mirror: what install_files answers when there is nothing to do,
+// when every reader sits out a penalty, and how a run in flight is killed.
+#include "UTL_http.h"
+#include "UTL_installer.h"
+#include "UTL_log.h"
+#include "ins_engine.h"
+#include "ins_engine_run.h"
+#include "ins_globals.h"
+#include "mirror_fixture.h"
+#include "test_support.h"
+#include "xtim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using halden_test::make_sample_release;
+using halden_test::mirror_server;
+using halden_test::run_command;
+using halden_test::shell_quote;
+using halden_test::temp_dir;
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        halden_log_stop();
+        halden_log_start();
+        saved_dest = dest_dir_path;
+        dest_dir_path = dir / "inst/";
+        make_sample_release({"--generate", dir / "source", "--seed", "5", "--files", "40", "--out",
+                             dir / "served"});
+        run_command("cd " + shell_quote(dir.path()) +
+                    " && unzip -q -o served/10.50r1/directory.txt.zip");
+        ASSERT_EQ(0, UTL_read_directory(dir / "directory.txt", sim_info, ins_data_src_mirrors));
+        sim_info.release_name = "10.50r1";
+        set_install_filter(1, 1, 1);
+        for (auto& h : sim_info.histories) h.newest().install = 1;
+        ASSERT_EQ(err_ok, make_dirs());
+        std::string msg;
+        install_files_get_error(msg, true);
+    }
+    void TearDown() override
+    {
+        install_files_kill();
+        ins_set_url_timing(ins_url_timing());
+        server_list = UTL_server_info_list();
+        sim_info.clear();
+        dest_dir_path = saved_dest;
+    }
+    void serve_from(const mirror_server& server)
+    {
+        server_list.mirrors = {{server.host(), "/", "Loopback"}};
+    }
+    // frames until the answer is not 0 (or the time is up: -1)
+    int run_frames(int& next, int& progress, std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            xtim.xtim_update();
+            const int r = install_files(next, -1, progress);
+            if (r != ins_run_running) return r;
+            std::this_thread::yield();
+        }
+        return -1;
+    }
+    int log_count(const std::string& needle)
+    {
+        std::vector<std::string> lines;
+        halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
+        int n = 0;
+        for (const auto& line : lines)
+            if (line.find(needle) != std::string::npos) ++n;
+        return n;
+    }
+
+    temp_dir dir;
+    std::string saved_dest;
+};
+
+TEST_F(RunTest, NothingToInstallIsDoneAtOnce)
+{
+    for (auto& h : sim_info.histories) h.newest().install = 0;
+    server_list.mirrors = {{"127.0.0.1:9", "/", "nowhere"}};
+    int next = 0, progress = 0;
+    EXPECT_EQ(ins_run_done, install_files(next, -1, progress));
+    EXPECT_FALSE(install_files_running());
+    EXPECT_EQ(int(sim_info.histories.size()), next);
+    EXPECT_EQ(int(sim_info.histories.size()), progress);
+}
+
+TEST_F(RunTest, ARunInstallsEveryFileAndReportsItsStatistics)
+{
+    mirror_server server(dir / "served");
+    serve_from(server);
+    int next = 0, progress = 0;
+    ASSERT_EQ(ins_run_done, run_frames(next, progress));
+    EXPECT_FALSE(install_files_running());
+    EXPECT_EQ(int(sim_info.histories.size()), progress);
+    dl_stats stats;
+    install_get_download_stats(stats);
+    EXPECT_EQ(int(sim_info.histories.size()), stats.file_count);
+    EXPECT_LT(stats.chunk_count, stats.file_count); // the packed folder is one download
+    EXPECT_EQ(0, stats.retry_count);
+    EXPECT_GT(stats.total_kb, 0);
+    EXPECT_EQ("", run_command("diff -r --no-dereference -x Output " + shell_quote(dir / "source") +
+                              " " + shell_quote(dest_dir_path) + " || true"));
+}
+
+TEST_F(RunTest, NetworkFailureWhileEveryReaderSitsOutAPenalty)
+{
+    mirror_server server(dir / "served");
+    serve_from(server);
+    ASSERT_TRUE(server.set_rule("/10.50r1/README.txt.zip", R"({"stall": 2, "times": 1})"));
+    ins_url_timing timing;
+    timing.first_time_out = 1.0f;
+    timing.stall_limit_us = 300000;
+    ins_set_url_timing(timing);
+
+    int next = 0, progress = 0;
+    xtim.xtim_update();
+    ASSERT_EQ(ins_run_running, install_files(next, -1, progress));
+    // the reader hands its failure on, then sits out its penalty: collect then
+    std::vector<std::pair<std::string, float>> rates;
+    float done = 0, total = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        rates.clear();
+        install_get_download_rates(rates, done, total);
+        ASSERT_EQ(1u, rates.size());
+    } while (rates[0].second != -1.0f && std::chrono::steady_clock::now() < end);
+    EXPECT_EQ("Loopback", rates[0].first);
+    EXPECT_GT(total, 0);
+
+    int r = ins_run_running;
+    while (r == ins_run_running) r = install_files(next, -1, progress);
+    ASSERT_EQ(ins_run_no_reader, r);
+    std::string msg;
+    EXPECT_TRUE(UTL_http_is_error_bad_net(install_files_get_error(msg, true))) << msg;
+    // later frames go on once the penalty is over
+    ASSERT_EQ(ins_run_done, run_frames(next, progress));
+    EXPECT_EQ(2, server.request_count("/10.50r1/README.txt.zip"));
+    EXPECT_EQ("", run_command("diff -r --no-dereference -x Output " + shell_quote(dir / "source") +
+                              " " + shell_quote(dest_dir_path) + " || true"));
+}
+
+TEST_F(RunTest, KillWithWorkInFlightEndsWithoutLoggingCancellations)
+{
+    mirror_server server(dir / "served");
+    serve_from(server);
+    ASSERT_TRUE(server.set_rule("/10.50r1/*", R"({"rate": 2000})"));
+    int next = 0, progress = 0;
+    xtim.xtim_update();
+    ASSERT_EQ(ins_run_running, install_files(next, -1, progress));
+    ASSERT_TRUE(install_files_running());
+
+    EXPECT_EQ(1, install_files_kill());
+    EXPECT_FALSE(install_files_running());
+    EXPECT_EQ(0, log_count("Error processing"));
+    EXPECT_EQ(1, install_files_kill()); // nothing left to do
+}
+
+} // namespace
