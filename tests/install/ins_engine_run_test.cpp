@@ -6,6 +6,7 @@
 #include "UTL_log.h"
 #include "ins_engine.h"
 #include "ins_engine_run.h"
+#include "WIN_app.h"
 #include "ins_globals.h"
 #include "mirror_fixture.h"
 #include "test_support.h"
@@ -165,6 +166,61 @@ TEST_F(RunTest, KillWithWorkInFlightEndsWithoutLoggingCancellations)
     EXPECT_FALSE(install_files_running());
     EXPECT_EQ(0, log_count("Error processing"));
     EXPECT_EQ(1, install_files_kill()); // nothing left to do
+}
+
+} // namespace
+
+namespace {
+
+TEST(RunDisc, AskForTheNextDiscOnceThisOneIsDone)
+{
+    temp_dir dir;
+    halden_test::make_sample_release({"--generate", dir / "source", "--seed", "9", "--files", "30",
+                                      "--out", dir / "served", "--disc", dir / "disc"});
+    const std::string saved_dest = dest_dir_path;
+    dest_dir_path = dir / "inst/";
+    sim_info.clear();
+    sim_info.disc_root = dir / "disc/";
+    key_file = "dvd_version.txt";
+    ASSERT_EQ(0, UTL_read_dvd_directory(sim_info));
+    set_install_filter(1, 1, 1);
+    for (auto& h : sim_info.histories) h.newest().install = 1;
+    // the last file lies on the second disc (the same folder serves both)
+    const int last = int(sim_info.histories.size()) - 1;
+    file_version_struct& on_second = sim_info.histories[size_t(last)].newest();
+    ASSERT_NE(ins_pack_folder, on_second.packaging);
+    on_second.disc = 1;
+    ASSERT_EQ(err_ok, make_dirs());
+
+    int next = 0, progress = 0, r = ins_run_running;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (r == ins_run_running && std::chrono::steady_clock::now() < end)
+        r = install_files(next, 0, progress);
+    EXPECT_EQ(ins_run_next_disc, r);
+    EXPECT_EQ(last, next);
+    EXPECT_TRUE(install_files_running());
+    r = ins_run_running;
+    while (r == ins_run_running && std::chrono::steady_clock::now() < end)
+        r = install_files(next, 1, progress);
+    EXPECT_EQ(ins_run_done, r);
+    EXPECT_EQ(last + 1, progress);
+    EXPECT_EQ("", run_command("diff -r --no-dereference -x Output " + shell_quote(dir / "source") +
+                              " " + shell_quote(dest_dir_path) + " || true"));
+    install_files_kill();
+    sim_info.clear();
+    dest_dir_path = saved_dest;
+}
+
+TEST(TooOld, NewFormatAlertsOpensTheDownloadPageAndQuits)
+{
+    WIN_reset_quit();
+    testing::internal::CaptureStdout();
+    new_format(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("This demo installer is too old; "));
+    EXPECT_NE(std::string::npos, out.find("/_lookup_10_/new_demo_installer_330.html"));
+    EXPECT_TRUE(WIN_quit_requested());
+    WIN_reset_quit();
 }
 
 } // namespace
