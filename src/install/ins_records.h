@@ -99,7 +99,15 @@ struct ins_checksum_data {
     int32_t existence_only = 0;
     int32_t present = 0;    // 1: the file or link exists and was read
     std::vector<char> data; // contents or link target; empty when not read
+    // A large file is left open here instead of read, so the calculator can
+    // stream it through the digest: memory stays bounded whatever the sizes.
+    int32_t fd = -1;        // closed with the record
     ins_err err;
+
+    ins_checksum_data() = default;
+    ~ins_checksum_data();
+    ins_checksum_data(const ins_checksum_data&) = delete;
+    ins_checksum_data& operator=(const ins_checksum_data&) = delete;
 };
 
 // The checksum itself goes into the slot's newest version, not here.

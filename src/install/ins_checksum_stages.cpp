@@ -1,0 +1,160 @@
+// ins_checksum_stages: reading installed files and hashing them.
+#include "ins_checksum_stages.h"
+
+#include "FILE_ops.h"
+#include "FILE_paths.h"
+#include "UTL_md5.h"
+#include "UTL_thread.h"
+#include "ins_globals.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+file_version_struct& version_of(int32_t slot)
+{
+    return sim_info.histories[size_t(slot)].newest();
+}
+
+std::string full_path_of(int32_t slot)
+{
+    return dest_dir_path + version_of(slot).path;
+}
+
+// Opens the file at full; a small one is read into data->data and closed, a
+// large one stays open in data->fd. data is untouched on failure.
+err_code_t open_or_read(const std::string& full, ins_checksum_data* data)
+{
+    int fd = open(path_to_full_helper(full).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return make_errno();
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        err_code_t code = make_errno();
+        close(fd);
+        return code;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        close(fd);
+        return make_err(err_domain_errno, EISDIR);
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > ins_checksum_whole_read_max) {
+        // pipes and devices have no useful size: streamed as well
+        data->fd = fd;
+        return err_ok;
+    }
+    err_code_t result = err_ok;
+    std::vector<char> bytes(size_t(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result = make_errno();
+            break;
+        }
+        if (n == 0) {
+            result = make_err(err_domain_errno, EIO); // shorter than its size said
+            break;
+        }
+        done += size_t(n);
+    }
+    close(fd);
+    if (!result) data->data.swap(bytes);
+    return result;
+}
+
+// Feeds everything from fd to its end into ctx.
+err_code_t stream_digest(int fd, md5_context* ctx)
+{
+    thread_local std::unique_ptr<char[]> block(new char[ins_checksum_block]);
+    for (;;) {
+        ssize_t n = read(fd, block.get(), ins_checksum_block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return make_errno();
+        if (n == 0) return err_ok;
+        MD5UpdateWide(ctx, block.get(), int(n));
+    }
+}
+
+} // namespace
+
+ins_checksum_reader::ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in,
+                                         UTL_atomic_fifo<ins_checksum_data*>* out)
+    : UTL_fifo_processor(1, in, out, nullptr, "Checksum Reader")
+{
+}
+
+float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksum_data*& out)
+{
+    std::unique_ptr<ins_checksum_req> req(request);
+    auto data = std::make_unique<ins_checksum_data>();
+    data->slot = req->slot;
+    data->existence_only = req->existence_only;
+    const std::string full = full_path_of(req->slot);
+
+    std::string target;
+    if (data->existence_only) {
+        data->present = file_exists(full) ? 1 : 0;
+    } else if (is_sim_link(full, &target)) {
+        // never followed: a link's checksum is that of its target text
+        data->data.assign(target.begin(), target.end());
+        data->present = 1;
+    } else {
+        err_code_t code = open_or_read(full, data.get());
+        if (!code) {
+            data->present = 1;
+        } else if (code != make_err(err_domain_errno, ENOENT) && code != make_err(err_domain_errno, EINVAL)) {
+            INS_FAIL(data->err, code, full, ins_origin_local);
+        }
+    }
+    out = data.release();
+    return 0;
+}
+
+ins_checksum_calc::ins_checksum_calc(UTL_atomic_fifo<ins_checksum_data*>* in,
+                                     UTL_atomic_fifo<ins_checksum_result*>* out)
+    : UTL_fifo_processor(std::clamp(UTL_count_processors(), 1, 8), in, out, nullptr,
+                         "Checksum calc")
+{
+}
+
+float ins_checksum_calc::process(ins_checksum_data* const& in, ins_checksum_result*& out)
+{
+    std::unique_ptr<ins_checksum_data> data(in);
+    auto result = std::make_unique<ins_checksum_result>();
+    result->slot = data->slot;
+    result->err = data->err;
+    if (!data->err.code) {
+        file_version_struct& version = version_of(data->slot);
+        std::string sum = "NONE";
+        err_code_t code = err_ok;
+        if (data->present) {
+            if (data->existence_only) {
+                sum = version.wanted_md5;
+            } else {
+                md5_context ctx;
+                MD5Init(&ctx);
+                if (data->fd >= 0) code = stream_digest(data->fd, &ctx);
+                else MD5UpdateWide(&ctx, data->data.data(), int(data->data.size()));
+                MD5Final(&ctx);
+                sum = md5_digest_text(ctx);
+            }
+        }
+        if (code) {
+            // a read that failed half-way: the version is left as it was
+            INS_FAIL(result->err, code, full_path_of(data->slot), ins_origin_local);
+        } else {
+            version.installed_md5 = sum;
+            version.up_to_date = sum == version.wanted_md5 ? 1 : 0;
+        }
+    }
+    out = result.release();
+    return 0;
+}
