@@ -32,7 +32,8 @@ std::string full_path_of(int32_t slot)
 // large one stays open in data->fd. data is untouched on failure.
 err_code_t open_or_read(const std::string& full, ins_checksum_data* data)
 {
-    int fd = open(path_to_full_helper(full).c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a named pipe planted at the path cannot stall the scan.
+    int fd = open(path_to_full_helper(full).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return make_errno();
     struct stat st;
     if (fstat(fd, &st) != 0) {
@@ -44,8 +45,13 @@ err_code_t open_or_read(const std::string& full, ins_checksum_data* data)
         close(fd);
         return make_err(err_domain_errno, EISDIR);
     }
-    if (!S_ISREG(st.st_mode) || st.st_size > ins_checksum_whole_read_max) {
-        // pipes and devices have no useful size: streamed as well
+    if (!S_ISREG(st.st_mode)) {
+        // a pipe, device or socket holds no release file: counted as missing,
+        // so the run puts the real file in its place
+        close(fd);
+        return make_err(err_domain_errno, EINVAL);
+    }
+    if (st.st_size > ins_checksum_whole_read_max) {
         data->fd = fd;
         return err_ok;
     }

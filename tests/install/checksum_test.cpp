@@ -132,6 +132,7 @@ TEST_F(Checksum, EachKindOfEntryGetsItsResult)
     symlink("nowhere/at all", (dir / "dangling").c_str());
     symlink("present", (dir / "good_link").c_str());
     write_file(dir / "empty", "");
+    mkfifo((dir / "pipe").c_str(), 0644);
     const std::vector<row> rows = {
         {"present, matching", "present", abc, 0, abc, 1},
         {"present, other checksum", "present", k_md5_empty, 0, abc, 0},
@@ -145,6 +146,7 @@ TEST_F(Checksum, EachKindOfEntryGetsItsResult)
          "feedfacefeedfacefeedfacefeedface", 1},
         {"existence only, missing", "missing", abc, 1, "NONE", 0},
         {"missing folder on the way", "nofolder/x", abc, 0, "NONE", 0},
+        {"named pipe: missing, never waited on", "pipe", abc, 0, "NONE", 0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
