@@ -3,7 +3,7 @@
 // by checksum_directory (driven the way the folder steps drive it: called in a
 // loop until done), by `hashdeep -c md5 -r -j N` and by
 // `find | xargs -P N -n B md5sum`, N = the machine's cores. Each is a child
-// process: wall time (best of three) and the peak resident memory of its
+// process: wall time (best of three rounds, taking turns) and the peak resident memory of its
 // largest process. HALDEN_CHECKSUM_BENCH_SCALE (a fraction) shrinks both trees
 // for a quick look; HALDEN_CHECKSUM_BENCH_DIR sets where they are made.
 #include "FILE_ops.h"
@@ -143,17 +143,11 @@ run_result shell(const std::string& command)
     });
 }
 
-template <class Run>
-run_result best_of_three(Run run)
+void keep_best(run_result& best, const run_result& r)
 {
-    run_result best;
-    for (int i = 0; i < 3; ++i) {
-        run_result r = run();
-        best.ok = best.ok && r.ok;
-        best.seconds = std::min(best.seconds, r.seconds);
-        best.peak_mb = std::max(best.peak_mb, r.peak_mb);
-    }
-    return best;
+    best.ok = best.ok && r.ok;
+    best.seconds = std::min(best.seconds, r.seconds);
+    best.peak_mb = std::max(best.peak_mb, r.peak_mb);
 }
 
 void compare(tree& t, uint64_t seed)
@@ -171,9 +165,13 @@ void compare(tree& t, uint64_t seed)
                               " md5sum > /dev/null";
     shell("find '" + t.root + "' -type f -exec cat {} + > /dev/null"); // into the page cache
 
-    run_result mine = best_of_three([&] { return ours(t); });
-    run_result hd = best_of_three([&] { return shell(hashdeep); });
-    run_result xa = best_of_three([&] { return shell(xargs); });
+    // rounds take turns, so a busy moment on the machine hurts all alike
+    run_result mine, hd, xa;
+    for (int round = 0; round < 3; ++round) {
+        keep_best(mine, ours(t));
+        keep_best(hd, shell(hashdeep));
+        keep_best(xa, shell(xargs));
+    }
     recursive_delete_folder(t.root);
 
     const double mb = t.bytes / 1e6;

@@ -75,7 +75,7 @@ int checksum_directory(int& next, int existence_only, float& progress)
     }
 
     while (next < count) {
-        if (want_this_f(next, int(histories[size_t(next)].versions.size()) - 1)) {
+        if (want_newest(next)) {
             auto* req = new ins_checksum_req;
             req->slot = next;
             req->existence_only = existence_only;

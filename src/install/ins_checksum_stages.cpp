@@ -18,6 +18,9 @@
 
 namespace {
 
+constexpr err_code_t k_no_such_file = make_err(err_domain_errno, ENOENT);
+constexpr err_code_t k_invalid = make_err(err_domain_errno, EINVAL);
+
 file_version_struct& version_of(int32_t slot)
 {
     return sim_info.histories[size_t(slot)].newest();
@@ -28,52 +31,26 @@ std::string full_path_of(int32_t slot)
     return dest_dir_path + version_of(slot).path;
 }
 
-// Opens the file at full; a small one is read into data->data and closed, a
-// large one stays open in data->fd. data is untouched on failure.
-err_code_t open_or_read(const std::string& full, ins_checksum_data* data)
+// Opens the file at real (a path already resolved) for the calculator
+// (data->fd); data is untouched on failure.
+err_code_t open_for_digest(const std::string& real, ins_checksum_data* data)
 {
     // Non-blocking, so a named pipe planted at the path cannot stall the scan.
-    int fd = open(path_to_full_helper(full).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return make_errno();
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        err_code_t code = make_errno();
+    err_code_t code = err_ok;
+    if (fstat(fd, &st) != 0) code = make_errno();
+    else if (S_ISDIR(st.st_mode)) code = make_err(err_domain_errno, EISDIR);
+    // a pipe, device or socket holds no release file: counted as missing, so
+    // the run puts the real file in its place
+    else if (!S_ISREG(st.st_mode)) code = make_err(err_domain_errno, EINVAL);
+    if (code) {
         close(fd);
         return code;
     }
-    if (S_ISDIR(st.st_mode)) {
-        close(fd);
-        return make_err(err_domain_errno, EISDIR);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        // a pipe, device or socket holds no release file: counted as missing,
-        // so the run puts the real file in its place
-        close(fd);
-        return make_err(err_domain_errno, EINVAL);
-    }
-    if (st.st_size > ins_checksum_whole_read_max) {
-        data->fd = fd;
-        return err_ok;
-    }
-    err_code_t result = err_ok;
-    std::vector<char> bytes(size_t(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            result = make_errno();
-            break;
-        }
-        if (n == 0) {
-            result = make_err(err_domain_errno, EIO); // shorter than its size said
-            break;
-        }
-        done += size_t(n);
-    }
-    close(fd);
-    if (!result) data->data.swap(bytes);
-    return result;
+    data->fd = fd;
+    return err_ok;
 }
 
 // Feeds everything from fd to its end into ctx.
@@ -108,16 +85,20 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
     std::string target;
     if (data->existence_only) {
         data->present = file_exists(full) ? 1 : 0;
-    } else if (is_sim_link(full, &target)) {
+        out = data.release();
+        return 0;
+    }
+    const std::string real = path_to_full_helper(full); // letter case repaired once
+    if (is_sim_link(real, &target)) {
         // never followed: a link's checksum is that of its target text
         data->data.assign(target.begin(), target.end());
         data->present = 1;
     } else {
-        err_code_t code = open_or_read(full, data.get());
+        err_code_t code = open_for_digest(real, data.get());
         if (!code) {
             data->present = 1;
-        } else if (code != make_err(err_domain_errno, ENOENT) && code != make_err(err_domain_errno, EINVAL)) {
-            INS_FAIL(data->err, code, full, ins_origin_local);
+        } else if (code != k_no_such_file && code != k_invalid) {
+            INS_FAIL(data->err, code, full, ins_origin_local); // missing is no error
         }
     }
     out = data.release();

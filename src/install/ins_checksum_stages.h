@@ -1,6 +1,7 @@
 // ins_checksum_stages: the two stages of the checksum pipeline that finds out
-// which installed files already have the release's contents. The reader looks
-// at each installed file on one thread; the calculators hash on up to eight.
+// which installed files already have the release's contents. The reader walks
+// the installed files on one thread; the calculators read and hash them on up
+// to eight.
 // Each file's result goes straight into its slot's newest version (installed
 // checksum and up-to-date flag); the result record only says the slot is done
 // and whether it could be read.
@@ -8,12 +9,11 @@
 #include "UTL_fifo_processor.h"
 #include "ins_records.h"
 
-// Files up to this size are read whole by the reader; larger ones are handed
-// over open and streamed through the digest by a calculator, so memory held in
-// the queues is bounded by queue length times this, not by file sizes.
-constexpr long long ins_checksum_whole_read_max = 256 * 1024;
-// The block in which a calculator streams a large file.
-constexpr size_t ins_checksum_block = 1 << 20;
+// The reader opens each file and hands it over open; a calculator streams it
+// through the digest in blocks of this size. Memory so stays bounded by the
+// queues' open files and one block per calculator, whatever the file sizes,
+// and the bytes of small files are read on the calculators' threads too.
+constexpr size_t ins_checksum_block = 256 * 1024;
 
 class ins_checksum_reader
     : public UTL_fifo_processor<ins_checksum_req*, ins_checksum_data*> {

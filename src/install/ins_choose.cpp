@@ -48,11 +48,6 @@ bool is_known(const file_history_struct& history)
                        [&](const file_version_struct& v) { return v.wanted_md5 == have; });
 }
 
-bool passes_filter(int entry)
-{
-    return want_this_f(entry, int(sim_info.histories[size_t(entry)].versions.size()) - 1);
-}
-
 // Install what the release still has; delete what it no longer wants here.
 void act(file_version_struct& v, bool unwanted)
 {
@@ -89,7 +84,7 @@ int choose_files(int ask)
         file_version_struct& v = histories[entry].newest();
         v.install = 0;
         v.to_delete = 0;
-        if (!passes_filter(int(entry))) continue;
+        if (!want_newest(int(entry))) continue;
         const bool deselected = is_deselected(v);
         const bool unwanted = is_gone(v) || deselected;
         if (is_current(v) && !deselected) continue;
@@ -133,7 +128,7 @@ void recalc_disk_sizes()
         file_version_struct& v = histories[entry].newest();
         v.install = 0;
         v.to_delete = 0;
-        if (!passes_filter(int(entry))) continue;
+        if (!want_newest(int(entry))) continue;
         if (is_deselected(v)) {
             v.to_delete = is_present(v) ? 1 : 0;
         } else if (!is_current(v)) {

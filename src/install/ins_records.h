@@ -97,9 +97,9 @@ struct ins_checksum_req {
 struct ins_checksum_data {
     int32_t slot = 0;
     int32_t existence_only = 0;
-    int32_t present = 0;    // 1: the file or link exists and was read
-    std::vector<char> data; // contents or link target; empty when not read
-    // A large file is left open here instead of read, so the calculator can
+    int32_t present = 0;    // 1: the file or link exists (and is open or read)
+    std::vector<char> data; // a link's target; empty otherwise
+    // A regular file is left open here instead of read, so the calculator can
     // stream it through the digest: memory stays bounded whatever the sizes.
     int32_t fd = -1;        // closed with the record
     ins_err err;

@@ -81,7 +81,7 @@ protected:
     temp_dir dir;
 };
 
-// Random files, a few big enough to be streamed, against md5sum.
+// Random files, some of many digest blocks or of exact block multiples, against md5sum.
 TEST_F(Checksum, ScanOfManyFilesAgreesWithMd5sum)
 {
     std::mt19937 rng(11);
@@ -90,8 +90,8 @@ TEST_F(Checksum, ScanOfManyFilesAgreesWithMd5sum)
     mkdir((dir / "a/b").c_str(), 0755);
     for (int i = 0; i < 2000; ++i) {
         std::string name = (i % 3 == 0 ? "a/" : i % 3 == 1 ? "a/b/" : "") + std::to_string(i) + ".bin";
-        size_t size = i % 100 == 0 ? (1 << 20) * 2 + rng() % 100000 // streamed
-                      : i % 10 == 0 ? ins_checksum_whole_read_max      // the largest read whole
+        size_t size = i % 100 == 0  ? ins_checksum_block * 8 + rng() % 100000 // many blocks
+                      : i % 10 == 0 ? ins_checksum_block * (1 + i % 3)     // whole blocks
                                     : rng() % 20000;
         if (i == 5) size = 0;
         std::string bytes(size, '\0');
