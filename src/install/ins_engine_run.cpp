@@ -258,6 +258,19 @@ bool ask_again(const ins_file_result& result, int disc)
     return false;
 }
 
+// A program that ends with a run in flight: the stages' own deleters would
+// join workers blocked on a full queue, so the pipeline is drained first.
+// Defined after the state above, so it is destroyed before it.
+struct run_guard {
+    ~run_guard()
+    {
+        if (!s_decompressor) return;
+        for (auto& reader : s_net_readers) reader->cancel();
+        if (s_dvd_reader) s_dvd_reader->cancel();
+        nuke_any_pipeline();
+    }
+} s_run_guard;
+
 } // namespace
 
 // ---------------------------------------------------------------------------

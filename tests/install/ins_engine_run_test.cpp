@@ -15,6 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -221,6 +226,42 @@ TEST(TooOld, NewFormatAlertsOpensTheDownloadPageAndQuits)
     EXPECT_NE(std::string::npos, out.find("/_lookup_10_/new_demo_installer_330.html"));
     EXPECT_TRUE(WIN_quit_requested());
     WIN_reset_quit();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunTest, AProgramEndingMidRunDoesNotHang)
+{
+    mirror_server server(dir / "served");
+    serve_from(server);
+    const pid_t child = fork();
+    ASSERT_LE(0, child);
+    if (child == 0) {
+        int next = 0, progress = 0;
+        install_files(next, -1, progress);
+        // nobody collects: let the writer fill the result queue (32) and block
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int written = 0; written < 34 && std::chrono::steady_clock::now() < until;) {
+            written = 0;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(dest_dir_path))
+                written += e.is_regular_file() ? 1 : 0;
+        }
+        std::exit(install_files_running() ? 0 : 3); // the static state tears itself down
+    }
+    int status = 0;
+    pid_t done = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // polling a child, not a thread
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 } // namespace
