@@ -182,8 +182,10 @@ TEST(RunDisc, AskForTheNextDiscOnceThisOneIsDone)
     temp_dir dir;
     halden_test::make_sample_release({"--generate", dir / "source", "--seed", "9", "--files", "30",
                                       "--out", dir / "served", "--disc", dir / "disc"});
-    const std::string saved_dest = dest_dir_path;
+    const std::string saved_dest = dest_dir_path, saved_temp = temp_path;
     dest_dir_path = dir / "inst/";
+    temp_path = dir / "tmp/"; // the disc's manifest is unpacked there
+    std::filesystem::create_directories(temp_path);
     sim_info.clear();
     sim_info.disc_root = dir / "disc/";
     key_file = "dvd_version.txt";
@@ -214,6 +216,7 @@ TEST(RunDisc, AskForTheNextDiscOnceThisOneIsDone)
     install_files_kill();
     sim_info.clear();
     dest_dir_path = saved_dest;
+    temp_path = saved_temp;
 }
 
 TEST(TooOld, NewFormatAlertsOpensTheDownloadPageAndQuits)
