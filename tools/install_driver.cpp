@@ -14,15 +14,14 @@
 // [SECTION] reading the source
 // [SECTION] what to fetch and delete
 // [SECTION] the run
-#include "FILE_compress.h"
 #include "FILE_errors.h"
-#include "FILE_ops.h"
 #include "UTL_cmdline.h"
 #include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_log.h"
-#include "UTL_md5.h"
 #include "UTL_thread.h"
+#include "ins_checksum.h"
+#include "ins_choose.h"
 #include "ins_engine.h"
 #include "ins_engine_run.h"
 #include "ins_globals.h"
@@ -33,7 +32,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -90,57 +88,32 @@ int read_from_disc(std::string folder)
 
 // ---------------------------------------------------------------------------
 // [SECTION] what to fetch and delete
-// A stand-in for the checksum scan and the choice of files, which are being
-// built elsewhere: the MD5 of every wanted file that exists, then the rule
-// of the size computation (a modified file is replaced, nothing is asked).
+// The checksum scan, frame by frame, then the choice of files without
+// questions: a file the user modified is replaced.
 // ---------------------------------------------------------------------------
 
-std::string installed_md5(const std::string& full)
+int choose(int frame_ms, int& to_install, int& to_delete)
 {
-    struct stat st;
-    if (lstat(full.c_str(), &st) != 0) return "NONE";
-    std::string hex;
-    if (S_ISLNK(st.st_mode)) {
-        std::string target;
-        if (!is_sim_link(full, &target)) return "NONE";
-        md5_context ctx;
-        MD5Init(&ctx);
-        MD5Update(&ctx, target.data(), unsigned(target.size()));
-        MD5Final(&ctx);
-        return md5_digest_text(ctx);
+    int next = 0, r = 0;
+    float share = 0;
+    while ((r = checksum_directory(next, 0, share)) == 0) {
+        xtim.xtim_update();
+        if (frame_ms > 0) UTL_sleep(frame_ms);
     }
-    if (!S_ISREG(st.st_mode) || calc_file_md5(full, hex)) return "NONE";
-    return hex;
-}
-
-bool deselected(const file_version_struct& v)
-{
-    if (v.scenery != 1) return false;
-    for (int i = std::max(v.lon_first, 0); i <= std::min(v.lon_last, 35); ++i)
-        for (int j = std::max(v.lat_first, 0); j <= std::min(v.lat_last, 17); ++j)
-            if (stg.selected_cells[i][j]) return false;
-    return true;
-}
-
-void choose(int& to_install, int& to_delete)
-{
+    if (r != 1) {
+        std::string path;
+        const err_code_t e = checksum_get_error(path);
+        checksum_directory_kill();
+        return fail("the installation could not be checked: ", error_str(e) + ": " + path);
+    }
+    choose_files(0);
     to_install = to_delete = 0;
-    for (size_t i = 0; i < sim_info.histories.size(); ++i) {
-        auto& versions = sim_info.histories[i].versions;
-        if (versions.empty()) continue;
-        file_version_struct& v = versions.back();
-        v.install = v.to_delete = 0;
-        if (!want_newest(int(i))) continue;
-        v.installed_md5 = installed_md5(dest_dir_path + v.path);
-        v.up_to_date = v.installed_md5 == v.wanted_md5;
-        const bool present = v.installed_md5 != "NONE";
-        const bool gone = v.wanted_md5 == "GONE" || deselected(v);
-        if (v.up_to_date && !gone) continue;
-        v.install = !gone;
-        v.to_delete = gone && present;
-        to_install += v.install;
-        to_delete += v.to_delete;
+    for (const file_history_struct& h : sim_info.histories) {
+        if (h.versions.empty()) continue;
+        to_install += h.newest().install;
+        to_delete += h.newest().to_delete;
     }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -229,8 +202,10 @@ int main(int argc, const char** argv)
     set_install_filter(1, 1, packs);
     init_directory();
     scenery_take_all();
+    const std::string frame = cmdline.get_option("--frame_ms");
+    const int frame_ms = frame.empty() ? 2 : std::atoi(frame.c_str());
     int to_install = 0, to_delete = 0;
-    choose(to_install, to_delete);
+    if (int e = choose(frame_ms, to_install, to_delete)) return e;
     printf("release: %s\ninto: %s\nto install: %d\nto delete: %d\n", sim_info.release_name.c_str(),
            dest_dir_path.c_str(), to_install, to_delete);
 
@@ -238,8 +213,7 @@ int main(int argc, const char** argv)
     delete_files();
     if (err_code_t e = make_dirs()) return fail("folders could not be made: ", error_str(e));
 
-    const std::string frame = cmdline.get_option("--frame_ms");
-    const int status = run(frame.empty() ? 2 : std::atoi(frame.c_str()));
+    const int status = run(frame_ms);
     halden_log_flush();
     ins_temp_path_remove();
     fflush(stdout);
