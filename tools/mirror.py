@@ -33,11 +33,15 @@ Control endpoints (never counted, never subject to rules):
   GET  /__collected/<i>       the i-th recorded body, byte for byte
 Every request to "/collect" and every POST or PUT elsewhere is recorded and,
 unless a rule says otherwise, answered 200 with an empty body.
+POST /url-service is the download-URL service: a batch of release paths in,
+one address on this mirror per path out (docs/download-url-service.md).
 """
 
 import argparse
 import base64
 import fnmatch
+import hashlib
+import hmac
 import http.server
 import io
 import json
@@ -52,6 +56,8 @@ import time
 import urllib.parse
 
 CHUNK = 1 << 20
+URL_SERVICE_PATH = "/url-service"   # the download-URL service's address on the mirror
+URL_SERVICE_BATCH = 200
 LOG_LIMIT = 100000
 
 # Keys a rule may hold, with the type each value is read as.
@@ -120,14 +126,15 @@ class Mirror:
         self.collected = []      # recorded requests
         self.stopping = threading.Event()
         # Exact paths answered by code instead of files. Control routes are
-        # never counted nor ruled; service routes (a later download-URL service
-        # adds its own here) are counted and obey rules like files do.
+        # never counted nor ruled; service routes (the download-URL service)
+        # are counted and obey rules like files do.
         self.control_routes = {
             "/__stats": Handler.route_stats,
             "/__control": Handler.route_control,
             "/__collected": Handler.route_collected,
         }
-        self.service_routes = {}
+        self.service_routes = {URL_SERVICE_PATH: Handler.route_url_service}
+        self.signing_key = os.urandom(16)
 
     # -- rules --
     def set_rules(self, rules):
@@ -245,6 +252,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.query = split.query
         self.send_body = send_body
         body = self.read_request_body()
+        self.request_body = body
         route = self.mirror.control_routes.get(path)
         if route is None and path.startswith("/__collected/"):
             route = Handler.route_collected
@@ -454,6 +462,43 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         if self.send_body:
             self.wfile.write(data)
+
+    # -- the download-URL service --
+    def route_url_service(self, path, rule):
+        """One batch of release paths in, one signed address on this server
+        per path out, in order (docs/download-url-service.md)."""
+        if "body" in rule:         # a canned answer, also a malformed one
+            data = rule["body"].encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            if self.send_body:
+                self.wfile.write(data)
+            return 200
+        if self.command != "POST":
+            self.send_json({"error": "POST a JSON batch"}, 405)
+            return 405
+        try:
+            order = json.loads(self.request_body.decode("utf-8"))
+            files = order.get("files") if isinstance(order, dict) else None
+            if (not isinstance(files, list) or not 1 <= len(files) <= URL_SERVICE_BATCH
+                    or not all(isinstance(f, str) and f for f in files)):
+                raise ValueError("'files' must list 1 to %d paths" % URL_SERVICE_BATCH)
+        except ValueError as e:     # also bad UTF-8 and bad JSON
+            self.send_json({"error": "bad batch: %s" % e}, 400)
+            return 400
+        host = self.headers.get("Host") or "127.0.0.1:%d" % self.server.server_address[1]
+        expires = int(time.time()) + 3600
+        urls = []
+        for f in files:
+            name = f.lstrip("/")
+            mac = hmac.new(self.mirror.signing_key, ("%s\n%d" % (name, expires)).encode(),
+                           hashlib.sha256).hexdigest()
+            urls.append("http://%s/%s?expires=%d&signature=%s"
+                        % (host, urllib.parse.quote(name, safe="/"), expires, mac))
+        self.send_json({"urls": urls})
+        return 200
 
     # -- control routes --
     def route_stats(self, path, body):
