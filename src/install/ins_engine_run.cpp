@@ -20,6 +20,7 @@
 #include "ins_globals.h"
 #include "ins_hd_writer.h"
 #include "ins_url_reader.h"
+#include "ins_url_signer.h"
 #include "xtim.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ constexpr int k_in_capacity = 400;
 constexpr int k_encode_capacity = 400;
 constexpr int k_decode_capacity = 32;
 constexpr int k_out_capacity = 32;
+constexpr int k_sign_capacity = 64;
 
 // own code of a wrong checksum; the zip domain means a damaged archive
 constexpr err_code_t k_bad_checksum = ins_err_bad_checksum;
@@ -48,6 +50,8 @@ std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_in_fifo;
 std::unique_ptr<UTL_atomic_fifo<ins_encoded_file*>> s_encode_fifo;
 std::unique_ptr<UTL_atomic_fifo<ins_decoded_file*>> s_decode_fifo;
 std::unique_ptr<UTL_atomic_fifo<ins_file_result*>> s_out_fifo;
+std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_sign_fifo; // signed requests, to their reader
+UTL_fifo_stage<ins_url_signer> s_url_signer;
 std::vector<UTL_fifo_stage<ins_url_reader>> s_net_readers;
 UTL_fifo_stage<ins_dvd_reader> s_dvd_reader;
 UTL_fifo_stage<ins_decompressor> s_decompressor; // non-null exactly while the pipeline exists
@@ -67,6 +71,7 @@ err_code_t install_err_num = err_ok;
 std::string install_err_msg;
 
 ins_url_timing s_timing; // tests shorten the readers' time-outs
+ins_url_signer_hooks s_signer_hooks; // tests shorten the download-URL stage's wait
 
 // ---------------------------------------------------------------------------
 // [SECTION] helpers
@@ -175,6 +180,13 @@ void build_any_pipeline()
 
     if (sim_info.data_source == ins_data_src_disc) {
         s_dvd_reader = UTL_start_stage<ins_dvd_reader>(s_in_fifo.get(), s_encode_fifo.get());
+    } else if (sim_info.data_source == ins_data_src_url_service) {
+        // the service signs each request's address; one reader fetches them all
+        s_sign_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_sign_capacity);
+        s_url_signer = UTL_start_stage<ins_url_signer>(s_in_fifo.get(), s_sign_fifo.get(),
+                                                       s_signer_hooks);
+        s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
+            s_sign_fifo.get(), s_encode_fifo.get(), std::string(), s_timing));
     } else {
         // every mirror takes from the same queue, so a fast one takes more
         for (const UTL_server_info& mirror : server_list.mirrors)
@@ -209,6 +221,11 @@ void nuke_any_pipeline()
         s_dvd_reader->stop_draining(*s_out_fifo, drop);
         s_dvd_reader.reset();
     }
+    if (s_url_signer) {
+        drop_requests();
+        s_url_signer->stop_draining(*s_out_fifo, drop);
+        s_url_signer.reset();
+    }
     // The readers share one input queue: all halt tokens go in before any
     // reader waits for its thread, or one reader could eat another's token.
     drop_requests();
@@ -227,6 +244,7 @@ void nuke_any_pipeline()
     s_encode_fifo.reset();
     s_decode_fifo.reset();
     s_out_fifo.reset();
+    s_sign_fifo.reset();
 }
 
 void store_error(err_code_t code)
@@ -266,6 +284,7 @@ struct run_guard {
     {
         if (!s_decompressor) return;
         for (auto& reader : s_net_readers) reader->cancel();
+        if (s_url_signer) s_url_signer->cancel();
         if (s_dvd_reader) s_dvd_reader->cancel();
         nuke_any_pipeline();
     }
@@ -280,11 +299,6 @@ struct run_guard {
 int install_files(int& next, int disc, int& progress)
 {
     if (!s_decompressor) {
-        if (sim_info.data_source == ins_data_src_url_service) {
-            // the download-URL stage does not exist yet: say so rather than stall
-            store_error(make_err(err_domain_errno, ENOTSUP));
-            return ins_run_halted;
-        }
         printf("Start time: %f\n", double(xtim.real_time.load()));
         fflush(stdout);
         build_any_pipeline();
@@ -384,6 +398,7 @@ int install_files_kill()
 {
     if (!s_decompressor) return 1;
     for (auto& reader : s_net_readers) reader->cancel();
+    if (s_url_signer) s_url_signer->cancel();
     if (s_dvd_reader) s_dvd_reader->cancel();
     while (s_tickets_out < s_tickets_in) {
         ins_file_result* raw = nullptr;
@@ -428,9 +443,15 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
             const auto& reader = s_net_readers[i];
             rates.emplace_back(name, reader->is_in_penalty_box_now() ? -1.0f : reader->get_dl_rate_now());
         }
+    } else if (sim_info.data_source == ins_data_src_url_service && !s_net_readers.empty()) {
+        const auto& reader = s_net_readers.front();
+        const bool waiting = reader->is_in_penalty_box_now() ||
+                             (s_url_signer && s_url_signer->is_in_penalty_box_now());
+        rates.emplace_back(UTL_get_url_service_name(), waiting ? -1.0f : reader->get_dl_rate_now());
     }
     done = s_down_now;
     total = s_down_tot;
 }
 
 void ins_set_url_timing(const ins_url_timing& timing) { s_timing = timing; }
+void ins_set_url_signer_hooks(const ins_url_signer_hooks& hooks) { s_signer_hooks = hooks; }

@@ -33,31 +33,50 @@ bool url_service_is_service_failure(err_code_t code)
 
 namespace {
 
-std::mutex address_lock;
+std::mutex settings_lock;
 std::string& address_setting()
 {
     static std::string address;   // no default service: nothing leaves the machine
     return address;
+}
+std::string& name_setting()
+{
+    static std::string name = "Download service";
+    return name;
 }
 
 } // namespace
 
 void UTL_set_url_service_address(const std::string& address)
 {
-    std::lock_guard<std::mutex> hold(address_lock);
+    std::lock_guard<std::mutex> hold(settings_lock);
     address_setting() = address;
 }
 
 std::string UTL_get_url_service_address()
 {
-    std::lock_guard<std::mutex> hold(address_lock);
+    std::lock_guard<std::mutex> hold(settings_lock);
     return address_setting();
+}
+
+void UTL_set_url_service_name(const std::string& name)
+{
+    std::lock_guard<std::mutex> hold(settings_lock);
+    name_setting() = name;
+}
+
+std::string UTL_get_url_service_name()
+{
+    std::lock_guard<std::mutex> hold(settings_lock);
+    return name_setting();
 }
 
 void UTL_url_service_settings_from_cmdline(const UTL_cmdline& options)
 {
     if (options.has_option("--pref:url_service_address"))
         UTL_set_url_service_address(options.get_option("--pref:url_service_address"));
+    if (options.has_option("--pref:url_service_name"))
+        UTL_set_url_service_name(options.get_option("--pref:url_service_name"));
 }
 
 // ---------------------------------------------------------------------------

@@ -58,7 +58,11 @@ constexpr size_t url_service_batch_limit = 200;
 // Any thread; a request reads it once when it starts.
 void UTL_set_url_service_address(const std::string& address);
 std::string UTL_get_url_service_address();
-// "--pref:url_service_address=<URL>" sets it; absent, nothing changes.
+// The service's name where the installer lists its download servers.
+void UTL_set_url_service_name(const std::string& name);
+std::string UTL_get_url_service_name();   // "Download service" by default
+// "--pref:url_service_address=<URL>" and "--pref:url_service_name=<text>" set
+// them; absent, nothing changes.
 void UTL_url_service_settings_from_cmdline(const UTL_cmdline& options);
 
 // ---------------------------------------------------------------------------

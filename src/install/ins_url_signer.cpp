@@ -2,12 +2,7 @@
 #include "ins_url_signer.h"
 
 #include "UTL_log.h"
-#include "UTL_thread.h"
-
-#if __has_include("ins_analytics.h")
 #include "ins_analytics.h"
-#define INS_URL_SIGNER_HAS_ANALYTICS 1
-#endif
 
 #include <cerrno>
 #include <utility>
@@ -16,16 +11,6 @@ namespace {
 
 constexpr err_code_t k_cancelled = make_err(err_domain_errno, ECANCELED);
 
-void report_to_analytics(const std::string& category, const std::string& description,
-                         const char* function, const char* file, int line)
-{
-#ifdef INS_URL_SIGNER_HAS_ANALYTICS
-    __thread_safe_send_analytics_exception(category, description, function, file, line);
-#else
-    (void)category, (void)description, (void)function, (void)file, (void)line;
-#endif
-}
-
 } // namespace
 
 ins_url_signer::ins_url_signer(UTL_atomic_fifo<ins_req_file*>* in,
@@ -33,7 +18,7 @@ ins_url_signer::ins_url_signer(UTL_atomic_fifo<ins_req_file*>* in,
     : UTL_fifo_processor(1, in, out, nullptr, "signer"), m_hooks(std::move(hooks))
 {
     if (!m_hooks.exchange) m_hooks.exchange = url_service_exchange;
-    if (!m_hooks.report) m_hooks.report = report_to_analytics;
+    if (!m_hooks.report) m_hooks.report = __thread_safe_send_analytics_exception;
 }
 
 ins_url_signer::~ins_url_signer()

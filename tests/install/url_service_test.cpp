@@ -101,11 +101,14 @@ TEST(UrlServiceSetting, EmptyByDefaultAndSetFromTheCommandLine)
     EXPECT_EQ(0x80000001u, uint32_t(none.error()));
 
     UTL_cmdline options;
-    const char* argv[] = {"halden-installer", "--pref:url_service_address=http://127.0.0.1:9/url-service"};
-    options.init_unix(2, argv);
+    const char* argv[] = {"halden-installer", "--pref:url_service_address=http://127.0.0.1:9/url-service",
+                          "--pref:url_service_name=Loopback"};
+    options.init_unix(3, argv);
     UTL_url_service_settings_from_cmdline(options);
     EXPECT_EQ("http://127.0.0.1:9/url-service", UTL_get_url_service_address());
+    EXPECT_EQ("Loopback", UTL_get_url_service_name());
     UTL_set_url_service_address("");
+    UTL_set_url_service_name("Download service");
 }
 
 class UrlServiceExchange : public testing::Test {
