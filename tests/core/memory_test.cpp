@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <latch>
 #include <new>
@@ -127,6 +128,9 @@ TEST_F(MemoryReserve, TwoThreadsFailingTogetherReleaseOnce)
         UTL_init_reserve_fund();
         std::latch start(3);
         auto worker = [&start] {
+            // each thread's malloc arena is mapped before the limit, so the
+            // retry after the reserve is freed does not also need room for it
+            std::free(std::malloc(16));
             start.arrive_and_wait();
             if (malloc_retry(64 * k_mib)) std::printf("thread got its block\n");
             std::fflush(stdout);
