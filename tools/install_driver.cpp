@@ -10,7 +10,9 @@
 // Options: --release=NAME (default: the server list's final release),
 // --no_packs (leave out the regional and global scenery packs), --os=N (target system),
 // --frame_ms=N (frame length, default 2), --log=FILE (the log file),
-// --net_time_out=S (first penalty of a mirror after a network failure).
+// --net_time_out=S (first penalty of a mirror after a network failure),
+// --pref:url_service_address=URL (fetch the manifest and every file through the
+// download-URL service instead of the mirrors).
 // [SECTION] reading the source
 // [SECTION] what to fetch and delete
 // [SECTION] the run
@@ -25,6 +27,7 @@
 #include "ins_engine.h"
 #include "ins_engine_run.h"
 #include "ins_globals.h"
+#include "ins_url_service.h"
 #include "xtim.h"
 
 #include <chrono>
@@ -61,15 +64,25 @@ int read_from_mirrors(const std::string& lookup, const std::string& release)
         return fail("the server list could not be fetched: ", error_str(e));
     if (int r = UTL_read_server_list(list_path, server_list))
         return fail("the server list could not be read, result ", std::to_string(r));
-    if (server_list.mirrors.empty()) return fail("the server list names no mirror", "");
+    const bool service = !UTL_get_url_service_address().empty();
+    if (server_list.mirrors.empty() && !service) return fail("the server list names no mirror", "");
     sim_info.clear();
     sim_info.release_name = release.empty() ? server_list.final_name : release;
-    const UTL_server_info& first = server_list.mirrors.front();
-    const std::string manifest_url =
-        "http://" + first.host + first.path + sim_info.release_name + "/directory.txt.zip";
+    std::string manifest_url;
+    if (service) {
+        // as the wizards' manifest fetch does for a download-service installation
+        cdn_address_request request({sim_info.release_name + "/directory.txt.zip"});
+        if (request.wait(-1) != cdn_address_request::done)
+            return fail("the download service gave no manifest address: ", request.message());
+        manifest_url = request.urls().front();
+    } else {
+        const UTL_server_info& first = server_list.mirrors.front();
+        manifest_url = "http://" + first.host + first.path + sim_info.release_name + "/directory.txt.zip";
+    }
     if (err_code_t e = fetch(manifest_url, temp_path + "directory.txt.zip", true))
         return fail("the manifest could not be fetched: ", error_str(e));
-    const int r = UTL_read_directory(temp_path + "directory.txt", sim_info, ins_data_src_mirrors);
+    const int r = UTL_read_directory(temp_path + "directory.txt", sim_info,
+                                     service ? ins_data_src_url_service : ins_data_src_mirrors);
     if (r == UTL_read_bad_header) new_format(0);
     if (r) return fail("the manifest could not be read, result ", std::to_string(r));
     return 0;
@@ -161,13 +174,15 @@ int run(int frame_ms)
 int main(int argc, const char** argv)
 {
     cmdline.init_unix(argc, argv); // also takes "--server" and friends for the server list
+    UTL_url_service_settings_from_cmdline(cmdline);
     std::string to = cmdline.get_option("--to");
     const std::string lookup = cmdline.get_option("--lookup");
     const std::string disc = cmdline.get_option("--disc");
     if (to.empty() || lookup.empty() == disc.empty()) {
         fprintf(stderr, "usage: install_driver --to=DIR (--lookup=HOST:PORT | --disc=FOLDER) "
                         "[--server=HOST:PORT/PATH] [--release=NAME] [--no_packs] [--os=N] "
-                        "[--frame_ms=N] [--log=FILE] [--net_time_out=S]\n");
+                        "[--frame_ms=N] [--log=FILE] [--net_time_out=S] "
+                        "[--pref:url_service_address=URL]\n");
         return 2;
     }
     if (to[0] != '/') {

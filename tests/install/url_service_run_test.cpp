@@ -107,6 +107,20 @@ TEST_F(ServiceRun, EveryFileComesThroughItsSignedAddressAndTheTreeIsReproduced)
     EXPECT_LE(asked, stats.chunk_count);
 }
 
+TEST_F(ServiceRun, TheDriverFetchesTheManifestAndTheFilesThroughTheService)
+{
+    const std::string target = dir / "driven/";
+    const std::string out = run_command(
+        shell_quote(std::string(HALDEN_BINARY_DIR) + "/install_driver") + " --to=" +
+        shell_quote(target) + " --lookup=" + server->host() + " --frame_ms=1" +
+        " --pref:url_service_address=" + shell_quote(server->base_url() + "url-service") + " 2>&1");
+    EXPECT_NE(std::string::npos, out.find("result: done")) << out;
+    EXPECT_EQ("", run_command("diff -r --no-dereference -x Output " + shell_quote(dir / "source") +
+                              " " + shell_quote(target) + " || true"));
+    // the manifest's address, then the files'
+    EXPECT_GE(server->request_count("/url-service"), 2);
+}
+
 TEST_F(ServiceRun, AnUnreachableServiceIsAskedAgainAfterItsWait)
 {
     ins_url_signer_hooks hooks;
