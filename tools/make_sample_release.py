@@ -372,8 +372,8 @@ def merge_previous(entries, previous, gone):
 # ---------------------------------------------------------------- server list, disc
 
 def parse_mirror(text):
-    spec, _, name = text.partition("=")
-    host, slash, path = spec.partition("/")
+    address, _, name = text.partition("=")
+    host, slash, path = address.partition("/")
     if not host:
         raise BuildError("--mirror wants HOST[:PORT]/PATH, got %r" % text)
     path = "/" + path if slash else "/"

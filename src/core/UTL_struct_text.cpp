@@ -107,7 +107,7 @@ std::string struct_text_folder_of(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// [SECTION] specification
+// [SECTION] field registration
 
 void UTL_io_struct_helper::begin_spec(const typeinfo_t* desc_, const char* closing_keyword)
 {

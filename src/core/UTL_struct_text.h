@@ -1,10 +1,10 @@
 // UTL_struct_text: writes a plain structure described by a typeinfo_t as
 // keyword-per-line text and reads it back through the text scanner.
-// A helper is specified once (begin_spec, add_..., end_spec) and then used for
+// A helper is set up once (begin_spec, add_..., end_spec) and then used for
 // any number of reads and writes; sub-helpers and enum tables are borrowed.
 // Reading is lenient: keywords in any order, repeats (the last wins), absent
 // fields keep their values, an unknown word ends the structure with a message.
-// [SECTION] specification
+// [SECTION] field registration
 // [SECTION] use
 #pragma once
 #include <cstdint>
@@ -32,7 +32,7 @@ struct io_func_t {
 
 class UTL_io_struct_helper {
 public:
-    // [SECTION] specification
+    // [SECTION] field registration
     // Each add_ answers false and registers nothing when the path names no
     // field of the right kind, the field would not fit inside the structure,
     // or the keyword is empty: such an entry could only write out of bounds.

@@ -17,9 +17,9 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, "..", "..", "tools", "make_sample_release.py")
 
-spec = importlib.util.spec_from_file_location("make_sample_release", TOOL)
-msr = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(msr)
+module_spec = importlib.util.spec_from_file_location("make_sample_release", TOOL)
+msr = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(msr)
 
 
 def run_tool(*args, ok=True):
