@@ -272,6 +272,11 @@ void UTL_http_get_file::thread_proc()
             curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
             curl_easy_setopt(h, CURLOPT_URL, m_url.c_str());
             curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+            // this libcurl follows redirects without end, so a loop would
+            // never finish; and a redirect must never leave http(s)
+            curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &UTL_http_callbacks::write);
             curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
             curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &UTL_http_callbacks::progress);

@@ -185,6 +185,10 @@ TEST_F(HttpTest, StatusesOtherThan200FailAndRedirectsAreFollowed)
          "hello, world\n"},
         {"302 to a missing file", "gone.txt", R"({"redirect": "/missing.txt"})", http_code(404),
          nullptr},
+        {"redirect loop", "loop.txt", R"({"redirect": "/loop.txt"})",
+         curl_code(CURLE_TOO_MANY_REDIRECTS), nullptr},
+        {"redirect to a local file", "local.txt", R"({"redirect": "file:///etc/hostname"})",
+         curl_code(CURLE_UNSUPPORTED_PROTOCOL), nullptr},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
