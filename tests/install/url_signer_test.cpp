@@ -2,6 +2,7 @@
 // sizes, the one-second wait for a further request, a halt while gathering,
 // failures (asked again or halting), the 30-second wait and cancel.
 #include "UTL_http.h"
+#include "UTL_log.h"
 #include "ins_url_signer.h"
 
 #include <gtest/gtest.h>
@@ -214,8 +215,20 @@ TEST(UrlSigner, AHaltWhileGatheringSendsTheBatchThenEndsTheWorker)
     EXPECT_FALSE(f.out.read(stray, 0)) << "the halt token was passed on";
 }
 
+int log_lines_with(const std::string& needle)
+{
+    std::vector<std::string> lines;
+    halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
+    int n = 0;
+    for (const auto& line : lines)
+        if (line.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
 TEST(UrlSigner, AnUnreachableServiceMarksTheBatchForAskingAgainAndWaits)
 {
+    halden_log_stop();
+    halden_log_start();
     signer_fixture f;
     f.service.fail_next(url_service_unreachable_err, "could not be reached");
     f.feed(0, 3);
@@ -233,6 +246,7 @@ TEST(UrlSigner, AnUnreachableServiceMarksTheBatchForAskingAgainAndWaits)
         EXPECT_NE(nullptr, e.src_file);
         EXPECT_EQ((std::vector<int>{int(i), int(i) + 1000}), failed[i]->slots);
     }
+    EXPECT_EQ(1, log_lines_with("The download service failed for 3 files (Error 8:4): could not be reached"));
     ASSERT_EQ(1, f.service.reports());
     EXPECT_EQ(std::string(url_service_report_category), f.service.report_categories[0]);
     EXPECT_EQ("fifo_processor_worker", f.service.report_functions[0]);
