@@ -92,13 +92,13 @@ constexpr int k_depth_limit = 32;
 struct json_value {
     enum kind_t { null_v, bool_v, number_v, string_v, array_v, object_v } kind = null_v;
     std::string text;                                       // a string's bytes (UTF-8)
-    std::vector<json_value> items;                          // an array's
-    std::vector<std::pair<std::string, json_value>> members; // an object's
+    std::vector<json_value> items;  // an array's, or an object's member values
+    std::vector<std::string> names; // an object's member names, one per item
 
     const json_value* member(std::string_view name) const
     {
-        for (const auto& m : members)
-            if (m.first == name) return &m.second;
+        for (size_t i = 0; i < names.size() && i < items.size(); ++i)
+            if (names[i] == name) return &items[i];
         return nullptr;
     }
 };
@@ -179,8 +179,9 @@ private:
             skip_blanks();
             if (!take(':')) return false;
             skip_blanks();
-            out.members.emplace_back(std::move(name), json_value{});
-            if (!read_value(out.members.back().second, depth + 1)) return false;
+            out.names.push_back(std::move(name));
+            out.items.emplace_back();
+            if (!read_value(out.items.back(), depth + 1)) return false;
             skip_blanks();
             if (take('}')) return true;
             if (!take(',')) return false;
