@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 
@@ -278,17 +279,17 @@ bool ask_again(const ins_file_result& result, int disc)
 
 // A program that ends with a run in flight: the stages' own deleters would
 // join workers blocked on a full queue, so the pipeline is drained first.
-// Defined after the state above, so it is destroyed before it.
-struct run_guard {
-    ~run_guard()
-    {
-        if (!s_decompressor) return;
-        for (auto& reader : s_net_readers) reader->cancel();
-        if (s_url_signer) s_url_signer->cancel();
-        if (s_dvd_reader) s_dvd_reader->cancel();
-        nuke_any_pipeline();
-    }
-} s_run_guard;
+// Registered with atexit when the first pipeline is built, so it runs before
+// any static destructor: the workers still read sim_info, which lives in
+// another file and may otherwise be destroyed first.
+void drain_at_exit()
+{
+    if (!s_decompressor) return;
+    for (auto& reader : s_net_readers) reader->cancel();
+    if (s_url_signer) s_url_signer->cancel();
+    if (s_dvd_reader) s_dvd_reader->cancel();
+    nuke_any_pipeline();
+}
 
 } // namespace
 
@@ -301,6 +302,8 @@ int install_files(int& next, int disc, int& progress)
     if (!s_decompressor) {
         printf("Start time: %f\n", double(xtim.real_time.load()));
         fflush(stdout);
+        static const bool drain_registered = std::atexit(drain_at_exit) == 0;
+        (void)drain_registered;
         build_any_pipeline();
     }
 
