@@ -242,6 +242,9 @@ TEST_F(RunTest, AProgramEndingMidRunDoesNotHang)
     const pid_t child = fork();
     ASSERT_LE(0, child);
     if (child == 0) {
+        // as start-up does: libcurl and its TLS library are set up before any
+        // worker uses them, so their own exit handlers run after the drain
+        UTL_net_startup();
         int next = 0, progress = 0;
         install_files(next, -1, progress);
         // nobody collects: let the writer fill the result queue (32) and block

@@ -159,8 +159,12 @@ TEST(UrlSigner, FourHundredFiftyRequestsGoOutAs200Then200Then50AfterTheWait)
     f.service.let_clock_be_seen();
     EXPECT_EQ(2, f.service.calls.load()) << "the last 50 went out before the second was up";
 
-    f.service.now_ms += 1000;
-    ASSERT_TRUE(eventually([&] { return f.service.calls.load() == 3; }));
+    // each request taken starts its second anew, so keep the clock moving
+    // until the last one has been gathered and the batch has gone out
+    ASSERT_TRUE(eventually([&] {
+        f.service.now_ms += 1000;
+        return f.service.calls.load() == 3;
+    }));
     EXPECT_EQ((std::vector<size_t>{200, 200, 50}), f.service.sizes());
 
     auto got = f.take(450);
