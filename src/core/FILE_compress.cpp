@@ -89,23 +89,10 @@ private:
 // unlinked and created afresh, never opened through.
 // ---------------------------------------------------------------------------
 
-// The names of an entry path, or false when it would leave the folder:
-// absolute, a ".." name, or a NUL byte. Empty and "." names are dropped.
+// The names of an entry path, or false when it would leave the folder.
 bool split_entry_name(std::string_view name, std::vector<std::string>& parts)
 {
-    parts.clear();
-    if (name.empty() || name.front() == '/') return false;
-    if (name.find('\0') != std::string_view::npos) return false;
-    size_t at = 0;
-    while (at <= name.size()) {
-        size_t slash = name.find('/', at);
-        if (slash == std::string_view::npos) slash = name.size();
-        std::string_view part = name.substr(at, slash - at);
-        if (part == "..") return false;
-        if (!part.empty() && part != ".") parts.emplace_back(part);
-        at = slash + 1;
-    }
-    return true;
+    return FILE_split_inside_path(name, &parts);
 }
 
 class extract_root {

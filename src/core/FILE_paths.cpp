@@ -185,3 +185,20 @@ void set_path_to_right_dirchars(std::string& path)
     for (char& c : path)
         if (c == ':' || c == '\\') c = '/';
 }
+
+bool FILE_split_inside_path(std::string_view rel, std::vector<std::string>* parts)
+{
+    if (parts) parts->clear();
+    if (rel.empty() || rel.front() == '/') return false;
+    if (rel.find('\0') != std::string_view::npos) return false;
+    size_t at = 0;
+    while (at <= rel.size()) {
+        size_t slash = rel.find('/', at);
+        if (slash == std::string_view::npos) slash = rel.size();
+        std::string_view name = rel.substr(at, slash - at);
+        if (name == "..") return false;
+        if (parts && !name.empty() && name != ".") parts->emplace_back(name);
+        at = slash + 1;
+    }
+    return true;
+}

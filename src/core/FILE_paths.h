@@ -10,6 +10,8 @@
 #pragma once
 #include <list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // [SECTION] standard folders
@@ -68,6 +70,12 @@ std::string compute_relative_path(const std::string& base, const std::string& ta
 // cleared); an empty path appends one empty name.
 void make_component_list(const std::string& path, std::list<std::string>& out);
 std::string join_component_list(const std::list<std::string>& names);
+
+// The names of a path that must stay inside the folder it is relative to
+// (archive entries, manifest paths); false when it could leave it: empty,
+// absolute, a ".." name or a NUL byte. Empty and "." names are dropped.
+// With parts null it only checks.
+bool FILE_split_inside_path(std::string_view rel, std::vector<std::string>* parts);
 
 // Other systems' separators ':' and '\' become '/'.
 void set_path_to_right_dirchars(std::string& path);

@@ -5,6 +5,7 @@
 // [SECTION] manifest
 #include "UTL_installer.h"
 
+#include "FILE_paths.h"
 #include "UTL_cmdline.h"
 #include "UTL_http.h"
 #include "UTL_memory.h"
@@ -251,15 +252,7 @@ void infer_scenery(file_version_struct& v)
 
 bool UTL_path_stays_inside(const std::string& path)
 {
-    if (!path.empty() && path[0] == '/') return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        if (slash - start == 2 && path.compare(start, 2, "..") == 0) return false;
-        start = slash + 1;
-    }
-    return true;
+    return path.empty() || FILE_split_inside_path(path, nullptr);
 }
 
 int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int source_kind,

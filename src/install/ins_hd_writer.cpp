@@ -53,18 +53,8 @@ private:
 // (absolute, '..') or names no file (empty, ends in '/').
 bool split_inside(std::string_view rel, std::vector<std::string>& names)
 {
-    names.clear();
-    if (rel.empty() || rel.front() == '/' || rel.back() == '/') return false;
-    size_t start = 0;
-    while (start <= rel.size()) {
-        size_t end = rel.find('/', start);
-        if (end == std::string_view::npos) end = rel.size();
-        std::string_view name = rel.substr(start, end - start);
-        if (name == "..") return false;
-        if (!name.empty() && name != ".") names.emplace_back(name);
-        start = end + 1;
-    }
-    return !names.empty() && names.back() != ".";
+    if (!rel.empty() && rel.back() == '/') return false;
+    return FILE_split_inside_path(rel, &names) && !names.empty();
 }
 
 // Opens the folder that holds the last name, walking down from root. Root

@@ -253,3 +253,33 @@ TEST_F(FullPath, DataPathPrefersCustomData)
     EXPECT_EQ("Custom Data/earth.dat", data_path_to_full_helper("earth.dat"));
     EXPECT_EQ("Resources/moon.dat", data_path_to_full_helper("moon.dat"));
 }
+
+TEST(InsidePath, EntriesThatCouldLeaveTheFolderAreRefused)
+{
+    struct row {
+        const char* name;
+        std::string path;
+        bool inside;
+        std::vector<std::string> parts;
+    };
+    const row rows[] = {
+        {"plain", "Resources/a.png", true, {"Resources", "a.png"}},
+        {"dots and doubled slashes", "./a//b/./c", true, {"a", "b", "c"}},
+        {"dots inside a name", "a/..b/c..", true, {"a", "..b", "c.."}},
+        {"parent escape", "../x", false, {}},
+        {"hidden escape", "Resources/../../x", false, {}},
+        {"trailing parent", "a/..", false, {}},
+        {"absolute", "/tmp/x", false, {}},
+        {"empty", "", false, {}},
+        {"NUL byte", std::string("a\0/../x", 7), false, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> parts{"stale"};
+        EXPECT_EQ(r.inside, FILE_split_inside_path(r.path, &parts));
+        if (r.inside) {
+            EXPECT_EQ(r.parts, parts);
+        }
+        EXPECT_EQ(r.inside, FILE_split_inside_path(r.path, nullptr));
+    }
+}
