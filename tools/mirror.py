@@ -98,10 +98,10 @@ def normalise_rule(raw):
     return rule
 
 
-def parse_rule_spec(spec):
+def parse_rule_text(text):
     """Turns 'status=404,times=2' (the command-line form) into a rule."""
     raw = {}
-    for item in filter(None, (s.strip() for s in spec.split(","))):
+    for item in filter(None, (s.strip() for s in text.split(","))):
         key, sep, value = item.partition("=")
         key = key.strip()
         if not sep:
@@ -583,8 +583,8 @@ def main(argv=None):
         if args.rules_file:
             with open(args.rules_file) as f:
                 mirror.set_rules(json.load(f))
-        for path, spec in args.rule:
-            mirror.rules[path] = parse_rule_spec(spec)
+        for path, rule_text in args.rule:
+            mirror.rules[path] = parse_rule_text(rule_text)
     except (OSError, ValueError) as e:
         ap.error(str(e))
 
