@@ -9,6 +9,7 @@
 #include "WIN_app.h"
 #include "ins_globals.h"
 #include "mirror_fixture.h"
+#include "sample_run_util.h"
 #include "test_support.h"
 #include "xtim.h"
 
@@ -40,18 +41,7 @@ protected:
         halden_log_stop();
         halden_log_start();
         saved_dest = dest_dir_path;
-        dest_dir_path = dir / "inst/";
-        make_sample_release({"--generate", dir / "source", "--seed", "5", "--files", "40", "--out",
-                             dir / "served"});
-        run_command("cd " + shell_quote(dir.path()) +
-                    " && unzip -q -o served/10.50r1/directory.txt.zip");
-        ASSERT_EQ(0, UTL_read_directory(dir / "directory.txt", sim_info, ins_data_src_mirrors));
-        sim_info.release_name = "10.50r1";
-        set_install_filter(1, 1, 1);
-        for (auto& h : sim_info.histories) h.newest().install = 1;
-        ASSERT_EQ(err_ok, make_dirs());
-        std::string msg;
-        install_files_get_error(msg, true);
+        prepare_sample_run(dir, "5", "40", ins_data_src_mirrors);
     }
     void TearDown() override
     {

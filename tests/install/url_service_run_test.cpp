@@ -10,6 +10,7 @@
 #include "ins_globals.h"
 #include "ins_url_service.h"
 #include "mirror_fixture.h"
+#include "sample_run_util.h"
 #include "test_support.h"
 #include "xtim.h"
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-using halden_test::make_sample_release;
 using halden_test::mirror_server;
 using halden_test::run_command;
 using halden_test::shell_quote;
@@ -37,18 +37,8 @@ protected:
         halden_log_stop();
         halden_log_start();
         saved_dest = dest_dir_path;
-        dest_dir_path = dir / "inst/";
-        make_sample_release({"--generate", dir / "source", "--seed", "11", "--files", "60", "--out",
-                             dir / "served"});
-        run_command("cd " + shell_quote(dir.path()) +
-                    " && unzip -q -o served/10.50r1/directory.txt.zip");
-        ASSERT_EQ(0, UTL_read_directory(dir / "directory.txt", sim_info, ins_data_src_url_service));
-        sim_info.release_name = "10.50r1";
-        set_install_filter(1, 1, 1);
-        for (auto& h : sim_info.histories) h.newest().install = 1;
-        ASSERT_EQ(err_ok, make_dirs());
-        std::string msg;
-        install_files_get_error(msg, true);
+        prepare_sample_run(dir, "11", "60", ins_data_src_url_service);
+        if (HasFatalFailure()) return;
         server = std::make_unique<mirror_server>(dir / "served");
         ASSERT_TRUE(server->running());
         UTL_set_url_service_address(server->base_url() + "url-service");
