@@ -91,6 +91,9 @@ private:
 
 // Every entry the name table lists, in archive order. Archive failures go into
 // the decoded file's error; the failing entry still yields a file, emptied.
+// A wanted slot that no entry answers yields a failed file too, after the
+// others: a damaged or wrong upload is asked for again instead of counting as
+// installed.
 void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& wanted,
                 ins_decoded_file& decoded)
 {
@@ -148,6 +151,19 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
                 unzCloseCurrentFile(zip.get());
             }
         }
+        decoded.files.push_back(std::move(file));
+    }
+    for (int slot : blob.slots) {
+        const bool answered = std::any_of(decoded.files.begin(), decoded.files.end(),
+                                          [slot](const one_decoded_file& f) { return f.slot == slot; });
+        if (answered) continue;
+        one_decoded_file file;
+        file.slot = slot;
+        const file_version_struct* version = ins_newest_version(slot);
+        INS_FAIL(file.err, ins_err_missing_entry, version ? version->path : blob.name,
+                 ins_origin_decode);
+        halden_log_write(halden_log_error, "INS", "%s: the archive holds no entry %s",
+                         blob.name.c_str(), version ? last_name(version->path).c_str() : "");
         decoded.files.push_back(std::move(file));
     }
 }

@@ -16,6 +16,10 @@
 constexpr err_code_t ins_err_bad_checksum = make_own_err(own_corrupt_contents);
 // An archive entry delivered fewer bytes than its size.
 constexpr err_code_t ins_err_short_entry = make_own_err(own_zip_short_read);
+// A wanted file that its archive does not hold: what minizip answers when it
+// cannot locate a name (UNZ_END_OF_LIST_OF_FILE), so a bad download like any
+// other damaged archive.
+constexpr err_code_t ins_err_missing_entry = make_err(err_domain_zip, -100);
 // The blob is no zip archive.
 constexpr err_code_t ins_err_not_zip = make_err(err_domain_zip, own_zip_open_failed);
 

@@ -138,12 +138,25 @@ TEST(Decompressor, LinksSlotsAndNames)
 
     auto decoded = rig.decode(read_file(d / "links.zip"), {link, missing, first_c, second_c});
     ASSERT_TRUE(decoded);
-    ASSERT_EQ(2u, decoded->files.size()) << "no file for a name the archive lacks";
+    ASSERT_EQ(4u, decoded->files.size());
     EXPECT_EQ(link, decoded->files[0].slot);
     EXPECT_EQ(0120777, decoded->files[0].mode);
     EXPECT_EQ("a.txt", text(decoded->files[0].data));
     EXPECT_EQ(err_ok, decoded->files[0].err.code);
     EXPECT_EQ(second_c, decoded->files[1].slot) << "the later slot of a shared name wins";
+    EXPECT_EQ(err_ok, decoded->files[1].err.code);
+    // a wanted file the archive lacks is a failure to ask again for, never a
+    // silent success; so is the slot that lost its shared name
+    const std::pair<int, const char*> lacking[] = {{missing, "Resources/not in the archive.txt"},
+                                                   {first_c, "Resources/one/c.txt"}};
+    for (size_t i = 0; i < 2; ++i) {
+        const one_decoded_file& f = decoded->files[2 + i];
+        EXPECT_EQ(lacking[i].first, f.slot);
+        EXPECT_EQ(ins_err_missing_entry, f.err.code);
+        EXPECT_EQ(lacking[i].second, f.err.path);
+        EXPECT_TRUE(f.data.empty());
+    }
+    EXPECT_EQ(err_ok, decoded->err.code) << "the archive itself is sound";
 }
 
 TEST(Decompressor, DamagedArchivesAndContents)
