@@ -8,6 +8,7 @@
 #include "FILE_paths.h"
 #include "UTL_cmdline.h"
 #include "UTL_http.h"
+#include "UTL_log.h"
 #include "UTL_memory.h"
 #include "ZAZOVO_alert.h"
 #include "ins_globals.h"
@@ -259,6 +260,7 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
                        std::string* folder_path)
 {
     description.histories.clear();
+    description.refused_paths.clear();
     description.format_version = 0;
     description.data_source = source_kind;
     const bool disc = source_kind == ins_data_src_disc;
@@ -285,9 +287,19 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
             v.disc = disc_number;
             v.path.reserve(prefix.size() + tail.size());
             v.path.assign(prefix).append(tail);
-            // Nothing outside the installation folder, and an empty path
-            // names no file at all.
-            if (v.path.empty() || !UTL_path_stays_inside(v.path)) continue;
+            // An empty path names no file at all.
+            if (v.path.empty()) continue;
+            // Nothing outside the installation folder. The release named a file
+            // we will not install, so whoever runs or made it must hear of it.
+            if (!UTL_path_stays_inside(v.path)) {
+                halden_log_write(halden_log_error, "INS",
+                                 "Refused manifest line for %s: %s", v.path.c_str(),
+                                 v.path.front() == '/'
+                                     ? "an absolute path leaves the installation folder"
+                                     : "a path with '..' or a zero byte may leave the installation folder");
+                description.refused_paths.push_back(std::move(v.path));
+                continue;
+            }
             if (v.path.back() == '/') {
                 if (folder_path) *folder_path = v.path;
                 return UTL_read_names_folder;
@@ -313,6 +325,7 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
 int UTL_read_directory(const std::string& path, sim_info_struct& description, int source_kind)
 {
     description.histories.clear();
+    description.refused_paths.clear();
     description.format_version = 0;
     description.data_source = source_kind;
     xmap_class file(path);

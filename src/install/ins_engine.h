@@ -107,6 +107,12 @@ int install_files(int& next, int disc, int& progress);
 int install_files_kill();
 // The error that stopped the run (0 none) and its text; clear resets both.
 err_code_t install_files_get_error(std::string& msg, bool clear);
+// The path (URL, disc or installation path) the stored error concerns; "" with none.
+std::string install_files_get_error_path();
+// Manifest lines refused when the manifest was read (their paths leave the
+// installation folder): a run that installed everything else still left
+// these files out, so it is no plain success.
+int install_refused_count();
 void install_get_download_stats(dl_stats& stats);
 // Appends (server name, kilobytes per second; -1 while in its penalty box).
 void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& done,

@@ -70,6 +70,7 @@ float s_start_time = 0;
 dl_stats s_last_stats;
 err_code_t install_err_num = err_ok;
 std::string install_err_msg;
+std::string install_err_path;
 
 ins_url_timing s_timing; // tests shorten the readers' time-outs
 ins_url_signer_hooks s_signer_hooks; // tests shorten the download-URL stage's wait
@@ -248,10 +249,11 @@ void nuke_any_pipeline()
     s_sign_fifo.reset();
 }
 
-void store_error(err_code_t code)
+void store_error(const ins_err& err)
 {
-    install_err_num = code;
-    install_err_msg = error_str(code);
+    install_err_num = err.code;
+    install_err_msg = error_str(err.code);
+    install_err_path = err.path;
 }
 
 // Asks again for the files of a failed result; true when the caller is to
@@ -271,7 +273,7 @@ bool ask_again(const ins_file_result& result, int disc)
         s_retry_list.push_back(std::move(req)); // a later frame moves it in
     }
     if (no_net_reader_free()) {
-        store_error(result.err.code);
+        store_error(result.err);
         return true;
     }
     return false;
@@ -357,14 +359,14 @@ int install_files(int& next, int disc, int& progress)
             continue;
         }
         log_all_errs(*result);
-        err_code_t first = result->err.code;
-        for (size_t i = 0; first == err_ok && i < result->files.size(); ++i)
-            first = result->files[i].err.code;
-        if (first != err_ok) {
+        const ins_err* first = &result->err;
+        for (size_t i = 0; first->code == err_ok && i < result->files.size(); ++i)
+            first = &result->files[i].err;
+        if (first->code != err_ok) {
             if (bad_dl)
                 halden_log_write(halden_log_error, "INS", "Halting on our %d bad DL of %d tickets.\n",
                                  s_bad_dl, s_tickets_out);
-            store_error(first);
+            store_error(*first);
             return ins_run_halted;
         }
         for (const one_file_result& f : result->files) {
@@ -424,9 +426,14 @@ err_code_t install_files_get_error(std::string& msg, bool clear)
     if (clear) {
         install_err_num = err_ok;
         install_err_msg.clear();
+        install_err_path.clear();
     }
     return code;
 }
+
+std::string install_files_get_error_path() { return install_err_path; }
+
+int install_refused_count() { return int(sim_info.refused_paths.size()); }
 
 void install_get_download_stats(dl_stats& stats)
 {

@@ -61,6 +61,9 @@ public:
     std::vector<std::string> marker_lines; // the disc marker's other lines, appended to
     std::vector<file_history_struct> histories; // one per manifest entry; the index is its slot
     int product_type = 0;             // set by the disc manifest reader, reported by analytics
+    // Manifest paths that would leave the installation folder: never installed,
+    // logged, and reported at the end of the run.
+    std::vector<std::string> refused_paths;
 };
 
 // The installer's settings block.
@@ -89,8 +92,7 @@ extern ins_analytics_recorder* g_analytics; // created by main; null before that
 // The run's temporary folder: a fresh folder of mode 0700 under the system's
 // temporary folder (TMPDIR or "/tmp/"), so no other user can plant or swap
 // the server list or manifest placed there. Sets temp_path; removed with its
-// contents at a normal exit, or earlier by ins_temp_path_remove (which the
-// orderly shut-down calls, since fatal alerts end the process without the
-// exit handlers). Main thread, at start-up.
+// contents at a normal exit and at a fatal alert's quick exit, or earlier by
+// ins_temp_path_remove. Main thread, at start-up.
 err_code_t ins_temp_path_setup();
 void ins_temp_path_remove(); // empties temp_path; safe to call twice
