@@ -17,8 +17,12 @@
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 #include "ins_globals.h"
+#include "ins_hd_writer.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <string_view>
@@ -86,6 +90,65 @@ err_code_t remove_below(const std::string& root, std::string_view rel, int flags
     return err_ok;
 }
 
+// Opens a folder below root ("" is root itself) without following links.
+err_code_t open_folder_below(const std::string& root, const std::string& rel, dir_fd& out)
+{
+    if (rel.empty()) {
+        out.fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return out.fd < 0 ? make_errno() : err_ok;
+    }
+    dir_fd parent;
+    std::string name;
+    if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
+    out.fd = openat(parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return out.fd < 0 ? make_errno() : err_ok;
+}
+
+// Our own part files stay while we may be writing them, and so do another
+// live installer's.
+bool may_still_be_written(long pid)
+{
+    if (pid <= 0 || pid > INT_MAX) return false;
+    if (pid == long(getpid())) return true;
+    return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Part files that a killed run left in the folders the release installs
+// into: only the writer's own name pattern, only files and links, never a
+// name the release itself lists.
+void remove_stale_part_files(const std::set<std::string>& folders,
+                             const std::set<std::string>& listed)
+{
+    for (const std::string& folder : folders) {
+        dir_fd dir;
+        if (open_folder_below(dest_dir_path, folder, dir)) continue; // none yet, or a link
+        const int scan = dup(dir.fd);
+        if (scan < 0) continue;
+        DIR* listing = fdopendir(scan);
+        if (!listing) {
+            close(scan);
+            continue;
+        }
+        std::vector<std::string> stale;
+        while (const dirent* entry = readdir(listing)) {
+            long pid = 0;
+            if (!ins_is_part_file_name(entry->d_name, &pid) || may_still_be_written(pid)) continue;
+            if (listed.count(folder.empty() ? std::string(entry->d_name) : folder + "/" + entry->d_name))
+                continue;
+            struct stat st;
+            if (fstatat(dir.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) stale.emplace_back(entry->d_name);
+        }
+        closedir(listing);
+        for (const std::string& name : stale) {
+            const err_code_t e = unlinkat(dir.fd, name.c_str(), 0) == 0 ? err_ok : make_errno();
+            halden_log_write(halden_log_info, "INS", "Removing a part file an earlier run left, %s%s%s: %s",
+                             dest_dir_path.c_str(), folder.empty() ? "" : (folder + "/").c_str(),
+                             name.c_str(), e ? error_str(e).c_str() : "done");
+        }
+    }
+}
+
 void log_deletion(const std::string& full, err_code_t result)
 {
     halden_log_write(halden_log_info, "INS", "Deleting file %s: %s\n", full.c_str(),
@@ -145,7 +208,21 @@ err_code_t make_dirs()
         }
     }
 
-    // 4. the folders the simulator expects; a failure here does not stop the run
+    // 4. what a killed run left in the folders of the release's files
+    std::set<std::string> release_folders;
+    std::set<std::string> listed;
+    for (int i = 0; i < count; ++i) {
+        const auto& versions = sim_info.histories[size_t(i)].versions;
+        if (versions.empty()) continue;
+        const std::string& path = versions.back().path;
+        listed.insert(path);
+        if (!want_newest(i)) continue;
+        const size_t cut = path.rfind('/');
+        release_folders.insert(cut == std::string::npos ? std::string() : path.substr(0, cut));
+    }
+    remove_stale_part_files(release_folders, listed);
+
+    // 5. the folders the simulator expects; a failure here does not stop the run
     const app_info* app = app_info::instance();
     const std::string out = app->output_folder;
     const std::string user_folders[] = {out,

@@ -99,11 +99,16 @@ time_t date_to_time(const int32_t date[6])
 
 // A name no manifest file carries, unique among the writers of this process
 // and, through the pid, among processes sharing the folder.
+constexpr std::string_view k_part_prefix = ".halden-part-";
+
 std::string temp_name()
 {
     static std::atomic<unsigned> counter{0};
-    return ".halden-part-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    return std::string(k_part_prefix) + std::to_string(getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
 }
+
+std::atomic<void (*)(const std::string&)> s_before_rename{nullptr};
 
 err_code_t write_all(int fd, const std::vector<char>& bytes)
 {
@@ -174,6 +179,7 @@ err_code_t ins_write_installed_file(const std::string& root, const std::string& 
         (void)unlinkat(dir.get(), tmp.c_str(), 0); // a half-written part file goes
         return e;
     }
+    if (auto hook = s_before_rename.load()) hook(tmp);
     // Replaces a file or link at the name (never following it); a folder there
     // makes it fail.
     if (renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) != 0) {
@@ -182,6 +188,26 @@ err_code_t ins_write_installed_file(const std::string& root, const std::string& 
         return e;
     }
     return err_ok;
+}
+
+bool ins_is_part_file_name(std::string_view name, long* pid)
+{
+    if (name.substr(0, k_part_prefix.size()) != k_part_prefix) return false;
+    name.remove_prefix(k_part_prefix.size());
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos) return false;
+    const std::string_view digits[2] = {name.substr(0, dash), name.substr(dash + 1)};
+    for (std::string_view d : digits)
+        if (d.empty() || d.size() > 10 ||
+            d.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+    if (pid) *pid = std::stol(std::string(digits[0]));
+    return true;
+}
+
+void ins_set_before_rename_hook(void (*hook)(const std::string& part_name))
+{
+    s_before_rename = hook;
 }
 
 // ---------------------------------------------------------------------------

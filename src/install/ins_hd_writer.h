@@ -11,13 +11,17 @@
 //     installation made (or one leading outside) fails the write with ELOOP
 //     or ENOTDIR instead of redirecting it;
 //   - a file or link is made under a temporary name in its folder and renamed
-//     over the final name, so a partly written file never stands there;
+//     over the final name, so a partly written file never stands there; a
+//     process killed in between leaves the part file, which the next run's
+//     folder preparation removes (ins_is_part_file_name);
 //   - only the permission bits (mode & 0777) are applied, never set-user-id,
 //     set-group-id or sticky; a link's own time is set, not its target's.
 // Failures go into the file's entry (origin 3, the full target path).
 #pragma once
 #include "UTL_fifo_processor.h"
 #include "ins_records.h"
+
+#include <string_view>
 
 class ins_hd_writer : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*> {
 public:
@@ -32,3 +36,11 @@ protected:
 // Never follows a symbolic link below root.
 err_code_t ins_write_installed_file(const std::string& root, const std::string& rel,
                                     const one_decoded_file& file);
+
+// True for a name of the writer's own part files, ".halden-part-<pid>-<n>",
+// and nothing else; pid gets the writing process's id.
+bool ins_is_part_file_name(std::string_view name, long* pid);
+
+// Tests only: called with the part file's name after it is complete and
+// before the rename (a test kills the process there). Null: none.
+void ins_set_before_rename_hook(void (*hook)(const std::string& part_name));
