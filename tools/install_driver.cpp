@@ -2,17 +2,10 @@
 // of the wizards does it: read the server list and the manifest (or a disc
 // folder's), decide what to fetch and delete, prepare the folders, then call
 // install_files once a frame until it is done or halts, and print the result
-// and the statistics. Exit status 0 done, 1 halted or failed, 2 bad usage.
-//
-//   install_driver --to=DIR --lookup=HOST:PORT [--server=HOST:PORT/PATH] ...
-//   install_driver --to=DIR --disc=FOLDER
-//
-// Options: --release=NAME (default: the server list's final release),
-// --no_packs (leave out the regional and global scenery packs), --os=N (target system),
-// --frame_ms=N (frame length, default 2), --log=FILE (the log file),
-// --net_time_out=S (first penalty of a mirror after a network failure),
-// --pref:url_service_address=URL (fetch the manifest and every file through the
-// download-URL service instead of the mirrors).
+// and the statistics. Exit status 0 only when the installed tree is the
+// release's: 1 halted, failed or manifest lines refused, 2 bad usage, 128 + N
+// stopped by signal N (SIGTERM, SIGINT, SIGHUP stop the run in order).
+// [SECTION] options
 // [SECTION] reading the source
 // [SECTION] what to fetch and delete
 // [SECTION] the run
@@ -21,6 +14,7 @@
 #include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_log.h"
+#include "UTL_stop_signal.h"
 #include "UTL_thread.h"
 #include "ins_checksum.h"
 #include "ins_choose.h"
@@ -39,6 +33,53 @@
 
 namespace {
 
+// ---------------------------------------------------------------------------
+// [SECTION] options
+// ---------------------------------------------------------------------------
+
+const char k_usage[] =
+    "usage: install_driver --to=DIR (--lookup=HOST:PORT | --disc=FOLDER) [options]\n"
+    "Installs or updates a release headless, as the installer's run step does.\n"
+    "\n"
+    "  --to=DIR                 the installation folder (made when missing)\n"
+    "  --lookup=HOST:PORT       the lookup server that serves server_list_10.txt\n"
+    "  --server=HOST:PORT/PATH  the only download mirror, in place of the list's\n"
+    "  --add_server=HOST:PORT/PATH  one more mirror after the list's\n"
+    "  --server_clone=N         N more copies of the first mirror (up to 256)\n"
+    "  --install_name=NAME      the release name for final, beta and demo alike\n"
+    "  --disc=FOLDER            install from a disc folder instead of the net\n"
+    "  --release=NAME           the release to install (default: the list's final release)\n"
+    "  --no_packs               leave out the regional and global scenery packs\n"
+    "  --os=N                   the target system (0 all, 1 to 3 one system)\n"
+    "  --frame_ms=N             frame length in milliseconds (default 2)\n"
+    "  --log=FILE               write the log to FILE\n"
+    "  --net_time_out=S         first penalty of a mirror after a network failure\n"
+    "  --pref:url_service_address=URL\n"
+    "                           fetch the manifest and the files through the\n"
+    "                           download-URL service instead of the mirrors\n"
+    "  --help                   this text\n"
+    "\n"
+    "Exit status: 0 done and the tree is the release's; 1 halted, failed, or\n"
+    "manifest lines refused; 2 bad usage; 128 + N stopped by signal N.\n";
+
+// The orderly stop a stop signal asks for: the pipelines cancel and drain (no
+// part file stays behind), the log is written and the temporary folder goes.
+[[noreturn]] void stop_for_signal(int sig)
+{
+    fprintf(stderr, "install_driver: stopped by signal %d\n", sig);
+    install_files_kill();
+    checksum_directory_kill();
+    halden_log_flush();
+    ins_temp_path_remove();
+    fflush(nullptr);
+    std::exit(128 + sig);
+}
+
+void stop_if_asked()
+{
+    if (int sig = UTL_stop_signal_pending()) stop_for_signal(sig);
+}
+
 int fail(const char* what, const std::string& detail)
 {
     fprintf(stderr, "install_driver: %s%s\n", what, detail.c_str());
@@ -52,9 +93,14 @@ int fail(const char* what, const std::string& detail)
 // Fetches url into path (or, with unzip, its archive's contents into path's folder).
 err_code_t fetch(const std::string& url, const std::string& path, bool unzip)
 {
-    UTL_http_get_file transfer(url, path, unzip, "", nullptr);
-    transfer.block_until_done(-1);
-    return transfer.is_ok() ? err_ok : transfer.get_error();
+    auto transfer = std::make_unique<UTL_http_get_file>(url, path, unzip, "", nullptr);
+    while (!transfer->block_until_done(100)) {
+        if (UTL_stop_signal_pending()) {
+            transfer.reset(); // aborted and joined before the process ends
+            stop_if_asked();
+        }
+    }
+    return transfer->is_ok() ? err_ok : transfer->get_error();
 }
 
 int read_from_mirrors(const std::string& lookup, const std::string& release)
@@ -71,10 +117,18 @@ int read_from_mirrors(const std::string& lookup, const std::string& release)
     std::string manifest_url;
     if (service) {
         // as the wizards' manifest fetch does for a download-service installation
-        cdn_address_request request({sim_info.release_name + "/directory.txt.zip"});
-        if (request.wait(-1) != cdn_address_request::done)
-            return fail("the download service gave no manifest address: ", request.message());
-        manifest_url = request.urls().front();
+        auto request = std::make_unique<cdn_address_request>(
+            std::vector<std::string>{sim_info.release_name + "/directory.txt.zip"});
+        cdn_address_request::state_t state;
+        while ((state = request->wait(100)) == cdn_address_request::pending) {
+            if (UTL_stop_signal_pending()) {
+                request.reset();
+                stop_if_asked();
+            }
+        }
+        if (state != cdn_address_request::done)
+            return fail("the download service gave no manifest address: ", request->message());
+        manifest_url = request->urls().front();
     } else {
         const UTL_server_info& first = server_list.mirrors.front();
         manifest_url = "http://" + first.host + first.path + sim_info.release_name + "/directory.txt.zip";
@@ -110,6 +164,7 @@ int choose(int frame_ms, int& to_install, int& to_delete)
     int next = 0, r = 0;
     float share = 0;
     while ((r = checksum_directory(next, 0, share)) == 0) {
+        stop_if_asked();
         xtim.xtim_update();
         if (frame_ms > 0) UTL_sleep(frame_ms);
     }
@@ -141,6 +196,7 @@ int run(int frame_ms)
     int result = ins_run_running;
     int frames = 0;
     for (;;) {
+        stop_if_asked();
         xtim.xtim_update();
         result = install_files(next, disc, progress);
         ++frames;
@@ -158,31 +214,44 @@ int run(int frame_ms)
     install_files_kill(); // a halted run still has work in flight
     dl_stats stats;
     install_get_download_stats(stats);
-    if (result == ins_run_done)
+    const int refused = install_refused_count();
+    if (result == ins_run_done && refused == 0)
         printf("result: done\n");
+    else if (result == ins_run_done)
+        printf("result: done, but %d manifest lines were refused\n", refused);
     else
-        printf("result: halted, error 0x%08X: %s\n", unsigned(err), msg.c_str());
+        printf("result: halted, error 0x%08X: %s\nhalted on: %s\n", unsigned(err), msg.c_str(),
+               install_files_get_error_path().c_str());
+    for (const std::string& path : sim_info.refused_paths)
+        printf("refused: %s (the path leaves the installation folder)\n", path.c_str());
     printf("files: %d\nchunks: %d\nkilobytes: %.3f\nseconds: %.3f\nframes: %d\n"
            "rate: %.1f kB/s\ndeviation: %.1f kB/s\nretries: %d\n",
            stats.file_count, stats.chunk_count, double(stats.total_kb), seconds, frames,
            double(stats.download_rate), double(stats.rate_deviation), stats.retry_count);
-    return result == ins_run_done ? 0 : 1;
+    return result == ins_run_done && refused == 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, const char** argv)
 {
+    // before the command line's own immediate options, which would answer with
+    // the installer's help
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            fputs(k_usage, stdout);
+            return 0;
+        }
+    }
+    UTL_stop_signals_catch();
     cmdline.init_unix(argc, argv); // also takes "--server" and friends for the server list
     UTL_url_service_settings_from_cmdline(cmdline);
     std::string to = cmdline.get_option("--to");
     const std::string lookup = cmdline.get_option("--lookup");
     const std::string disc = cmdline.get_option("--disc");
     if (to.empty() || lookup.empty() == disc.empty()) {
-        fprintf(stderr, "usage: install_driver --to=DIR (--lookup=HOST:PORT | --disc=FOLDER) "
-                        "[--server=HOST:PORT/PATH] [--release=NAME] [--no_packs] [--os=N] "
-                        "[--frame_ms=N] [--log=FILE] [--net_time_out=S] "
-                        "[--pref:url_service_address=URL]\n");
+        fputs(k_usage, stderr);
         return 2;
     }
     if (to[0] != '/') {
@@ -223,6 +292,7 @@ int main(int argc, const char** argv)
     if (int e = choose(frame_ms, to_install, to_delete)) return e;
     printf("release: %s\ninto: %s\nto install: %d\nto delete: %d\n", sim_info.release_name.c_str(),
            dest_dir_path.c_str(), to_install, to_delete);
+    fflush(stdout); // whoever watches the run sees how far it got
 
     if (err_code_t e = make_dirs()) return fail("folders could not be made: ", error_str(e));
     delete_files();

@@ -34,7 +34,10 @@ err_code_t ins_temp_path_setup()
     if (!mkdtemp(pattern.data())) return make_errno(); // mkdtemp makes it 0700
     ins_temp_path_remove(); // a second set-up replaces the first folder
     temp_path = pattern + "/";
-    if (temp_owner == 0) std::atexit(remove_at_exit);
+    if (temp_owner == 0) {
+        std::atexit(remove_at_exit);
+        std::at_quick_exit(remove_at_exit); // the stop alert's way out
+    }
     temp_owner = getpid();
     return err_ok;
 }

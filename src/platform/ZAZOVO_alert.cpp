@@ -34,12 +34,14 @@ void log_framed_box(const std::string* lines, int count)
     halden_log_flush();
 }
 
-// _Exit, not exit: threads may still be running, and static destructors
-// pulled from under them would crash the stop we just made orderly.
+// quick_exit, not exit: threads may still be running, and static destructors
+// pulled from under them would crash the stop we just made orderly. What must
+// not outlive the process (the private temporary folder) is registered with
+// at_quick_exit.
 [[noreturn]] void exit_now(int status)
 {
     std::fflush(nullptr);
-    std::_Exit(status);
+    std::quick_exit(status);
 }
 
 [[noreturn]] void stop_in_order(int status)

@@ -1,14 +1,20 @@
 // End to end: a sample release served by the loopback test mirror (or laid
 // out as a disc folder) installed and updated by the headless install driver,
 // and the installed tree compared with the release's source tree.
+#include "ins_hd_writer.h"
 #include "mirror_fixture.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,6 +52,97 @@ driver_run run_driver(const std::string& target, const std::vector<std::string>&
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     if (std::filesystem::exists(log)) r.log = halden_test::read_file(log);
     return r;
+}
+
+// The driver as a child whose standard output is read as it comes, so a test
+// can act at a given point of the run.
+class driver_child {
+public:
+    driver_child(const std::string& target, const std::vector<std::string>& args,
+                 const std::string& tmpdir)
+    {
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) return;
+        std::vector<std::string> argv = {std::string(HALDEN_BINARY_DIR) + "/install_driver",
+                                         "--to=" + target, "--frame_ms=1"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(pipe_fds[1], 1);
+            dup2(pipe_fds[1], 2);
+            close(pipe_fds[0]);
+            close(pipe_fds[1]);
+            setenv("TMPDIR", tmpdir.c_str(), 1);
+            std::vector<char*> raw;
+            for (auto& a : argv) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            execv(raw[0], raw.data());
+            _exit(127);
+        }
+        close(pipe_fds[1]);
+        fd_ = pipe_fds[0];
+    }
+    ~driver_child()
+    {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) close(fd_);
+    }
+    // Reads until the output holds text; false at the end of the output or
+    // after a minute.
+    bool wait_for(const std::string& text)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (output.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit || !read_some(1000)) return false;
+        }
+        return true;
+    }
+    // The raw wait status once the child has ended (reading what is left).
+    int finish()
+    {
+        while (read_some(60000)) {
+        }
+        waitpid(pid_, &status_, 0);
+        return status_;
+    }
+    pid_t pid() const { return pid_; }
+    std::string output;
+
+private:
+    bool read_some(int ms)
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return p.revents != 0;
+        char buffer[4096];
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output.append(buffer, size_t(n));
+        return true;
+    }
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    int status_ = -1;
+};
+
+// The installer's own temporary folders left under tmpdir.
+std::vector<std::string> leftover_temp_folders(const std::string& tmpdir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tmpdir))
+        if (e.path().filename().string().rfind("halden-installer-", 0) == 0)
+            names.push_back(e.path().filename());
+    return names;
+}
+
+std::vector<std::string> part_files_below(const std::string& root)
+{
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.path().filename().string().rfind(".halden-part-", 0) == 0) found.push_back(e.path());
+    return found;
 }
 
 int count_of(const std::string& text, const std::string& needle)
@@ -97,6 +194,16 @@ protected:
         const std::string stats = server->stats_json();
         return count_of(stats, "\"GET\"") - count_of(stats, "server_list_10.txt\", ") -
                count_of(stats, "directory.txt.zip\", ");
+    }
+
+    // Appends manifest lines to the served release's manifest.
+    void add_manifest_lines(const std::string& lines)
+    {
+        const std::string release = shell_quote(served + "10.50r1");
+        run_command("cd " + release + " && unzip -q -o directory.txt.zip directory.txt && rm directory.txt.zip");
+        std::string text = halden_test::read_file(served + "10.50r1/directory.txt");
+        halden_test::write_file(served + "10.50r1/directory.txt", text + lines);
+        run_command("cd " + release + " && zip -q -X directory.txt.zip directory.txt && rm directory.txt");
     }
 
     temp_dir dir;
@@ -175,6 +282,141 @@ TEST_F(InstallRun, NotFoundHaltsWithoutRetry)
     EXPECT_NE(std::string::npos, r.output.find("result: halted, error 0x20000194")) << r.output;
     EXPECT_EQ(1, server->request_count("/10.50r1/README.txt.zip"));
     EXPECT_EQ(0, count_of(r.log, "We will retry"));
+}
+
+TEST_F(InstallRun, AnArchiveWithoutTheWantedFileIsABadDownload)
+{
+    // a wrong upload: README.txt.zip holds another file
+    halden_test::write_file(dir / "other.txt", "not the readme\n");
+    const std::string zip = served + "10.50r1/README.txt.zip";
+    std::filesystem::remove(zip);
+    run_command("cd " + shell_quote(dir.path()) + " && zip -q -X " + shell_quote(zip) + " other.txt");
+
+    const driver_run r = install();
+    EXPECT_EQ(1, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("result: halted")) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("halted on: README.txt\n")) << r.output;
+    EXPECT_EQ(6, server->request_count("/10.50r1/README.txt.zip")) << "asked again on the budget";
+    EXPECT_EQ(5, count_of(r.log, "We will retry the file to see if we can get a clean download."));
+    EXPECT_LE(1, count_of(r.log, "the archive holds no entry README.txt"));
+    EXPECT_FALSE(std::filesystem::exists(target + "README.txt"));
+}
+
+TEST_F(InstallRun, ManifestPathsLeavingTheFolderAreRefusedAndReported)
+{
+    const std::string md5 = std::string(32, '0');
+    add_manifest_lines("FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " ../escape.txt\n"
+                       "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " /tmp/absolute.txt\n"
+                       "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " a/../../x.txt\n");
+    halden_test::write_file(dir / "escape.txt", "outside\n");
+    run_command("cd " + shell_quote(dir.path()) + " && zip -q -X " +
+                shell_quote(dir / "escape.txt.zip") + " escape.txt");
+
+    const driver_run r = install();
+    EXPECT_EQ(1, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("result: done, but 3 manifest lines were refused"))
+        << r.output;
+    for (const char* path : {"../escape.txt", "/tmp/absolute.txt", "a/../../x.txt"}) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(std::string::npos, r.output.find(std::string("refused: ") + path));
+        EXPECT_EQ(1, count_of(r.log, std::string("Refused manifest line for ") + path + ":"));
+    }
+    EXPECT_EQ(0, server->request_count("/escape.txt.zip"));
+    expect_tree_matches(source); // the good files are still installed
+}
+
+// A write killed between the part file and its rename, as by kill -9.
+void write_and_die_before_rename(const std::string& root, const std::string& rel,
+                                 const std::string& contents)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        ins_set_before_rename_hook([](const std::string&) { raise(SIGKILL); });
+        one_decoded_file file;
+        file.data.assign(contents.begin(), contents.end());
+        file.mode = 0644;
+        (void)ins_write_installed_file(root, rel, file);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST_F(InstallRun, ARerunRemovesPartFilesThatAKilledWriteLeft)
+{
+    ASSERT_EQ(0, install().status);
+    const std::string lost = "Custom Data/file_0070.txt";
+    const std::string contents = halden_test::read_file(target + lost);
+    ASSERT_TRUE(std::filesystem::remove(target + lost));
+    write_and_die_before_rename(target, lost, contents);
+    ASSERT_EQ(1u, part_files_below(target).size());
+    // names that only look alike, and a part file of a live process, stay
+    const std::string live = ".halden-part-" + std::to_string(getpid()) + "-7";
+    const std::vector<std::string> kept = {"Custom Data/.halden-part-notes", "Custom Data/" + live,
+                                           ".halden-part-1-2-3"};
+    for (const auto& name : kept) halden_test::write_file(target + name, "mine\n");
+    std::filesystem::create_directory(target + "Custom Data/.halden-part-99999999-1");
+
+    const driver_run r = install();
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("to install: 1\n")) << r.output;
+    EXPECT_EQ(1, count_of(r.log, "Removing a part file an earlier run left"));
+    for (const auto& name : kept) {
+        EXPECT_TRUE(std::filesystem::exists(target + name)) << name;
+        std::filesystem::remove(target + name);
+    }
+    std::filesystem::remove(target + "Custom Data/.halden-part-99999999-1");
+    EXPECT_TRUE(part_files_below(target).empty());
+    expect_tree_matches(source);
+}
+
+TEST_F(InstallRun, StopSignalsEndTheRunInOrder)
+{
+    // every file answer stalls, so each signal finds the run in flight
+    ASSERT_TRUE(server->set_rule("/10.50r1/*.zip", R"({"stall": 60})"));
+    ASSERT_TRUE(server->set_rule("/10.50r1/directory.txt.zip", R"({"status": 200})"));
+    const std::string tmpdir = dir / "tmp";
+    std::filesystem::create_directory(tmpdir);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        driver_child child(target, {"--lookup=" + server->host(), "--server=" + server->host() + "/"},
+                           tmpdir);
+        ASSERT_TRUE(child.wait_for("to install:")) << child.output;
+        ASSERT_EQ(0, kill(child.pid(), sig));
+        const int status = child.finish();
+        ASSERT_TRUE(WIFEXITED(status)) << child.output;
+        EXPECT_EQ(128 + sig, WEXITSTATUS(status)) << child.output;
+        EXPECT_TRUE(leftover_temp_folders(tmpdir).empty());
+        EXPECT_TRUE(part_files_below(target).empty());
+    }
+}
+
+TEST_F(InstallRun, AStopAlertRemovesTheTemporaryFolder)
+{
+    // a manifest path naming a folder stops the program with an alert
+    add_manifest_lines("FILE 64 1 0 0 0 0 0.126 0.006 " + std::string(32, '0') + " Resources/dir/\n");
+    const std::string tmpdir = dir / "tmp";
+    std::filesystem::create_directory(tmpdir);
+    driver_child child(target, {"--lookup=" + server->host(), "--server=" + server->host() + "/"},
+                       tmpdir);
+    const int status = child.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << child.output;
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_NE(std::string::npos, child.output.find("found a path that has no file")) << child.output;
+    EXPECT_TRUE(leftover_temp_folders(tmpdir).empty());
+}
+
+TEST(InstallDriver, HelpListsTheDriversOwnOptions)
+{
+    const std::string help =
+        run_command(shell_quote(std::string(HALDEN_BINARY_DIR) + "/install_driver") + " --help");
+    for (const char* option : {"--to=", "--lookup=", "--server=", "--disc=", "--server_clone=",
+                               "--frame_ms=", "--log=", "--release=", "--no_packs", "--os=",
+                               "--net_time_out=", "--pref:url_service_address="}) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(std::string::npos, help.find(option));
+    }
 }
 
 TEST(InstallRunDisc, DiscFolderSource)
