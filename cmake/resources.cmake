@@ -5,7 +5,8 @@
 # symbols reach the dynamic symbol table, where UTL_resource_get_memory finds
 # them by name at run time ("RESOURCE:<file name>").
 #
-#   every file under resources/ (any depth, dot-files skipped) is embedded into
+#   every file under resources/ (any depth, dot-files and resources/art/
+#   skipped) is embedded into
 #   every program linked with halden_engine: the installer, tools, tests, fuzz
 #   targets.
 #
@@ -88,7 +89,9 @@ endfunction()
 file(GLOB_RECURSE HALDEN_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
 foreach(file IN LISTS HALDEN_RESOURCE_FILES)
   get_filename_component(name ${file} NAME)
-  if(name MATCHES "^\\.")
+  # resources/art/ holds what the build paints pictures from, not what it embeds
+  string(FIND "${file}" "${CMAKE_SOURCE_DIR}/resources/art/" art_pos)
+  if(name MATCHES "^\\." OR art_pos EQUAL 0)
     continue()
   endif()
   halden_add_resource(${file})
