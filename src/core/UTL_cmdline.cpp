@@ -250,8 +250,8 @@ bool UTL_cmdline::immediate_reply(std::string& out) const
     if (has_option("--cmnds")) {
         std::string path = get_option("--cmnds");
         if (path == "all") {
-            for (size_t i = 0; i < cmnd.names.size(); ++i) {
-                std::string line = cmnd.names[i];
+            for (size_t i = 0; i < cmnd.paths.size(); ++i) {
+                std::string line = cmnd.paths[i];
                 if (line.size() < 50) line.append(50 - line.size(), ' ');
                 std::string description = i < cmnd.descriptions.size() ? cmnd.descriptions[i] : "";
                 out += line + " " + UTL_translate_string(description) + "\n";

@@ -1,15 +1,163 @@
-// WIN_app: default application services.
 #include "WIN_app.h"
 
+#include "UTL_log.h"
+#include "UTL_string.h"
+#include "mnw.h"
+
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
+#include <sys/select.h>
 
 namespace {
 WIN_open_url_t g_open_url = nullptr;
-std::atomic<bool> g_quit{false};
+std::atomic<int> are_we_done{0};   // set by WIN_quit_app, never cleared in a run
+
+halden_app_delegate* g_delegate = nullptr;
+WIN_watch_paths g_watch_paths;
+WIN_device_watch g_watch;
+WIN_x_pump g_x_pump{};
+
+void delegate_new_dvd(void*)
+{
+    mnw.new_disc = 1;
+}
+
+void delegate_new_joy(void*)
+{
+    mnw.new_input_device = 1;
+}
+
+int delegate_log(void*, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = stl_vprintf(format, args);
+    va_end(args);
+    xer << text;
+    xer.flush();
+    return int(text.size());
+}
+
+void dvd_to_delegate(void*)
+{
+    if (g_delegate && g_delegate->got_new_dvd) g_delegate->got_new_dvd(g_delegate->user);
+}
+
+void joy_to_delegate(void*)
+{
+    if (g_delegate && g_delegate->got_new_joy) g_delegate->got_new_joy(g_delegate->user);
+}
+
+// C's fprintf in the shape of a log function, for when no delegate is installed
+int print_to_file(void* user, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = std::vfprintf(static_cast<FILE*>(user), format, args);
+    va_end(args);
+    return n;
+}
+
 } // namespace
 
-void WIN_set_open_url(WIN_open_url_t open) { g_open_url = open; }
+// ---------------------------------------------------------------------------
+// [SECTION] the main loop
+
+void WIN_run_app(WIN_pre_event_t pre, WIN_post_event_t post)
+{
+    while (!WIN_is_app_done()) WIN_event_loop_once(pre, post);
+}
+
+void WIN_event_loop_once(WIN_pre_event_t pre, WIN_post_event_t post)
+{
+    WIN_event_loop(pre());
+    post();
+}
+
+void WIN_event_loop(int)
+{
+    fd_set read_set, except_set;
+    FD_ZERO(&read_set);
+    FD_ZERO(&except_set);
+    int highest = -1;
+    const int x_fd = g_x_pump.connection_fd ? g_x_pump.connection_fd() : -1;
+    if (x_fd >= 0) {
+        FD_SET(x_fd, &read_set);
+        highest = x_fd;
+    }
+    int watch_highest = g_watch.add_to(&read_set, &except_set);
+    if (watch_highest > highest) highest = watch_highest;
+    int ready = 0;
+    if (highest >= 0) {
+        timeval zero{0, 0};
+        ready = select(highest + 1, &read_set, nullptr, &except_set, &zero);
+    }
+    // queued X events are handled whatever select says: Xlib may hold some already read
+    if (g_x_pump.handle_queued_events) g_x_pump.handle_queued_events();
+    if (ready > 0) g_watch.handle(&read_set, &except_set, WIN_watch_sink{dvd_to_delegate, joy_to_delegate, nullptr});
+}
+
+void WIN_quit_app()
+{
+    are_we_done.store(1);
+}
+
+bool WIN_is_app_done()
+{
+    return are_we_done.load() != 0;
+}
+
+void WIN_reset_quit()
+{
+    are_we_done.store(0);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the application delegate
+
+halden_app_delegate* WIN_make_app_delegate()
+{
+    static halden_app_delegate made{&made, delegate_new_dvd, delegate_new_joy, delegate_log};
+    return &made;
+}
+
+void WIN_set_app_deleate(halden_app_delegate* delegate)
+{
+    if (!g_watch.is_open()) g_watch.open(g_watch_paths);
+    g_delegate = delegate;
+}
+
+void WIN_set_watch_paths(const WIN_watch_paths& paths)
+{
+    g_watch_paths = paths;
+}
+
+WIN_log_func_t WIN_get_log_func()
+{
+    return g_delegate ? g_delegate->log_func : print_to_file;
+}
+
+void* WIN_get_log_self()
+{
+    return g_delegate ? g_delegate->user : static_cast<void*>(stderr);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the X connection seam
+
+void WIN_set_x_pump(const WIN_x_pump& pump)
+{
+    g_x_pump = pump;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] opening web pages
+
+void WIN_set_open_url(WIN_open_url_t open)
+{
+    g_open_url = open;
+}
 
 void WIN_open_url(const std::string& url)
 {
@@ -20,7 +168,3 @@ void WIN_open_url(const std::string& url)
     printf("Open in a web browser: %s\n", url.c_str());
     fflush(stdout);
 }
-
-void WIN_quit_app() { g_quit.store(true); }
-bool WIN_quit_requested() { return g_quit.load(); }
-void WIN_reset_quit() { g_quit.store(false); }

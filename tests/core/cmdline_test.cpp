@@ -136,7 +136,10 @@ TEST(Cmdline, ImmediateOptionsPrintAndQuitInOrder)
         "FRAMERATE TEST\nA stationary framerate test is not meaningful. Therefore, an fps test must\n"
         "be done while using a replay file.\nSpecify a replay the --load_smo=X option, where X is "
         "usually a file in\nOutput/replays/ or Output/movies/\n";
-    std::string all = std::string("view/forward") + std::string(38, ' ') + " Look forward.\n" +
+    std::string all = std::string("sim/none/none") + std::string(37, ' ') + " Do nothing at all!\n" +
+                      "sim/operation/quit" + std::string(32, ' ') + " Quit the simulation.\n" +
+                      "sim/operation/screenshot" + std::string(26, ' ') + " Take a screenshot.\n" +
+                      "view/forward" + std::string(38, ' ') + " Look forward.\n" +
                       "view/zoom/in" + std::string(38, ' ') + " \n" +
                       "sim/pause" + std::string(41, ' ') + " Pause.\n" +
                       "view/back" + std::string(41, ' ') + " Look back.\n";
@@ -149,7 +152,7 @@ TEST(Cmdline, ImmediateOptionsPrintAndQuitInOrder)
         {"fps test with replay runs", {"--fps_test=3", "--load_smo=x"}, 42, ""},
         {"commands below a path, sorted", {"--cmnds=view"}, 0, "back\nforward\nzoom/\n"},
         {"all commands with texts", {"--cmnds=all"}, 0, all},
-        {"commands beat version", {"--version", "--cmnds=sim/"}, 0, "pause\n"},
+        {"commands beat version", {"--version", "--cmnds=sim/"}, 0, "none/\noperation/\npause\n"},
         {"ordinary options run on", {"--lang=de"}, 42, ""},
     };
     for (const row& r : rows) {

@@ -217,7 +217,7 @@ TEST(TooOld, NewFormatAlertsOpensTheDownloadPageAndQuits)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, out.find("This demo installer is too old; "));
     EXPECT_NE(std::string::npos, out.find("/_lookup_10_/new_demo_installer_330.html"));
-    EXPECT_TRUE(WIN_quit_requested());
+    EXPECT_TRUE(WIN_is_app_done());
     WIN_reset_quit();
 }
 

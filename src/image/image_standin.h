@@ -1,0 +1,15 @@
+// image_standin: the least of the image and movie layer that the frame
+// calls before that layer is built. The movie step only ends the frame (the
+// profiler's end-of-frame mark; there is no window to swap yet); releasing
+// textures has nothing to release. The image layer replaces this file.
+#pragma once
+
+class qtim_class {
+public:
+    void mov_per_frame();   // main thread, once a frame
+};
+extern qtim_class qtim;
+
+struct TEX_obj {
+    static void delete_some_texes();   // main thread
+};

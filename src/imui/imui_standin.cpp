@@ -1,0 +1,11 @@
+#include "imui_standin.h"
+
+mbar_class mbar;
+
+void BTN_begin_focus_ring()
+{
+}
+
+void BTN_unfocus_any()
+{
+}

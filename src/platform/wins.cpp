@@ -1,0 +1,82 @@
+#include "wins.h"
+
+#include "UTL_app_info.h"
+#include "UTL_translate.h"
+#include "gl_standin.h"
+#include "imui_standin.h"
+#include "mnw.h"
+#include "platform_standin.h"
+
+#include <cmath>
+
+wins_class wins;
+
+namespace {
+
+struct pseudo_window {
+    int id;
+    const char* title;
+    float w, h;
+};
+
+constexpr pseudo_window k_pseudo_windows[] = {
+    {993, "Version and Updates", 600, 400},  {994, "BE ADVISED", 420, 260},
+    {995, "SAY INTENTIONS", 300, 166},       {996, "SAY INTENTIONS", 750, 146},
+    {997, "SAY INTENTIONS", 700, 206},       {998, "Prefs", 700, 380},
+    {999, "Open", 561, 474},                 {1000, "Save", 330, 474},
+    {1001, "Crash Reporter", 550, 300},      {1002, "Update Available", 550, 300},
+    {1003, "Joystick Quick-Config", 500, 150}, {1005, "Send Feedback", 550, 170},
+    {1006, "Missing Scenery", 550, 300},
+};
+
+// (whole - size * s) / 2 in whole pixels, back in interface units; never negative
+float centred(float whole, float size, float scale)
+{
+    const float x = float(int(std::round((whole - size * scale) * 0.5f) / scale));
+    return x < 0.0f ? 0.0f : x;
+}
+
+// the core's view of the current pseudo-window: 0 while none is up
+int current_pseudo_window()
+{
+    return wins.cur_id < 0 ? 0 : wins.cur_id;
+}
+
+} // namespace
+
+void wins_class::start_win(int id)
+{
+    BTN_begin_focus_ring();
+    plot_init_lights = 1;
+    help.mouse_help_per_wind(id);
+    OGL_viewport(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+    panel_w = float(window_w);
+    panel_h = float(window_h);
+    for (const pseudo_window& p : k_pseudo_windows) {
+        if (p.id != id) continue;
+        mnw.win_title = UTL_translate_string(p.title);
+        panel_w = p.w;
+        panel_h = p.h;
+    }
+    if (id == -1) {
+        panel_w = 1024;
+        panel_h = 768;
+    }
+    BTN_unfocus_any();
+    mbar.open_menu = -1;
+    cur_id = last_started_id = id;
+    UTL_set_pseudo_window_source(current_pseudo_window);
+
+    float w = float(window_w);
+    const float h = float(window_h);
+    if (w > 2 * h && w < 3 * h) w *= 0.5f; // two screens side by side: centre on the first
+    panel_x = centred(w, panel_w, interface_scale);
+    panel_y = centred(h, panel_h, interface_scale);
+
+    for (int b = 0; b < 2; ++b) {
+        mnw.mouse_held[b] = 0;
+        mnw.mouse_down_now[b] = 0;
+    }
+    mnw.wheel_clicks = 0;
+    mbar.mbar_init_popup();
+}
