@@ -131,6 +131,10 @@ void WIN_set_app_deleate(halden_app_delegate* delegate)
 void WIN_set_watch_paths(const WIN_watch_paths& paths)
 {
     g_watch_paths = paths;
+    if (g_watch.is_open()) {
+        g_watch.close();
+        g_watch.open(g_watch_paths);
+    }
 }
 
 WIN_log_func_t WIN_get_log_func()

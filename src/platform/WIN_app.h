@@ -47,7 +47,7 @@ halden_app_delegate* WIN_make_app_delegate();
 // Installs the delegate (a later call replaces it); the first call also
 // opens the disc and input-device watches on WIN_set_watch_paths' paths.
 void WIN_set_app_deleate(halden_app_delegate* delegate);
-// Tests: the watched paths, before the first WIN_set_app_deleate.
+// Tests: the watched paths; watches already open are opened again on them.
 void WIN_set_watch_paths(const WIN_watch_paths& paths);
 typedef int (*WIN_log_func_t)(void* user, const char* format, ...);
 WIN_log_func_t WIN_get_log_func();   // the delegate's, or one that prints to the FILE* user

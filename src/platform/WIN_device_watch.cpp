@@ -8,8 +8,15 @@
 
 WIN_device_watch::~WIN_device_watch()
 {
+    close();
+}
+
+void WIN_device_watch::close()
+{
     if (inotify_fd >= 0) ::close(inotify_fd);
     if (proc_mounts_fd >= 0) ::close(proc_mounts_fd);
+    inotify_fd = proc_mounts_fd = mount_table_wd = input_devices_wd = -1;
+    opened = false;
 }
 
 void WIN_device_watch::open(const WIN_watch_paths& p)

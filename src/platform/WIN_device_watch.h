@@ -39,6 +39,7 @@ public:
     // the mount list reports.
     void open(const WIN_watch_paths& paths);
     bool is_open() const { return opened; }
+    void close();
 
     // Adds the descriptors to select's sets; returns the highest one (-1: none).
     int add_to(fd_set* read_set, fd_set* except_set) const;

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -65,6 +67,7 @@ protected:
         // an X connection with nothing to read: select reports nothing, the
         // queued events are handled all the same
         ASSERT_EQ(0, pipe(g_pipe));
+        g_pump_calls = 0;
         WIN_set_x_pump(WIN_x_pump{scripted_fd, scripted_events});
         ZAZOVO_set_app_update(test_update);
         ZAZOVO_set_frame_trace(&trace);
@@ -118,18 +121,25 @@ TEST_F(MainLoop, RunAfterQuitRunsNoFrame)
     EXPECT_EQ(0, g_pump_calls);
 }
 
+// The first round of the run starts the screen once; a fresh process (the
+// thread-safe death-test style runs the test anew) has had no round yet.
 TEST_F(MainLoop, StartUpScreenBecomesScreenZeroOnce)
 {
-    wins.cur_id = -1;
-    wins.last_started_id = 12345;
-    ZAZOVO_event_proc_once();
-    EXPECT_EQ(0, wins.cur_id);
-    EXPECT_EQ(0, wins.last_started_id);
-    wins.last_started_id = 777; // no further switch marks it
-    ZAZOVO_event_proc_once();
-    ZAZOVO_event_proc_once();
-    EXPECT_EQ(777, wins.last_started_id);
-    EXPECT_EQ(3, g_pump_calls);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            wins.cur_id = -1;
+            wins.last_started_id = 12345;
+            ZAZOVO_event_proc_once();
+            bool ok = wins.cur_id == 0 && wins.last_started_id == 0;
+            wins.last_started_id = 777; // no further switch marks it
+            ZAZOVO_event_proc_once();
+            ZAZOVO_event_proc_once();
+            ok = ok && wins.last_started_id == 777 && g_pump_calls == 3;
+            std::fprintf(stderr, ok ? "started once\n" : "wrong start\n");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "started once");
 }
 
 TEST_F(MainLoop, PseudoWindowSkipsTheUpdateButDrawsMenus)
