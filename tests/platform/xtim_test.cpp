@@ -212,22 +212,23 @@ TEST(TimeKeeping, PulseColoursAndTicks)
 TEST(TimeKeeping, OtherThreadsReadRealTimeWhileItMoves)
 {
     fake_clocks clock;
+    xtim_class t;
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
     float highest = 0;
     std::thread reader([&] {
         while (!stop.load()) {
-            float v = xtim.real_time.load(std::memory_order_relaxed);
+            float v = t.real_time.load(std::memory_order_relaxed);
             if (v > highest) highest = v;
             reads.fetch_add(1);
         }
     });
     for (int i = 0; i < 2000 || reads.load() == 0; ++i) {
         clock.advance(0.01);
-        xtim.xtim_update();
+        t.xtim_update();
     }
     stop = true;
     reader.join();
     EXPECT_GT(reads.load(), 0);
-    EXPECT_LE(highest, xtim.real_time.load());
+    EXPECT_LE(highest, t.real_time.load());
 }
