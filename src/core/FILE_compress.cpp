@@ -215,6 +215,21 @@ int ZCALLBACK mem_error(voidpf, voidpf) { return 0; }
 
 } // namespace
 
+zip_reader::zip_reader(const void* data, unsigned long length) : m_mem(data, length)
+{
+    m_zip = unzOpen2_64("", &m_mem);
+}
+
+zip_reader::zip_reader(const std::string& full_path) : m_mem(nullptr, 0)
+{
+    m_zip = unzOpen64(full_path.c_str());
+}
+
+zip_reader::~zip_reader()
+{
+    if (m_zip) unzClose(m_zip);
+}
+
 zip_mem_file::zip_mem_file(const void* data_, unsigned long length_)
     : zlib_filefunc64_def(), data(data_), length(length_)
 {
@@ -245,21 +260,6 @@ void xer_line(const std::string& text)
 }
 
 std::string code_text(err_code_t e) { return std::to_string(int32_t(e)); }
-
-class unz_handle {
-public:
-    explicit unz_handle(unzFile f) : f_(f) {}
-    ~unz_handle()
-    {
-        if (f_) unzClose(f_);
-    }
-    unz_handle(const unz_handle&) = delete;
-    unz_handle& operator=(const unz_handle&) = delete;
-    unzFile get() const { return f_; }
-
-private:
-    unzFile f_;
-};
 
 // The current entry's bytes. The announced size is checked first, and memory
 // grows only as inflated data really arrives, so a lying header cannot make
@@ -413,19 +413,12 @@ err_code_t zip_to_file_common(const char* zip_path, const void* data, unsigned l
                               const std::string& out_dir, std::string* name_out, int rename_first)
 {
     const std::string shown = zip_path ? zip_path : "";
-    zip_mem_file mem(data, length);
-    unzFile raw = nullptr;
-    if (zip_path) {
-        std::string full = zip_path;
-        set_path_to_full(full);
-        raw = unzOpen64(full.c_str());
-    } else {
-        raw = unzOpen2_64("", &mem);
-    }
-    unz_handle zf(raw);
+    std::string full = shown;
+    if (zip_path) set_path_to_full(full);
+    const zip_reader zf = zip_path ? zip_reader(full) : zip_reader(data, length);
 
     err_code_t e = err_ok;
-    if (!raw) {
+    if (!zf.get()) {
         xer_line("OK I am about to report that I could not open a zip file for extraction!\n"
                  "That incoming file is " + shown + "\n" +
                  "In c-form, it is " + shown.c_str() + "\n" +

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <minizip/ioapi.h>
+#include <minizip/unzip.h>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,23 @@ struct zip_mem_file : zlib_filefunc64_def {
     const void* data;
     uint64_t length;
     uint64_t position = 0;
+};
+
+// An open zip archive, closed with the object: a memory block (not copied; it
+// must outlive the reader) or a file at a full path. get() is null when the
+// archive cannot be opened.
+class zip_reader {
+public:
+    zip_reader(const void* data, unsigned long length);
+    explicit zip_reader(const std::string& full_path);
+    ~zip_reader();
+    zip_reader(const zip_reader&) = delete;
+    zip_reader& operator=(const zip_reader&) = delete;
+    unzFile get() const { return m_zip; }
+
+private:
+    zip_mem_file m_mem; // the table unzip reads a block through; lives as long as m_zip
+    unzFile m_zip = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -70,25 +70,6 @@ err_code_t zip_code(int result) { return make_err(err_domain_zip, result); }
 // [SECTION] zip archives in memory
 // ---------------------------------------------------------------------------
 
-class zip_reader {
-public:
-    explicit zip_reader(const std::vector<char>& blob) : m_mem(blob.data(), blob.size())
-    {
-        m_zip = unzOpen2_64("", &m_mem);
-    }
-    ~zip_reader()
-    {
-        if (m_zip) unzClose(m_zip);
-    }
-    zip_reader(const zip_reader&) = delete;
-    zip_reader& operator=(const zip_reader&) = delete;
-    unzFile get() const { return m_zip; }
-
-private:
-    zip_mem_file m_mem; // the table unzip reads through; lives as long as m_zip
-    unzFile m_zip = nullptr;
-};
-
 // Every entry the name table lists, in archive order. Archive failures go into
 // the decoded file's error; the failing entry still yields a file, emptied.
 // A wanted slot that no entry answers yields a failed file too, after the
@@ -102,7 +83,7 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
         ins_decompressor::log_raw_zip_err(blob.name, blob.data);
     };
 
-    zip_reader zip(blob.data);
+    const zip_reader zip(blob.data.data(), blob.data.size());
     if (!zip.get()) {
         fail(ins_err_not_zip, __LINE__);
         return;
