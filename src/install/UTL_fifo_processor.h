@@ -8,13 +8,17 @@
 //   start    UTL_start_stage builds the derived stage completely, then starts
 //            its workers, so process() never meets a half-built object.
 //   run      workers loop; the owner feeds the input and drains the output.
+//   cancel   optional: cancel() asks the stage to answer the rest as cancelled.
 //   halt     send_halt() on every stage sharing an input queue first...
-//   stop     ...then stop() (or the UTL_fifo_stage deleter) on each: wakes a
-//            worker in the box, halts, joins. Outputs must keep draining until
-//            the workers are gone; stop_draining() does that for the owner.
+//   stop     ...then stop() (or the UTL_fifo_stage deleter) on each: cancels,
+//            wakes a worker in the box, halts, joins. Outputs must keep
+//            draining until the workers are gone; stop_draining() does that
+//            for the owner.
 //   destroy  prints "<name>: x% wait input, y% work, z% wait output."
 // A throw or a missing output inside process() becomes a failure record, so
-// every input still yields one output and the thread lives on.
+// every input still yields one output and the thread lives on. A stage with a
+// worker loop of its own keeps that rule, and the statistics, through
+// run_guarded() and end_worker().
 // [SECTION] the stage
 // [SECTION] failure records for a throwing process()
 // [SECTION] owning a stage
@@ -73,8 +77,15 @@ public:
     void abort_penalty_box();
     bool is_in_penalty_box_now() const { return m_in_penalty_box.load() == 1; }
 
-    // Owner's thread: wake the box, halt unless sent, join every worker. Must
-    // run before the derived part of the stage dies; idempotent.
+    // Owner's thread. From now on the stage answers what it can as cancelled
+    // (each stage reads is_cancelled() where its work can stop, and passes
+    // on what it cannot stop); a penalty being sat out ends at once and none
+    // is sat out after. Idempotent; stop() and stop_draining() begin with it.
+    void cancel();
+    bool is_cancelled() const { return m_cancel.load() != 0; }
+
+    // Owner's thread: cancel, wake the box, halt unless sent, join every
+    // worker. Must run before the derived part of the stage dies; idempotent.
     void stop();
     // As stop(), but keeps reading `last` (the end of the chain this stage
     // feeds) and hands each record to take until the workers are gone and
@@ -96,12 +107,21 @@ protected:
     virtual void fifo_processor_worker();
 
     static void* fifo_processor_worker_cb(void* stage);
-    // For a replaced worker loop: the penalty box after an output was written
-    // (abort_epoch read before the penalty was decided), and its statistics.
+    // For a replaced worker loop, and the base's own:
+    // runs work() and answers err_ok, or the failure a throw becomes (ENOMEM
+    // for bad_alloc, ENOTRECOVERABLE otherwise, with "<name>: what" in what);
+    // a failed work's outputs are to become failure records;
+    template <class Work>
+    err_code_t run_guarded(Work&& work, std::string& what);
+    // the penalty box after an output was written (abort_epoch read before
+    // the penalty was decided);
     void sit_out(float penalty, int32_t epoch);
     int32_t abort_epoch() const { return m_abort_epoch.load(); }
-    void add_statistics(int64_t input_wait_us, int64_t output_wait_us, int64_t work_us);
+    // once after the halt token: adds the worker's statistics, then cleanup().
+    void end_worker(int64_t input_wait_us, int64_t output_wait_us, int64_t work_us);
     int64_t now_us() const { return m_clock ? m_clock() : UTL_fifo_monotonic_us(); }
+    // For stages that hand the flag on (a transfer's own cancel test).
+    const std::atomic<int32_t>& cancel_flag() const { return m_cancel; }
 
     std::string m_name;
     in_fifo* m_input;
@@ -121,7 +141,9 @@ private:
     std::atomic<int32_t> m_work_ms{0};
     // A penalty decided before an abort is not sat out after it.
     std::atomic<int32_t> m_abort_epoch{0};
-    std::atomic<bool> m_stopping{false}; // no penalty is sat out once set
+    // Set before the box is woken, so no penalty is sat out once set: a worker
+    // entering the box later sees it and leaves at once.
+    std::atomic<int32_t> m_cancel{0};
     std::atomic<int32_t> m_live{0};      // workers not yet returned
     clock_fn m_clock;
 };
@@ -271,11 +293,17 @@ void UTL_fifo_processor<In, Out>::abort_penalty_box()
 }
 
 template <class In, class Out>
+void UTL_fifo_processor<In, Out>::cancel()
+{
+    m_cancel.store(1);
+    abort_penalty_box();
+}
+
+template <class In, class Out>
 void UTL_fifo_processor<In, Out>::stop()
 {
     if (m_joined) return;
-    m_stopping.store(true);
-    abort_penalty_box();
+    cancel();
     send_halt();
     for (auto& t : m_threads) UTL_thread_join(&t.first, &t.second);
     m_joined = true;
@@ -286,8 +314,7 @@ template <class R, class Take>
 void UTL_fifo_processor<In, Out>::stop_draining(UTL_atomic_fifo<R>& last, Take&& take)
 {
     if (!m_joined) {
-        m_stopping.store(true);
-        abort_penalty_box();
+        cancel();
         // The input may be full of work blocked behind a full output: the
         // tokens go in as draining makes room.
         size_t tokens = m_halt_sent ? 0 : m_threads.size();
@@ -321,7 +348,7 @@ void UTL_fifo_processor<In, Out>::sit_out(float penalty, int32_t epoch)
 {
     int32_t expected = 0;
     if (!m_in_penalty_box.compare_exchange_strong(expected, 1)) return; // box taken
-    if (!m_stopping.load() && m_abort_epoch.load() == epoch) {
+    if (!is_cancelled() && m_abort_epoch.load() == epoch) {
         const float ms = penalty * 1000.0f;
         (void)UTL_semaphore_dec(m_penalty_timer, ms >= float(INT_MAX) ? INT_MAX : int(ms));
     }
@@ -349,28 +376,20 @@ void UTL_fifo_processor<In, Out>::fifo_processor_worker()
         const int32_t epoch = abort_epoch();
         Out out{};
         float penalty = 0;
-        err_code_t failure = err_ok;
         std::string what;
         input_id<In, Out> id;
-        try {
-            id.keep(item);
-            penalty = process(item, out);
-            if (!out) {
-                failure = make_err(err_domain_errno, ENOTRECOVERABLE);
-                what = m_name + ": no output record";
-            }
-        } catch (abi::__forced_unwind&) {
-            throw; // thread cancellation must unwind
-        } catch (const std::bad_alloc&) {
-            failure = make_err(err_domain_errno, ENOMEM);
-        } catch (const std::exception& e) {
+        err_code_t failure = run_guarded(
+            [&] {
+                id.keep(item);
+                penalty = process(item, out);
+            },
+            what);
+        if (!failure && !out) {
             failure = make_err(err_domain_errno, ENOTRECOVERABLE);
             try {
-                what = m_name + ": " + e.what();
+                what = m_name + ": no output record";
             } catch (...) {
             }
-        } catch (...) {
-            failure = make_err(err_domain_errno, ENOTRECOVERABLE);
         }
         if constexpr (can_make_record<Out>) {
             if (failure) {
@@ -398,15 +417,36 @@ void UTL_fifo_processor<In, Out>::fifo_processor_worker()
         if (penalty > 0) sit_out(penalty, epoch);
     }
     if constexpr (can_make_record<Out>) delete reserve;
-    add_statistics(input_sum, output_sum, work_sum);
-    cleanup();
+    end_worker(input_sum, output_sum, work_sum);
 }
 
 template <class In, class Out>
-void UTL_fifo_processor<In, Out>::add_statistics(int64_t input_wait_us, int64_t output_wait_us,
-                                                 int64_t work_us)
+template <class Work>
+err_code_t UTL_fifo_processor<In, Out>::run_guarded(Work&& work, std::string& what)
+{
+    try {
+        work();
+        return err_ok;
+    } catch (abi::__forced_unwind&) {
+        throw; // thread cancellation must unwind
+    } catch (const std::bad_alloc&) {
+        return make_err(err_domain_errno, ENOMEM);
+    } catch (const std::exception& e) {
+        try {
+            what = m_name + ": " + e.what();
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return make_err(err_domain_errno, ENOTRECOVERABLE);
+}
+
+template <class In, class Out>
+void UTL_fifo_processor<In, Out>::end_worker(int64_t input_wait_us, int64_t output_wait_us,
+                                             int64_t work_us)
 {
     m_input_wait_ms.fetch_add(int32_t(input_wait_us / 1000));
     m_output_wait_ms.fetch_add(int32_t(output_wait_us / 1000));
     m_work_ms.fetch_add(int32_t(work_us / 1000));
+    cleanup();
 }

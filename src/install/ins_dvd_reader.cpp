@@ -12,17 +12,11 @@ ins_dvd_reader::ins_dvd_reader(UTL_atomic_fifo<ins_req_file*>* in,
 {
 }
 
-void ins_dvd_reader::cancel()
-{
-    int32_t expected = 0;
-    m_cancel.compare_exchange_strong(expected, 1);
-}
-
 float ins_dvd_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 {
     std::unique_ptr<ins_req_file> request(in);
     auto blob = std::make_unique<ins_encoded_file>();
-    if (m_cancel.load()) {
+    if (is_cancelled()) {
         // no slots: the run counts it as answered and asks for nothing again
         INS_FAIL(blob->err, make_err(err_domain_errno, ECANCELED), request->path, ins_origin_disc);
     } else {

@@ -6,19 +6,13 @@
 #include "UTL_fifo_processor.h"
 #include "ins_records.h"
 
-#include <atomic>
-
 class ins_dvd_reader : public UTL_fifo_processor<ins_req_file*, ins_encoded_file*> {
 public:
     ins_dvd_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out);
 
-    // Main thread. A read in progress runs to its end; every later request is
-    // answered at once as cancelled, without slots.
-    void cancel();
+    // After cancel() (the base's) a read in progress runs to its end; every
+    // later request is answered at once as cancelled, without slots.
 
 protected:
     float process(ins_req_file* const& in, ins_encoded_file*& out) override; // always 0
-
-private:
-    std::atomic<int32_t> m_cancel{0};
 };

@@ -37,19 +37,6 @@ ins_url_reader::~ins_url_reader()
     stop(); // the worker uses our members until it has ended
 }
 
-void ins_url_reader::stop()
-{
-    cancel();
-    UTL_fifo_processor::stop();
-}
-
-void ins_url_reader::cancel()
-{
-    int32_t expected = 0;
-    m_cancel.compare_exchange_strong(expected, 1);
-    abort_penalty_box();
-}
-
 float ins_url_reader::app_now() const
 {
     return m_timing.app_clock ? m_timing.app_clock() : xtim.real_time.load();
@@ -95,7 +82,7 @@ int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t
         self->m_timed_out = 1;
         return 1;
     }
-    return self->m_cancel.load();
+    return self->is_cancelled() ? 1 : 0;
 }
 
 float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
@@ -118,7 +105,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
     std::string url = full ? path : m_base_url + path;
     UTL_http_encode_url(url);
 
-    if (m_cancel.load()) {
+    if (is_cancelled()) {
         INS_FAIL(blob->err, make_err(err_domain_errno, ECANCELED), url, ins_origin_download);
         out = blob.release();
         return 0;

@@ -48,17 +48,9 @@ public:
                    const std::string& base_url, ins_url_timing timing = {});
     ~ins_url_reader() override;
 
-    // Main thread. Stops the running transfer (within about a second) and the
-    // time-out being sat out; every later request is answered as cancelled.
-    void cancel();
-    // Stopping a reader cancels it first, so no transfer holds up the join.
-    void stop();
-    template <class R, class Take>
-    void stop_draining(UTL_atomic_fifo<R>& last, Take&& take)
-    {
-        cancel();
-        UTL_fifo_processor::stop_draining(last, std::forward<Take>(take));
-    }
+    // cancel() (the base's) stops the running transfer within about a second
+    // and the time-out being sat out; every later request is answered as
+    // cancelled. Stopping cancels first, so no transfer holds up the join.
 
     // Any thread: kilobytes per second over the last transfers, 0 before any.
     float get_dl_rate_now() const;
@@ -87,7 +79,6 @@ private:
     void record_sample(float seconds, float kilobytes);
     float time_out_for_failure(err_code_t code);
 
-    std::atomic<int32_t> m_cancel{0};
     std::string m_base_url;
     ins_url_timing m_timing;
     CURL* m_curl = nullptr; // worker thread only

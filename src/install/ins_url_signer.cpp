@@ -26,13 +26,6 @@ ins_url_signer::~ins_url_signer()
     stop();   // the worker uses the hooks until it ends
 }
 
-void ins_url_signer::cancel()
-{
-    int32_t clear = 0;
-    m_cancel.compare_exchange_strong(clear, 1);
-    abort_penalty_box();
-}
-
 bool ins_url_signer::read_more(ins_req_file*& item)
 {
     if (!m_hooks.clock_ms) return m_input->read(item, gather_wait_ms);
@@ -47,13 +40,13 @@ bool ins_url_signer::read_more(ins_req_file*& item)
 float ins_url_signer::sign_batch(std::vector<ins_req_file*>& batch)
 {
     err_code_t code = err_ok;
-    if (m_cancel.load() != 0) {
+    if (is_cancelled()) {
         code = k_cancelled;
     } else {
         std::vector<std::string> paths;
         paths.reserve(batch.size());
         for (const ins_req_file* r : batch) paths.push_back(r->path);
-        url_service_answer answer = m_hooks.exchange(paths, m_cancel);
+        url_service_answer answer = m_hooks.exchange(paths, cancel_flag());
         if (answer.code == err_ok && answer.urls.size() == batch.size()) {
             for (size_t i = 0; i < batch.size(); ++i) batch[i]->path = std::move(answer.urls[i]);
             return 0;
@@ -83,14 +76,16 @@ void ins_url_signer::fifo_processor_worker()
 {
     std::vector<ins_req_file*> batch;
     batch.reserve(url_service_batch_limit);
-    for (;;) {
+    int64_t input_sum = 0, work_sum = 0, output_sum = 0;
+    int64_t mark = now_us();
+    bool halted = false;
+    while (!halted) {
         ins_req_file* first = nullptr;
         m_input->read(first, -1);
-        if (first == m_halt_token) return;
+        if (first == m_halt_token) break;
 
         batch.clear();
         batch.push_back(first);
-        bool halted = false;
         while (batch.size() < url_service_batch_limit) {
             ins_req_file* more = nullptr;
             if (!read_more(more)) break;
@@ -100,12 +95,26 @@ void ins_url_signer::fifo_processor_worker()
             }
             batch.push_back(more);
         }
+        int64_t t = now_us();
+        input_sum += t - mark;
 
         // read before the exchange, so a cancel during it also skips the wait
         const int32_t epoch = abort_epoch();
-        const float penalty = sign_batch(batch);
+        float penalty = 0;
+        std::string what;
+        const err_code_t failure = run_guarded([&] { penalty = sign_batch(batch); }, what);
+        if (failure) {
+            for (ins_req_file* r : batch)
+                fifo_detail::set_failure(r, failure, what.empty() ? m_name : what, __FILE__,
+                                         __LINE__);
+        }
+        int64_t t2 = now_us();
+        work_sum += t2 - t;
+
         for (ins_req_file* r : batch) m_output->write(r, -1);
+        mark = now_us();
+        output_sum += mark - t2;
         if (penalty > 0) sit_out(penalty, epoch);
-        if (halted) return;
     }
+    end_worker(input_sum, output_sum, work_sum);
 }

@@ -5,6 +5,8 @@
 // its request's path and passes the same request objects on. A failed
 // exchange marks every request of the batch with its domain-8 code and keeps
 // the stage away from the service for 30 seconds; cancel ends that at once.
+// A throw inside the exchange fails the batch as the base stage fails a
+// record (ENOMEM, or ENOTRECOVERABLE with its text), and the stage goes on.
 #pragma once
 #include "UTL_fifo_processor.h"
 #include "ins_records.h"
@@ -43,21 +45,18 @@ public:
                    ins_url_signer_hooks hooks = {});
     ~ins_url_signer() override;
 
-    // Main thread. Every later batch is marked cancelled without an exchange,
-    // a running exchange is given up, and the 30-second wait ends at once.
-    void cancel();
-    bool is_cancelled() const { return m_cancel.load() != 0; }
+    // After cancel() (the base's) every later batch is marked cancelled
+    // without an exchange, a running exchange is given up, and the 30-second
+    // wait ends at once.
 
 protected:
-    // The batch loop replaces the base's; these two are never called.
+    // The batch loop replaces the base's; never called.
     float process(ins_req_file* const&, ins_req_file*&) override { return 0; }
-    void cleanup() override {}
     void fifo_processor_worker() override;
 
 private:
     bool read_more(ins_req_file*& item);
     float sign_batch(std::vector<ins_req_file*>& batch);
 
-    std::atomic<int32_t> m_cancel{0};
     ins_url_signer_hooks m_hooks;
 };

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -365,6 +368,51 @@ TEST(UrlSigner, AnExchangeGivenUpByCancelMarksTheBatchCancelledWithoutPenalty)
     EXPECT_EQ(k_cancelled, got[0]->err.code);
     EXPECT_EQ(0, f.service.reports());
     EXPECT_FALSE(f.stage->is_in_penalty_box_now());
+}
+
+TEST(UrlSigner, AThrowInsideTheExchangeFailsTheBatchAndTheStageGoesOn)
+{
+    struct row {
+        const char* name;
+        std::function<void()> thrower;
+        err_code_t want;
+        std::string text; // in the failure's path
+    };
+    const row rows[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, make_err(err_domain_errno, ENOMEM),
+         "signer"},
+        {"any exception", [] { throw std::runtime_error("the answer broke"); },
+         make_err(err_domain_errno, ENOTRECOVERABLE), "signer: the answer broke"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::atomic<int> calls{0};
+        signer_fixture f([&](ins_url_signer_hooks& h) {
+            auto sign = h.exchange;
+            h.exchange = [&, sign](const std::vector<std::string>& paths,
+                                   const std::atomic<int32_t>& cancel) {
+                if (calls.fetch_add(1) == 0) r.thrower();
+                return sign(paths, cancel);
+            };
+        });
+        f.feed(0, 2);
+        f.service.second_passes();
+        auto got = f.take(2);
+        ASSERT_EQ(2u, got.size());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(r.want, got[i]->err.code);
+            EXPECT_EQ(r.text, got[i]->err.path);
+            EXPECT_EQ((std::vector<int>{i, i + 1000}), got[i]->slots);
+        }
+        EXPECT_FALSE(f.stage->is_in_penalty_box_now());
+
+        f.feed(5, 1);
+        f.service.second_passes();
+        got = f.take(1);
+        ASSERT_EQ(1u, got.size());
+        EXPECT_EQ(err_ok, got[0]->err.code);
+        EXPECT_EQ("http://cdn.test/10.50r1/file 5.zip", got[0]->path);
+    }
 }
 
 } // namespace
