@@ -49,6 +49,8 @@ int UTL_runloop_run(int max_tasks)
         std::uint64_t t0 = now();
         t->do_runloop_work();   // may delete t
         std::uint64_t took = now() - t0;
+        // The name is asked for, yet the line names the call: its text is the
+        // program's established output, which readers of standard output match.
         if (took > 400) std::printf("%s: %d usec\n", "t->do_runloop_work()", static_cast<int>(took));
         if (++ran == max_tasks) break;
     }

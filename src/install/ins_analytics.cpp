@@ -13,6 +13,8 @@ bool ins_analytics_recorder::user_allows_sending_analytics() const
 
 void ins_analytics_recorder::viewed_screen(int /*screen*/)
 {
+    // The installer reports no screen views; the reminder line is part of its
+    // established standard output.
     printf("\n\nTODO: VIEWED SCREEN\n\n");
 }
 

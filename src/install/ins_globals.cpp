@@ -1,3 +1,6 @@
+// ins_globals: the one definition of each global the wizards and the engine
+// share, and the run's private temporary folder: made at start-up, removed at
+// a normal exit or by the orderly shut-down, and never by a forked child.
 #include "ins_globals.h"
 
 #include "FILE_ops.h"
