@@ -177,7 +177,6 @@ int choose(int frame_ms, int& to_install, int& to_delete)
     choose_files(0);
     to_install = to_delete = 0;
     for (const file_history_struct& h : sim_info.histories) {
-        if (h.versions.empty()) continue;
         to_install += h.newest().install;
         to_delete += h.newest().to_delete;
     }
@@ -227,7 +226,7 @@ int run(int frame_ms)
     printf("files: %d\nchunks: %d\nkilobytes: %.3f\nseconds: %.3f\nframes: %d\n"
            "rate: %.1f kB/s\ndeviation: %.1f kB/s\nretries: %d\n",
            stats.file_count, stats.chunk_count, double(stats.total_kb), seconds, frames,
-           double(stats.download_rate), double(stats.rate_deviation), stats.retry_count);
+           double(stats.rate_kbps), double(stats.rate_deviation_kbps), stats.retry_count);
     return result == ins_run_done && refused == 0 ? 0 : 1;
 }
 

@@ -306,7 +306,7 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
             }
             if (v1000 && is_scenery_path(v.path)) infer_scenery(v);
             if (description.histories.empty() || v.path != previous) {
-                description.histories.emplace_back();
+                description.histories.emplace_back(); // never left empty: v goes in next
                 previous = v.path;
             }
             description.histories.back().versions.push_back(std::move(v));

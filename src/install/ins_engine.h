@@ -1,21 +1,20 @@
 // ins_engine: the install engine proper, driven from the main thread by the
 // wizards. It holds what an installation is to contain (operating system,
 // product parts, scenery cells) and the rules applied to each manifest entry,
-// prepares the installation folder (folders to create, files to delete), and
-// runs the pipeline that fetches, unpacks, checks and writes the files.
+// and prepares the installation folder (folders to create, files to delete).
+// The run of the pipeline that fetches, unpacks, checks and writes the files
+// is declared in ins_engine_run.h.
 // An entry is one file history of sim_info; its index is its slot; every rule
 // looks at the entry's newest version.
 // Nothing here ever writes, deletes or creates outside dest_dir_path, and
 // nothing goes through a symbolic link below it.
 // [SECTION] selection and scenery cells      (ins_engine_select.cpp)
 // [SECTION] folders and deletions            (ins_engine_folders.cpp)
-// [SECTION] installation run                 (ins_engine_run.cpp)
 // [SECTION] settings
 #pragma once
 #include "FILE_errors.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -38,7 +37,7 @@ constexpr int ins_pack_folder = 0xC0; // the folder without its '/' + ".zip"
 void set_install_filter(int want_sim, int want_scenery, int want_packs);
 // The filter test for one version of one entry; false for indices out of range.
 bool want_this_f(int entry, int version);
-// The filter test for the entry's newest version; false for an entry without one.
+// The filter test for the entry's newest version; false for an index out of range.
 bool want_newest(int entry);
 // Clears the size counters of stg and rebuilds its available cells from the
 // newest versions of the manifest just read (no filter).
@@ -74,51 +73,6 @@ err_code_t make_dirs();
 // a file that cannot be deleted is logged.
 void delete_files();
 void make_dir_error(std::string path, err_code_t code);
-
-// ---------------------------------------------------------------------------
-// [SECTION] installation run
-// ---------------------------------------------------------------------------
-
-// The download statistics of one run, as the analytics recorder sends them.
-struct dl_stats {
-    int file_count = 0;
-    int chunk_count = 0;       // results read
-    float total_kb = 0;        // compressed kilobytes installed
-    float download_time = 0;   // seconds
-    float download_rate = 0;   // kilobytes per second, pooled over the servers
-    float rate_deviation = 0;  // kilobytes per second
-    int retry_count = 0;
-};
-
-// What install_files answers.
-enum ins_run_result : int {
-    ins_run_running = 0,
-    ins_run_done = 1,       // every result arrived; the pipeline is torn down
-    ins_run_next_disc = 2,  // insert the disc of entry `next`, call again with its number
-    ins_run_halted = 3,     // the stored error stopped the run
-    ins_run_no_reader = 4,  // asked again while every net reader sat out a penalty
-};
-
-// One frame of the run; main thread, never blocks. next and progress start at
-// 0 and are advanced here; disc is the disc in the drive, -1 for net sources.
-int install_files(int& next, int disc, int& progress);
-// Cancels and tears down a running pipeline (waits for what is in flight);
-// does nothing when none runs. Always 1.
-int install_files_kill();
-// The error that stopped the run (0 none) and its text; clear resets both.
-err_code_t install_files_get_error(std::string& msg, bool clear);
-// The path (URL, disc or installation path) the stored error concerns; "" with none.
-std::string install_files_get_error_path();
-// Manifest lines refused when the manifest was read (their paths leave the
-// installation folder): a run that installed everything else still left
-// these files out, so it is no plain success.
-int install_refused_count();
-void install_get_download_stats(dl_stats& stats);
-// Appends (server name, kilobytes per second; -1 while in its penalty box).
-void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& done,
-                                float& total);
-// True while the pipeline exists.
-bool install_files_running();
 
 // ---------------------------------------------------------------------------
 // [SECTION] settings

@@ -190,9 +190,9 @@ err_code_t make_dirs()
     std::set<std::string> folders;
     const int count = int(sim_info.histories.size());
     for (int i = 0; i < count; ++i) {
-        const auto& versions = sim_info.histories[size_t(i)].versions;
-        if (versions.empty() || !versions.back().install || !want_newest(i)) continue;
-        std::string path = versions.back().path;
+        const file_version_struct& v = sim_info.histories[size_t(i)].newest();
+        if (!v.install || !want_newest(i)) continue;
+        std::string path = v.path;
         for (size_t cut = path.rfind('/'); cut != std::string::npos; cut = path.rfind('/')) {
             path.resize(cut);
             if (!path.empty()) folders.insert(path);
@@ -212,9 +212,7 @@ err_code_t make_dirs()
     std::set<std::string> release_folders;
     std::set<std::string> listed;
     for (int i = 0; i < count; ++i) {
-        const auto& versions = sim_info.histories[size_t(i)].versions;
-        if (versions.empty()) continue;
-        const std::string& path = versions.back().path;
+        const std::string& path = sim_info.histories[size_t(i)].newest().path;
         listed.insert(path);
         if (!want_newest(i)) continue;
         const size_t cut = path.rfind('/');
@@ -248,7 +246,6 @@ void delete_files()
 {
     std::set<std::string> emptied; // absolute, each ending in '/'
     for (file_history_struct& h : sim_info.histories) {
-        if (h.versions.empty()) continue;
         file_version_struct& v = h.newest();
         if (!v.to_delete) continue;
         const std::string full = dest_dir_path + v.path;

@@ -10,7 +10,6 @@
 // [SECTION] building and tearing down
 // [SECTION] one frame
 // [SECTION] cancel, errors, statistics
-#include "ins_engine.h"
 #include "ins_engine_run.h"
 
 #include "UTL_http.h"
@@ -18,9 +17,9 @@
 #include "ins_decompressor.h"
 #include "ins_dvd_reader.h"
 #include "ins_globals.h"
+#include "ins_engine.h"
 #include "ins_hd_writer.h"
-#include "ins_url_reader.h"
-#include "ins_url_signer.h"
+#include "ins_stage_slots.h"
 #include "xtim.h"
 
 #include <algorithm>
@@ -47,26 +46,44 @@ constexpr int k_sign_capacity = 64;
 constexpr err_code_t k_bad_checksum = ins_err_bad_checksum;
 constexpr err_code_t k_cancelled = make_err(err_domain_errno, ECANCELED);
 
-std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_in_fifo;
-std::unique_ptr<UTL_atomic_fifo<ins_encoded_file*>> s_encode_fifo;
-std::unique_ptr<UTL_atomic_fifo<ins_decoded_file*>> s_decode_fifo;
-std::unique_ptr<UTL_atomic_fifo<ins_file_result*>> s_out_fifo;
-std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_sign_fifo; // signed requests, to their reader
-UTL_fifo_stage<ins_url_signer> s_url_signer;
-std::vector<UTL_fifo_stage<ins_url_reader>> s_net_readers;
-UTL_fifo_stage<ins_dvd_reader> s_dvd_reader;
-UTL_fifo_stage<ins_decompressor> s_decompressor; // non-null exactly while the pipeline exists
-UTL_fifo_stage<ins_hd_writer> s_hd_writer;
-std::deque<std::unique_ptr<ins_req_file>> s_retry_list;
+// One run's state, from building the pipeline to tearing it down. The queues
+// come first, so that destroying the record stops the stages before their
+// queues go.
+struct run_state {
+    std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_in_fifo;
+    std::unique_ptr<UTL_atomic_fifo<ins_encoded_file*>> s_encode_fifo;
+    std::unique_ptr<UTL_atomic_fifo<ins_decoded_file*>> s_decode_fifo;
+    std::unique_ptr<UTL_atomic_fifo<ins_file_result*>> s_out_fifo;
+    std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_sign_fifo; // signed requests, to their reader
+    UTL_fifo_stage<ins_url_signer> s_url_signer;
+    std::vector<UTL_fifo_stage<ins_url_reader>> s_net_readers;
+    UTL_fifo_stage<ins_dvd_reader> s_dvd_reader;
+    UTL_fifo_stage<ins_decompressor> s_decompressor; // non-null exactly while the pipeline exists
+    UTL_fifo_stage<ins_hd_writer> s_hd_writer;
+    std::deque<std::unique_ptr<ins_req_file>> s_retry_list;
 
-int s_tickets_in = 0;
-int s_tickets_out = 0;
-int s_installed_files = 0;
-int s_bad_dl = 0;
-int s_bad_net = 0;
-float s_down_now = 0;
-float s_down_tot = 0;
-float s_start_time = 0;
+    int s_tickets_in = 0;
+    int s_tickets_out = 0;
+    int s_installed_files = 0;
+    int s_bad_dl = 0;
+    int s_bad_net = 0;
+    float s_start_time = 0;
+    float s_down_now = 0;
+    float s_down_tot = 0;
+
+    // A fresh record that keeps the two figures the progress display still
+    // reads once the run has ended.
+    run_state torn_down() const
+    {
+        run_state fresh;
+        fresh.s_down_now = s_down_now;
+        fresh.s_down_tot = s_down_tot;
+        return fresh;
+    }
+};
+run_state s_run;
+
+// What outlives a run.
 dl_stats s_last_stats;
 err_code_t install_err_num = err_ok;
 std::string install_err_msg;
@@ -79,22 +96,15 @@ ins_url_signer_hooks s_signer_hooks; // tests shorten the download-URL stage's w
 // [SECTION] helpers
 // ---------------------------------------------------------------------------
 
-file_version_struct* newest_of(int entry)
-{
-    if (entry < 0 || size_t(entry) >= sim_info.histories.size()) return nullptr;
-    file_history_struct& h = sim_info.histories[size_t(entry)];
-    return h.versions.empty() ? nullptr : &h.newest();
-}
-
 int entry_count() { return int(sim_info.histories.size()); }
 bool install_flag(int entry)
 {
-    const file_version_struct* v = newest_of(entry);
+    const file_version_struct* v = ins_newest_version(entry);
     return v && v->install;
 }
 int disc_of(int entry)
 {
-    const file_version_struct* v = newest_of(entry);
+    const file_version_struct* v = ins_newest_version(entry);
     return v ? v->disc : -1;
 }
 
@@ -105,7 +115,7 @@ void skip_not_installed(int& index)
 
 std::string request_path(int entry, int disc)
 {
-    const file_version_struct* v = newest_of(entry);
+    const file_version_struct* v = ins_newest_version(entry);
     const std::string name = suffix_for_file(v ? v->path : std::string(), entry);
     if (disc != -1) return sim_info.disc_root + sim_info.release_name + "/" + name;
     return sim_info.release_name + "/" + name;
@@ -143,7 +153,7 @@ void log_all_errs(const ins_file_result& r)
 
 bool no_net_reader_free()
 {
-    for (const auto& reader : s_net_readers)
+    for (const auto& reader : s_run.s_net_readers)
         if (!reader->is_in_penalty_box_now()) return false;
     return true; // also with no net reader at all, as with a disc
 }
@@ -151,13 +161,13 @@ bool no_net_reader_free()
 void compute_stats(dl_stats& stats)
 {
     stats = dl_stats();
-    stats.file_count = s_installed_files;
-    stats.chunk_count = s_tickets_out;
-    stats.total_kb = s_down_now;
-    stats.download_time = xtim.real_time.load() - s_start_time;
-    stats.retry_count = s_bad_net + s_bad_dl;
+    stats.file_count = s_run.s_installed_files;
+    stats.chunk_count = s_run.s_tickets_out;
+    stats.total_kb = s_run.s_down_now;
+    stats.download_secs = xtim.real_time.load() - s_run.s_start_time;
+    stats.retry_count = s_run.s_bad_net + s_run.s_bad_dl;
     double n = 0, nm = 0, q = 0, dof = 0;
-    for (const auto& reader : s_net_readers) {
+    for (const auto& reader : s_run.s_net_readers) {
         const double ni = reader->rate_count();
         n += ni;
         nm += ni * reader->rate_mean();
@@ -165,8 +175,8 @@ void compute_stats(dl_stats& stats)
         dof += ni - 1;
     }
     // no samples (a disc, or nothing fetched): no rate rather than 0/0
-    stats.download_rate = n > 0 ? float(nm / n) : 0.0f;
-    stats.rate_deviation = dof > 0 ? float(std::sqrt(q / dof)) : 0.0f;
+    stats.rate_kbps = n > 0 ? float(nm / n) : 0.0f;
+    stats.rate_deviation_kbps = dof > 0 ? float(std::sqrt(q / dof)) : 0.0f;
 }
 
 // ---------------------------------------------------------------------------
@@ -175,78 +185,76 @@ void compute_stats(dl_stats& stats)
 
 void build_any_pipeline()
 {
-    s_in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_in_capacity);
-    s_encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encode_capacity);
-    s_decode_fifo = std::make_unique<UTL_atomic_fifo<ins_decoded_file*>>(k_decode_capacity);
-    s_out_fifo = std::make_unique<UTL_atomic_fifo<ins_file_result*>>(k_out_capacity);
+    s_run.s_in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_in_capacity);
+    s_run.s_encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encode_capacity);
+    s_run.s_decode_fifo = std::make_unique<UTL_atomic_fifo<ins_decoded_file*>>(k_decode_capacity);
+    s_run.s_out_fifo = std::make_unique<UTL_atomic_fifo<ins_file_result*>>(k_out_capacity);
 
     if (sim_info.data_source == ins_data_src_disc) {
-        s_dvd_reader = UTL_start_stage<ins_dvd_reader>(s_in_fifo.get(), s_encode_fifo.get());
+        s_run.s_dvd_reader =
+            UTL_start_stage<ins_dvd_reader>(s_run.s_in_fifo.get(), s_run.s_encode_fifo.get());
     } else if (sim_info.data_source == ins_data_src_url_service) {
         // the service signs each request's address; one reader fetches them all
-        s_sign_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_sign_capacity);
-        s_url_signer = UTL_start_stage<ins_url_signer>(s_in_fifo.get(), s_sign_fifo.get(),
-                                                       s_signer_hooks);
-        s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
-            s_sign_fifo.get(), s_encode_fifo.get(), std::string(), s_timing));
+        s_run.s_sign_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_sign_capacity);
+        s_run.s_url_signer = UTL_start_stage<ins_url_signer>(
+            s_run.s_in_fifo.get(), s_run.s_sign_fifo.get(), s_signer_hooks);
+        s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
+            s_run.s_sign_fifo.get(), s_run.s_encode_fifo.get(), std::string(), s_timing));
     } else {
         // every mirror takes from the same queue, so a fast one takes more
         for (const UTL_server_info& mirror : server_list.mirrors)
-            s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
-                s_in_fifo.get(), s_encode_fifo.get(), "http://" + mirror.host + mirror.path,
-                s_timing));
+            s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
+                s_run.s_in_fifo.get(), s_run.s_encode_fifo.get(),
+                "http://" + mirror.host + mirror.path, s_timing));
     }
-    s_decompressor = UTL_start_stage<ins_decompressor>(s_encode_fifo.get(), s_decode_fifo.get());
-    s_hd_writer = UTL_start_stage<ins_hd_writer>(s_decode_fifo.get(), s_out_fifo.get());
+    s_run.s_decompressor =
+        UTL_start_stage<ins_decompressor>(s_run.s_encode_fifo.get(), s_run.s_decode_fifo.get());
+    s_run.s_hd_writer =
+        UTL_start_stage<ins_hd_writer>(s_run.s_decode_fifo.get(), s_run.s_out_fifo.get());
 
-    s_tickets_in = s_tickets_out = s_installed_files = s_bad_dl = s_bad_net = 0;
-    s_down_now = s_down_tot = 0;
+    // the counters are fresh from the last tear-down; the kept two start over
+    s_run.s_down_now = s_run.s_down_tot = 0;
     for (const file_history_struct& h : sim_info.histories)
-        if (!h.versions.empty() && h.newest().install) s_down_tot += h.newest().compressed_kb;
-    s_start_time = xtim.real_time.load();
+        if (h.newest().install) s_run.s_down_tot += h.newest().compressed_kb;
+    s_run.s_start_time = xtim.real_time.load();
 }
 
 void nuke_any_pipeline()
 {
-    if (s_out_fifo) compute_stats(s_last_stats);
+    if (s_run.s_out_fifo) compute_stats(s_last_stats);
     auto drop = [](ins_file_result* r) { delete r; };
     // Requests nobody took yet are not wanted any more; taking them out also
     // leaves room for every reader's halt token, so no halt can block.
     auto drop_requests = [] {
         ins_req_file* r = nullptr;
-        while (s_in_fifo && s_in_fifo->read(r, 0)) {
-                delete r;
-        }
+        while (s_run.s_in_fifo && s_run.s_in_fifo->read(r, 0)) delete r;
     };
-    if (s_dvd_reader) {
+    if (s_run.s_dvd_reader) {
         drop_requests();
-        s_dvd_reader->stop_draining(*s_out_fifo, drop);
-        s_dvd_reader.reset();
+        s_run.s_dvd_reader->stop_draining(*s_run.s_out_fifo, drop);
+        s_run.s_dvd_reader.reset();
     }
-    if (s_url_signer) {
+    if (s_run.s_url_signer) {
         drop_requests();
-        s_url_signer->stop_draining(*s_out_fifo, drop);
-        s_url_signer.reset();
+        s_run.s_url_signer->stop_draining(*s_run.s_out_fifo, drop);
+        s_run.s_url_signer.reset();
     }
     // The readers share one input queue: all halt tokens go in before any
     // reader waits for its thread, or one reader could eat another's token.
+    // Each stage cancels itself as it stops, so no transfer holds it up.
     drop_requests();
-    for (auto& reader : s_net_readers) reader->send_halt();
-    for (auto it = s_net_readers.rbegin(); it != s_net_readers.rend(); ++it) {
-        (*it)->stop_draining(*s_out_fifo, drop);
+    for (auto& reader : s_run.s_net_readers) reader->send_halt();
+    for (auto it = s_run.s_net_readers.rbegin(); it != s_run.s_net_readers.rend(); ++it) {
+        (*it)->stop_draining(*s_run.s_out_fifo, drop);
         it->reset();
     }
-    s_net_readers.clear();
-    if (s_decompressor) s_decompressor->stop_draining(*s_out_fifo, drop);
-    if (s_hd_writer) s_hd_writer->stop_draining(*s_out_fifo, drop);
-    s_decompressor.reset();
-    s_hd_writer.reset();
-    s_retry_list.clear();
-    s_in_fifo.reset();
-    s_encode_fifo.reset();
-    s_decode_fifo.reset();
-    s_out_fifo.reset();
-    s_sign_fifo.reset();
+    s_run.s_net_readers.clear();
+    if (s_run.s_decompressor) s_run.s_decompressor->stop_draining(*s_run.s_out_fifo, drop);
+    if (s_run.s_hd_writer) s_run.s_hd_writer->stop_draining(*s_run.s_out_fifo, drop);
+    s_run.s_decompressor.reset();
+    s_run.s_hd_writer.reset();
+    // every stage is gone: the queues, the retry list and the counters go too
+    s_run = s_run.torn_down();
 }
 
 void store_error(const ins_err& err)
@@ -266,17 +274,25 @@ bool ask_again(const ins_file_result& result, int disc)
     for (int s : req->slots) first = std::min(first, s);
     req->path = request_path(first, disc);
     ins_req_file* raw = req.get();
-    if (s_retry_list.empty() && s_in_fifo->write(raw, 0)) {
+    if (s_run.s_retry_list.empty() && s_run.s_in_fifo->write(raw, 0)) {
         req.release();
-        ++s_tickets_in;
+        ++s_run.s_tickets_in;
     } else {
-        s_retry_list.push_back(std::move(req)); // a later frame moves it in
+        s_run.s_retry_list.push_back(std::move(req)); // a later frame moves it in
     }
     if (no_net_reader_free()) {
         store_error(result.err);
         return true;
     }
     return false;
+}
+
+// Every stage that fetches or reads answers the rest as cancelled at once.
+void cancel_sources()
+{
+    for (auto& reader : s_run.s_net_readers) reader->cancel();
+    if (s_run.s_url_signer) s_run.s_url_signer->cancel();
+    if (s_run.s_dvd_reader) s_run.s_dvd_reader->cancel();
 }
 
 // A program that ends with a run in flight: the stages' own deleters would
@@ -286,10 +302,8 @@ bool ask_again(const ins_file_result& result, int disc)
 // another file and may otherwise be destroyed first.
 void drain_at_exit()
 {
-    if (!s_decompressor) return;
-    for (auto& reader : s_net_readers) reader->cancel();
-    if (s_url_signer) s_url_signer->cancel();
-    if (s_dvd_reader) s_dvd_reader->cancel();
+    if (!s_run.s_decompressor) return;
+    cancel_sources();
     nuke_any_pipeline();
 }
 
@@ -301,7 +315,9 @@ void drain_at_exit()
 
 int install_files(int& next, int disc, int& progress)
 {
-    if (!s_decompressor) {
+    if (!s_run.s_decompressor) {
+        // the start and end lines on standard output are the run's timing
+        // record, read by whoever watches a run; their text stays as it is
         printf("Start time: %f\n", double(xtim.real_time.load()));
         fflush(stdout);
         static const bool drain_registered = std::atexit(drain_at_exit) == 0;
@@ -310,12 +326,12 @@ int install_files(int& next, int disc, int& progress)
     }
 
     // requests asked again that found the queue full, oldest first
-    while (!s_retry_list.empty()) {
-        ins_req_file* raw = s_retry_list.front().get();
-        if (!s_in_fifo->write(raw, 0)) break;
-        s_retry_list.front().release();
-        s_retry_list.pop_front();
-        ++s_tickets_in;
+    while (!s_run.s_retry_list.empty()) {
+        ins_req_file* raw = s_run.s_retry_list.front().get();
+        if (!s_run.s_in_fifo->write(raw, 0)) break;
+        s_run.s_retry_list.front().release();
+        s_run.s_retry_list.pop_front();
+        ++s_run.s_tickets_in;
     }
 
     skip_not_installed(next);
@@ -331,21 +347,22 @@ int install_files(int& next, int disc, int& progress)
         auto req = std::make_unique<ins_req_file>();
         const int after = get_slot_set(next, req->slots);
         req->path = request_path(next, disc);
-        if (!s_in_fifo->write(req.get(), 0)) break;
+        if (!s_run.s_in_fifo->write(req.get(), 0)) break;
         req.release();
-        ++s_tickets_in;
+        ++s_run.s_tickets_in;
         next = after;
     }
 
     // collect
     ins_file_result* raw = nullptr;
-    while (s_out_fifo->read(raw, 0)) {
+    while (s_run.s_out_fifo->read(raw, 0)) {
         std::unique_ptr<ins_file_result> result(raw);
-        ++s_tickets_out;
-        const bool budget_holds = s_bad_dl < 5 || s_tickets_out > 50 * s_bad_dl;
+        ++s_run.s_tickets_out;
+        const bool budget_holds =
+            s_run.s_bad_dl < 5 || s_run.s_tickets_out > 50 * s_run.s_bad_dl;
         if (is_bad_net(*result)) {
             log_err(result->err);
-            ++s_bad_net;
+            ++s_run.s_bad_net;
             if (ask_again(*result, disc)) return ins_run_no_reader;
             continue;
         }
@@ -354,7 +371,7 @@ int install_files(int& next, int disc, int& progress)
             log_err(result->err);
             halden_log_write(halden_log_error, "INS",
                              "We will retry the file to see if we can get a clean download.");
-            ++s_bad_dl;
+            ++s_run.s_bad_dl;
             if (ask_again(*result, disc)) return ins_run_no_reader;
             continue;
         }
@@ -365,23 +382,23 @@ int install_files(int& next, int disc, int& progress)
         if (first->code != err_ok) {
             if (bad_dl)
                 halden_log_write(halden_log_error, "INS", "Halting on our %d bad DL of %d tickets.\n",
-                                 s_bad_dl, s_tickets_out);
+                                 s_run.s_bad_dl, s_run.s_tickets_out);
             store_error(*first);
             return ins_run_halted;
         }
         for (const one_file_result& f : result->files) {
-            const file_version_struct* v = newest_of(f.slot);
+            const file_version_struct* v = ins_newest_version(f.slot);
             if (!v || !v->install) continue;
-            s_down_now += v->compressed_kb;
+            s_run.s_down_now += v->compressed_kb;
             progress = std::max(progress, f.slot + 1);
-            ++s_installed_files;
+            ++s_run.s_installed_files;
         }
     }
 
     skip_not_installed(progress);
 
     if (next >= entry_count()) {
-        if (s_tickets_in == s_tickets_out && s_retry_list.empty()) {
+        if (s_run.s_tickets_in == s_run.s_tickets_out && s_run.s_retry_list.empty()) {
             printf("end time: %f\n", double(xtim.real_time.load()));
             fflush(stdout);
             nuke_any_pipeline();
@@ -389,8 +406,8 @@ int install_files(int& next, int disc, int& progress)
         }
         return ins_run_running;
     }
-    if (s_tickets_in == s_tickets_out && s_retry_list.empty() && disc_of(next) != disc &&
-        install_flag(next))
+    if (s_run.s_tickets_in == s_run.s_tickets_out && s_run.s_retry_list.empty() &&
+        disc_of(next) != disc && install_flag(next))
         return ins_run_next_disc;
     return ins_run_running;
 }
@@ -401,23 +418,21 @@ int install_files(int& next, int disc, int& progress)
 
 int install_files_kill()
 {
-    if (!s_decompressor) return 1;
-    for (auto& reader : s_net_readers) reader->cancel();
-    if (s_url_signer) s_url_signer->cancel();
-    if (s_dvd_reader) s_dvd_reader->cancel();
-    while (s_tickets_out < s_tickets_in) {
+    if (!s_run.s_decompressor) return 1;
+    cancel_sources();
+    while (s_run.s_tickets_out < s_run.s_tickets_in) {
         ins_file_result* raw = nullptr;
-        if (!s_out_fifo->read(raw, -1)) continue;
+        if (!s_run.s_out_fifo->read(raw, -1)) continue;
         std::unique_ptr<ins_file_result> result(raw);
         log_all_errs(*result);
-        ++s_tickets_out;
+        ++s_run.s_tickets_out;
     }
-    s_retry_list.clear();
+    s_run.s_retry_list.clear();
     nuke_any_pipeline();
     return 1;
 }
 
-bool install_files_running() { return s_decompressor != nullptr; }
+bool install_files_running() { return s_run.s_decompressor != nullptr; }
 
 err_code_t install_files_get_error(std::string& msg, bool clear)
 {
@@ -437,7 +452,7 @@ int install_refused_count() { return int(sim_info.refused_paths.size()); }
 
 void install_get_download_stats(dl_stats& stats)
 {
-    if (!s_out_fifo) {
+    if (!s_run.s_out_fifo) {
         stats = s_last_stats;
         return;
     }
@@ -448,19 +463,19 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
                                 float& total)
 {
     if (sim_info.data_source == ins_data_src_mirrors) {
-        for (size_t i = 0; i < s_net_readers.size(); ++i) {
+        for (size_t i = 0; i < s_run.s_net_readers.size(); ++i) {
             const std::string name = i < server_list.mirrors.size() ? server_list.mirrors[i].name : "";
-            const auto& reader = s_net_readers[i];
+            const auto& reader = s_run.s_net_readers[i];
             rates.emplace_back(name, reader->is_in_penalty_box_now() ? -1.0f : reader->get_dl_rate_now());
         }
-    } else if (sim_info.data_source == ins_data_src_url_service && !s_net_readers.empty()) {
-        const auto& reader = s_net_readers.front();
+    } else if (sim_info.data_source == ins_data_src_url_service && !s_run.s_net_readers.empty()) {
+        const auto& reader = s_run.s_net_readers.front();
         const bool waiting = reader->is_in_penalty_box_now() ||
-                             (s_url_signer && s_url_signer->is_in_penalty_box_now());
+                             (s_run.s_url_signer && s_run.s_url_signer->is_in_penalty_box_now());
         rates.emplace_back(UTL_get_url_service_name(), waiting ? -1.0f : reader->get_dl_rate_now());
     }
-    done = s_down_now;
-    total = s_down_tot;
+    done = s_run.s_down_now;
+    total = s_run.s_down_tot;
 }
 
 void ins_set_url_timing(const ins_url_timing& timing) { s_timing = timing; }

@@ -14,6 +14,7 @@
 #include "WIN_app.h"
 #include "ZAZOVO_alert.h"
 #include "ins_globals.h"
+#include "ins_stage_slots.h"
 
 #include <algorithm>
 
@@ -25,13 +26,6 @@ int g_want_global = 0;
 namespace {
 
 std::string g_web_site = "http://halden.invalid/";
-
-const file_version_struct* newest_of(int entry)
-{
-    if (entry < 0 || size_t(entry) >= sim_info.histories.size()) return nullptr;
-    const file_history_struct& h = sim_info.histories[size_t(entry)];
-    return h.versions.empty() ? nullptr : &h.newest();
-}
 
 bool wanted(const file_version_struct& v)
 {
@@ -65,7 +59,7 @@ bool want_this_f(int entry, int version)
 
 bool want_newest(int entry)
 {
-    const file_version_struct* v = newest_of(entry);
+    const file_version_struct* v = ins_newest_version(entry);
     return v && wanted(*v);
 }
 
@@ -82,7 +76,6 @@ void init_directory()
     for (auto& column : stg.available_cells)
         for (int& cell : column) cell = 0;
     for (const file_history_struct& h : sim_info.histories) {
-        if (h.versions.empty()) continue;
         const file_version_struct& v = h.newest();
         if (v.scenery != 1) continue;
         // the manifest's numbers are not trusted to stay on the map
@@ -141,7 +134,7 @@ void scenery_from_install(int preset)
 
 std::string suffix_for_file(const std::string& path, int entry)
 {
-    const file_version_struct* v = newest_of(entry);
+    const file_version_struct* v = ins_newest_version(entry);
     const int packaging = v ? (v->packaging & 0xC0) : ins_pack_raw;
     switch (packaging) {
     case ins_pack_folder: {
@@ -159,7 +152,7 @@ std::string suffix_for_file(const std::string& path, int entry)
 int get_slot_set(int entry, std::vector<int>& slots)
 {
     slots.clear();
-    const file_version_struct* first = newest_of(entry);
+    const file_version_struct* first = ins_newest_version(entry);
     if (!first || (first->packaging & 0xC0) != ins_pack_folder) {
         slots.push_back(entry);
         return entry + 1;
@@ -169,7 +162,7 @@ int get_slot_set(int entry, std::vector<int>& slots)
     const int count = int(sim_info.histories.size());
     int i = entry;
     for (; i < count; ++i) {
-        const file_version_struct* v = newest_of(i);
+        const file_version_struct* v = ins_newest_version(i);
         if (!v || !v->install) continue;
         if ((v->packaging & 0xC0) != ins_pack_folder) break;
         get_path_with_path(other, v->path);
@@ -183,7 +176,6 @@ int highest_known_version(const std::string& path)
 {
     int best = 0;
     for (const file_history_struct& h : sim_info.histories) {
-        if (h.versions.empty()) continue;
         const file_version_struct& newest = h.newest();
         if (newest.path != path || newest.installed_md5 == "NONE") continue;
         for (const file_version_struct& v : h.versions)

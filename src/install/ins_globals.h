@@ -42,6 +42,8 @@ struct file_version_struct {
 };
 
 // The versions of one file in manifest order; the last one is the newest.
+// A history is never empty: the manifest reader opens one only with its first
+// version, so readers call newest() without a guard.
 struct file_history_struct {
     std::vector<file_version_struct> versions;
 

@@ -4,9 +4,11 @@
 #include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_log.h"
+#include "ins_analytics.h" // with the run's header: one statistics record for both
 #include "ins_engine.h"
 #include "ins_engine_run.h"
 #include "WIN_app.h"
+#include "engine_globals_guard.h"
 #include "ins_globals.h"
 #include "mirror_fixture.h"
 #include "sample_run_util.h"
@@ -40,16 +42,12 @@ protected:
     {
         halden_log_stop();
         halden_log_start();
-        saved_dest = dest_dir_path;
         prepare_sample_run(dir, "5", "40", ins_data_src_mirrors);
     }
     void TearDown() override
     {
         install_files_kill();
         ins_set_url_timing(ins_url_timing());
-        server_list = UTL_server_info_list();
-        sim_info.clear();
-        dest_dir_path = saved_dest;
     }
     void serve_from(const mirror_server& server)
     {
@@ -78,7 +76,7 @@ protected:
     }
 
     temp_dir dir;
-    std::string saved_dest;
+    halden_test::engine_globals_guard globals; // restored before dir goes
 };
 
 TEST_F(RunTest, NothingToInstallIsDoneAtOnce)
@@ -136,7 +134,9 @@ TEST_F(RunTest, NetworkFailureWhileEveryReaderSitsOutAPenalty)
     EXPECT_GT(total, 0);
 
     int r = ins_run_running;
-    while (r == ins_run_running) r = install_files(next, -1, progress);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (r == ins_run_running && std::chrono::steady_clock::now() < limit)
+        r = install_files(next, -1, progress);
     ASSERT_EQ(ins_run_no_reader, r);
     std::string msg;
     EXPECT_TRUE(UTL_http_is_error_bad_net(install_files_get_error(msg, true))) << msg;
@@ -170,9 +170,9 @@ namespace {
 TEST(RunDisc, AskForTheNextDiscOnceThisOneIsDone)
 {
     temp_dir dir;
+    halden_test::engine_globals_guard globals;
     halden_test::make_sample_release({"--generate", dir / "source", "--seed", "9", "--files", "30",
                                       "--out", dir / "served", "--disc", dir / "disc"});
-    const std::string saved_dest = dest_dir_path, saved_temp = temp_path;
     dest_dir_path = dir / "inst/";
     temp_path = dir / "tmp/"; // the disc's manifest is unpacked there
     std::filesystem::create_directories(temp_path);
@@ -203,10 +203,6 @@ TEST(RunDisc, AskForTheNextDiscOnceThisOneIsDone)
     EXPECT_EQ(last + 1, progress);
     EXPECT_EQ("", run_command("diff -r --no-dereference -x Output " + shell_quote(dir / "source") +
                               " " + shell_quote(dest_dir_path) + " || true"));
-    install_files_kill();
-    sim_info.clear();
-    dest_dir_path = saved_dest;
-    temp_path = saved_temp;
 }
 
 TEST(TooOld, NewFormatAlertsOpensTheDownloadPageAndQuits)

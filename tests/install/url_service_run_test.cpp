@@ -5,6 +5,7 @@
 #include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_log.h"
+#include "engine_globals_guard.h"
 #include "ins_engine.h"
 #include "ins_engine_run.h"
 #include "ins_globals.h"
@@ -36,7 +37,6 @@ protected:
         UTL_net_startup();
         halden_log_stop();
         halden_log_start();
-        saved_dest = dest_dir_path;
         prepare_sample_run(dir, "11", "60", ins_data_src_url_service);
         if (HasFatalFailure()) return;
         server = std::make_unique<mirror_server>(dir / "served");
@@ -48,8 +48,6 @@ protected:
         install_files_kill();
         ins_set_url_signer_hooks(ins_url_signer_hooks());
         UTL_set_url_service_address("");
-        sim_info.clear();
-        dest_dir_path = saved_dest;
     }
     // frames until the answer is neither running nor 4 (or the time is up: -1)
     int run_frames(int& next, int& progress, std::chrono::seconds limit = std::chrono::seconds(60))
@@ -70,7 +68,7 @@ protected:
     }
 
     temp_dir dir;
-    std::string saved_dest;
+    halden_test::engine_globals_guard globals; // restored before dir goes
     std::unique_ptr<mirror_server> server;
 };
 
