@@ -262,7 +262,7 @@ int main(int argc, const char** argv)
     dest_dir_path = to;
 
     const std::string log = cmdline.get_option("--log");
-    if (!log.empty()) xer.open(log, std::ios::out | std::ios::trunc);
+    if (!log.empty()) halden_log_open(log);
     halden_log_start();
     UTL_net_startup();
     UTL_http_init();

@@ -237,10 +237,9 @@ int check_table(const std::string& path, const std::set<std::string>& texts)
 {
     const std::string name = fs::path(path).filename().string();
     const std::string log_path = (fs::temp_directory_path() / "translation_check_log.txt").string();
-    xer.open(log_path, std::ios::out | std::ios::trunc);
+    halden_log_open(log_path);
     UTL_translate_load_path(language_of_file(path), path);
-    xer.close();
-    xer.clear();
+    halden_log_close();
 
     int problems = 0;
     std::ifstream log(log_path);

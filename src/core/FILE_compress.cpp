@@ -21,7 +21,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <locale.h>
-#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -249,16 +248,6 @@ zip_mem_file::zip_mem_file(const void* data_, unsigned long length_)
 
 namespace {
 
-// The archive diagnostics are whole lines written to the log file at once;
-// one lock keeps the lines of two extracting threads apart.
-void xer_line(const std::string& text)
-{
-    static std::mutex lock;
-    std::lock_guard<std::mutex> hold(lock);
-    xer.write(text.data(), std::streamsize(text.size()));
-    xer.flush();
-}
-
 std::string code_text(err_code_t e) { return std::to_string(int32_t(e)); }
 
 // The current entry's bytes. The announced size is checked first, and memory
@@ -310,7 +299,7 @@ entry_times zip_entry_time(const tm_unz& d)
 
 void log_entry_failure(const char* what, err_code_t e, const std::string& path)
 {
-    xer_line(std::string(what) + code_text(e) + ". file = " + sErrFile + " line = " +
+    halden_log_text(std::string(what) + code_text(e) + ". file = " + sErrFile + " line = " +
              std::to_string(sErrLine) + ". inFile=" + path + ".\n");
 }
 
@@ -371,7 +360,7 @@ err_code_t extract_entries(unzFile zf, const std::string& out_dir, std::string* 
                                         nullptr, 0);
         }
         if (r != UNZ_OK) {
-            xer_line("unzGetCurrentFileInfo err != UNZ_OK! err=" + code_text(zip_code(r)) + "\n");
+            halden_log_text("unzGetCurrentFileInfo err != UNZ_OK! err=" + code_text(zip_code(r)) + "\n");
             if (r == UNZ_END_OF_LIST_OF_FILE) return err_ok;
             return ARC_FAIL(zip_code(r));
         }
@@ -385,7 +374,7 @@ err_code_t extract_entries(unzFile zf, const std::string& out_dir, std::string* 
         bool safe = split_entry_name(name, stored_parts) && split_entry_name(rel, parts) &&
                     !parts.empty();
         if (!safe) {
-            xer_line("Skipped the zip entry \"" + name + "\": it would lead out of " + out_dir + "\n");
+            halden_log_text("Skipped the zip entry \"" + name + "\": it would lead out of " + out_dir + "\n");
         } else if (is_mac_resource(name)) {
             // resource forks of another system: nothing to install
         } else if (!name.empty() && name.back() == '/') {
@@ -397,7 +386,7 @@ err_code_t extract_entries(unzFile zf, const std::string& out_dir, std::string* 
             e = unzip_file(zf, root, parts, path, info);
         }
         if (e) {
-            xer_line("UNZIP zip_to_file failed with err=" + code_text(e) + "\n");
+            halden_log_text("UNZIP zip_to_file failed with err=" + code_text(e) + "\n");
             return e;
         }
 
@@ -419,7 +408,7 @@ err_code_t zip_to_file_common(const char* zip_path, const void* data, unsigned l
 
     err_code_t e = err_ok;
     if (!zf.get()) {
-        xer_line("OK I am about to report that I could not open a zip file for extraction!\n"
+        halden_log_text("OK I am about to report that I could not open a zip file for extraction!\n"
                  "That incoming file is " + shown + "\n" +
                  "In c-form, it is " + shown.c_str() + "\n" +
                  "The size is " + std::to_string(shown.size()) + "\n");
@@ -428,7 +417,7 @@ err_code_t zip_to_file_common(const char* zip_path, const void* data, unsigned l
         e = extract_entries(zf.get(), out_dir, name_out, rename_first);
     }
     if (e) {
-        xer_line("Zip to file failed with error err = " + code_text(e) + ". file = " + sErrFile +
+        halden_log_text("Zip to file failed with error err = " + code_text(e) + ". file = " + sErrFile +
                  " line = " + std::to_string(sErrLine) + ". zip_file=" + shown +
                  ", out_dir=" + out_dir + ".\n");
     }
@@ -645,7 +634,7 @@ err_code_t p7z_error(archive* a)
 {
     const char* raw = archive_error_string(a);
     std::string_view text = raw ? raw : "";
-    xer_line("7z reader: " + std::string(text) + "\n");
+    halden_log_text("7z reader: " + std::string(text) + "\n");
     int e = archive_errno(a);
     if (e == ENOMEM) return p7z_code(p7z_out_of_memory);
     if (text.find("CRC") != std::string_view::npos) return p7z_code(p7z_crc_error);
@@ -678,7 +667,7 @@ public:
         if (!a_) return ARC_FAIL(p7z_code(p7z_out_of_memory));
         archive_read_support_format_7zip(a_);
         if (archive_read_open_fd(a_, fd_.get(), 1 << 16) != ARCHIVE_OK) {
-            xer_line("7z reader: " + std::string(archive_error_string(a_) ? archive_error_string(a_) : "") + "\n");
+            halden_log_text("7z reader: " + std::string(archive_error_string(a_) ? archive_error_string(a_) : "") + "\n");
             return ARC_FAIL(zip_err_open_failed);
         }
         return err_ok;
@@ -790,7 +779,7 @@ err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
         std::string name = stored ? stored : "";
         mode_t type = archive_entry_filetype(entry);
         if (!split_entry_name(name, stored_parts) || stored_parts.empty()) {
-            xer_line("Skipped the 7z entry \"" + name + "\": it would lead out of " + out_dir + "\n");
+            halden_log_text("Skipped the 7z entry \"" + name + "\": it would lead out of " + out_dir + "\n");
             continue;
         }
         if (type == AE_IFDIR) {
@@ -799,14 +788,14 @@ err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
             continue;
         }
         if (type != AE_IFREG && type != AE_IFLNK) {
-            xer_line("Skipped the 7z entry \"" + name + "\": not a file, folder or link\n");
+            halden_log_text("Skipped the 7z entry \"" + name + "\": not a file, folder or link\n");
             continue;
         }
         const bool renamed = first_file && rename && name_out;
         first_file = false;
         const std::string rel = renamed ? *name_out : name;
         if (!split_entry_name(rel, parts) || parts.empty()) {
-            xer_line("Skipped the 7z entry \"" + rel + "\": it would lead out of " + out_dir + "\n");
+            halden_log_text("Skipped the 7z entry \"" + rel + "\": it would lead out of " + out_dir + "\n");
             continue;
         }
         heap_block block;
@@ -834,7 +823,7 @@ err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
         if (!e && name_out) *name_out = root.full() + rel;
     }
     if (e) {
-        xer_line("7z to file failed with error err = " + code_text(e) + ". file = " + sErrFile +
+        halden_log_text("7z to file failed with error err = " + code_text(e) + ". file = " + sErrFile +
                  " line = " + std::to_string(sErrLine) + ". 7z_file=" + path +
                  ", out_dir=" + out_dir + ".\n");
     }

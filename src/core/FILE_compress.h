@@ -3,7 +3,7 @@
 // hold a '..' component are skipped, nothing is ever written through a
 // symbolic link (one the archive made or one already on disk), sizes an
 // archive announces are checked before memory is reserved, and damaged data
-// gives an error code, never a crash. Failures are logged to xer and returned.
+// gives an error code, never a crash. Failures are logged to the log file and returned.
 // Any thread may call any operation; each call works on its own archive.
 // [SECTION] error codes
 // [SECTION] a memory block as a zip file

@@ -447,7 +447,7 @@ void FILE_set_finishup(FILE_finishup_fn finishup)
 int launch_app(const std::string& app, const std::string& arg, int save_state, int /*unused*/)
 {
     std::string path = path_to_full_helper(without_final_slash(app));
-    xer << "Launching: " << path << " with " << arg << "\n";
+    halden_log_line() << "Launching: " << path << " with " << arg << "\n";
 
     const char* args[] = {"-path", arg.c_str(), nullptr};
     if (!WIN_launch_app(path.c_str(), arg.empty() ? nullptr : args)) return -1;

@@ -137,7 +137,7 @@ void THREAD_shutdown()
     threads_inited = 0;
     warn_exce.reset();
     quit_exce.reset();
-    xer << "Clean exit from threads.\n";
+    halden_log_line() << "Clean exit from threads.\n";
 }
 
 // ---------------------------------------------------------------------------
@@ -157,7 +157,7 @@ int THREAD_count_workers(int processors, const char* num_workers, int threaded_g
 void THREAD_make_workers()
 {
     const int n = UTL_count_processors();
-    xer << "CPU count        : " << n << "\n";
+    halden_log_line() << "CPU count        : " << n << "\n";
     const std::string option = cmdline.get_option("--num_workers");
     const bool has_option = cmdline.has_option("--num_workers");
     const int workers =

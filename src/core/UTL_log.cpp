@@ -1,3 +1,4 @@
+// UTL_log: the ring of chunks, the log file and the one lock over both.
 #include "UTL_log.h"
 
 #include "UTL_thread.h"
@@ -8,13 +9,14 @@
 #include <cstring>
 #include <memory>
 
-std::ofstream xer;
 std::ofstream cyc;
 std::ofstream dat;
 
 const char* const halden_log_priority_text[5] = {"D/", "I/", "W/", "E/", nullptr};
 
 namespace {
+
+std::ofstream xer;   // the log file; only touched under gDebugLogLock
 
 struct log_chunk {
     std::unique_ptr<char[]> data;
@@ -160,6 +162,42 @@ void halden_log_flush()
 void halden_dump_log_to_disk()
 {
     halden_log_flush();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the log file
+
+bool halden_log_open(const std::string& path)
+{
+    UTL_scoped_lock hold(&gDebugLogLock);
+    xer.close();
+    xer.clear();
+    xer.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    const bool opened = xer.is_open();
+    // a failed open leaves a stream that quietly writes nothing
+    xer.clear();
+    return opened;
+}
+
+void halden_log_close()
+{
+    UTL_scoped_lock hold(&gDebugLogLock);
+    xer.close();
+    xer.clear();
+}
+
+bool halden_log_is_open()
+{
+    UTL_scoped_lock hold(&gDebugLogLock);
+    return xer.is_open();
+}
+
+void halden_log_text(std::string_view text)
+{
+    if (text.empty()) return;
+    UTL_scoped_lock hold(&gDebugLogLock);
+    xer.write(text.data(), std::streamsize(text.size()));
+    xer.flush();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 // UTL_log: the one log of the run. Entries from any thread collect in a ring
-// of four 16 KB chunks and reach the log file (the stream xer) when a chunk
-// is reused, on flush and at shut-down. Every entry starts with the time of
-// the run, the level and the component tag: "0:00:12.250 I/INS: ".
-// Entries never interleave; the log never fails visibly. Before
-// halden_log_start and after halden_log_stop entries are dropped.
-// [SECTION] streams
+// of four 16 KB chunks and reach the log file when a chunk is reused, on
+// flush and at shut-down. Every entry starts with the time of the run, the
+// level and the component tag: "0:00:12.250 I/INS: ". Components may also
+// write free-form text straight into the file. The file belongs to the log:
+// everything that reaches it goes through the log's one lock, so nothing
+// interleaves; the log never fails visibly. Before halden_log_start and after
+// halden_log_stop entries are dropped (free-form text still reaches an open
+// file).
+// [SECTION] the log file
 // [SECTION] entries
 // [SECTION] reading the ring back
 // [SECTION] multi-line blocks
@@ -12,15 +15,44 @@
 
 #include <cstdarg>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------
-// [SECTION] streams
-// xer is the log file: start-up opens it; components may also write free-form
-// lines into it directly (they reach the file at once, ahead of unflushed
-// entries). cyc and dat are never opened by this system.
-extern std::ofstream xer;
+// [SECTION] the log file
+// Start-up opens the file (truncating it) and shut-down closes it; a file that
+// cannot be opened leaves a log that writes nothing to disk. Any thread.
+bool halden_log_open(const std::string& path);
+void halden_log_close();   // flushes first; unflushed ring text stays in the ring
+bool halden_log_is_open();
+
+// Free-form text straight into the file, as it stands (the caller ends its
+// lines), under the log's lock, flushed at once: it lands ahead of entries
+// that were logged earlier but not yet flushed. Any thread.
+void halden_log_text(std::string_view text);
+
+// Builds free-form text with stream output and hands it to halden_log_text
+// when it dies: halden_log_line() << "CPU count        : " << n << "\n";
+class halden_log_line {
+public:
+    halden_log_line() = default;
+    ~halden_log_line() { halden_log_text(text_.view()); }
+    halden_log_line(const halden_log_line&) = delete;
+    halden_log_line& operator=(const halden_log_line&) = delete;
+    template <class T>
+    halden_log_line& operator<<(const T& value)
+    {
+        text_ << value;
+        return *this;
+    }
+
+private:
+    std::ostringstream text_;
+};
+
+// Never opened by this system; kept for components that name them.
 extern std::ofstream cyc;
 extern std::ofstream dat;
 
@@ -47,7 +79,7 @@ void halden_log_write_va(halden_log_priority level, const char* tag, const char*
                          va_list args);
 void halden_log_write_raw(const char* begin, const char* end);   // bytes as they are
 
-// Sends every unwritten byte of the ring to xer, oldest first, and flushes it.
+// Sends every unwritten byte of the ring to the file, oldest first, and flushes it.
 void halden_log_flush();
 void halden_dump_log_to_disk();   // the same; shut-down's name for it
 

@@ -47,7 +47,7 @@ void* UTL_thread_join(unsigned long* thread, unsigned long* /*id*/)
 {
     void* result = nullptr;
     int err = pthread_join(static_cast<pthread_t>(*thread), &result);
-    if (err) xer << "Warning: wait on thread cleanup failed with error " << err << "\n";
+    if (err) halden_log_line() << "Warning: wait on thread cleanup failed with error " << err << "\n";
     return result;
 }
 
@@ -76,7 +76,7 @@ int UTL_count_processors_in(const char* cpuinfo_path)
                      "support. I'll assume for right now that you have one CPU. The error that\n"
                      "I got was:\n\t%s\n",
                      std::strerror(errno));
-        xer << "Linux CPU detect failed -- /proc/cpuinfo couldn't be opened\n";
+        halden_log_line() << "Linux CPU detect failed -- /proc/cpuinfo couldn't be opened\n";
         return 1;
     }
     int count = 0;
@@ -89,7 +89,7 @@ int UTL_count_processors_in(const char* cpuinfo_path)
                  "LINUX: I searched /proc/cpuinfo for processors, and did not find any. I\n"
                  "have no idea how your computer is working right now. "
                  "In the mean time, I'll assume for right now\nthat you have one CPU.\n");
-    xer << "Linux CPU detect failed -- no processors in /proc/cpuinfo\n";
+    halden_log_line() << "Linux CPU detect failed -- no processors in /proc/cpuinfo\n";
     return 1;
 }
 

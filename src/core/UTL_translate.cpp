@@ -303,17 +303,17 @@ std::vector<int> sorted_placeholders(const std::string& text)
     return numbers;
 }
 
-// One entry line of the table; its complaints go to xer.
+// One entry line of the table; its complaints go to the log file.
 void read_entry(table_set& tables, int dictionary, const std::string& line)
 {
     const std::string head = "ERROR: language file line '" + line + "'";
     const size_t split = line.find("====");
     if (split == std::string::npos) {
-        xer << head << " missing ==== splitter.\n";
+        halden_log_line() << head << " missing ==== splitter.\n";
         return;
     }
     if (split + 4 == line.size()) {
-        xer << head << " missing right side translation.\n";
+        halden_log_line() << head << " missing right side translation.\n";
         return;
     }
     std::string key = line.substr(0, split);
@@ -322,17 +322,17 @@ void read_entry(table_set& tables, int dictionary, const std::string& line)
     str_unescape(translation);
 
     if (sorted_placeholders(key) != sorted_placeholders(translation))
-        xer << head << "' has incorrect translated parameters.\n";
-    if (!is_valid_utf8(line)) xer << head << "' contains invalid UTF8 characters.\n";
-    if (!tips_match(key, translation)) xer << head << "' does not have its help tips correctly formatted.\n";
+        halden_log_line() << head << "' has incorrect translated parameters.\n";
+    if (!is_valid_utf8(line)) halden_log_line() << head << "' contains invalid UTF8 characters.\n";
+    if (!tips_match(key, translation)) halden_log_line() << head << "' does not have its help tips correctly formatted.\n";
     if (leading_spaces(key) != leading_spaces(translation))
-        xer << head << "' does not have the same leading spaces.\n";
+        halden_log_line() << head << "' does not have the same leading spaces.\n";
     if (trailing_spaces(key) != trailing_spaces(translation))
-        xer << head << "' does not have the same trailing spaces.\n";
+        halden_log_line() << head << "' does not have the same trailing spaces.\n";
 
     auto [at, added] = tables.dict[dictionary].emplace(key, translation);
     if (!added)
-        xer << head << " is a second translation of " << at->first << "====" << at->second << "\n";
+        halden_log_line() << head << " is a second translation of " << at->first << "====" << at->second << "\n";
 }
 
 // The entry keyword at the start of a line, after blanks: 0 "STRING", 1
@@ -375,7 +375,7 @@ void UTL_translate_load_path(int lang, const std::string& path)
 {
     test_mode_from_cmdline();
     const std::string label = UTL_lang_get_button(lang);
-    xer << " ==== CHANGING LANGUAGE TO: " << (label.empty() ? label : label.substr(1)) << ". ====\n";
+    halden_log_line() << " ==== CHANGING LANGUAGE TO: " << (label.empty() ? label : label.substr(1)) << ". ====\n";
 
     auto tables = std::make_shared<table_set>();
     tables->plural_mode = UTL_lang_get_plural_mode(lang);
@@ -383,17 +383,17 @@ void UTL_translate_load_path(int lang, const std::string& path)
     publish(std::make_shared<const table_set>(*tables));
 
     if (path.empty()) {
-        xer << "Could not find translation file: " << "; using English.\n";
+        halden_log_line() << "Could not find translation file: " << "; using English.\n";
         return;
     }
     xmap_class file(path);
     if (!file.begin) {
-        xer << "Could not find translation file: " << path << "; using English.\n";
+        halden_log_line() << "Could not find translation file: " << path << "; using English.\n";
         return;
     }
     static const int versions[] = {900, 0};
     if (file.check_file(file_header_text, versions, "TRANSLATION", nullptr) != 900) {
-        xer << "Translation file " << path << " is not version 900 or has a bad header.\n";
+        halden_log_line() << "Translation file " << path << " is not version 900 or has a bad header.\n";
         return;
     }
 
@@ -409,13 +409,12 @@ void UTL_translate_load_path(int lang, const std::string& path)
 
     for (const auto& [key, translation] : tables->dict[1])
         if (!tables->dict[0].count(key))
-            xer << "WARNING: language file line " << key << "====" << translation
+            halden_log_line() << "WARNING: language file line " << key << "====" << translation
                 << " is provided in genitive but not plural case.\n";
 
     tables->has_translation = true;
     if (cmdline.has_option("--missing_strings")) *UTL_translate_missing_switch() = 1;
     publish(std::move(tables));
-    xer.flush();
 }
 
 void UTL_translate_setup_for_lang()

@@ -117,7 +117,7 @@ const char* xmap_class::retry(const std::string& path_, int64_t offset, int64_t 
     if (mapped <= r) {
         // the window starts at or past the end of the file
         if (length == 0 && map_start > 0)
-            xer << "Warning: remaining file space is " << (available - r) << " and offset is "
+            halden_log_line() << "Warning: remaining file space is " << (available - r) << " and offset is "
                 << map_start << " for file " << full << "\n";
         begin = cursor = end = k_empty_image;
         return begin;
@@ -128,8 +128,7 @@ const char* xmap_class::retry(const std::string& path_, int64_t offset, int64_t 
     void* m = mmap(nullptr, size_t(mapped + lead), PROT_READ, MAP_PRIVATE, fd, off_t(map_start - lead));
     if (m == MAP_FAILED) {
         int err = errno;
-        xer << "Mem file error.  Err=" << err << ", file=" << full << "\n";
-        xer.flush();
+        halden_log_line() << "Mem file error.  Err=" << err << ", file=" << full << "\n";
         return nullptr;
     }
     map_base_ = m;
@@ -192,16 +191,16 @@ int xmap_class::TXT_line_num() const
 
 void xmap_class::TXT_xer_line() const
 {
-    xer << path << ":" << TXT_line_num() << "\n";
+    halden_log_line out;
+    out << path << ":" << TXT_line_num() << "\n";
     if (begin) {
         const char* from = cursor;
         while (from != begin && from[-1] != '\r' && from[-1] != '\n') --from;
         const char* to = cursor;
         while (to != end && *to != '\r' && *to != '\n') ++to;
-        xer.write(from, to - from);
+        out << std::string_view(from, size_t(to - from));
     }
-    xer << "\n";
-    xer.flush();
+    out << "\n";
 }
 
 void xmap_class::read_n_rev(void* dest, int n)
@@ -248,7 +247,7 @@ int conditional_scanner::get_conditional(bool negation)
         s.cursor = after;
         return negation ? 1 - e->value : e->value;
     }
-    xer << "ERROR: unknown variable for IF statement.\n";
+    halden_log_line() << "ERROR: unknown variable for IF statement.\n";
     s.TXT_xer_line();
     return 1;
 }
@@ -276,10 +275,10 @@ void conditional_scanner::scan_more()
         }
         if (s.TXT_str_scan_match("ELSE", 1, '\0')) {
             if (stack_.size() == 1) {
-                xer << "WARNING: ELSE statement is not inside an IF statement.\n";
+                halden_log_line() << "WARNING: ELSE statement is not inside an IF statement.\n";
                 s.TXT_xer_line();
             } else if (top == 2 || top == -2) {
-                xer << "WARNING: more than one ELSE statement for an IF statement.\n";
+                halden_log_line() << "WARNING: more than one ELSE statement for an IF statement.\n";
                 s.TXT_xer_line();
             } else {
                 s.skip_blanks();
@@ -296,7 +295,7 @@ void conditional_scanner::scan_more()
         }
         if (s.TXT_str_scan_match("ENDIF", 1, '\0')) {
             if (stack_.size() == 1) {
-                xer << "WARNING: ENDIF in file is not matched by an IF statement.\n";
+                halden_log_line() << "WARNING: ENDIF in file is not matched by an IF statement.\n";
                 s.TXT_xer_line();
             } else {
                 stack_.pop_back();

@@ -38,7 +38,7 @@ void UTL_register_halden(const std::string& folder)
     std::string product;
     get_OS_abs_path(os_dir_prefs, product);
     if (product.empty()) {
-        xer << "WARNING: I was unable to register this copy of Halden; the Halden updater may "
+        halden_log_line() << "WARNING: I was unable to register this copy of Halden; the Halden updater may "
                "not be able to find and update Halden!  (I could not locate the user's "
                "preferences folder.)\n";
         return;
@@ -50,7 +50,7 @@ void UTL_register_halden(const std::string& folder)
 
     FILE* list = std::fopen(path.c_str(), "a");
     if (!list) {
-        xer << "WARNING: I could not write to the file " << path
+        halden_log_line() << "WARNING: I could not write to the file " << path
             << " to register this copy of Halden for the Halden updater.\n";
         return;
     }
@@ -65,7 +65,7 @@ void UTL_locate_all_haldens(std::vector<std::string>& folders)
     std::string product;
     get_OS_abs_path(os_dir_prefs, product);
     if (product.empty()) {
-        xer << "WARNING: registration of this corvane folder failed!\n";
+        halden_log_line() << "WARNING: registration of this corvane folder failed!\n";
         return;
     }
     read_list(product + k_list_name, [&](const std::string& line) {

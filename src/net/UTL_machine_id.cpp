@@ -18,8 +18,9 @@ bool GetMACAddressLIN(std::string& out)
 {
     int sock = ::socket(AF_INET, SOCK_DGRAM, 0);   // only a handle for the ioctls
     if (sock < 0) {
-        printf("Could not create a socket for the interface query: errno %d\n", errno);
-        ouf_printf(xer, "Machine id: no socket could be created (errno %d).\n", errno);
+        const int err = errno;
+        printf("Could not create a socket for the interface query: errno %d\n", err);
+        halden_log_line() << "Machine id: no socket could be created (errno " << err << ").\n";
         return false;
     }
 
@@ -47,7 +48,7 @@ bool GetMACAddressLIN(std::string& out)
     close(sock);
 
     if (!found) {
-        ouf_printf(xer, "Machine id: the interface query failed with an unknown error.\n");
+        halden_log_text("Machine id: the interface query failed with an unknown error.\n");
         return false;
     }
     out = stl_printf("%02X:%02X:%02X:%02X:%02X:%02X", hw[0], hw[1], hw[2], hw[3], hw[4], hw[5]);

@@ -6,7 +6,7 @@
 #include <string>
 
 // True with out set when an address was found; false with out unchanged.
-// Diagnostics go to standard output and the log stream xer.
+// Diagnostics go to standard output and the log file.
 bool GetMACAddressLIN(std::string& out);
 
 // What every user calls: the same answer as GetMACAddressLIN.

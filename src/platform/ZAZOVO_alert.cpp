@@ -49,7 +49,7 @@ void log_framed_box(const std::string* lines, int count)
     if (!stopping.exchange(true)) {
         if (ZAZOVO_alert_stop_t stop = g_stop.load()) stop();
         halden_dump_log_to_disk();
-        xer.close();
+        halden_log_close();
     }
     exit_now(status);
 }

@@ -1,13 +1,20 @@
+// Shared test helpers: folders, files, waits, children and the log.
 #include "test_support.h"
+
+#include "UTL_log.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <pwd.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace halden_test {
 
@@ -65,6 +72,95 @@ std::string run_command(const std::string& command)
     int status = pclose(p);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "command failed: " << command;
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] waits
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] children
+
+namespace {
+err_code_t os_err(int e) { return make_err(err_domain_errno, e); }
+} // namespace
+
+err_code_t in_child(const std::function<bool()>& setup, const std::function<err_code_t()>& fn)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return os_err(EIO);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        err_code_t e = setup() ? fn() : os_err(ENOSYS);
+        _exit(write(fds[1], &e, sizeof(e)) == sizeof(e) ? 0 : 3);
+    }
+    close(fds[1]);
+    err_code_t e = err_ok;
+    ssize_t n = read(fds[0], &e, sizeof(e));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return n == sizeof(e) ? e : os_err(ECHILD);
+}
+
+bool become_nobody()
+{
+    const passwd* pw = getpwnam("nobody");
+    return pw && setgid(pw->pw_gid) == 0 && setuid(pw->pw_uid) == 0 && geteuid() != 0;
+}
+
+err_code_t as_nobody(const std::function<err_code_t()>& fn)
+{
+    return in_child(become_nobody, fn);
+}
+
+bool child_could_not_run(err_code_t e)
+{
+    return e == os_err(ENOSYS) || e == os_err(ECHILD);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the log
+
+log_file::log_file() : path_(dir_ / "log.txt")
+{
+    if (!halden_log_open(path_)) ADD_FAILURE() << "cannot open the log file " << path_;
+}
+
+log_file::~log_file()
+{
+    halden_log_close();
+}
+
+std::string log_file::text() const
+{
+    return read_file(path_);
+}
+
+std::vector<std::string> log_lines()
+{
+    std::vector<std::string> lines;
+    halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
+    return lines;
+}
+
+int log_lines_with(const std::string& needle)
+{
+    int n = 0;
+    for (const auto& line : log_lines())
+        if (line.find(needle) != std::string::npos) ++n;
+    return n;
 }
 
 } // namespace halden_test

@@ -1,9 +1,22 @@
-// Small helpers shared by the tests: a private temporary folder and whole-file
-// read and write.
+// Small helpers shared by the tests: a private temporary folder, whole-file
+// read and write, waits with a limit, children that drop privileges, and
+// reading back what the log kept.
+// [SECTION] files
+// [SECTION] waits
+// [SECTION] children
+// [SECTION] the log
 #pragma once
+#include "FILE_errors.h"
+
+#include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace halden_test {
+
+// ---------------------------------------------------------------------------
+// [SECTION] files
 
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object dies. path() ends in '/'.
@@ -26,5 +39,44 @@ std::string read_file(const std::string& path);
 // Runs a shell command and returns its standard output; for comparing with
 // standard tools (md5sum, base64, unzip ...). Fails the test on a non-zero exit.
 std::string run_command(const std::string& command);
+
+// ---------------------------------------------------------------------------
+// [SECTION] waits
+// Polls the condition until it holds (true) or the limit passes (false).
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// ---------------------------------------------------------------------------
+// [SECTION] children
+// Runs fn in a forked child once setup() succeeded there and returns what fn
+// answered: ENOSYS when setup failed, ECHILD when the child gave no answer.
+err_code_t in_child(const std::function<bool()>& setup, const std::function<err_code_t()>& fn);
+// In the child: becomes the user nobody; false when that is not possible.
+bool become_nobody();
+// in_child(become_nobody, fn): how tests of permission failures run as root.
+err_code_t as_nobody(const std::function<err_code_t()>& fn);
+// The answers of in_child that mean the child never ran fn as asked.
+bool child_could_not_run(err_code_t e);
+
+// ---------------------------------------------------------------------------
+// [SECTION] the log
+// Points the log file at a private file for the object's life, then closes it.
+class log_file {
+public:
+    log_file();
+    ~log_file();
+    log_file(const log_file&) = delete;
+    log_file& operator=(const log_file&) = delete;
+    const std::string& path() const { return path_; }
+    std::string text() const;   // what the file holds now (the ring is not flushed)
+
+private:
+    temp_dir dir_;
+    std::string path_;
+};
+
+// The lines the log's ring holds now, and how many of them contain needle.
+std::vector<std::string> log_lines();
+int log_lines_with(const std::string& needle);
 
 } // namespace halden_test

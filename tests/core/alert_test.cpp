@@ -26,8 +26,7 @@ protected:
     {
         halden_log_stop();
         halden_log_start();
-        xer.clear();
-        xer.open(log_path_, std::ios::out | std::ios::trunc | std::ios::binary);
+        halden_log_open(log_path_);
         THREAD_init();
     }
     void TearDown() override
@@ -37,8 +36,7 @@ protected:
         ZAZOVO_set_alert_stop(nullptr);
         system_info_writable.window_ready = false;
         halden_log_stop();
-        xer.close();
-        xer.clear();
+        halden_log_close();
     }
     std::string log_text()
     {

@@ -54,28 +54,6 @@ std::string pattern(size_t n)
     return s;
 }
 
-// Runs fn in a child process as the user nobody and returns what it answered.
-err_code_t as_nobody(err_code_t (*fn)(const std::string&), const std::string& arg)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return os_err(EIO);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const passwd* pw = getpwnam("nobody");
-        if (!pw || setgid(pw->pw_gid) != 0 || setuid(pw->pw_uid) != 0) _exit(2);
-        err_code_t e = fn(arg);
-        _exit(write(fds[1], &e, sizeof(e)) == sizeof(e) ? 0 : 3);
-    }
-    close(fds[1]);
-    err_code_t e = err_ok;
-    ssize_t n = read(fds[0], &e, sizeof(e));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return n == sizeof(e) ? e : os_err(ECHILD);
-}
-
 } // namespace
 
 TEST(FileTests, ExistencePredicates)
@@ -143,8 +121,8 @@ TEST(FileCreateDelete, PermissionFailureAsAnotherUser)
     temp_dir d;
     write_file(d / "guarded", "x");
     ASSERT_EQ(0, chmod(d.path().c_str(), 0755));
-    err_code_t e = as_nobody(delete_file, d / "guarded");
-    if (e == os_err(ECHILD)) GTEST_SKIP() << "cannot become the user nobody here";
+    err_code_t e = halden_test::as_nobody([&] { return delete_file(d / "guarded"); });
+    if (halden_test::child_could_not_run(e)) GTEST_SKIP() << "cannot become the user nobody here";
     EXPECT_EQ(err_code_t(0x4000000D), e);
     EXPECT_TRUE(exists(d / "guarded"));
 }

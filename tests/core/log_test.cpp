@@ -1,4 +1,5 @@
 #include "UTL_log.h"
+#include "FILE_compress.h"
 #include "xtim.h"
 
 #include "test_support.h"
@@ -21,16 +22,13 @@ protected:
     {
         halden_log_stop();
         halden_log_start();
-        xer.clear();
-        xer.open(file_, std::ios::out | std::ios::trunc | std::ios::binary);
-        ASSERT_TRUE(xer.is_open());
+        ASSERT_TRUE(halden_log_open(file_));
         xtim.real_time = 0.0f;
     }
     void TearDown() override
     {
         halden_log_stop();
-        xer.close();
-        xer.clear();
+        halden_log_close();
         xtim.real_time = 0.0f;
     }
     std::string file_text() { return halden_test::read_file(file_); }
@@ -229,4 +227,38 @@ TEST(Xtim, FirstUpdateStartsTheClockNearZero)
     EXPECT_EQ(1u, clock.frame_count);
     EXPECT_LT(clock.real_time.load(), 0.5f);
     EXPECT_EQ(0.0010000999f, clock.frame_dt);   // a near-zero first frame is clamped up
+}
+
+// The log file has one lock: an archive failure on one thread writes its
+// diagnostics while another thread logs and flushes, and every line of the
+// file comes out whole (ThreadSanitizer, in make tsan, watches the stream).
+TEST_F(Log, ArchiveDiagnosticsAndEntriesShareTheFile)
+{
+    constexpr int rounds = 200;
+    const std::string not_a_zip = "this is not a zip archive";
+    std::thread unzipper([&] {
+        for (int i = 0; i < rounds; ++i) {
+            std::string name;
+            EXPECT_NE(err_ok, mem_to_file(not_a_zip.data(), not_a_zip.size(), dir_.path(), &name, 0));
+        }
+    });
+    for (int i = 0; i < rounds; ++i) {
+        halden_log_write(halden_log_info, "INS", "entry %d", i);
+        halden_log_flush();
+    }
+    unzipper.join();
+    halden_log_flush();
+
+    std::istringstream lines(file_text());
+    int entries = 0, failures = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(k_prefix0 + "entry ", 0) == 0) ++entries;
+        else if (line.rfind("Zip to file failed with error", 0) == 0) ++failures;
+        else
+            EXPECT_TRUE(line.rfind("OK I am about to report", 0) == 0 || line.rfind("That incoming file is", 0) == 0 ||
+                        line.rfind("In c-form, it is", 0) == 0 || line.rfind("The size is", 0) == 0)
+                << line;
+    }
+    EXPECT_EQ(rounds, entries);
+    EXPECT_EQ(rounds, failures);
 }

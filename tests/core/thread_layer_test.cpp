@@ -85,19 +85,15 @@ protected:
         if (THREAD_is_inited()) THREAD_shutdown();
         OGL_set_thread_ctx_ops(OGL_thread_ctx_ops{});
         halden_log_stop();
-        xer.close();
-        xer.clear();
+        halden_log_close();
     }
     static void open_log(const std::string& path)
     {
-        xer.close();
-        xer.clear();
-        xer.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        halden_log_open(path);
     }
     std::string log_text()
     {
         halden_log_flush();
-        xer.flush();
         return halden_test::read_file(log_path_);
     }
 

@@ -22,24 +22,8 @@ namespace {
 
 constexpr int k_french = 1, k_german = 2, k_russian = 3, k_italian = 4;
 
-// Catches what the loader writes straight into the log stream.
-class log_capture {
-public:
-    log_capture() { xer.open(dir_ / "log.txt", std::ios::out | std::ios::trunc); }
-    ~log_capture()
-    {
-        xer.close();
-        xer.clear();
-    }
-    std::string text()
-    {
-        xer.flush();
-        return read_file(dir_ / "log.txt");
-    }
-
-private:
-    temp_dir dir_;
-};
+// Catches what the loader writes straight into the log file.
+using log_capture = halden_test::log_file;
 
 // The command line for one test: argv entries after the program name.
 class cmdline_scope {

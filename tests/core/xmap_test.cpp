@@ -17,20 +17,7 @@ using halden_test::write_file;
 
 namespace {
 
-// Sends the log stream to a file for one test and hands back what arrived.
-class xer_capture {
-public:
-    xer_capture() { xer.open(dir_ / "xer.txt", std::ios::out | std::ios::trunc); }
-    ~xer_capture() { xer.close(); }
-    std::string text()
-    {
-        xer.flush();
-        return read_file(dir_ / "xer.txt");
-    }
-
-private:
-    temp_dir dir_;
-};
+using xer_capture = halden_test::log_file;
 
 std::string pattern_bytes(size_t n)
 {

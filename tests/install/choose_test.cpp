@@ -197,14 +197,10 @@ TEST_F(Choose, WithoutAWindowModifiedFilesAreKept)
 
 TEST_F(Choose, ModifiedFileIsWrittenToTheLogBeforeTheQuestion)
 {
-    halden_test::temp_dir dir;
-    if (xer.is_open()) GTEST_SKIP() << "the log file is open for another test";
-    xer.open(dir / "log.txt");
+    halden_test::log_file log;
     add_entry("A/x.txt", k_new, k_mine);
     choose_with(1, {2});
-    xer.close();
-    EXPECT_EQ("File: /inst/A/x.txt  sig_want=" + k_new + "  sig_have=" + k_mine + "\n",
-              halden_test::read_file(dir / "log.txt"));
+    EXPECT_EQ("File: /inst/A/x.txt  sig_want=" + k_new + "  sig_have=" + k_mine + "\n", log.text());
 }
 
 TEST_F(Choose, ProgressStartsAndCounters)

@@ -315,10 +315,8 @@ TEST(HdWriter, PermissionFailureAsAnUnprivilegedUser)
     ASSERT_EQ(0, mkdir((d / "locked").c_str(), 0555));
     write_file(d / "locked/old.txt", "old");
     one_decoded_file f = file_for(0, "new", 0100644);
-    err_code_t e = in_child(become_nobody,
-                            [&] { return ins_write_installed_file(d.path(), "locked/old.txt", f); });
-    if (e == os_err(ENOSYS) || e == os_err(ECHILD))
-        GTEST_SKIP() << "cannot become the user nobody here";
+    err_code_t e = halden_test::as_nobody([&] { return ins_write_installed_file(d.path(), "locked/old.txt", f); });
+    if (halden_test::child_could_not_run(e)) GTEST_SKIP() << "cannot become the user nobody here";
     EXPECT_EQ(os_err(EACCES), e) << error_str(e);
     EXPECT_EQ("old", read_file(d / "locked/old.txt"));
 }

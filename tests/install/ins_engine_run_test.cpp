@@ -65,15 +65,7 @@ protected:
         }
         return -1;
     }
-    int log_count(const std::string& needle)
-    {
-        std::vector<std::string> lines;
-        halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
-        int n = 0;
-        for (const auto& line : lines)
-            if (line.find(needle) != std::string::npos) ++n;
-        return n;
-    }
+    static int log_count(const std::string& needle) { return halden_test::log_lines_with(needle); }
 
     temp_dir dir;
     halden_test::engine_globals_guard globals; // restored before dir goes

@@ -59,19 +59,7 @@ protected:
             sim_info.histories.back().versions.push_back(std::move(v));
         }
     }
-    std::vector<std::string> log_lines()
-    {
-        std::vector<std::string> lines;
-        halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
-        return lines;
-    }
-    int log_count(const std::string& needle)
-    {
-        int n = 0;
-        for (const auto& line : log_lines())
-            if (line.find(needle) != std::string::npos) ++n;
-        return n;
-    }
+    static int log_count(const std::string& needle) { return halden_test::log_lines_with(needle); }
     std::string saved_dest;
 };
 

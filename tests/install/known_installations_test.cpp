@@ -93,20 +93,15 @@ TEST_F(KnownInstallations, LongLinesAreReadInPieces)
 
 TEST_F(KnownInstallations, FailuresOnlyWarnInTheLog)
 {
-    halden_test::temp_dir logs;
-    xer.close();
-    xer.clear();
-    xer.open(logs / "log.txt");
+    halden_test::log_file logs;
     mkdir(list_path().c_str(), 0755); // a folder where the list should be
     UTL_register_halden("/somewhere/");
     unsetenv("HOME");
     UTL_register_halden("/somewhere/");
     std::vector<std::string> found{"stale"};
     UTL_locate_all_haldens(found);
-    xer.close();
-    xer.clear();
     EXPECT_TRUE(found.empty());
-    const std::string log = halden_test::read_file(logs / "log.txt");
+    const std::string log = logs.text();
     EXPECT_NE(std::string::npos, log.find("WARNING: I could not write to the file " +
                                           list_path() +
                                           " to register this copy of Halden for the Halden "

@@ -7,6 +7,7 @@
 #include "UTL_md5.h"
 #include "ins_globals.h"
 #include "ins_records.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -79,35 +80,7 @@ std::unique_ptr<std::remove_pointer_t<T>> take(UTL_atomic_fifo<T>& queue, int ms
     return std::unique_ptr<std::remove_pointer_t<T>>(item);
 }
 
-// Runs fn in a forked child after setup (which may drop privileges) and
-// returns its answer; the code of ECHILD when the child could not answer,
-// ENOSYS when setup failed (the test then skips).
-inline err_code_t in_child(const std::function<bool()>& setup,
-                           const std::function<err_code_t()>& fn)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return os_err(EIO);
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        err_code_t e = setup() ? fn() : os_err(ENOSYS);
-        _exit(write(fds[1], &e, sizeof(e)) == sizeof(e) ? 0 : 3);
-    }
-    close(fds[1]);
-    err_code_t e = err_ok;
-    ssize_t n = read(fds[0], &e, sizeof(e));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return n == sizeof(e) ? e : os_err(ECHILD);
-}
-
-inline bool become_nobody()
-{
-    const passwd* pw = getpwnam("nobody");
-    return pw && setgid(pw->pw_gid) == 0 && setuid(pw->pw_uid) == 0 && geteuid() != 0;
-}
+using halden_test::in_child;
 
 // The log ring's text from here on.
 class log_watch {
@@ -120,10 +93,8 @@ public:
     ~log_watch() { halden_log_stop(); }
     std::string text() const
     {
-        std::vector<std::string> lines;
-        halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
         std::string all;
-        for (auto& l : lines) all += l + "\n";
+        for (auto& l : halden_test::log_lines()) all += l + "\n";
         return all;
     }
 };

@@ -14,21 +14,12 @@
 using halden_test::mirror_server;
 using halden_test::temp_dir;
 using halden_test::write_file;
+using halden_test::eventually;
 using namespace stage_test;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = 60s)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 const err_code_t k_cancelled = err_code_t(0x4000007D);
 
@@ -159,7 +150,7 @@ TEST_F(UrlReader, AnswersOfTheMirror)
         if (r.time_out) ++failures;
         EXPECT_EQ(failures, stage->error_count());
         // wait out a time-out of 10 ms before the next row
-        ASSERT_TRUE(wait_for([&] { return !stage->is_in_penalty_box_now(); }));
+        ASSERT_TRUE(eventually([&] { return !stage->is_in_penalty_box_now(); }));
     }
     EXPECT_EQ(3, mirror->request_count("/a b.txt"));
 }
@@ -205,7 +196,7 @@ TEST_F(UrlReader, RefusedConnectionsTimeOutLongerEachTimeUntilAPauseResetsThem)
 
     // More than 300 s after the last time-out ended: the run is forgotten.
     clock.now->store(stage->retry_time() + 301.0f);
-    ASSERT_TRUE(wait_for([&] { return !stage->is_in_penalty_box_now(); }));
+    ASSERT_TRUE(eventually([&] { return !stage->is_in_penalty_box_now(); }));
     auto blob = fetch("f.zip");
     ASSERT_TRUE(blob);
     EXPECT_EQ(1, stage->error_count());
@@ -216,7 +207,7 @@ TEST_F(UrlReader, RefusedConnectionsTimeOutLongerEachTimeUntilAPauseResetsThem)
 
     // 300 s exactly is not more than 300 s: the count goes on.
     clock.now->store(stage->retry_time() + 300.0f);
-    ASSERT_TRUE(wait_for([&] { return !stage->is_in_penalty_box_now(); }));
+    ASSERT_TRUE(eventually([&] { return !stage->is_in_penalty_box_now(); }));
     blob = fetch("f.zip");
     EXPECT_EQ(2, stage->error_count());
 }
@@ -240,7 +231,7 @@ TEST_F(UrlReader, CancelStopsARunningTransferWithoutATimeOut)
     ASSERT_TRUE(mirror->set_rule("/slow.zip", R"({"stall": 60})"));
     start(mirror->base_url());
     send("slow.zip", {3});
-    ASSERT_TRUE(wait_for([&] { return mirror->request_count("/slow.zip") == 1; }));
+    ASSERT_TRUE(eventually([&] { return mirror->request_count("/slow.zip") == 1; }));
     stage->cancel();
     auto blob = take(out);
     ASSERT_TRUE(blob);
@@ -264,7 +255,7 @@ TEST_F(UrlReader, CancelEndsATimeOutAtOnce)
     auto blob = fetch("f.zip");
     ASSERT_TRUE(blob);
     ASSERT_EQ(1, stage->error_count());
-    ASSERT_TRUE(wait_for([&] { return stage->is_in_penalty_box_now(); }, 5s));
+    ASSERT_TRUE(eventually([&] { return stage->is_in_penalty_box_now(); }, 5s));
     auto begun = std::chrono::steady_clock::now();
     stage->cancel();
     EXPECT_FALSE(stage->is_in_penalty_box_now());

@@ -4,6 +4,7 @@
 #include "UTL_http.h"
 #include "UTL_log.h"
 #include "ins_url_signer.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,11 @@
 
 namespace {
 
+using halden_test::eventually;
+using halden_test::log_lines_with;
+
 using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
-
-bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = 30s)
-{
-    const auto end = steady::now() + limit;
-    while (!done()) {
-        if (steady::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 constexpr err_code_t k_cancelled = make_err(err_domain_errno, 125);
 
@@ -220,16 +214,6 @@ TEST(UrlSigner, AHaltWhileGatheringSendsTheBatchThenEndsTheWorker)
     ins_req_file* stray = nullptr;
     EXPECT_FALSE(f.in.read(stray, 0)) << "a halt token was left behind";
     EXPECT_FALSE(f.out.read(stray, 0)) << "the halt token was passed on";
-}
-
-int log_lines_with(const std::string& needle)
-{
-    std::vector<std::string> lines;
-    halden_log_get_line_range(0, halden_log_get_line_count(0), 0, lines);
-    int n = 0;
-    for (const auto& line : lines)
-        if (line.find(needle) != std::string::npos) ++n;
-    return n;
 }
 
 TEST(UrlSigner, AnUnreachableServiceMarksTheBatchForAskingAgainAndWaits)

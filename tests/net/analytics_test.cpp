@@ -52,16 +52,6 @@ void set_machine_facts()
     UTL_analytics_set_tracking_id("UA-1234-5");
 }
 
-bool eventually(const std::function<bool()>& condition, int timeout_ms = 20000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 // Runs the main thread's run loop until the client has nothing queued or in flight.
 bool pump_until_idle(const std::function<size_t()>& queued)
 {

@@ -38,17 +38,6 @@ double seconds_since(clock_type::time_point start)
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-// Polls the condition until it holds or the time-out passes.
-bool eventually(const std::function<bool()>& condition, int timeout_ms = 20000)
-{
-    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition()) {
-        if (clock_type::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 std::string patterned_bytes(size_t n)
 {
     std::string s(n, '\0');

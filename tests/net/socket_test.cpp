@@ -1,5 +1,6 @@
 // Sockets against real peers on the loopback interface.
 #include "LorqSocket.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,9 @@
 
 namespace {
 
-const unsigned long loopback = htonl(INADDR_LOOPBACK);
+using halden_test::eventually;
 
-// Polls the condition until it holds or ten seconds pass.
-bool eventually(const std::function<bool()>& condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+const unsigned long loopback = htonl(INADDR_LOOPBACK);
 
 unsigned short local_port(const LorqSocket& s)
 {
