@@ -5,12 +5,19 @@
 
 #include "FILE_ops.h"
 #include "FILE_paths.h"
+#include "UTL_http.h"
 
 #include <cstdlib>
 #include <unistd.h>
 
 sim_info_struct sim_info;
 stg_class stg;
+
+void ins_set_beta(int beta)
+{
+    stg.beta = beta;
+    UTL_http_set_beta(beta != 0);
+}
 UTL_server_info_list server_list;
 std::string dest_dir_path;
 std::string temp_path;

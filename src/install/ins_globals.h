@@ -3,18 +3,11 @@
 // who writes it; further fields are added as the engine and wizards grow.
 #pragma once
 #include "FILE_errors.h"
+#include "UTL_analytics_data.h"   // ins_data_src
 #include "UTL_installer.h"
 
 #include <string>
 #include <vector>
-
-// Where the files of an installation come from.
-enum ins_data_src {
-    ins_data_src_none = 0,
-    ins_data_src_mirrors = 1,   // the download servers of the server list
-    ins_data_src_disc = 2,
-    ins_data_src_url_service = 3
-};
 
 // One version of one file of a release, as its manifest line gives it, plus
 // the fields the install engine fills while it works on it.
@@ -74,13 +67,17 @@ public:
     int target_os = 0;                // 0 "ALL", 1 to 3 one operating system
     int selected_cells[36][18] = {};  // [longitude cell][latitude cell], non-zero = wanted
     int available_cells[36][18] = {};
-    int beta = 0;                     // non-zero: beta releases
+    int beta = 0;                     // non-zero: beta releases; set through ins_set_beta
     int analytics_ok = 0;             // non-zero: the user allows analytics
     float download_kb = 0;            // the four size counters of the choice of files
     float installed_kb = 0;
     int files_to_install = 0;
     int files_to_delete = 0;
 };
+
+// Chooses beta or final releases: the settings block and the HTTP user agent
+// ("-beta-" or "-final-") follow together.
+void ins_set_beta(int beta);
 
 class ins_analytics_recorder;
 

@@ -7,13 +7,21 @@
 // [SECTION] buckets
 // [SECTION] event data
 #pragma once
-#include "ins_globals.h"   // ins_data_src
 
 #include <map>
 #include <string>
 
 // ---------------------------------------------------------------------------
 // [SECTION] kinds
+
+// Where the files of an installation come from; the install engine records it
+// and the analytics report it.
+enum ins_data_src {
+    ins_data_src_none = 0,
+    ins_data_src_mirrors = 1,   // the download servers of the server list
+    ins_data_src_disc = 2,
+    ins_data_src_url_service = 3
+};
 
 enum ins_install_type : int {
     ins_install_new = 0,

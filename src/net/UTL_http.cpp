@@ -13,7 +13,6 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
-#include "ins_globals.h"
 #include "xmap.h"
 
 #include <curl/curl.h>
@@ -35,6 +34,7 @@ std::string s_proxy_host;
 // ready before start-up, so an early proxy setting from the preferences is safe
 pthread_mutex_t s_proxy_host_lock = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<int> s_inited{0};
+std::atomic<bool> s_beta{false};   // the installer's settings say which; it tells us
 
 int64_t now_us()
 {
@@ -53,7 +53,7 @@ struct curl_slist_deleter {
 std::string user_agent()
 {
     std::string agent = k_user_agent_base;
-    agent += stg.beta ? "-beta-" : "-final-";
+    agent += s_beta.load() ? "-beta-" : "-final-";
     if (system_info->platform_text[0]) {
         agent += system_info->platform_text;
     } else {
@@ -106,6 +106,16 @@ void UTL_set_proxy_host(const std::string& host)
 {
     UTL_scoped_lock hold(&s_proxy_host_lock);
     s_proxy_host = host;
+}
+
+void UTL_http_set_beta(bool beta)
+{
+    s_beta.store(beta);
+}
+
+bool UTL_http_beta()
+{
+    return s_beta.load();
 }
 
 // ---------------------------------------------------------------------------

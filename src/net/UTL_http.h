@@ -38,6 +38,11 @@ bool UTL_http_is_inited();
 void UTL_get_proxy_host(std::string& out);
 void UTL_set_proxy_host(const std::string& host);
 
+// Any thread. Whether the user agent says "-beta-" or "-final-"; the
+// installer's settings own the choice and pass it on (ins_set_beta).
+void UTL_http_set_beta(bool beta);
+bool UTL_http_beta();
+
 // ---------------------------------------------------------------------------
 // [SECTION] URLs and error codes
 

@@ -3,7 +3,6 @@
 // the user agent, the proxy and TLS peer checks.
 #include "UTL_app_info.h"
 #include "UTL_http.h"
-#include "ins_globals.h"
 #include "mirror_fixture.h"
 #include "test_support.h"
 
@@ -315,7 +314,7 @@ TEST_F(HttpTest, PostSendsJsonWithTheUserAgent)
                         {1, "Halden Installer 3.40r3-beta-LIN_64bit"}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.agent);
-        stg.beta = r.beta;
+        UTL_http_set_beta(r.beta != 0);
         ASSERT_TRUE(mirror->control(R"({"reset_collected": true})"));
         UTL_http_get_file t(url("collect"), &payload, "", nullptr);
         ASSERT_TRUE(t.block_until_done(60000));
@@ -329,7 +328,7 @@ TEST_F(HttpTest, PostSendsJsonWithTheUserAgent)
             << collected;
         EXPECT_EQ(loopback_http(mirror->port(), "GET", "/__collected/0").body, payload);
     }
-    stg.beta = 0;
+    UTL_http_set_beta(false);
 
     // an empty body is a GET
     std::string empty;
