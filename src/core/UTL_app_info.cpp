@@ -1,10 +1,10 @@
 #include "UTL_app_info.h"
 
 #include "THREAD_layer.h"
+#include "UTL_thread.h"
 #include "ZAZOVO_alert.h"
 
 #include <atomic>
-#include <mutex>
 
 // ---------------------------------------------------------------------------
 // [SECTION] app_info
@@ -94,7 +94,7 @@ alrt_class alrt;
 
 namespace {
 
-std::mutex g_sources_lock;
+UTL_mutex g_sources_lock;
 alrt_sources g_sources{};
 bool g_was_in_panic = false; // the panic answer of the previous check
 
@@ -109,7 +109,7 @@ struct texture_alert {
 
 void alrt_set_sources(const alrt_sources& sources)
 {
-    std::lock_guard<std::mutex> hold(g_sources_lock);
+    StLocker hold(g_sources_lock);
     g_sources = sources;
 }
 
@@ -120,7 +120,7 @@ void alrt_class::alrt_per_frame()
 
     alrt_sources src;
     {
-        std::lock_guard<std::mutex> hold(g_sources_lock);
+        StLocker hold(g_sources_lock);
         src = g_sources;
     }
     const texture_alert k_alerts[] = {

@@ -26,7 +26,7 @@ struct log_chunk {
 
 // Statically initialised so that logging before start or after stop finds a
 // working lock and an empty ring rather than a crash.
-pthread_mutex_t gDebugLogLock = PTHREAD_MUTEX_INITIALIZER;
+UTL_mutex gDebugLogLock;
 std::vector<log_chunk> gDebugLog;   // oldest first; empty while not started
 char g_format_buf[halden_log_entry_max];
 
@@ -111,7 +111,7 @@ void walk_lines(int wrap, OnChar on_char, OnEnd on_end)
 
 void halden_log_start()
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     if (!gDebugLog.empty()) return;
     gDebugLog.resize(halden_log_chunk_count);
     for (auto& c : gDebugLog) c.data = std::make_unique<char[]>(halden_log_chunk_bytes);
@@ -119,7 +119,7 @@ void halden_log_start()
 
 void halden_log_stop()
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     gDebugLog.clear();
 }
 
@@ -134,7 +134,7 @@ void halden_log_write(halden_log_priority level, const char* tag, const char* fo
 void halden_log_write_va(halden_log_priority level, const char* tag, const char* format,
                          va_list args)
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     if (gDebugLog.empty()) return;
     constexpr int last = halden_log_entry_max - 1;   // room for the closing newline
     int len = format_prefix(g_format_buf, halden_log_entry_max, level, tag);
@@ -147,14 +147,14 @@ void halden_log_write_va(halden_log_priority level, const char* tag, const char*
 
 void halden_log_write_raw(const char* begin, const char* end)
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     if (gDebugLog.empty() || !begin || end <= begin) return;
     append(begin, static_cast<size_t>(end - begin));
 }
 
 void halden_log_flush()
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     for (auto& c : gDebugLog) send_unwritten(c);
     xer.flush();
 }
@@ -169,7 +169,7 @@ void halden_dump_log_to_disk()
 
 bool halden_log_open(const std::string& path)
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     xer.close();
     xer.clear();
     xer.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -181,21 +181,21 @@ bool halden_log_open(const std::string& path)
 
 void halden_log_close()
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     xer.close();
     xer.clear();
 }
 
 bool halden_log_is_open()
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     return xer.is_open();
 }
 
 void halden_log_text(std::string_view text)
 {
     if (text.empty()) return;
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     xer.write(text.data(), std::streamsize(text.size()));
     xer.flush();
 }
@@ -205,7 +205,7 @@ void halden_log_text(std::string_view text)
 
 int halden_log_get_line_count(int wrap)
 {
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     int ends = 0;
     walk_lines(wrap, [](int, char) {}, [&](int) { ++ends; });
     return ends;
@@ -215,7 +215,7 @@ void halden_log_get_line_range(int first, int count, int wrap, std::vector<std::
 {
     lines.clear();
     auto inside = [&](int line) { return line >= first && line - first < count; };
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     if (inside(0)) lines.emplace_back();
     walk_lines(
         wrap, [&](int line, char ch) { if (inside(line)) lines.back() += ch; },
@@ -246,7 +246,7 @@ halden_log_block::~halden_log_block()
 {
     if (text_.empty()) return;
     if (text_.back() != '\n') text_ += '\n';
-    UTL_scoped_lock hold(&gDebugLogLock);
+    StLocker hold(gDebugLogLock);
     if (gDebugLog.empty()) return;
     char prefix[256];
     size_t plen = static_cast<size_t>(format_prefix(prefix, sizeof prefix, level_, tag_));

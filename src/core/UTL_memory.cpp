@@ -8,12 +8,12 @@
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
+#include "UTL_setting.h"
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 
 // ---------------------------------------------------------------------------
@@ -85,10 +85,9 @@ bool UTL_mem_reserve_held()
 
 namespace {
 
-std::mutex lookup_host_lock;
-std::string& lookup_host()
+UTL_string_setting& lookup_host()
 {
-    static std::string host = "localhost";
+    static UTL_string_setting host("localhost");
     return host;
 }
 
@@ -96,14 +95,12 @@ std::string& lookup_host()
 
 void UTL_set_lookup_host(const std::string& host)
 {
-    std::lock_guard<std::mutex> hold(lookup_host_lock);
-    lookup_host() = host;
+    lookup_host().set(host);
 }
 
 std::string UTL_get_lookup_host()
 {
-    std::lock_guard<std::mutex> hold(lookup_host_lock);
-    return lookup_host();
+    return lookup_host().get();
 }
 
 std::string UTL_lookup_page_url(const std::string& page_path)

@@ -1,9 +1,10 @@
 // UTL_stat: the registry of named statistics.
 #include "UTL_stat.h"
 
+#include "UTL_thread.h"
+
 #include <ctime>
 #include <map>
-#include <mutex>
 #include <set>
 
 namespace {
@@ -22,9 +23,9 @@ registry_t& all_stats()
     return registry;
 }
 
-std::mutex& registry_lock()
+UTL_mutex& registry_lock()
 {
-    static std::mutex lock;
+    static UTL_mutex lock;
     return lock;
 }
 
@@ -60,7 +61,7 @@ UTL_stat::UTL_stat(float* target, const char* name_, UTL_stat_type kind_)
 
 void UTL_stat::enter()
 {
-    std::lock_guard<std::mutex> hold(registry_lock());
+    StLocker hold(registry_lock());
     registry_t& registry = all_stats();
     if (stat_initialized) {
         registry[kind].insert(this);
@@ -74,7 +75,7 @@ void UTL_stat::enter()
 // dangling entry that reset_stats would write through.
 UTL_stat::~UTL_stat()
 {
-    std::lock_guard<std::mutex> hold(registry_lock());
+    StLocker hold(registry_lock());
     auto it = all_stats().find(kind);
     if (it != all_stats().end()) it->second.erase(this);
     for (UTL_stat** link = &waiting; *link; link = &(*link)->next_waiting) {
@@ -87,13 +88,13 @@ UTL_stat::~UTL_stat()
 
 void UTL_stat::publish()
 {
-    std::lock_guard<std::mutex> hold(registry_lock());
+    StLocker hold(registry_lock());
     all_stats()[kind].insert(this);
 }
 
 void UTL_stat::init_stats()
 {
-    std::lock_guard<std::mutex> hold(registry_lock());
+    StLocker hold(registry_lock());
     while (waiting) {
         UTL_stat* s = waiting;
         waiting = s->next_waiting;
@@ -105,13 +106,13 @@ void UTL_stat::init_stats()
 
 void UTL_stat::reset_stats(UTL_stat_type kind)
 {
-    std::lock_guard<std::mutex> hold(registry_lock());
+    StLocker hold(registry_lock());
     for (UTL_stat* s : all_stats()[kind]) s->value = 0.0f;
 }
 
 std::vector<UTL_stat*> UTL_stat::stats_of_kind(UTL_stat_type kind)
 {
-    std::lock_guard<std::mutex> hold(registry_lock());
+    StLocker hold(registry_lock());
     auto it = all_stats().find(kind);
     if (it == all_stats().end()) return {};
     return std::vector<UTL_stat*>(it->second.begin(), it->second.end());

@@ -45,16 +45,40 @@ void UTL_critical_section_lock(pthread_mutex_t* cs);
 void UTL_critical_section_unlock(pthread_mutex_t* cs);
 void UTL_critical_section_destroy(pthread_mutex_t* cs);
 
-// Holds a critical section for one scope.
-class UTL_scoped_lock {
+// The mutex the code picks for itself wherever no record's layout names a
+// pthread_mutex_t: a plain mutex ready from static initialisation, so a lock
+// at file scope works before main and while the process exits. Not copied.
+// Its destructor leaves the mutex alone: a normal-type mutex owns nothing, and
+// a file-scope one may still be taken by a thread that outlives exit().
+class UTL_mutex {
 public:
-    explicit UTL_scoped_lock(pthread_mutex_t* cs) : cs_(cs) { UTL_critical_section_lock(cs_); }
-    ~UTL_scoped_lock() { UTL_critical_section_unlock(cs_); }
-    UTL_scoped_lock(const UTL_scoped_lock&) = delete;
-    UTL_scoped_lock& operator=(const UTL_scoped_lock&) = delete;
+    constexpr UTL_mutex() = default;
+    UTL_mutex(const UTL_mutex&) = delete;
+    UTL_mutex& operator=(const UTL_mutex&) = delete;
+    pthread_mutex_t* native() { return &m_; }
 
 private:
-    pthread_mutex_t* cs_;
+    pthread_mutex_t m_ = PTHREAD_MUTEX_INITIALIZER;
+};
+
+// The one scoped lock: holds a critical section for the life of the object.
+// A null one is allowed and then nothing is locked.
+class StLocker {
+public:
+    explicit StLocker(pthread_mutex_t* mutex) : m_mutex(mutex)
+    {
+        if (m_mutex) UTL_critical_section_lock(m_mutex);
+    }
+    explicit StLocker(UTL_mutex& mutex) : StLocker(mutex.native()) {}
+    ~StLocker()
+    {
+        if (m_mutex) UTL_critical_section_unlock(m_mutex);
+    }
+    StLocker(const StLocker&) = delete;
+    StLocker& operator=(const StLocker&) = delete;
+
+private:
+    pthread_mutex_t* m_mutex;
 };
 
 // ---------------------------------------------------------------------------
@@ -72,6 +96,20 @@ void UTL_semaphore_create(UTL_semaphore** out, int initial);
 void UTL_semaphore_inc(UTL_semaphore* s);                   // any thread
 int UTL_semaphore_dec(UTL_semaphore* s, int timeout_ms);    // 1 took a unit, 0 did not
 void UTL_semaphore_destroy(UTL_semaphore* s);               // nobody may be waiting
+
+// How a record holds a semaphore of its own: created with the record,
+// destroyed with it, and passed wherever a UTL_semaphore* is asked for.
+class UTL_owned_semaphore {
+public:
+    explicit UTL_owned_semaphore(int initial) { UTL_semaphore_create(&m_sem, initial); }
+    ~UTL_owned_semaphore() { UTL_semaphore_destroy(m_sem); }
+    UTL_owned_semaphore(const UTL_owned_semaphore&) = delete;
+    UTL_owned_semaphore& operator=(const UTL_owned_semaphore&) = delete;
+    operator UTL_semaphore*() const { return m_sem; }
+
+private:
+    UTL_semaphore* m_sem = nullptr;
+};
 int UTL_semaphore_count(const UTL_semaphore* s);            // diagnostics and tests
 // Tests: the timed wait on the POSIX semaphore (null: sem_timedwait), to put
 // an increment right between a time-out and the withdrawal of the claim.
@@ -91,23 +129,15 @@ timespec UTL_semaphore_deadline(long now_sec, long now_usec, int timeout_ms);
 template <class T>
 class UTL_message_queue {
 public:
-    UTL_message_queue()
-    {
-        UTL_critical_section_create(&lock_);
-        UTL_semaphore_create(&avail_, 0);
-    }
-    ~UTL_message_queue()
-    {
-        UTL_critical_section_destroy(&lock_);
-        UTL_semaphore_destroy(avail_);
-    }
+    UTL_message_queue() { UTL_critical_section_create(&lock_); }
+    ~UTL_message_queue() { UTL_critical_section_destroy(&lock_); }
     UTL_message_queue(const UTL_message_queue&) = delete;
     UTL_message_queue& operator=(const UTL_message_queue&) = delete;
 
     void write(T item)   // any thread
     {
         {
-            UTL_scoped_lock hold(&lock_);
+            StLocker hold(&lock_);
             items_.push_back(item);
         }
         UTL_semaphore_inc(avail_);
@@ -143,7 +173,7 @@ public:
 
 private:
     pthread_mutex_t lock_;
-    UTL_semaphore* avail_ = nullptr;
+    UTL_owned_semaphore avail_{0};
     std::list<T> items_;
 };
 
@@ -156,7 +186,7 @@ void UTL_message_queue_multi_write(UTL_message_queue<T>& q, const T* items, int 
     std::list<T> chain;
     for (int i = 0; i < count; ++i) chain.push_back(items[i]);
     {
-        UTL_scoped_lock hold(&q.lock_);
+        StLocker hold(&q.lock_);
         q.items_.splice(at_front ? q.items_.begin() : q.items_.end(), chain);
     }
     // one at a time, outside the lock, so each wakes at most one waiter

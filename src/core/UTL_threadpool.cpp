@@ -100,18 +100,12 @@ void* UTL_threadpool::thread_func(void* record)
 // ---------------------------------------------------------------------------
 // [SECTION] swarm
 
-UTL_threadpool_swarm::UTL_threadpool_swarm(const std::string& name) : debug_name(name)
-{
-    UTL_semaphore_create(&workers_done, 0);
-    UTL_semaphore_create(&tasks_done, 0);
-}
+UTL_threadpool_swarm::UTL_threadpool_swarm(const std::string& name) : debug_name(name) {}
 
 UTL_threadpool_swarm::~UTL_threadpool_swarm()
 {
     // Copies that help_and_wait did not wait for may still sit in the pool.
     wait_units(workers_done, copies_unwaited_);
-    UTL_semaphore_destroy(workers_done);
-    UTL_semaphore_destroy(tasks_done);
 }
 
 void UTL_threadpool_swarm::add_task(UTL_pool_task* task)
@@ -177,13 +171,9 @@ void UTL_threadpool_swarm::help_and_wait()
 UTL_threadpool_sync::UTL_threadpool_sync(UTL_threadpool* p, const char* name)
     : pool(p), debug_name(name)
 {
-    UTL_semaphore_create(&release, 0);
 }
 
-UTL_threadpool_sync::~UTL_threadpool_sync()
-{
-    UTL_semaphore_destroy(release);
-}
+UTL_threadpool_sync::~UTL_threadpool_sync() = default;
 
 void UTL_threadpool_sync::queue_me(void (*f)(void*), void* a, int delete_done, int at_front)
 {
@@ -215,13 +205,9 @@ int UTL_threadpool_sync::do_it(int)
 UTL_threadpool_barrier::UTL_threadpool_barrier(UTL_threadpool* p, const char* name)
     : pool(p), debug_name(name)
 {
-    UTL_semaphore_create(&parked, 0);
 }
 
-UTL_threadpool_barrier::~UTL_threadpool_barrier()
-{
-    UTL_semaphore_destroy(parked);
-}
+UTL_threadpool_barrier::~UTL_threadpool_barrier() = default;
 
 void UTL_threadpool_barrier::halt_pool_start(int at_front)
 {

@@ -92,8 +92,8 @@ public:
     int launched = 0;   // copies queued by the last launch_workers
     int tasks = 0;      // added since the last wait
     UTL_message_queue<UTL_pool_task*> swarm_tasks;
-    UTL_semaphore* workers_done = nullptr;
-    UTL_semaphore* tasks_done = nullptr;
+    UTL_owned_semaphore workers_done{0};
+    UTL_owned_semaphore tasks_done{0};
 
 private:
     void run_own_tasks(int worker);
@@ -118,7 +118,7 @@ public:
     int do_it(int worker) override;
     const char* get_debug_name() override { return debug_name; }
 
-    UTL_semaphore* release = nullptr;
+    UTL_owned_semaphore release{0};
     UTL_threadpool* pool;
     void (*fn)(void*) = nullptr;
     void* arg = nullptr;
@@ -147,7 +147,7 @@ public:
     const char* get_debug_name() override { return debug_name; }
 
     UTL_message_queue<UTL_pool_task*> barrier_tasks;
-    UTL_semaphore* parked = nullptr;
+    UTL_owned_semaphore parked{0};
     UTL_threadpool* pool;
     const char* debug_name;
 };

@@ -14,6 +14,7 @@
 #include "UTL_log.h"
 #include "UTL_stat.h"
 #include "UTL_string.h"
+#include "UTL_thread.h"
 #include "xmap.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -120,13 +120,13 @@ struct table_set {
 
 // null until the first load or clear: no table, English. The lock only
 // guards the pointer itself; the tables it points to are read without it.
-std::mutex g_tables_lock;
+UTL_mutex g_tables_lock;
 std::shared_ptr<const table_set> g_tables;
 
 void publish(std::shared_ptr<const table_set> tables)
 {
     {
-        std::lock_guard<std::mutex> hold(g_tables_lock);
+        StLocker hold(g_tables_lock);
         g_tables.swap(tables);
     }
     // the old tables die here, outside the lock, once no reader holds them
@@ -134,13 +134,13 @@ void publish(std::shared_ptr<const table_set> tables)
 
 std::shared_ptr<const table_set> current_tables()
 {
-    std::lock_guard<std::mutex> hold(g_tables_lock);
+    StLocker hold(g_tables_lock);
     return g_tables;
 }
 
 // The recorder of misses: shared by every thread that translates.
 struct miss_recorder {
-    std::mutex lock;
+    UTL_mutex lock;
     std::unordered_set<std::string> logged;
     std::ofstream file;
     bool opened = false; // the first recorded miss of the run opens the file
@@ -158,14 +158,14 @@ std::atomic<int*> g_missing_switch{&own_missing_switch};
 void forget_logged()
 {
     miss_recorder& r = recorder();
-    std::lock_guard<std::mutex> hold(r.lock);
+    StLocker hold(r.lock);
     r.logged.clear();
 }
 
 void record_miss(const std::string& text)
 {
     miss_recorder& r = recorder();
-    std::lock_guard<std::mutex> hold(r.lock);
+    StLocker hold(r.lock);
     if (!r.logged.insert(text).second) return;
     if (!r.opened) {
         r.opened = true;

@@ -1,17 +1,17 @@
 #include "OGL_thread_ctx.h"
 
-#include <mutex>
+#include "UTL_thread.h"
 
 namespace {
 
 // Read on every thread start from whichever thread starts it; a lock keeps
 // a test that swaps the set between runs well defined.
-std::mutex g_ops_lock;
+UTL_mutex g_ops_lock;
 OGL_thread_ctx_ops g_ops{};
 
 OGL_thread_ctx_ops current_ops()
 {
-    std::lock_guard<std::mutex> hold(g_ops_lock);
+    StLocker hold(g_ops_lock);
     return g_ops;
 }
 
@@ -19,7 +19,7 @@ OGL_thread_ctx_ops current_ops()
 
 void OGL_set_thread_ctx_ops(const OGL_thread_ctx_ops& ops)
 {
-    std::lock_guard<std::mutex> hold(g_ops_lock);
+    StLocker hold(g_ops_lock);
     g_ops = ops;
 }
 

@@ -2,7 +2,6 @@
 // A fixed ring: a full queue makes writers wait, an empty one readers; reads and
 // writes never allocate. The queue holds plain pointers and never deletes them:
 // whoever takes an item out owns it.
-// [SECTION] scoped lock
 // [SECTION] bounded queue
 #pragma once
 #include "UTL_thread.h"
@@ -13,27 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-// [SECTION] scoped lock
-
-// Locks the critical section for the life of the object; a null one is allowed
-// and then nothing is locked.
-class StLocker {
-public:
-    explicit StLocker(pthread_mutex_t* mutex) : m_mutex(mutex)
-    {
-        if (m_mutex) UTL_critical_section_lock(m_mutex);
-    }
-    ~StLocker()
-    {
-        if (m_mutex) UTL_critical_section_unlock(m_mutex);
-    }
-    StLocker(const StLocker&) = delete;
-    StLocker& operator=(const StLocker&) = delete;
-
-private:
-    pthread_mutex_t* m_mutex;
-};
-
 // [SECTION] bounded queue
 
 // Any number of threads may read and write at once. Time-outs are in
@@ -43,16 +21,13 @@ template <class T>
 class UTL_atomic_fifo {
 public:
     // A capacity below 1 would block every writer for ever; it is taken as 1.
-    explicit UTL_atomic_fifo(int capacity) : m_ring(capacity > 0 ? capacity : 1, T())
+    explicit UTL_atomic_fifo(int capacity)
+        : m_free_slots(capacity > 0 ? capacity : 1), m_ring(capacity > 0 ? capacity : 1, T())
     {
         UTL_critical_section_create(&m_lock);
-        UTL_semaphore_create(&m_free_slots, int(m_ring.size()));
-        UTL_semaphore_create(&m_filled_slots, 0);
     }
     ~UTL_atomic_fifo()
     {
-        UTL_semaphore_destroy(m_filled_slots);
-        UTL_semaphore_destroy(m_free_slots);
         UTL_critical_section_destroy(&m_lock);
     }
     UTL_atomic_fifo(const UTL_atomic_fifo&) = delete;
@@ -97,8 +72,8 @@ private:
     }
 
     pthread_mutex_t m_lock;                   // held while an index moves and its slot is used
-    UTL_semaphore* m_free_slots = nullptr;    // empty slots
-    UTL_semaphore* m_filled_slots = nullptr;  // slots holding an item
+    UTL_owned_semaphore m_free_slots;         // empty slots
+    UTL_owned_semaphore m_filled_slots{0};    // slots holding an item
     std::atomic<int32_t> m_read_index{0};
     std::atomic<int32_t> m_write_index{0};
     std::vector<T> m_ring;

@@ -134,7 +134,7 @@ private:
     bool m_halt_sent = false;  // owner's thread only
     bool m_started = false;    // owner's thread only
     bool m_joined = false;     // owner's thread only
-    UTL_semaphore* m_penalty_timer = nullptr;
+    UTL_owned_semaphore m_penalty_timer{0};
     std::atomic<int32_t> m_in_penalty_box{0};
     std::atomic<int32_t> m_input_wait_ms{0};
     std::atomic<int32_t> m_output_wait_ms{0};
@@ -238,7 +238,6 @@ UTL_fifo_processor<In, Out>::UTL_fifo_processor(int thread_count, in_fifo* input
     : m_name(name), m_input(input), m_output(output), m_halt_token(halt_token),
       m_thread_count(thread_count > 0 ? thread_count : 0)
 {
-    UTL_semaphore_create(&m_penalty_timer, 0);
 }
 
 template <class In, class Out>
@@ -246,7 +245,6 @@ UTL_fifo_processor<In, Out>::~UTL_fifo_processor()
 {
     // Normally a no-op: the owner stopped us while the derived part still lived.
     stop();
-    UTL_semaphore_destroy(m_penalty_timer);
     const int32_t in = m_input_wait_ms.load(), work = m_work_ms.load(),
                   out = m_output_wait_ms.load();
     const float total = float(in) + float(work) + float(out);

@@ -5,6 +5,7 @@
 #include "FILE_compress.h"
 #include "FILE_ops.h"
 #include "UTL_string.h"
+#include "UTL_thread.h"
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 #include "ins_globals.h"
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <mntent.h>
-#include <mutex>
 
 std::string key_file;
 
@@ -25,7 +25,7 @@ const char* const k_default_mount_folders[] = {"/mnt/cdrom/", "/cdrom/", "/media
 const int k_marker_versions[] = {1000, 0};
 
 struct disc_search {
-    std::mutex lock;
+    UTL_mutex lock;
     std::string mount_table = k_default_mount_table;
     std::vector<std::string> folders{std::begin(k_default_mount_folders),
                                      std::end(k_default_mount_folders)};
@@ -56,26 +56,26 @@ void mount_table_alert(const std::string& table, const std::string& support)
 
 void UTL_set_mount_table(const std::string& path)
 {
-    std::lock_guard<std::mutex> hold(search().lock);
+    StLocker hold(search().lock);
     search().mount_table = path.empty() ? std::string(k_default_mount_table) : path;
 }
 
 void UTL_set_fixed_mount_folders(const std::vector<std::string>& folders)
 {
-    std::lock_guard<std::mutex> hold(search().lock);
+    StLocker hold(search().lock);
     search().folders = folders;
 }
 
 void UTL_reset_disc_search()
 {
-    std::lock_guard<std::mutex> hold(search().lock);
+    StLocker hold(search().lock);
     search().mount_table = k_default_mount_table;
     search().folders.assign(std::begin(k_default_mount_folders), std::end(k_default_mount_folders));
 }
 
 void UTL_set_support_address(const std::string& address)
 {
-    std::lock_guard<std::mutex> hold(search().lock);
+    StLocker hold(search().lock);
     search().support = address;
 }
 
@@ -84,7 +84,7 @@ std::string UTL_locate_dvd(int (*test)(const std::string& folder))
     std::string table, support;
     std::vector<std::string> folders;
     {
-        std::lock_guard<std::mutex> hold(search().lock);
+        StLocker hold(search().lock);
         table = search().mount_table;
         folders = search().folders;
         support = search().support;

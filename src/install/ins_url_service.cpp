@@ -8,13 +8,13 @@
 
 #include "UTL_cmdline.h"
 #include "UTL_http.h"
+#include "UTL_setting.h"
 #include "UTL_utf.h"
 
 #include <curl/curl.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -33,15 +33,14 @@ bool url_service_is_service_failure(err_code_t code)
 
 namespace {
 
-std::mutex settings_lock;
-std::string& address_setting()
+UTL_string_setting& address_setting()
 {
-    static std::string address;   // no default service: nothing leaves the machine
+    static UTL_string_setting address;   // no default service: nothing leaves the machine
     return address;
 }
-std::string& name_setting()
+UTL_string_setting& name_setting()
 {
-    static std::string name = "Download service";
+    static UTL_string_setting name("Download service");
     return name;
 }
 
@@ -49,26 +48,22 @@ std::string& name_setting()
 
 void UTL_set_url_service_address(const std::string& address)
 {
-    std::lock_guard<std::mutex> hold(settings_lock);
-    address_setting() = address;
+    address_setting().set(address);
 }
 
 std::string UTL_get_url_service_address()
 {
-    std::lock_guard<std::mutex> hold(settings_lock);
-    return address_setting();
+    return address_setting().get();
 }
 
 void UTL_set_url_service_name(const std::string& name)
 {
-    std::lock_guard<std::mutex> hold(settings_lock);
-    name_setting() = name;
+    name_setting().set(name);
 }
 
 std::string UTL_get_url_service_name()
 {
-    std::lock_guard<std::mutex> hold(settings_lock);
-    return name_setting();
+    return name_setting().get();
 }
 
 void UTL_url_service_settings_from_cmdline(const UTL_cmdline& options)

@@ -11,6 +11,7 @@
 #include "LorqSocket.h"
 #include "UTL_app_info.h"
 #include "UTL_log.h"
+#include "UTL_setting.h"
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 #include "xmap.h"
@@ -30,9 +31,6 @@ constexpr const char* k_user_agent_base = "Halden Installer 3.40r3";
 constexpr int64_t k_stall_limit_us = 30000000;   // no new data for this long ends a transfer
 constexpr long k_connect_timeout_s = 60;
 
-std::string s_proxy_host;
-// ready before start-up, so an early proxy setting from the preferences is safe
-pthread_mutex_t s_proxy_host_lock = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<int> s_inited{0};
 std::atomic<bool> s_beta{false};   // the installer's settings say which; it tells us
 
@@ -96,16 +94,22 @@ bool UTL_http_is_inited()
     return s_inited.load() != 0;
 }
 
+// a function-local static: ready before start-up, so an early proxy setting
+// from the preferences is safe
+UTL_string_setting& proxy_host()
+{
+    static UTL_string_setting host;
+    return host;
+}
+
 void UTL_get_proxy_host(std::string& out)
 {
-    UTL_scoped_lock hold(&s_proxy_host_lock);
-    out = s_proxy_host;
+    out = proxy_host().get();
 }
 
 void UTL_set_proxy_host(const std::string& host)
 {
-    UTL_scoped_lock hold(&s_proxy_host_lock);
-    s_proxy_host = host;
+    proxy_host().set(host);
 }
 
 void UTL_http_set_beta(bool beta)
@@ -225,7 +229,6 @@ UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string& 
 void UTL_http_get_file::start()
 {
     UTL_http_encode_url(m_url);
-    UTL_semaphore_create(&m_done, 0);
     UTL_thread_create(
         [](void* self) -> void* {
             static_cast<UTL_http_get_file*>(self)->thread_proc();
@@ -239,7 +242,6 @@ UTL_http_get_file::~UTL_http_get_file()
     int running = 0;
     m_abort.compare_exchange_strong(running, 1);
     UTL_thread_join(&m_thread, &m_thread_id);
-    UTL_semaphore_destroy(m_done);
 }
 
 bool UTL_http_get_file::block_until_done(int ms)

@@ -127,7 +127,7 @@ private:
     err_code_t m_error = err_ok;
     unsigned long m_thread = 0;
     unsigned long m_thread_id = 0;
-    UTL_semaphore* m_done = nullptr;      // posted once when the transfer has ended
+    UTL_owned_semaphore m_done{0};        // posted once when the transfer has ended
     std::vector<char> m_data;
     std::string m_dest_path;              // empty: into memory
     std::string m_file_name;              // after an unzip: the archive's first entry

@@ -13,12 +13,6 @@
 
 namespace {
 
-struct sem_owner {
-    UTL_semaphore* s = nullptr;
-    explicit sem_owner(int initial) { UTL_semaphore_create(&s, initial); }
-    ~sem_owner() { UTL_semaphore_destroy(s); }
-};
-
 void* return_arg(void* arg)
 {
     return arg;
@@ -67,30 +61,30 @@ TEST(Thread, ProcessorCountFromCpuinfo)
 
 TEST(Semaphore, TriesNeverWaitOrGoNegative)
 {
-    sem_owner s(0);
-    EXPECT_EQ(0, UTL_semaphore_dec(s.s, 0));
-    EXPECT_EQ(0, UTL_semaphore_count(s.s));
+    UTL_owned_semaphore s(0);
+    EXPECT_EQ(0, UTL_semaphore_dec(s, 0));
+    EXPECT_EQ(0, UTL_semaphore_count(s));
 
-    UTL_semaphore_inc(s.s);
-    UTL_semaphore_inc(s.s);
-    EXPECT_EQ(1, UTL_semaphore_dec(s.s, 0));
-    EXPECT_EQ(1, UTL_semaphore_dec(s.s, 0));
-    EXPECT_EQ(0, UTL_semaphore_dec(s.s, 0));
-    EXPECT_EQ(0, UTL_semaphore_count(s.s));
+    UTL_semaphore_inc(s);
+    UTL_semaphore_inc(s);
+    EXPECT_EQ(1, UTL_semaphore_dec(s, 0));
+    EXPECT_EQ(1, UTL_semaphore_dec(s, 0));
+    EXPECT_EQ(0, UTL_semaphore_dec(s, 0));
+    EXPECT_EQ(0, UTL_semaphore_count(s));
 
-    sem_owner start(3);   // the bounded queue starts one with its capacity
-    EXPECT_EQ(1, UTL_semaphore_dec(start.s, 0));
-    EXPECT_EQ(2, UTL_semaphore_count(start.s));
+    UTL_owned_semaphore start(3);   // the bounded queue starts one with its capacity
+    EXPECT_EQ(1, UTL_semaphore_dec(start, 0));
+    EXPECT_EQ(2, UTL_semaphore_count(start));
 }
 
 TEST(Semaphore, ExpiredWaitRestoresCount)
 {
-    sem_owner s(0);
-    EXPECT_EQ(0, UTL_semaphore_dec(s.s, 20));
-    EXPECT_EQ(0, UTL_semaphore_count(s.s));
+    UTL_owned_semaphore s(0);
+    EXPECT_EQ(0, UTL_semaphore_dec(s, 20));
+    EXPECT_EQ(0, UTL_semaphore_count(s));
     // the count is whole again: an increment is there for the next taker
-    UTL_semaphore_inc(s.s);
-    EXPECT_EQ(1, UTL_semaphore_dec(s.s, 0));
+    UTL_semaphore_inc(s);
+    EXPECT_EQ(1, UTL_semaphore_dec(s, 0));
 }
 
 namespace {
@@ -107,29 +101,29 @@ int expire_as_increment_arrives(sem_t* sem, const timespec* deadline)
 
 TEST(Semaphore, IncrementRacingATimeOutIsTaken)
 {
-    sem_owner s(0);
-    g_racing = s.s;
+    UTL_owned_semaphore s(0);
+    g_racing = s;
     UTL_semaphore_set_timedwait(expire_as_increment_arrives);
-    int got = UTL_semaphore_dec(s.s, 5);
+    int got = UTL_semaphore_dec(s, 5);
     UTL_semaphore_set_timedwait(nullptr);
     EXPECT_EQ(1, got);
-    EXPECT_EQ(0, UTL_semaphore_count(s.s));
-    EXPECT_EQ(0, UTL_semaphore_dec(s.s, 10));   // no stray wake-up left behind
+    EXPECT_EQ(0, UTL_semaphore_count(s));
+    EXPECT_EQ(0, UTL_semaphore_dec(s, 10));   // no stray wake-up left behind
 }
 
 TEST(Semaphore, WaiterWokenByIncrement)
 {
-    sem_owner s(0);
+    UTL_owned_semaphore s(0);
     std::atomic<int> got{-1};
-    std::thread waiter([&] { got = UTL_semaphore_dec(s.s, -1); });
+    std::thread waiter([&] { got = UTL_semaphore_dec(s, -1); });
     // the waiter's claim shows as a negative count
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (UTL_semaphore_count(s.s) >= 0 && std::chrono::steady_clock::now() < until)
+    while (UTL_semaphore_count(s) >= 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
-    UTL_semaphore_inc(s.s);
+    UTL_semaphore_inc(s);
     waiter.join();
     EXPECT_EQ(1, got);
-    EXPECT_EQ(0, UTL_semaphore_count(s.s));
+    EXPECT_EQ(0, UTL_semaphore_count(s));
 }
 
 TEST(Semaphore, DeadlineCarriesIntoNextSecond)
@@ -156,14 +150,14 @@ TEST(Semaphore, StressTimedWaitsLoseNoUnit)
 {
     constexpr int producers = 2, consumers = 6, per_producer = 1000;
     constexpr int total = producers * per_producer;
-    sem_owner s(0);
+    UTL_owned_semaphore s(0);
     std::atomic<int> taken{0};
     std::vector<std::thread> threads;
     for (int c = 0; c < consumers; ++c)
         threads.emplace_back([&, c] {
             const int timeouts[] = {1, 1, 0, 2};
             for (int i = 0; taken.load() < total; ++i)
-                if (UTL_semaphore_dec(s.s, timeouts[(i + c) % 4])) ++taken;
+                if (UTL_semaphore_dec(s, timeouts[(i + c) % 4])) ++taken;
         });
     for (int p = 0; p < producers; ++p)
         threads.emplace_back([&, p] {
@@ -173,14 +167,14 @@ TEST(Semaphore, StressTimedWaitsLoseNoUnit)
                 pace = pace * 1103515245u + 12345u;
                 auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(pace % 1000);
                 while (std::chrono::steady_clock::now() < until) {}
-                UTL_semaphore_inc(s.s);
+                UTL_semaphore_inc(s);
             }
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(total, taken.load());
-    EXPECT_EQ(0, UTL_semaphore_count(s.s));
-    EXPECT_EQ(0, UTL_semaphore_dec(s.s, 10));   // no stray wake-up left behind
-    EXPECT_EQ(0, UTL_semaphore_count(s.s));
+    EXPECT_EQ(0, UTL_semaphore_count(s));
+    EXPECT_EQ(0, UTL_semaphore_dec(s, 10));   // no stray wake-up left behind
+    EXPECT_EQ(0, UTL_semaphore_count(s));
 }
 
 TEST(MessageQueue, MultiWriteFrontAndBack)
