@@ -31,9 +31,7 @@ UTL_mutex& registry_lock()
 
 uint64_t now_us()
 {
-    timespec ts;
-    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+    return static_cast<uint64_t>(UTL_monotonic_us());
 }
 
 } // namespace

@@ -36,6 +36,8 @@ unsigned long UTL_get_current_thread();
 int UTL_count_processors();
 int UTL_count_processors_in(const char* cpuinfo_path);   // same, from another file
 void UTL_sleep(int ms);                                  // 0 or less: returns at once
+// Microseconds of the monotonic clock (never set back); 0 when the clock fails.
+int64_t UTL_monotonic_us();
 
 // ---------------------------------------------------------------------------
 // [SECTION] critical sections

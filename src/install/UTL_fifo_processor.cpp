@@ -6,9 +6,7 @@
 
 int64_t UTL_fifo_monotonic_us()
 {
-    timespec ts;
-    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
-    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    return UTL_monotonic_us();
 }
 
 void UTL_fifo_pause()

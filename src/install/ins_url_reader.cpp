@@ -24,7 +24,7 @@ ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in,
                                UTL_atomic_fifo<ins_encoded_file*>* out,
                                const std::string& base_url, ins_url_timing timing)
     : UTL_fifo_processor(1, in, out, nullptr, "Net Read"), m_base_url(base_url),
-      m_timing(std::move(timing))
+      m_timing(std::move(timing)), m_stall(m_timing.stall_limit_us, m_timing.stall_clock)
 {
     for (int i = 0; i < sample_ring; ++i) {
         m_sample_seconds[i].store(0);
@@ -57,7 +57,7 @@ void ins_url_reader::cleanup()
 // [SECTION] the transfer
 // ---------------------------------------------------------------------------
 
-size_t ins_url_reader::write_cb(void* bytes, size_t size, size_t count, void* reader)
+size_t ins_url_reader::write_cb(char* bytes, size_t size, size_t count, void* reader)
 {
     auto* self = static_cast<ins_url_reader*>(reader);
     const size_t n = size * count;
@@ -71,14 +71,14 @@ size_t ins_url_reader::write_cb(void* bytes, size_t size, size_t count, void* re
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    self->m_last_data_us = UTL_fifo_monotonic_us();
+    self->m_stall.restart();
     return n;
 }
 
 int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* self = static_cast<ins_url_reader*>(reader);
-    if (UTL_fifo_monotonic_us() - self->m_last_data_us > self->m_timing.stall_limit_us) {
+    if (self->m_stall.stalled()) {
         self->m_timed_out = 1;
         return 1;
     }
@@ -115,28 +115,21 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
     if (!m_curl) m_curl = curl_easy_init();
     CURLcode result = CURLE_FAILED_INIT;
     if (m_curl) {
-        curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
-        // A redirect may lead to another mirror, never to a local file or
-        // another protocol.
-        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &ins_url_reader::write_cb);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &ins_url_reader::progress_cb);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, m_timing.connect_time_out);
-        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-        std::string proxy;
-        UTL_get_proxy_host(proxy);
-        // an empty setting leaves an earlier transfer's proxy in force
-        if (!proxy.empty()) curl_easy_setopt(m_curl, CURLOPT_PROXY, proxy.c_str());
-
+        UTL_http_easy_setup setup;
+        setup.url = url.c_str();
+        setup.write = &ins_url_reader::write_cb;
+        setup.write_data = this;
+        setup.progress = &ins_url_reader::progress_cb;
+        setup.progress_data = this;
+        setup.connect_time_out_s = m_timing.connect_time_out;
+        // the handle is reused: an empty proxy setting leaves an earlier
+        // transfer's proxy in force
+        result = UTL_http_setup_easy(m_curl, setup);
+    }
+    if (m_curl && result == CURLE_OK) {
         m_timed_out = 0;
         m_write_target = &blob->data;
-        m_last_data_us = UTL_fifo_monotonic_us();
+        m_stall.restart();
         result = curl_easy_perform(m_curl);
         m_write_target = nullptr;
         if (result == CURLE_ABORTED_BY_CALLBACK && m_timed_out) result = CURLE_OPERATION_TIMEDOUT;

@@ -9,6 +9,7 @@
 // [SECTION] the stage
 #pragma once
 #include "UTL_fifo_processor.h"
+#include "UTL_http.h"
 #include "ins_records.h"
 
 #include <curl/curl.h>
@@ -33,7 +34,8 @@ struct ins_url_timing {
     int64_t stall_limit_us = 60000000; // a transfer without data this long fails (result 28)
     long connect_time_out = 60;    // seconds
     std::function<float()> app_clock;        // seconds; default: the application clock
-    std::function<int64_t()> transfer_clock; // monotonic microseconds; default: the real one
+    std::function<int64_t()> transfer_clock; // monotonic microseconds, for rates; default: the real one
+    std::function<int64_t()> stall_clock;    // monotonic microseconds, for stall_limit_us; default: the real one
 };
 
 // ---------------------------------------------------------------------------
@@ -71,7 +73,7 @@ protected:
     void cleanup() override; // on the worker: releases the transfer handle
 
 private:
-    static size_t write_cb(void* bytes, size_t size, size_t count, void* reader);
+    static size_t write_cb(char* bytes, size_t size, size_t count, void* reader);
     static int progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     float app_now() const;
@@ -94,7 +96,7 @@ private:
     std::atomic<float> m_total_seconds{0};
 
     std::vector<char>* m_write_target = nullptr; // worker thread, during a transfer
-    int64_t m_last_data_us = 0;
+    UTL_http_stall_watch m_stall; // stall_limit_us on the stall clock
     int32_t m_timed_out = 0;
     std::atomic<int32_t> m_error_count{0};
     std::atomic<float> m_retry_time{-1.0f};

@@ -1,6 +1,7 @@
 // UTL_http: transfers over libcurl's easy interface, one thread each.
 // [SECTION] start-up, shut-down and the proxy
 // [SECTION] URLs and error codes
+// [SECTION] the shared libcurl set-up
 // [SECTION] libcurl callbacks
 // [SECTION] the transfer
 #include "UTL_http.h"
@@ -16,29 +17,26 @@
 #include "ZAZOVO_alert.h"
 #include "xmap.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <sys/time.h>
 
 namespace {
 
 constexpr const char* k_user_agent_base = "Halden Installer 3.40r3";
-constexpr int64_t k_stall_limit_us = 30000000;   // no new data for this long ends a transfer
 constexpr long k_connect_timeout_s = 60;
 
 std::atomic<int> s_inited{0};
 std::atomic<bool> s_beta{false};   // the installer's settings say which; it tells us
 
-int64_t now_us()
+std::atomic<int64_t (*)()> s_clock{nullptr};
+
+int64_t http_now_us()
 {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return int64_t(tv.tv_sec) * 1000000 + tv.tv_usec;
+    int64_t (*clock)() = s_clock.load();
+    return clock ? clock() : UTL_monotonic_us();
 }
 
 struct curl_easy_deleter {
@@ -158,6 +156,41 @@ bool UTL_http_is_error_bad_net(err_code_t code)
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] the shared libcurl set-up
+
+CURLcode UTL_http_setup_easy(CURL* h, const UTL_http_easy_setup& s)
+{
+    CURLcode r = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (r == CURLE_OK) r = curl_easy_setopt(h, option, value);
+    };
+    set(CURLOPT_URL, s.url);
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    // this libcurl follows redirects without end, so a loop would never
+    // finish; and a redirect may lead to another mirror, never to a local
+    // file or another protocol
+    set(CURLOPT_MAXREDIRS, 10L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_WRITEFUNCTION, s.write);
+    set(CURLOPT_WRITEDATA, s.write_data);
+    set(CURLOPT_XFERINFOFUNCTION, s.progress);
+    set(CURLOPT_XFERINFODATA, s.progress_data);
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_CONNECTTIMEOUT, s.connect_time_out_s);
+    set(CURLOPT_NOSIGNAL, 1L);
+    std::string proxy;
+    UTL_get_proxy_host(proxy);
+    if (!proxy.empty()) set(CURLOPT_PROXY, proxy.c_str());
+    return r;
+}
+
+void UTL_http_set_clock(int64_t (*clock)())
+{
+    s_clock.store(clock);
+}
+
+// ---------------------------------------------------------------------------
 // [SECTION] libcurl callbacks
 
 struct UTL_http_callbacks {
@@ -170,7 +203,7 @@ struct UTL_http_callbacks {
         } catch (const std::bad_alloc&) {
             return 0;   // out of memory: libcurl ends the transfer with a write error
         }
-        me->m_last_activity = now_us();
+        me->m_stall.restart();
         return bytes;
     }
 
@@ -181,8 +214,8 @@ struct UTL_http_callbacks {
         if (me->m_abort.load() == 1) return 1;
         if (double(now) > me->m_bytes_seen) {
             me->m_bytes_seen = double(now);
-            me->m_last_activity = now_us();
-        } else if (now_us() - me->m_last_activity > k_stall_limit_us) {
+            me->m_stall.restart();
+        } else if (me->m_stall.stalled()) {
             return 1;
         }
         if (total > 0) {
@@ -210,7 +243,8 @@ struct UTL_http_callbacks {
 UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string* post_body,
                                      const std::string& ca_certificate,
                                      UTL_http_subscriber* subscriber)
-    : m_url(url), m_ca_certificate(ca_certificate), m_subscriber(subscriber)
+    : m_url(url), m_ca_certificate(ca_certificate), m_stall(stall_limit_us, http_now_us),
+      m_subscriber(subscriber)
 {
     if (post_body) m_post_body = *post_body;
     start();
@@ -220,7 +254,7 @@ UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string& 
                                      const std::string& ca_certificate,
                                      UTL_http_subscriber* subscriber)
     : m_dest_path(path), m_url(url), m_ca_certificate(ca_certificate), m_unzip(unzip),
-      m_subscriber(subscriber)
+      m_stall(stall_limit_us, http_now_us), m_subscriber(subscriber)
 {
     set_path_to_full(m_dest_path);
     start();
@@ -270,7 +304,7 @@ void UTL_http_get_file::get_file_with_path(std::string& out, const std::string& 
 
 void UTL_http_get_file::thread_proc()
 {
-    m_last_activity = now_us();
+    m_stall.restart();
     err_code_t failure = err_ok;
     int curl_result = CURLE_OK;
     long status = 0;
@@ -281,30 +315,22 @@ void UTL_http_get_file::thread_proc()
         if (!h) {
             failure = UTL_http_curl_err(CURLE_OUT_OF_MEMORY);
         } else {
-            curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-            curl_easy_setopt(h, CURLOPT_URL, m_url.c_str());
-            curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-            // this libcurl follows redirects without end, so a loop would
-            // never finish; and a redirect must never leave http(s)
-            curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &UTL_http_callbacks::write);
-            curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-            curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &UTL_http_callbacks::progress);
-            curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
-            curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, k_connect_timeout_s);
-            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-
-            std::string proxy;
-            UTL_get_proxy_host(proxy);
-            if (!proxy.empty()) curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+            // libcurl's trace on standard error, as the transfer has always given it;
+            // a refused trace changes nothing else
+            (void)curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+            UTL_http_easy_setup setup;
+            setup.url = m_url.c_str();
+            setup.write = &UTL_http_callbacks::write;
+            setup.write_data = this;
+            setup.progress = &UTL_http_callbacks::progress;
+            setup.progress_data = this;
+            setup.connect_time_out_s = k_connect_timeout_s;
+            CURLcode refused = UTL_http_setup_easy(h, setup);
 
             const std::string agent = user_agent();
-            curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+            if (refused == CURLE_OK) refused = curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
 
-            if (!m_ca_certificate.empty()) {
+            if (refused == CURLE_OK && !m_ca_certificate.empty()) {
                 // Handed to libcurl from memory: no bundle file on disk that
                 // another user could swap between writing and reading.
                 xmap_class cert(m_ca_certificate);
@@ -317,21 +343,23 @@ void UTL_http_get_file::thread_proc()
                     blob.data = const_cast<char*>(cert.begin);
                     blob.len = size_t(cert.end - cert.begin);
                     blob.flags = CURL_BLOB_COPY;
-                    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+                    refused = curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
                 }
             }
 
-            if (!m_post_body.empty()) {
-                curl_easy_setopt(h, CURLOPT_POSTFIELDS, m_post_body.c_str());
-                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(m_post_body.size()));
+            if (refused == CURLE_OK && !m_post_body.empty()) {
                 headers.reset(curl_slist_append(nullptr, "Content-Type: application/json"));
-                curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+                refused = curl_easy_setopt(h, CURLOPT_POSTFIELDS, m_post_body.c_str());
+                if (refused == CURLE_OK)
+                    refused = curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(m_post_body.size()));
+                if (refused == CURLE_OK) refused = curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
             }
+            if (refused != CURLE_OK && failure == err_ok) failure = UTL_http_curl_err(refused);
 
             if (failure == err_ok) {
-                const int64_t started = now_us();
+                const int64_t started = UTL_monotonic_us();
                 curl_result = curl_easy_perform(h);
-                const int64_t elapsed = now_us() - started;
+                const int64_t elapsed = UTL_monotonic_us() - started;
                 if (elapsed > 0) m_rate = float(1000000.0 * double(m_data.size()) / double(elapsed));
                 if (curl_result == CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
             }

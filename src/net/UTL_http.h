@@ -5,17 +5,21 @@
 // the transfer thread, when the transfer has ended.
 // Also the HTTP conventions the pipeline's downloads share: the process-wide
 // proxy, the space encoding of URLs, the packing of libcurl results, HTTP
-// statuses and errno values into err_code_t, and which codes mean "the
-// network is unusable".
+// statuses and errno values into err_code_t, which codes mean "the network
+// is unusable", and the one set-up of a libcurl handle with its stall watch.
 // [SECTION] start-up, shut-down and the proxy
 // [SECTION] URLs and error codes
+// [SECTION] the shared libcurl set-up
 // [SECTION] the transfer
 #pragma once
 #include "FILE_errors.h"
 #include "UTL_thread.h"
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,52 @@ inline err_code_t UTL_http_status_err(long status) { return make_err(err_domain_
 // used (5, 6, 7, 18, 28, 52, 55, 56) and for the download-URL service's own
 // "unreachable" code; false for success, HTTP statuses and everything else.
 bool UTL_http_is_error_bad_net(err_code_t code);
+
+// ---------------------------------------------------------------------------
+// [SECTION] the shared libcurl set-up
+
+// What every transfer of the system asks of its handle: the URL, redirects
+// (at most 10, and only ever to http or https: never a local file or another
+// protocol), the body and progress callbacks, the connect time-out, no
+// signals, and the proxy setting (an empty one leaves the handle's proxy as it
+// was). Returns the first option libcurl refused; the handle must then not
+// transfer, since a refused limit would go unenforced.
+struct UTL_http_easy_setup {
+    const char* url = nullptr;
+    curl_write_callback write = nullptr;
+    void* write_data = nullptr;
+    curl_xferinfo_callback progress = nullptr;
+    void* progress_data = nullptr;
+    long connect_time_out_s = 60;
+};
+CURLcode UTL_http_setup_easy(CURL* handle, const UTL_http_easy_setup& setup);
+
+// Microseconds of a monotonic clock; empty means the real one.
+using UTL_http_clock = std::function<int64_t()>;
+
+// Ends a transfer that receives no data for longer than its limit. One
+// transfer thread uses it: restart() when the transfer starts and whenever
+// data comes, stalled() from the progress callback.
+class UTL_http_stall_watch {
+public:
+    UTL_http_stall_watch(int64_t limit_us, UTL_http_clock clock = {})
+        : m_limit_us(limit_us), m_clock(std::move(clock))
+    {
+    }
+    void restart() { m_last_us = now(); }
+    bool stalled() const { return now() - m_last_us > m_limit_us; }
+
+private:
+    int64_t now() const { return m_clock ? m_clock() : UTL_monotonic_us(); }
+
+    int64_t m_limit_us;
+    UTL_http_clock m_clock;
+    int64_t m_last_us = 0;
+};
+
+// The clock of the stall watch of every later UTL_http_get_file (null: the
+// real monotonic clock). For tests, before the transfers they start.
+void UTL_http_set_clock(int64_t (*clock)());
 
 // ---------------------------------------------------------------------------
 // [SECTION] the transfer
@@ -110,6 +160,9 @@ public:
     // most this much address space, and no memory until data really comes.
     static constexpr int64_t reserve_cap = int64_t(1) << 30;
 
+    // No new data for longer than this ends a transfer as a time-out (28).
+    static constexpr int64_t stall_limit_us = 30000000;
+
 private:
     enum { state_running = 0, state_ok = 1, state_failed = 2 };
 
@@ -136,7 +189,7 @@ private:
     bool m_unzip = false;
     std::string m_post_body;
     double m_bytes_seen = 0;
-    int64_t m_last_activity = 0;          // microseconds since the epoch
+    UTL_http_stall_watch m_stall;         // stall_limit_us on the clock of UTL_http_set_clock
     float m_rate = 0;                     // bytes per second, set at the end
     UTL_http_subscriber* m_subscriber = nullptr;
 };

@@ -217,9 +217,19 @@ TEST_F(UrlReader, AStalledTransferTimesOutAsANetworkFailure)
     ASSERT_TRUE(mirror->set_rule("/slow.zip", R"({"stall": 60, "stall_after": 100})"));
     fast_timing clock;
     ins_url_timing timing = clock.get();
-    timing.stall_limit_us = 300000;
+    // the installer's own 60 s limit, on a stall clock that leaps 61 s at
+    // each look once the server has the request
+    auto armed = std::make_shared<std::atomic<bool>>(false);
+    auto leaps = std::make_shared<std::atomic<int64_t>>(0);
+    timing.stall_clock = [armed, leaps] {
+        return UTL_monotonic_us() + (*armed ? leaps->fetch_add(61000000) + 61000000 : 0);
+    };
+    EXPECT_EQ(60000000, timing.stall_limit_us);
     start(mirror->base_url(), timing);
-    auto blob = fetch("slow.zip");
+    send("slow.zip", {1});
+    ASSERT_TRUE(eventually([&] { return mirror->request_count("/slow.zip") == 1; }));
+    *armed = true;
+    auto blob = take(out);
     ASSERT_TRUE(blob);
     EXPECT_EQ(err_code_t(0x1000001C), blob->err.code) << error_str(blob->err.code);
     EXPECT_TRUE(blob->data.empty());

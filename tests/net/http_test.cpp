@@ -293,14 +293,48 @@ TEST_F(HttpTest, DestroyingDuringAStallAbortsWithinAboutASecond)
     EXPECT_EQ(sub.error_when_told, curl_code(CURLE_OPERATION_TIMEDOUT));
 }
 
+// The stall watch's clock for the next test: the real monotonic clock plus
+// what the test adds.
+std::atomic<int64_t> g_stall_offset_us{0};
+int64_t shifted_clock()
+{
+    return UTL_monotonic_us() + g_stall_offset_us.load();
+}
+
 TEST_F(HttpTest, ThirtySecondsWithoutDataIsATimeOut)
 {
     ASSERT_TRUE(mirror->set_rule("/blob.bin", R"({"stall": 120, "stall_after": 1000})"));
-    const auto start = clock_type::now();
-    auto t = fetch(url("blob.bin"));
-    EXPECT_GE(seconds_since(start), 29.0);
-    EXPECT_EQ(t->get_error(), curl_code(CURLE_OPERATION_TIMEDOUT));
-    EXPECT_TRUE(UTL_http_is_error_bad_net(t->get_error()));
+    g_stall_offset_us = 0;
+    UTL_http_set_clock(shifted_clock);
+    struct restore {
+        ~restore() { UTL_http_set_clock(nullptr); }
+    } restore_clock;
+    UTL_http_get_file t(url("blob.bin"), nullptr, "", nullptr);
+    // the first 1000 bytes (1 %) arrived, then nothing more comes
+    ASSERT_TRUE(eventually([&] { return t.get_progress() >= 1.0f; }));
+    EXPECT_FALSE(t.is_done());
+
+    // the watch's own test shows that the limit itself is not yet a stall
+    EXPECT_EQ(30000000, UTL_http_get_file::stall_limit_us);
+    g_stall_offset_us = UTL_http_get_file::stall_limit_us + 1000000;
+    ASSERT_TRUE(t.block_until_done(20000));
+    EXPECT_EQ(t.get_error(), curl_code(CURLE_OPERATION_TIMEDOUT));
+    EXPECT_TRUE(UTL_http_is_error_bad_net(t.get_error()));
+}
+
+TEST(HttpStallWatch, MoreThanTheLimitWithoutDataIsAStall)
+{
+    int64_t now = 5;
+    UTL_http_stall_watch watch(30000000, [&] { return now; });
+    watch.restart();
+    now += 30000000;
+    EXPECT_FALSE(watch.stalled());   // exactly the limit is not more than it
+    now += 1;
+    EXPECT_TRUE(watch.stalled());
+    watch.restart();                 // data came
+    EXPECT_FALSE(watch.stalled());
+    now += 29999999;
+    EXPECT_FALSE(watch.stalled());
 }
 
 TEST_F(HttpTest, PostSendsJsonWithTheUserAgent)
@@ -519,4 +553,13 @@ TEST_F(HttpTest, UnpacksAZipIntoTheFolderOfThePath)
         EXPECT_NE(err_domain_of(t.get_error()), uint32_t(err_domain_curl));
         EXPECT_NE(err_domain_of(t.get_error()), uint32_t(err_domain_http));
     }
+}
+
+// An option libcurl refuses fails the transfer with libcurl's reason rather
+// than running it without that option (libcurl takes no text over 8 MB).
+TEST(HttpSetup, ARefusedOptionFailsTheTransfer)
+{
+    UTL_http_get_file t("http://127.0.0.1:9/" + std::string(9000000, 'a'), nullptr, "", nullptr);
+    ASSERT_TRUE(t.block_until_done(60000));
+    EXPECT_EQ(UTL_http_curl_err(CURLE_BAD_FUNCTION_ARGUMENT), t.get_error());
 }
