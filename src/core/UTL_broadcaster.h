@@ -26,6 +26,9 @@ public:
 
     virtual void ReceiveMessage(long message, long parameter) = 0;
 
+    // True while some live broadcaster has this listener registered.
+    bool is_listening() const { return !broadcasters.empty(); }
+
 private:
     friend class UTL_broadcaster;
     std::set<UTL_broadcaster*> broadcasters; // each at most once, by address

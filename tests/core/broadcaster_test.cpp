@@ -111,11 +111,15 @@ TEST(BroadcastLife, BroadcasterDestroyedFirstLeavesNothingDangling)
     {
         UTL_broadcaster b;
         b.AddListener(&l);
+        EXPECT_TRUE(l.is_listening());
     }
+    EXPECT_FALSE(l.is_listening()); // l holds no link to the dead broadcaster
     UTL_broadcaster other;
     other.AddListener(&l);
+    EXPECT_TRUE(l.is_listening());
     other.RemoveListener(&l);
-    // l's destructor must not touch the dead broadcaster (ASan would see it)
+    EXPECT_FALSE(l.is_listening());
+    EXPECT_FALSE(other.has_listeners());
 }
 
 TEST(BroadcastLife, BroadcasterDestroyedDuringBroadcastStops)

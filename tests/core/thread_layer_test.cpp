@@ -279,7 +279,7 @@ TEST_F(ThreadLayer, EscapedExceptionsReachTheMainThreadAsAlerts)
                 if (!g_worker_gone.wait()) std::_Exit(40);
                 counting_task after;
                 pool.queue_task_multi(&after, 3, 0);   // the other worker goes on
-                if (!halden_test::wait_for([&] { return after.runs.load() == 3; })) std::_Exit(41);
+                if (!halden_test::eventually([&] { return after.runs.load() == 3; })) std::_Exit(41);
                 THREAD_check_exception(0);
                 std::_Exit(42);   // not reached when the alert was queued
             },
@@ -387,7 +387,7 @@ TEST_F(ThreadLayer, ShutdownWaitsForTheBusyWorkerOnly)
     std::atomic<bool> shutting_down{false};
     std::atomic<bool> saw_asleep{false};
     std::thread opener([&] {
-        saw_asleep = halden_test::wait_for([&] { return shutting_down.load(); }) &&
+        saw_asleep = halden_test::eventually([&] { return shutting_down.load(); }) &&
                      halden_test::wait_until_asleep(main_id);
         h.go.open();
     });

@@ -1,8 +1,9 @@
 // Waiting helpers for the thread tests: a gate one thread opens and others
-// wait at, a wait on any condition, and a wait until a given thread sleeps
+// wait at, and a wait until a given thread sleeps
 // in the kernel (how a test knows a destructor has reached its join).
 // Every wait gives up after a generous limit and then says false.
 #pragma once
+#include "test_support.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,16 +40,6 @@ private:
     bool open_ = false;
 };
 
-template <class Pred>
-bool wait_for(Pred done)
-{
-    const auto limit = std::chrono::steady_clock::now() + k_thread_wait_limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));   // a poll, not a guess at timing
-    }
-    return true;
-}
 
 // The kernel's id of a thread, published by the thread itself.
 class thread_id {
@@ -64,9 +55,9 @@ private:
 // semaphore wait).
 inline bool wait_until_asleep(const thread_id& who)
 {
-    if (!wait_for([&] { return who.get() != 0; })) return false;
+    if (!eventually([&] { return who.get() != 0; })) return false;
     const std::string stat = "/proc/self/task/" + std::to_string(who.get()) + "/stat";
-    return wait_for([&] {
+    return eventually([&] {
         std::ifstream in(stat);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         size_t close = text.rfind(')');

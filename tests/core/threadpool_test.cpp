@@ -78,7 +78,7 @@ public:
 
 bool wait_until_empty(UTL_threadpool& pool)
 {
-    return halden_test::wait_for([&] { return pool.empty() == 1; });
+    return halden_test::eventually([&] { return pool.empty() == 1; });
 }
 
 float& wait_workers_tunable()
@@ -271,7 +271,7 @@ TEST(ThreadPool, BarrierParksEveryWorkerUntilRestart)
             handed.push_back(std::make_unique<noting_task>(parked, "handed"));
             barrier.queue_task(handed.back().get());
         }
-        ASSERT_TRUE(halden_test::wait_for([&] { return parked.runs.load() == 6; }));
+        ASSERT_TRUE(halden_test::eventually([&] { return parked.runs.load() == 6; }));
         EXPECT_EQ(0, ordinary.runs.load());   // the pool's own queue is not read meanwhile
         for (int w : parked.workers) EXPECT_TRUE(w >= 1 && w <= 3);
 

@@ -1,5 +1,6 @@
 #include "UTL_fifo_processor.h"
 #include "ins_records.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = 30s)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using halden_test::eventually;
 
 struct job {
     int value = 0;
@@ -138,7 +131,7 @@ TEST(FifoProcessor, OnlyOneWorkerSitsInThePenaltyBox)
     // finds the box taken and keeps working
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(in.write(new job{i, 300}, 0));
     EXPECT_EQ(10u, take(out, 10).size());
-    EXPECT_TRUE(wait_for([&] { return stage->is_in_penalty_box_now(); }));
+    EXPECT_TRUE(eventually([&] { return stage->is_in_penalty_box_now(); }));
 
     stage->abort_penalty_box();
     EXPECT_FALSE(stage->is_in_penalty_box_now());
@@ -149,7 +142,7 @@ TEST(FifoProcessor, DestroyingDuringALongPenaltyReturnsAtOnce)
     UTL_atomic_fifo<job*> in(4), out(4);
     auto stage = UTL_start_stage<doubler>(1, &in, &out);
     ASSERT_TRUE(in.write(new job{1, 300}, 0));
-    ASSERT_TRUE(wait_for([&] { return stage->is_in_penalty_box_now(); }));
+    ASSERT_TRUE(eventually([&] { return stage->is_in_penalty_box_now(); }));
     auto start = std::chrono::steady_clock::now();
     stage.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
