@@ -1,3 +1,11 @@
+// FILE_compress: zip reading and writing over minizip (archives in memory go
+// through our own file functions over the buffer), 7z reading over libarchive,
+// and file digests. Every entry name passes the stay-inside check before
+// anything is written; diagnostics are whole lines in the log file.
+// [SECTION] zip extraction
+// [SECTION] zip writing
+// [SECTION] 7z reading
+// [SECTION] file digests
 #include "FILE_compress.h"
 
 #include "FILE_ops.h"

@@ -1,3 +1,7 @@
+// FILE_listing: one folder read with readdir and sorted by name, the kinds of
+// file it filters by, and the recursive collectors that walk a tree with it.
+// [SECTION] one folder
+// [SECTION] recursive collectors
 #include "FILE_listing.h"
 
 #include "FILE_paths.h"

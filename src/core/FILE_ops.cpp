@@ -1,3 +1,10 @@
+// FILE_ops: the operations on files and folders over POSIX calls, each on a
+// path made full first; results are err_code_t, written only on success.
+// [SECTION] tests and predicates
+// [SECTION] create and delete
+// [SECTION] copy, rename, whole files
+// [SECTION] free space and permissions
+// [SECTION] starting another program
 #include "FILE_ops.h"
 
 #include "FILE_paths.h"

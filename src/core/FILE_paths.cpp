@@ -1,3 +1,8 @@
+// FILE_paths: the standard folders from the environment, the full-path and
+// case-repair rules, and plain string work on '/'-separated paths.
+// [SECTION] standard folders
+// [SECTION] full paths and case repair
+// [SECTION] path strings and component lists
 #include "FILE_paths.h"
 
 #include "FILE_ops.h"

@@ -1,3 +1,11 @@
+// THREAD_layer: the process-wide thread state, the global pool, thread
+// start-up with its exception catcher, and the queues that carry alerts from
+// other threads to the main thread.
+// [SECTION] set-up and identity
+// [SECTION] the worker pool
+// [SECTION] starting threads
+// [SECTION] alerts from other threads
+// [SECTION] calls on the pool
 #include "THREAD_layer.h"
 
 #include "OGL_thread_ctx.h"

@@ -1,3 +1,9 @@
+// UTL_app_info: the two process-wide records, the pseudo-window close and undo
+// hooks, and the per-frame check that shows alerts queued by other threads.
+// [SECTION] app_info
+// [SECTION] system_info
+// [SECTION] pseudo-window close test and undo hook
+// [SECTION] per-frame alert check
 #include "UTL_app_info.h"
 
 #include "THREAD_layer.h"

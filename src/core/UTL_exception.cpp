@@ -1,3 +1,5 @@
+// UTL_exception: copying an alert between threads and re-issuing it on the
+// main thread as if it had been raised there.
 #include "UTL_exception.h"
 
 #include <utility>

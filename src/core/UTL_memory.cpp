@@ -84,24 +84,11 @@ bool UTL_mem_reserve_held()
 // [SECTION] alerts and the help pages
 
 namespace {
-
-UTL_string_setting& lookup_host()
-{
-    static UTL_string_setting host("localhost");
-    return host;
-}
-
+UTL_string_setting g_lookup_host("localhost");
 } // namespace
 
-void UTL_set_lookup_host(const std::string& host)
-{
-    lookup_host().set(host);
-}
-
-std::string UTL_get_lookup_host()
-{
-    return lookup_host().get();
-}
+void UTL_set_lookup_host(const std::string& host) { g_lookup_host.set(host); }
+std::string UTL_get_lookup_host() { return g_lookup_host.get(); }
 
 std::string UTL_lookup_page_url(const std::string& page_path)
 {

@@ -1,3 +1,5 @@
+// UTL_runloop: the queue of tasks for the main thread and the per-frame call
+// that runs them, in the order they were queued.
 #include "UTL_runloop.h"
 
 #include "UTL_thread.h"

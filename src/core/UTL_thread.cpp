@@ -1,3 +1,9 @@
+// UTL_thread: thread start and join, critical sections and the counting
+// semaphore over POSIX threads and unnamed semaphores; every failed system
+// call becomes an operating-system alert.
+// [SECTION] threads
+// [SECTION] critical sections
+// [SECTION] semaphores
 #include "UTL_thread.h"
 
 #include "UTL_log.h"

@@ -1,3 +1,9 @@
+// UTL_threadpool: the pool's workers and its shared queue, and the swarm,
+// rendezvous and barrier built on them.
+// [SECTION] the pool
+// [SECTION] swarm
+// [SECTION] rendezvous
+// [SECTION] barrier
 #include "UTL_threadpool.h"
 
 #include "THREAD_layer.h"

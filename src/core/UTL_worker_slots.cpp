@@ -1,3 +1,5 @@
+// UTL_worker_slots: the work farm's plain threads, its bounded count of
+// outstanding tasks and the queue of finished ones.
 #include "UTL_worker_slots.h"
 
 UTL_worker_threads::UTL_worker_threads(int n, int slot_count)

@@ -115,16 +115,11 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
     if (!m_curl) m_curl = curl_easy_init();
     CURLcode result = CURLE_FAILED_INIT;
     if (m_curl) {
-        UTL_http_easy_setup setup;
-        setup.url = url.c_str();
-        setup.write = &ins_url_reader::write_cb;
-        setup.write_data = this;
-        setup.progress = &ins_url_reader::progress_cb;
-        setup.progress_data = this;
-        setup.connect_time_out_s = m_timing.connect_time_out;
         // the handle is reused: an empty proxy setting leaves an earlier
         // transfer's proxy in force
-        result = UTL_http_setup_easy(m_curl, setup);
+        result = UTL_http_setup_easy(m_curl, {url.c_str(), &ins_url_reader::write_cb,
+                                              &ins_url_reader::progress_cb, this,
+                                              m_timing.connect_time_out});
     }
     if (m_curl && result == CURLE_OK) {
         m_timed_out = 0;

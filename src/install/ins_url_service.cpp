@@ -33,38 +33,15 @@ bool url_service_is_service_failure(err_code_t code)
 
 namespace {
 
-UTL_string_setting& address_setting()
-{
-    static UTL_string_setting address;   // no default service: nothing leaves the machine
-    return address;
-}
-UTL_string_setting& name_setting()
-{
-    static UTL_string_setting name("Download service");
-    return name;
-}
+UTL_string_setting g_address;   // no default service: nothing leaves the machine
+UTL_string_setting g_name("Download service");
 
 } // namespace
 
-void UTL_set_url_service_address(const std::string& address)
-{
-    address_setting().set(address);
-}
-
-std::string UTL_get_url_service_address()
-{
-    return address_setting().get();
-}
-
-void UTL_set_url_service_name(const std::string& name)
-{
-    name_setting().set(name);
-}
-
-std::string UTL_get_url_service_name()
-{
-    return name_setting().get();
-}
+void UTL_set_url_service_address(const std::string& address) { g_address.set(address); }
+std::string UTL_get_url_service_address() { return g_address.get(); }
+void UTL_set_url_service_name(const std::string& name) { g_name.set(name); }
+std::string UTL_get_url_service_name() { return g_name.get(); }
 
 void UTL_url_service_settings_from_cmdline(const UTL_cmdline& options)
 {

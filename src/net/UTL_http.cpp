@@ -28,6 +28,7 @@ namespace {
 constexpr const char* k_user_agent_base = "Halden Installer 3.40r3";
 constexpr long k_connect_timeout_s = 60;
 
+UTL_string_setting s_proxy_host;   // empty: no proxy
 std::atomic<int> s_inited{0};
 std::atomic<bool> s_beta{false};   // the installer's settings say which; it tells us
 
@@ -92,23 +93,8 @@ bool UTL_http_is_inited()
     return s_inited.load() != 0;
 }
 
-// a function-local static: ready before start-up, so an early proxy setting
-// from the preferences is safe
-UTL_string_setting& proxy_host()
-{
-    static UTL_string_setting host;
-    return host;
-}
-
-void UTL_get_proxy_host(std::string& out)
-{
-    out = proxy_host().get();
-}
-
-void UTL_set_proxy_host(const std::string& host)
-{
-    proxy_host().set(host);
-}
+void UTL_get_proxy_host(std::string& out) { out = s_proxy_host.get(); }
+void UTL_set_proxy_host(const std::string& host) { s_proxy_host.set(host); }
 
 void UTL_http_set_beta(bool beta)
 {
@@ -173,9 +159,9 @@ CURLcode UTL_http_setup_easy(CURL* h, const UTL_http_easy_setup& s)
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(CURLOPT_WRITEFUNCTION, s.write);
-    set(CURLOPT_WRITEDATA, s.write_data);
+    set(CURLOPT_WRITEDATA, s.object);
     set(CURLOPT_XFERINFOFUNCTION, s.progress);
-    set(CURLOPT_XFERINFODATA, s.progress_data);
+    set(CURLOPT_XFERINFODATA, s.object);
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_CONNECTTIMEOUT, s.connect_time_out_s);
     set(CURLOPT_NOSIGNAL, 1L);
@@ -318,14 +304,9 @@ void UTL_http_get_file::thread_proc()
             // libcurl's trace on standard error, as the transfer has always given it;
             // a refused trace changes nothing else
             (void)curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-            UTL_http_easy_setup setup;
-            setup.url = m_url.c_str();
-            setup.write = &UTL_http_callbacks::write;
-            setup.write_data = this;
-            setup.progress = &UTL_http_callbacks::progress;
-            setup.progress_data = this;
-            setup.connect_time_out_s = k_connect_timeout_s;
-            CURLcode refused = UTL_http_setup_easy(h, setup);
+            CURLcode refused = UTL_http_setup_easy(
+                h, {m_url.c_str(), &UTL_http_callbacks::write, &UTL_http_callbacks::progress, this,
+                    k_connect_timeout_s});
 
             const std::string agent = user_agent();
             if (refused == CURLE_OK) refused = curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());

@@ -50,7 +50,8 @@ bool UTL_http_beta();
 // ---------------------------------------------------------------------------
 // [SECTION] URLs and error codes
 
-// Every space becomes "%20"; nothing else changes.
+// Every space becomes "%20"; nothing else changes: the rest of a request path
+// reaches the mirror as the manifest spells it.
 void UTL_http_encode_url(std::string& url);
 
 inline err_code_t UTL_http_curl_err(int curl_result) { return make_err(err_domain_curl, curl_result); }
@@ -71,12 +72,11 @@ bool UTL_http_is_error_bad_net(err_code_t code);
 // was). Returns the first option libcurl refused; the handle must then not
 // transfer, since a refused limit would go unenforced.
 struct UTL_http_easy_setup {
-    const char* url = nullptr;
-    curl_write_callback write = nullptr;
-    void* write_data = nullptr;
-    curl_xferinfo_callback progress = nullptr;
-    void* progress_data = nullptr;
-    long connect_time_out_s = 60;
+    const char* url;
+    curl_write_callback write;
+    curl_xferinfo_callback progress;
+    void* object;                  // handed to both callbacks
+    long connect_time_out_s;
 };
 CURLcode UTL_http_setup_easy(CURL* handle, const UTL_http_easy_setup& setup);
 
@@ -140,6 +140,8 @@ public:
 
     bool is_done() const { return m_state.load() != state_running; }
     bool is_ok() const { return m_state.load() == state_ok; }
+    // Always false: callers still ask, and tell network failures apart by
+    // UTL_http_is_error_bad_net(get_error()) instead.
     bool is_net_fail() const { return false; }
     err_code_t get_error() const { return m_error; }          // after is_done()
     float get_progress() const { return float(m_progress.load(std::memory_order_relaxed)); }
