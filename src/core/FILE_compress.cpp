@@ -308,7 +308,7 @@ entry_times zip_entry_time(const tm_unz& d)
 void log_entry_failure(const char* what, err_code_t e, const std::string& path)
 {
     halden_log_text(std::string(what) + code_text(e) + ". file = " + sErrFile + " line = " +
-             std::to_string(sErrLine) + ". inFile=" + path + ".\n");
+                    std::to_string(sErrLine) + ". inFile=" + path + ".\n");
 }
 
 // The current entry as a file at parts inside root; path is for the log.
@@ -417,17 +417,17 @@ err_code_t zip_to_file_common(const char* zip_path, const void* data, unsigned l
     err_code_t e = err_ok;
     if (!zf.get()) {
         halden_log_text("OK I am about to report that I could not open a zip file for extraction!\n"
-                 "That incoming file is " + shown + "\n" +
-                 "In c-form, it is " + shown.c_str() + "\n" +
-                 "The size is " + std::to_string(shown.size()) + "\n");
+                        "That incoming file is " + shown + "\n" +
+                        "In c-form, it is " + shown.c_str() + "\n" +
+                        "The size is " + std::to_string(shown.size()) + "\n");
         e = ARC_FAIL(zip_err_open_failed);
     } else {
         e = extract_entries(zf.get(), out_dir, name_out, rename_first);
     }
     if (e) {
         halden_log_text("Zip to file failed with error err = " + code_text(e) + ". file = " + sErrFile +
-                 " line = " + std::to_string(sErrLine) + ". zip_file=" + shown +
-                 ", out_dir=" + out_dir + ".\n");
+                        " line = " + std::to_string(sErrLine) + ". zip_file=" + shown +
+                        ", out_dir=" + out_dir + ".\n");
     }
     return e;
 }
@@ -832,8 +832,8 @@ err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
     }
     if (e) {
         halden_log_text("7z to file failed with error err = " + code_text(e) + ". file = " + sErrFile +
-                 " line = " + std::to_string(sErrLine) + ". 7z_file=" + path +
-                 ", out_dir=" + out_dir + ".\n");
+                        " line = " + std::to_string(sErrLine) + ". 7z_file=" + path +
+                        ", out_dir=" + out_dir + ".\n");
     }
     return e;
 }

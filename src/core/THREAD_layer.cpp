@@ -145,7 +145,7 @@ void THREAD_shutdown()
     threads_inited = 0;
     warn_exce.reset();
     quit_exce.reset();
-    halden_log_line() << "Clean exit from threads.\n";
+    halden_log_text("Clean exit from threads.\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -82,7 +82,7 @@ int UTL_count_processors_in(const char* cpuinfo_path)
                      "support. I'll assume for right now that you have one CPU. The error that\n"
                      "I got was:\n\t%s\n",
                      std::strerror(errno));
-        halden_log_line() << "Linux CPU detect failed -- /proc/cpuinfo couldn't be opened\n";
+        halden_log_text("Linux CPU detect failed -- /proc/cpuinfo couldn't be opened\n");
         return 1;
     }
     int count = 0;
@@ -95,7 +95,7 @@ int UTL_count_processors_in(const char* cpuinfo_path)
                  "LINUX: I searched /proc/cpuinfo for processors, and did not find any. I\n"
                  "have no idea how your computer is working right now. "
                  "In the mean time, I'll assume for right now\nthat you have one CPU.\n");
-    halden_log_line() << "Linux CPU detect failed -- no processors in /proc/cpuinfo\n";
+    halden_log_text("Linux CPU detect failed -- no processors in /proc/cpuinfo\n");
     return 1;
 }
 

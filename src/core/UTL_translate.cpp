@@ -410,7 +410,7 @@ void UTL_translate_load_path(int lang, const std::string& path)
     for (const auto& [key, translation] : tables->dict[1])
         if (!tables->dict[0].count(key))
             halden_log_line() << "WARNING: language file line " << key << "====" << translation
-                << " is provided in genitive but not plural case.\n";
+                              << " is provided in genitive but not plural case.\n";
 
     tables->has_translation = true;
     if (cmdline.has_option("--missing_strings")) *UTL_translate_missing_switch() = 1;

@@ -118,7 +118,7 @@ const char* xmap_class::retry(const std::string& path_, int64_t offset, int64_t 
         // the window starts at or past the end of the file
         if (length == 0 && map_start > 0)
             halden_log_line() << "Warning: remaining file space is " << (available - r) << " and offset is "
-                << map_start << " for file " << full << "\n";
+                              << map_start << " for file " << full << "\n";
         begin = cursor = end = k_empty_image;
         return begin;
     }
@@ -247,7 +247,7 @@ int conditional_scanner::get_conditional(bool negation)
         s.cursor = after;
         return negation ? 1 - e->value : e->value;
     }
-    halden_log_line() << "ERROR: unknown variable for IF statement.\n";
+    halden_log_text("ERROR: unknown variable for IF statement.\n");
     s.TXT_xer_line();
     return 1;
 }
@@ -275,10 +275,10 @@ void conditional_scanner::scan_more()
         }
         if (s.TXT_str_scan_match("ELSE", 1, '\0')) {
             if (stack_.size() == 1) {
-                halden_log_line() << "WARNING: ELSE statement is not inside an IF statement.\n";
+                halden_log_text("WARNING: ELSE statement is not inside an IF statement.\n");
                 s.TXT_xer_line();
             } else if (top == 2 || top == -2) {
-                halden_log_line() << "WARNING: more than one ELSE statement for an IF statement.\n";
+                halden_log_text("WARNING: more than one ELSE statement for an IF statement.\n");
                 s.TXT_xer_line();
             } else {
                 s.skip_blanks();
@@ -295,7 +295,7 @@ void conditional_scanner::scan_more()
         }
         if (s.TXT_str_scan_match("ENDIF", 1, '\0')) {
             if (stack_.size() == 1) {
-                halden_log_line() << "WARNING: ENDIF in file is not matched by an IF statement.\n";
+                halden_log_text("WARNING: ENDIF in file is not matched by an IF statement.\n");
                 s.TXT_xer_line();
             } else {
                 stack_.pop_back();

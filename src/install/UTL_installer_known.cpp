@@ -38,9 +38,9 @@ void UTL_register_halden(const std::string& folder)
     std::string product;
     get_OS_abs_path(os_dir_prefs, product);
     if (product.empty()) {
-        halden_log_line() << "WARNING: I was unable to register this copy of Halden; the Halden updater may "
-               "not be able to find and update Halden!  (I could not locate the user's "
-               "preferences folder.)\n";
+        halden_log_text("WARNING: I was unable to register this copy of Halden; the Halden updater may "
+                        "not be able to find and update Halden!  (I could not locate the user's "
+                        "preferences folder.)\n");
         return;
     }
     const std::string path = product + k_list_name;
@@ -51,7 +51,7 @@ void UTL_register_halden(const std::string& folder)
     FILE* list = std::fopen(path.c_str(), "a");
     if (!list) {
         halden_log_line() << "WARNING: I could not write to the file " << path
-            << " to register this copy of Halden for the Halden updater.\n";
+                          << " to register this copy of Halden for the Halden updater.\n";
         return;
     }
     std::fputs(folder.c_str(), list);
@@ -65,7 +65,7 @@ void UTL_locate_all_haldens(std::vector<std::string>& folders)
     std::string product;
     get_OS_abs_path(os_dir_prefs, product);
     if (product.empty()) {
-        halden_log_line() << "WARNING: registration of this corvane folder failed!\n";
+        halden_log_text("WARNING: registration of this corvane folder failed!\n");
         return;
     }
     read_list(product + k_list_name, [&](const std::string& line) {

@@ -105,7 +105,7 @@ int choose_files(int ask)
         }
         if (keep_all.count(folder)) continue;
         halden_log_line() << "File: " << full << "  sig_want=" << v.wanted_md5 << "  sig_have="
-            << v.installed_md5 << "\n";
+                          << v.installed_md5 << "\n";
         switch (select_alert(full, unwanted ? 1 : 0)) {
         case ins_answer_keep: break;
         case ins_answer_cancel: return 0;
