@@ -34,8 +34,7 @@ int delegate_log(void*, const char* format, ...)
     va_start(args, format);
     std::string text = stl_vprintf(format, args);
     va_end(args);
-    xer << text;
-    xer.flush();
+    halden_log_text(text);
     return int(text.size());
 }
 

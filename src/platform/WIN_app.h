@@ -40,7 +40,7 @@ struct halden_app_delegate {
     void* user;                             // the record itself
     void (*got_new_dvd)(void* user);        // sets mnw.new_disc
     void (*got_new_joy)(void* user);        // sets mnw.new_input_device
-    int (*log_func)(void* user, const char* format, ...);   // to xer, flushed; characters written
+    int (*log_func)(void* user, const char* format, ...);   // to the log file; characters written
 };
 // The standard delegate, made once and kept for the run.
 halden_app_delegate* WIN_make_app_delegate();

@@ -50,5 +50,5 @@ void prof_class::per_event(const char* name, int end_of_frame)
 
 void prof_class::per_close()
 {
-    for (const std::string& line : history) xer << line << "\n";
+    for (const std::string& line : history) halden_log_text(line + "\n");
 }

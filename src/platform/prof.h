@@ -16,7 +16,7 @@ public:
     // One mark. name must outlive the next mark (a string literal); the
     // end-of-frame mark (end_of_frame not 0) closes the line and ignores it.
     void per_event(const char* name, int end_of_frame);
-    void per_close();   // every line of history, each with "\n", to xer
+    void per_close();   // every line of history, each with "\n", to the log file
 
     std::vector<std::string> history;   // oldest first
 
