@@ -23,6 +23,11 @@ void OGL_set_thread_ctx_ops(const OGL_thread_ctx_ops& ops)
     g_ops = ops;
 }
 
+OGL_thread_ctx_ops OGL_get_thread_ctx_ops()
+{
+    return current_ops();
+}
+
 int OGL_thread_gl_available()
 {
     auto f = current_ops().threaded_avail;

@@ -23,6 +23,8 @@ struct OGL_thread_ctx_ops {
 
 // Main thread, before threads start; a value-initialised set restores the defaults.
 void OGL_set_thread_ctx_ops(const OGL_thread_ctx_ops& ops);
+// The installed set, so one installer can change its own entries and keep the others.
+OGL_thread_ctx_ops OGL_get_thread_ctx_ops();
 
 // What the thread layer calls; each forwards to the installed entry or
 // gives the default answer.

@@ -19,5 +19,6 @@ public:
     void mbar_draw_menu_bar() {}
     void mbar_draw_menus() {}
     void mbar_init_popup() { popup_result = 0; }
+    void mbar_shift_menu_bar(float) {}   // moves every menu by dy (window resized)
 };
 extern mbar_class mbar;

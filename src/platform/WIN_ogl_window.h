@@ -1,0 +1,114 @@
+// WIN_ogl_window: the X11/GLX window-system layer under the window manager.
+// It owns the display connection and the input method, makes and destroys
+// X windows with their GLX contexts (the best multisampled visual the driver
+// grants), switches a window between windowed and full-screen style through
+// the desktop's _NET_WM_STATE protocol, sets the swap interval, swaps,
+// warps the pointer, and gives worker threads contexts of their own that
+// share the main window's objects.
+// Main thread only, except WIN_ogl_context_attach_to_thread (on the worker).
+// [SECTION] display and windows
+// [SECTION] worker contexts
+// [SECTION] the X connection for the event pump
+// [SECTION] stand-ins for the GLX calls tests cannot reach on a real driver
+#pragma once
+
+#include <map>
+#include <set>
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+// ---------------------------------------------------------------------------
+// [SECTION] display and windows
+
+// Who receives a window's input; the window manager embeds one in every
+// window, the event translation calls it with `user` first.
+struct WIN_ogl_window_delegate {
+    void* user = nullptr;
+    void (*mouse_down)(void* user, int x, int y, int right) = nullptr;
+    void (*mouse_up)(void* user, int x, int y, int right) = nullptr;
+    void (*mouse_move)(void* user, int x, int y) = nullptr;
+    void (*mouse_wheel)(void* user, int x, int y, int axis, int clicks) = nullptr;
+    void (*repaint)(void* user) = nullptr;
+    void (*reshaped)(void* user, int x, int y, int width, int height) = nullptr;
+    void (*key_press_down)(void* user, int character, int virtual_key, int flags) = nullptr;
+    void (*key_press_up)(void* user, int character, int virtual_key, int flags) = nullptr;
+};
+
+constexpr int WIN_style_windowed = 0;
+constexpr int WIN_style_full_screen = 2;
+
+struct WIN_ogl_window {
+    Window window = 0;
+    GLXContext context = nullptr;
+    Cursor null_cursor = 0;
+    WIN_ogl_window_delegate* delegate = nullptr;
+    int style = WIN_style_windowed;
+    int min_width = 0, min_height = 0;
+};
+
+extern Display* dpy;   // null until WIN_initialize or the first window
+extern XIM xim;
+extern XIC xic;
+extern int fsaa_req;   // levels: 0 none, 1 two samples, 2 four, 3 eight, 4 sixteen
+extern int fsaa_act;
+extern XVisualInfo* pixel_format;   // the last window's visual; null before the first
+extern std::map<Window, WIN_ogl_window*> window_map;   // routes events
+extern std::set<WIN_ogl_window*> s_all_windows;
+extern int s_cursor_hidden_count;   // the pointer is visible while 0
+
+// Stores the request, opens the display, the input method and context.
+// Without an X display it prints why (naming DISPLAY) and exits with status 1.
+void WIN_initialize(int fsaa_request);
+
+// A mapped window whose context is current; share_with's context (or none)
+// shares its objects. Exits with status 1 when no visual can be had at all.
+WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int min_width,
+                                      int min_height, int style, WIN_ogl_window* share_with);
+void WIN_ogl_window_destroy(WIN_ogl_window* window);
+
+void WIN_ogl_window_set_delegate(WIN_ogl_window* window, WIN_ogl_window_delegate* delegate);
+Window WIN_ogl_window_get_native_handle(WIN_ogl_window* window);
+int WIN_ogl_window_get_actual_fsaa();
+void WIN_ogl_window_set_actual_fsaa(int level);
+
+void WIN_ogl_window_set_current(WIN_ogl_window* window);   // on the calling thread
+void WIN_ogl_window_swap(WIN_ogl_window* window);
+void WIN_ogl_window_set_size(WIN_ogl_window* window, int width, int height);
+// bounds {left, top, right, bottom} in screen pixels; nothing in full-screen style
+void WIN_ogl_window_set_position(WIN_ogl_window* window, const int bounds[4]);
+void WIN_ogl_window_set_style(WIN_ogl_window* window, int style);
+void WIN_ogl_window_set_vsync(WIN_ogl_window* window, int on);
+// y counted from the window's top
+void WIN_ogl_window_move_mouse(WIN_ogl_window* window, int x, int y);
+
+bool WIN_cursor_is_visible();
+// A fully transparent cursor for the window.
+Cursor LIN_create_null_cursor(Display* display, Window window);
+
+// ---------------------------------------------------------------------------
+// [SECTION] worker contexts
+
+// Main thread: a context with the last visual, sharing the window's objects;
+// null (and a message) when none can be made or no visual was chosen yet.
+GLXContext WIN_ogl_context_create_with_window(WIN_ogl_window* window);
+// On the worker: makes the context current on a 64 x 64 pixel buffer;
+// non-zero on success, 0 (with a message) when the worker must go without GL.
+int WIN_ogl_context_attach_to_thread(GLXContext context);
+
+// ---------------------------------------------------------------------------
+// [SECTION] the X connection for the event pump
+
+int WIN_x_connection_fd();        // -1 without a display
+void WIN_handle_queued_events();  // every queued event to LIN_handleevt
+void LIN_handleevt(XEvent* event);
+
+// ---------------------------------------------------------------------------
+// [SECTION] stand-ins for the GLX calls tests cannot reach on a real driver
+// Null entries use GLX itself.
+struct WIN_glx_ops {
+    XVisualInfo* (*choose_visual)(Display* display, int screen, int* attributes) = nullptr;
+    void* (*get_proc_address)(const char* name) = nullptr;
+    const char* (*query_extensions)(Display* display, int screen) = nullptr;
+};
+void WIN_set_glx_ops(const WIN_glx_ops& ops);
