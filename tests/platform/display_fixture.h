@@ -112,13 +112,15 @@ public:
     window_settings_guard() = default;
     ~window_settings_guard()
     {
+        // a test's stand-in queries may already be gone, and no test changes the real mode
+        UTL_set_monitor_queries(nullptr);
+        wins_is_full_screen = 0;
         ZAZOVO_setres(0);
         wins_x_res_wind = 800;
         wins_y_res_wind = 600;
         wins_x_res_full = wins_y_res_full = wins_hz_full = wins_is_full_screen = 0;
         cons_int_for_prefs_only = reno_alias_req = reno_use_vsync = 0;
         UTL_set_synthetic_monitor_environment(0, nullptr);
-        UTL_set_monitor_queries(nullptr);
         WIN_set_glx_ops({});
         set_cmdline({});
     }

@@ -101,7 +101,7 @@ TEST(MonitorModes, OfferedModesFromXRandR)
     EXPECT_EQ(1u, modes.size());
 }
 
-TEST(MonitorModes, RealXvfbOffersItsOneSize)
+TEST(X11Monitors, RealXvfbOffersItsOneSize)
 {
     window_settings_guard guard;
     WIN_initialize(0);
@@ -114,7 +114,7 @@ TEST(MonitorModes, RealXvfbOffersItsOneSize)
     EXPECT_EQ((std::vector<int>{0, 0, 1280, 1024, 24, 0}), (std::vector<int>{x, y, w, h, bpp, hz}));
 }
 
-TEST(MonitorModes, AFailedModeChangeLeavesTheScreenAsItWas)
+TEST(X11Monitors, AFailedModeChangeLeavesTheScreenAsItWas)
 {
     window_settings_guard guard;
     saved_original restore_saved;

@@ -35,7 +35,7 @@ int count_of(const std::string& text, const std::string& part)
 
 } // namespace
 
-TEST(MainWindow, DesktopSeesItsNameClassSizeHintsAndProtocols)
+TEST(X11MainWindow, DesktopSeesItsNameClassSizeHintsAndProtocols)
 {
     window_settings_guard guard;
     setenv("DESKTOP_STARTUP_ID", "chk42", 1);
@@ -87,7 +87,7 @@ TEST(MainWindow, DesktopSeesItsNameClassSizeHintsAndProtocols)
     EXPECT_EQ(600, wins.window_h);
 }
 
-TEST(MainWindow, FullScreenStyleHintsOnlyTheMinimumSize)
+TEST(X11MainWindow, FullScreenStyleHintsOnlyTheMinimumSize)
 {
     window_settings_guard guard;
     WIN_initialize(0);
@@ -103,7 +103,7 @@ TEST(MainWindow, FullScreenStyleHintsOnlyTheMinimumSize)
     WIN_ogl_window_destroy(w);
 }
 
-TEST(MainWindow, NoDisplayNamesDisplayAndExitsWithOne)
+TEST(X11MainWindow, NoDisplayNamesDisplayAndExitsWithOne)
 {
     for (const char* display : {static_cast<const char*>(nullptr), ":4242"}) {
         SCOPED_TRACE(display ? display : "unset");
@@ -142,7 +142,7 @@ XVisualInfo* recording_chooser(Display* d, int screen, int* attributes)
 
 } // namespace
 
-TEST(VisualChooser, TriesTheSampleLadderDownToNone)
+TEST(X11VisualChooser, TriesTheSampleLadderDownToNone)
 {
     window_settings_guard guard;
     struct ladder_case {
@@ -166,7 +166,7 @@ TEST(VisualChooser, TriesTheSampleLadderDownToNone)
     }
 }
 
-TEST(VisualChooser, XvfbGrantsFourSamplesForARequestOfEight)
+TEST(X11VisualChooser, XvfbGrantsFourSamplesForARequestOfEight)
 {
     window_settings_guard guard;
     WIN_initialize(3);
@@ -178,7 +178,7 @@ TEST(VisualChooser, XvfbGrantsFourSamplesForARequestOfEight)
     WIN_ogl_window_destroy(w);
 }
 
-TEST(VisualChooser, NoVisualAtAllExitsWithOne)
+TEST(X11VisualChooser, NoVisualAtAllExitsWithOne)
 {
     child_result r = run_in_child([] {
         g_grant_only_plain = false;
@@ -226,7 +226,7 @@ const char* fake_extensions(Display*, int)
 
 } // namespace
 
-TEST(SwapControl, UsesExtThenSgiAndSaysWhatHappened)
+TEST(X11SwapControl, UsesExtThenSgiAndSaysWhatHappened)
 {
     window_settings_guard guard;
     struct vsync_case {
@@ -270,7 +270,7 @@ TEST(SwapControl, UsesExtThenSgiAndSaysWhatHappened)
 // ---------------------------------------------------------------------------
 // A refusal inside the main window's constructor ends in the orderly stop.
 
-TEST(MainWindow, RefusalWhileTheMainWindowIsMadeStopsInOrder)
+TEST(X11MainWindow, RefusalWhileTheMainWindowIsMadeStopsInOrder)
 {
     child_result r = run_in_child([] {
         OGL_set_capability_probe([] {
@@ -314,7 +314,7 @@ void* make_texture(void*)
 
 } // namespace
 
-TEST(WorkerContext, AWorkersTextureIsSeenByTheMainContext)
+TEST(X11WorkerContext, AWorkersTextureIsSeenByTheMainContext)
 {
     window_settings_guard guard;
     ZAZOVO_setres(1);

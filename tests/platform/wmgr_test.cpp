@@ -37,7 +37,7 @@ const int k_two_monitors[] = {0, 0, 1280, 1024, 1280, 0, 1280, 1024};
 
 } // namespace
 
-TEST(WindowManager, WindowsLieSideBySideOnTheDesktopAndMapBackToTheScreen)
+TEST(X11WindowManager, WindowsLieSideBySideOnTheDesktopAndMapBackToTheScreen)
 {
     window_settings_guard guard;
     UTL_set_synthetic_monitor_environment(2, k_two_monitors);
@@ -90,7 +90,7 @@ TEST(WindowManager, WindowsLieSideBySideOnTheDesktopAndMapBackToTheScreen)
     EXPECT_EQ((std::vector<int>{0, 0, 800, 600}), bounds_of(desktop));
 }
 
-TEST(WindowManager, SizeReportsKeepBoundsAndRecomputeOnlyOnANewSize)
+TEST(X11WindowManager, SizeReportsKeepBoundsAndRecomputeOnlyOnANewSize)
 {
     window_settings_guard guard;
     ZAZOVO_setres(1);
@@ -122,7 +122,7 @@ TEST(WindowManager, SizeReportsKeepBoundsAndRecomputeOnlyOnANewSize)
     EXPECT_EQ((std::vector<int>{10, 10, 810, 610}), bounds_of(w->window_bounds));
 }
 
-TEST(Consoles, AWindowLargerThanTheMonitorFallsBackTo1024By768)
+TEST(X11Consoles, AWindowLargerThanTheMonitorFallsBackTo1024By768)
 {
     window_settings_guard guard;
     const int monitor[] = {0, 0, 1600, 1200};
@@ -146,7 +146,7 @@ TEST(Consoles, AWindowLargerThanTheMonitorFallsBackTo1024By768)
     EXPECT_EQ(768, h);
 }
 
-TEST(Consoles, TheSecondConsoleSitsAgainstTheFirst)
+TEST(X11Consoles, TheSecondConsoleSitsAgainstTheFirst)
 {
     window_settings_guard guard;
     UTL_set_synthetic_monitor_environment(2, k_two_monitors);
@@ -175,7 +175,7 @@ TEST(Consoles, TheSecondConsoleSitsAgainstTheFirst)
     EXPECT_EQ(ZAZOVO_get_main_win(), ZAZOVO_get_cur_win());
 }
 
-TEST(Consoles, StopWithoutStartChangesNothing)
+TEST(X11Consoles, StopWithoutStartChangesNothing)
 {
     window_settings_guard guard;
     ZAZOVO_setres(0);
@@ -185,7 +185,7 @@ TEST(Consoles, StopWithoutStartChangesNothing)
 
 // A window registers with the interaction recorder; a destroyed one is never
 // reached again by a playback.
-TEST(WindowPlayback, OnlyLiveWindowsReplay)
+TEST(X11WindowPlayback, OnlyLiveWindowsReplay)
 {
     window_settings_guard guard;
     ZAZOVO_setres(1);
