@@ -21,6 +21,7 @@ void LIN_handleevt(XEvent* event)
 {
     switch (event->type) {
     case ConfigureNotify:
+        if (WIN_is_app_done()) break;
         if (WIN_ogl_window_delegate* d = delegate_of(event->xconfigure.window)) {
             if (++resize_recurse == 1 && d->reshaped)
                 d->reshaped(d->user, event->xconfigure.x, event->xconfigure.y,

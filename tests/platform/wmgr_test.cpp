@@ -6,6 +6,7 @@
 #include "UTL_interaction.h"
 #include "UTL_log.h"
 #include "test_support.h"
+#include "WIN_app.h"
 #include "xtim.h"
 
 #include <fstream>
@@ -227,4 +228,33 @@ TEST(X11WindowPlayback, OnlyLiveWindowsReplay)
         return n;
     }()) << printed;
     EXPECT_NE(std::string::npos, printed.find("Avg. delta t: 0.000000\n")) << printed;
+}
+
+// The event pump reaches the X connection: size reports and the desktop's
+// close request arrive through one round of it.
+TEST(X11WindowManager, EventPumpDeliversSizeReportsAndTheCloseRequest)
+{
+    window_settings_guard guard;
+    ZAZOVO_setres(1);
+    halden_window* w = wmgr_get_main_window();
+    ASSERT_NE(w, nullptr);
+    WIN_ogl_window_set_size(w->native_window, 700, 500);
+    XSync(dpy, False);
+    WIN_event_loop(0);
+    EXPECT_EQ(700, w->drawable_width);
+    EXPECT_EQ(500, w->drawable_height);
+    EXPECT_EQ(700, wins.window_w);
+
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = w->native_window->window;
+    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    XSendEvent(dpy, w->native_window->window, False, NoEventMask, &close);
+    XSync(dpy, False);
+    EXPECT_FALSE(WIN_is_app_done());
+    WIN_event_loop(0);
+    EXPECT_TRUE(WIN_is_app_done());
+    WIN_reset_quit();
 }
