@@ -4,6 +4,7 @@
 
 #include "OGL_probe_hook.h"
 #include "OGL_thread_ctx.h"
+#include "UTL_analytics.h"
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
 #include "UTL_monitor.h"
@@ -581,6 +582,11 @@ int attach_loader(void* loader)
     return 1;
 }
 
+void monitor_0_size(int* width, int* height)
+{
+    UTL_get_monitor_res(0, nullptr, nullptr, width, height, nullptr, nullptr);
+}
+
 void install_worker_context_ops()
 {
     OGL_thread_ctx_ops ops = OGL_get_thread_ctx_ops();
@@ -598,6 +604,7 @@ void ZAZOVO_setres(int start)
         WIN_set_x_pump({&WIN_x_connection_fd, &WIN_handle_queued_events});
         WIN_set_app_deleate(WIN_make_app_delegate());
         install_worker_context_ops();
+        UTL_analytics_set_display({&ZAZOVO_get_window_size, &monitor_0_size});
         if (wins_is_full_screen) ZAZOVO_go_full_screen(2);   // no console yet: the monitor mode only
         cons.cons_make(0);
         s_cur_window = wmgr_get_main_window();

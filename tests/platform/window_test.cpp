@@ -7,6 +7,7 @@
 #include "OGL_probe_hook.h"
 #include "OGL_thread_ctx.h"
 #include "THREAD_layer.h"
+#include "UTL_analytics.h"
 #include "UTL_app_info.h"
 #include "ZAZOVO_alert.h"
 #include "test_support.h"
@@ -85,6 +86,7 @@ TEST(X11MainWindow, DesktopSeesItsNameClassSizeHintsAndProtocols)
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_EQ(800, wins.window_w);
     EXPECT_EQ(600, wins.window_h);
+    EXPECT_EQ("1280x1024", google_analytics_desktop::get_monitor_res()) << "analytics reads monitor 0";
 }
 
 TEST(X11MainWindow, FullScreenStyleHintsOnlyTheMinimumSize)
