@@ -1,7 +1,11 @@
 // platform_standin: the least of the platform Parts not built yet that the
 // frame and the screen switcher call: key repeat (key bindings), the per-screen
 // help reset (help tips), the loading screen's switch and the window system's
-// double-click time. Each goes when its own module lands.
+// double-click time; and the least of the X event translation the window
+// manager needs (LIN_handleevt, declared with the window layer): size and
+// visibility reports reach the window's delegate and the desktop's close
+// request ends the main loop, while pointer and key events are dropped.
+// Each goes when its own module lands.
 #pragma once
 
 class keys_class {
