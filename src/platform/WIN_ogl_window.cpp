@@ -40,6 +40,12 @@ const char* query_extensions(Display* display, int screen)
                                   : glXQueryExtensionsString(display, screen);
 }
 
+GLXContext create_context(Display* display, XVisualInfo* visual, GLXContext share)
+{
+    return g_glx.create_context ? g_glx.create_context(display, visual, share, True)
+                                : glXCreateContext(display, visual, share, True);
+}
+
 // Whole names only: "GLX_EXT_swap_control" must not match "..._control_tear".
 bool names_extension(const char* list, std::string_view name)
 {
@@ -143,7 +149,7 @@ void WIN_initialize(int fsaa_request)
 WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int min_width,
                                       int min_height, int style, WIN_ogl_window* share_with)
 {
-    auto* w = new WIN_ogl_window;
+    auto* w = new WIN_ogl_window;   // the window layer's handle: WIN_ogl_window_destroy frees it
     w->style = style;
     w->min_width = min_width;
     w->min_height = min_height;
@@ -158,7 +164,12 @@ WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int m
         std::exit(1);
     }
 
-    w->context = glXCreateContext(dpy, pixel_format, share_with ? share_with->context : nullptr, True);
+    w->context = create_context(dpy, pixel_format, share_with ? share_with->context : nullptr);
+    if (!w->context) {   // a window nobody can draw into is no window
+        std::printf("glXCreateContext failed.\n");
+        delete w;
+        return nullptr;
+    }
 
     XSetWindowAttributes attributes{};
     attributes.border_pixel = 0;
@@ -337,7 +348,7 @@ Cursor LIN_create_null_cursor(Display* display, Window window)
 GLXContext WIN_ogl_context_create_with_window(WIN_ogl_window* window)
 {
     if (!pixel_format || !window) return nullptr;
-    GLXContext context = glXCreateContext(dpy, pixel_format, window->context, True);
+    GLXContext context = create_context(dpy, pixel_format, window->context);
     if (!context) std::printf("glXCreateContext failed.\n");
     return context;
 }

@@ -62,7 +62,8 @@ extern int s_cursor_hidden_count;   // the pointer is visible while 0
 void WIN_initialize(int fsaa_request);
 
 // A mapped window whose context is current; share_with's context (or none)
-// shares its objects. Exits with status 1 when no visual can be had at all.
+// shares its objects. Null when the driver gives no context; exits with
+// status 1 when no visual can be had at all.
 WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int min_width,
                                       int min_height, int style, WIN_ogl_window* share_with);
 void WIN_ogl_window_destroy(WIN_ogl_window* window);
@@ -110,5 +111,7 @@ struct WIN_glx_ops {
     XVisualInfo* (*choose_visual)(Display* display, int screen, int* attributes) = nullptr;
     void* (*get_proc_address)(const char* name) = nullptr;
     const char* (*query_extensions)(Display* display, int screen) = nullptr;
+    GLXContext (*create_context)(Display* display, XVisualInfo* visual, GLXContext share,
+                                 Bool direct) = nullptr;
 };
 void WIN_set_glx_ops(const WIN_glx_ops& ops);

@@ -133,10 +133,6 @@ halden_window::halden_window(int legacy, const int* window_rect, int monitor,
     native_window = WIN_ogl_window_create(native[0], native[1], native[2], native[3], native[2],
                                           native[3], WIN_style_windowed,
                                           share_with ? share_with->native_window : nullptr);
-    if (native_window && !native_window->context) {   // a window nobody can draw into
-        WIN_ogl_window_destroy(native_window);
-        native_window = nullptr;
-    }
     if (native_window) {
         WIN_ogl_window_set_delegate(native_window, &delegate);
         WIN_ogl_window_set_vsync(native_window, 1);

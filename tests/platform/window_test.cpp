@@ -293,6 +293,34 @@ TEST(X11MainWindow, RefusalWhileTheMainWindowIsMadeStopsInOrder)
     EXPECT_FALSE(contains(r.out, "went on")) << r.out;
 }
 
+TEST(X11MainWindow, NoGLContextStopsInOrderWithStatusOne)
+{
+    child_result r = run_in_child([] {
+        WIN_set_glx_ops({nullptr, nullptr, nullptr,
+                         [](Display*, XVisualInfo*, GLXContext, Bool) -> GLXContext { return nullptr; }});
+        ZAZOVO_set_alert_stop([] {
+            ZAZOVO_setres(0);
+            std::printf("stopped with %d windows\n", wmgr_count_windows());
+            std::fflush(stdout);
+        });
+        ZAZOVO_setres(1);
+        std::printf("went on\n");
+    });
+    EXPECT_EQ(1, r.status) << r.out;
+    for (const char* line :
+         {"I could not set up the graphics for Halden! I hope your monitor is at 1024x768 or higher! It must be!",
+          "You do not meet the system requirements or you do not have OpenGL drivers or you entered a bad "
+          "resolution in Halden!",
+          "You need at least 256 meg of RAM, 16 meg of VRAM, and OpenGl drivers for your 3-D accelerator card!",
+          "If you reset the resolution, you can try launching Halden again, since I am resetting Halden to "
+          "default resolution now.",
+          "stopped with 0 windows\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(contains(r.out, line)) << r.out;
+    }
+    EXPECT_FALSE(contains(r.out, "went on")) << r.out;
+}
+
 // ---------------------------------------------------------------------------
 // Worker contexts: a worker attaches a shared context through a pixel buffer.
 
@@ -342,4 +370,16 @@ TEST(X11WorkerContext, AWorkersTextureIsSeenByTheMainContext)
     ASSERT_NE(0u, name);
     EXPECT_TRUE(glIsTexture(name));
     glDeleteTextures(1, &name);
+}
+
+TEST(X11WorkerContext, NoLoaderWhenTheDriverGivesNoContext)
+{
+    window_settings_guard guard;
+    EXPECT_EQ(nullptr, ZAZOVO_cons_make_loader()) << "no console yet";
+    ZAZOVO_setres(1);
+    WIN_set_glx_ops({nullptr, nullptr, nullptr,
+                     [](Display*, XVisualInfo*, GLXContext, Bool) -> GLXContext { return nullptr; }});
+    stdout_capture out;
+    EXPECT_EQ(nullptr, ZAZOVO_cons_make_loader());
+    EXPECT_EQ("glXCreateContext failed.\n", out.text());
 }
