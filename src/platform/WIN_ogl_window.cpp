@@ -173,8 +173,9 @@ WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int m
 
     XSetWindowAttributes attributes{};
     attributes.border_pixel = 0;
-    attributes.colormap = XCreateColormap(dpy, RootWindow(dpy, pixel_format->screen),
-                                          pixel_format->visual, AllocNone);
+    w->colormap = XCreateColormap(dpy, RootWindow(dpy, pixel_format->screen),
+                                  pixel_format->visual, AllocNone);
+    attributes.colormap = w->colormap;
     attributes.event_mask = k_event_mask;
     w->window = XCreateWindow(dpy, RootWindow(dpy, pixel_format->screen), x, y,
                               unsigned(width), unsigned(height), 0, pixel_format->depth,
@@ -244,6 +245,7 @@ void WIN_ogl_window_destroy(WIN_ogl_window* window)
     if (glXGetCurrentContext() == window->context) glXMakeCurrent(dpy, None, nullptr);
     if (window->context) glXDestroyContext(dpy, window->context);
     XDestroyWindow(dpy, window->window);
+    if (window->colormap) XFreeColormap(dpy, window->colormap);
     XFlush(dpy);
     delete window;
 }

@@ -45,6 +45,7 @@ struct WIN_ogl_window {
     WIN_ogl_window_delegate* delegate = nullptr;
     int style = WIN_style_windowed;
     int min_width = 0, min_height = 0;
+    Colormap colormap = 0;   // made for the visual; freed with the window
 };
 
 extern Display* dpy;   // null until WIN_initialize or the first window
