@@ -9,8 +9,6 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace image_test {
 
@@ -115,18 +113,18 @@ std::string convert(const std::string& args)
     return halden_test::run_command("convert " + args);
 }
 
-int with_file_size_limit(long limit, bool (*fn)(const std::string&), const std::string& arg)
+bool with_file_size_limit(long limit, bool (*fn)(const std::string&), const std::string& arg)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails with EFBIG instead
-        const rlimit r{rlim_t(limit), rlim_t(limit)};
-        setrlimit(RLIMIT_FSIZE, &r);
-        _exit(fn(arg) ? 1 : 0);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    rlimit before{};
+    EXPECT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead
+    rlimit low = before;
+    low.rlim_cur = rlim_t(limit);
+    EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &low));
+    const bool result = fn(arg);
+    EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &before));
+    signal(SIGXFSZ, old_handler);
+    return result;
 }
 
 } // namespace image_test

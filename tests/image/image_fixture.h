@@ -53,8 +53,9 @@ std::string inflate_idat(const std::string& png);
 // output (files written by it are read back by the caller).
 std::string convert(const std::string& args);
 
-// Runs fn in a child process whose files may grow to at most limit bytes;
-// returns the child's exit status (fn's result: 1 true, 0 false).
-int with_file_size_limit(long limit, bool (*fn)(const std::string&), const std::string& arg);
+// Runs fn while this process's files may grow to at most limit bytes (a
+// write past it fails with EFBIG); the limit is lifted again afterwards.
+// Not in a child: libsquish's OpenMP threads do not survive a fork.
+bool with_file_size_limit(long limit, bool (*fn)(const std::string&), const std::string& arg);
 
 } // namespace image_test

@@ -430,7 +430,7 @@ TEST(PngWrite, FailedWriteLeavesNoFile)
 {
     halden_test::temp_dir dir;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(0, image_test::with_file_size_limit(4096, save_large_png, dir / "big.png"));
+    EXPECT_FALSE(image_test::with_file_size_limit(4096, save_large_png, dir / "big.png"));
     (void)testing::internal::GetCapturedStdout();
     EXPECT_FALSE(std::filesystem::exists(dir / "big.png"));
     EXPECT_FALSE(save_large_png(dir / "no/such/folder/x.png"));
