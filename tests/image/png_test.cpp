@@ -438,3 +438,16 @@ TEST(PngWrite, FailedWriteLeavesNoFile)
 }
 
 } // namespace
+
+namespace {
+
+// The colour table's gamma tables, which every reader here leans on.
+TEST(DisplayGamma, TablesBringImagesToTheDisplay)
+{
+    EXPECT_EQ(2.2f, colr.gamma);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(i, colr.gam_tab_22[i]);
+    const int at[] = {0, 1, 16, 64, 128, 192, 255}, want[] = {0, 3, 26, 82, 145, 202, 255};
+    for (size_t k = 0; k < std::size(at); ++k) EXPECT_EQ(want[k], colr.gam_tab_18[at[k]]) << at[k];
+}
+
+} // namespace
