@@ -359,6 +359,15 @@ TEST(DdsWrite, ChainHeaderAndImageMagicksReading)
     ASSERT_EQ(1, r.ok);
     EXPECT_EQ(1, r.desc.has_mips);
 
+    // rows with padding after them make the same file
+    std::vector<uint8_t> padded;
+    for (int y = 0; y < h; ++y) {
+        padded.insert(padded.end(), &pic[size_t(y) * w * 4], &pic[size_t(y + 1) * w * 4]);
+        padded.insert(padded.end(), 12, 0x5A);
+    }
+    ASSERT_TRUE(TEX_save_dds(dir / "padded.dds", padded.data(), TEX_image_desc{GL_RGBA, w, h, 12, 0}));
+    EXPECT_TRUE(file == halden_test::read_file(dir / "padded.dds"));
+
     // ImageMagick sees our picture upright
     std::vector<uint8_t> top_first(pic.size());
     for (int y = 0; y < h; ++y) std::memcpy(&top_first[size_t(y) * w * 4], &pic[size_t(h - 1 - y) * w * 4], size_t(w) * 4);
