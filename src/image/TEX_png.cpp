@@ -48,12 +48,15 @@ void my_error(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-// Through the log, not straight into its stream: warnings come from worker
-// threads too, and the log keeps their lines whole.
+[[gnu::noinline]] void log_warning(const char* message, const char* path)
+{
+    halden_log_text(std::string("PNG warning! ") + message + ", " + path + "\n");
+}
+
 void my_warning(png_structp png, png_const_charp message)
 {
     const auto* ctx = static_cast<const png_context*>(png_get_error_ptr(png));
-    halden_log_write(halden_log_warn, "TEX", "PNG warning! %s, %s", message, ctx->path);
+    log_warning(message, ctx->path);
 }
 
 png_voidp my_malloc(png_structp, png_alloc_size_t size)

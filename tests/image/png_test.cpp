@@ -2,6 +2,7 @@
 // against pictures made with libpng, and on damaged files.
 #include "TEX_png.h"
 
+#include "UTL_log.h"
 #include "draw_standin.h"
 #include "image_fixture.h"
 #include "test_support.h"
@@ -354,6 +355,26 @@ TEST(PngDamage, ShortNotPngAndTruncatedFiles)
         if (decode(file.substr(0, n), GL_RGBA, png_alpha_keep, 1).ok) decoded_cuts.push_back(n);
     (void)testing::internal::GetCapturedStdout();
     for (size_t n : decoded_cuts) EXPECT_GE(n, file.size() - 12);
+}
+
+TEST(PngDamage, DamagedTextChunkIsOnlyAWarning)
+{
+    png_spec spec = rgb_spec(2, 2);
+    spec.texts = {{"Comment", "NORMAL_HIGH_PRECISION"}};
+    std::string file = make_png(spec);
+    const size_t text = file.find("NORMAL_HIGH");
+    ASSERT_NE(std::string::npos, text);
+    file[text] = 'X';   // the chunk's CRC no longer matches
+
+    halden_test::temp_dir dir;
+    ASSERT_TRUE(halden_log_open(dir / "log.txt"));
+    const decoded d = decode(file, GL_RGB, png_alpha_keep, 0);
+    halden_log_close();
+    EXPECT_EQ(1, d.ok);
+    EXPECT_EQ(normal_mode_ordinary, d.normal);   // the damaged chunk is dropped
+    const std::string log = halden_test::read_file(dir / "log.txt");
+    EXPECT_EQ(0u, log.find("PNG warning! ")) << log;
+    EXPECT_NE(std::string::npos, log.find(", test.png\n")) << log;
 }
 
 TEST(PngNames, NukeExt)
