@@ -1,5 +1,6 @@
 #include "gl_standin.h"
 
+#include "OGL_context.h"
 #include "wins.h"
 
 void OGL_viewport(int, float, float, float, float, float, float, float, float, float, float, int, int,
@@ -9,29 +10,11 @@ void OGL_viewport(int, float, float, float, float, float, float, float, float, f
     wins.interface_scale = 1.0f;
 }
 
-OGL_context __g_gl;
-OGL_extensions glExt;
-
-namespace {
-thread_local OGL_context* t_current = nullptr;
-}
-
-OGL_context* OGL_setup_ctx_for_thread(OGL_context* record)
+void OGL_init_blend_func_state(OGL_context* ctx)
 {
-    t_current = record;
-    return record;
-}
-
-OGL_context* OGL_swap_ctx_for_thread(OGL_context* record)
-{
-    OGL_context* previous = t_current;
-    t_current = record;
-    return previous;
-}
-
-OGL_context* OGL_current_ctx()
-{
-    return t_current;
+    ctx->blend_func = 0;
+    ctx->glow_active = 0;
+    ctx->blend_stack_depth = 0;
 }
 
 void OGL_invalidate_tex_bindings() {}

@@ -1,7 +1,7 @@
-// GL 2.0 entry points are exported by the GL library itself.
-#define GL_GLEXT_PROTOTYPES 1
 #include "window_mgr.h"
 
+#include "OGL_context.h"
+#include "OGL_extensions.h"
 #include "OGL_probe_hook.h"
 #include "OGL_thread_ctx.h"
 #include "UTL_analytics.h"
@@ -14,9 +14,6 @@
 #include "gl_standin.h"
 #include "imui_standin.h"
 #include "wins.h"
-
-#include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,31 +62,31 @@ void make_current(halden_window* w, bool interface_projection)
 // The state every new context starts from.
 void set_gl_defaults()
 {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glExt.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glExt.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     const GLfloat no_ambient[4] = {0, 0, 0, 0};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, no_ambient);
-    glAlphaFunc(GL_GREATER, 0);
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glFogi(GL_FOG_MODE, GL_LINEAR);
-    glHint(GL_FOG_HINT, GL_FASTEST);
-    glEnable(GL_DITHER);
-    glDisable(GL_COLOR_LOGIC_OP);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthFunc(GL_LEQUAL);
-    glFrontFace(GL_CW);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_TEXTURE_1D);
-    glDisable(GL_NORMALIZE);
-    glDisable(GL_SCISSOR_TEST);
-    if (WIN_ogl_window_get_actual_fsaa()) glEnable(GL_MULTISAMPLE);
-    glDepthMask(GL_FALSE);
-    if (glExt.seamless_avail) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    glExt.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, no_ambient);
+    glExt.glAlphaFunc(GL_GREATER, 0);
+    glExt.glShadeModel(GL_SMOOTH);
+    glExt.glEnable(GL_COLOR_MATERIAL);
+    glExt.glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glExt.glFogi(GL_FOG_MODE, GL_LINEAR);
+    glExt.glHint(GL_FOG_HINT, GL_FASTEST);
+    glExt.glEnable(GL_DITHER);
+    glExt.glDisable(GL_COLOR_LOGIC_OP);
+    glExt.glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+    glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glExt.glDepthFunc(GL_LEQUAL);
+    glExt.glFrontFace(GL_CW);
+    glExt.glEnable(GL_CULL_FACE);
+    glExt.glCullFace(GL_BACK);
+    glExt.glDisable(GL_STENCIL_TEST);
+    glExt.glDisable(GL_TEXTURE_1D);
+    glExt.glDisable(GL_NORMALIZE);
+    glExt.glDisable(GL_SCISSOR_TEST);
+    if (WIN_ogl_window_get_actual_fsaa()) glExt.glEnable(GL_MULTISAMPLE);
+    glExt.glDepthMask(GL_FALSE);
+    if (glExt.seamless_avail) glExt.glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 }
 
 } // namespace
@@ -164,8 +161,8 @@ halden_window::halden_window(int legacy, const int* window_rect, int monitor,
         gl_context = new OGL_context;
         OGL_swap_ctx_for_thread(gl_context);
     }
-    glEnableVertexAttribArray(0);
-    glGenQueries(12, gl_context->query_names);
+    glExt.glEnableVertexAttribArray(0);
+    glExt.glGenQueries(12, gl_context->query_names);
 
     s_windows.push_back(this);
     wmgr_recalculate_desktop();
@@ -222,7 +219,7 @@ void halden_window::set_monitor_for_fullscreen(int m)
 void halden_window::set_fullscreen_mode(wmgr_mode m)
 {
     if (m == mode) return;
-    glFlush();
+    glExt.glFlush();
     if (m == wmgr_mode_windowed) {
         WIN_ogl_window_set_style(native_window, WIN_style_windowed);
         mode = m;
@@ -569,12 +566,12 @@ void* make_loader()
 int attach_loader(void* loader)
 {
     if (!loader || !WIN_ogl_context_attach_to_thread(static_cast<GLXContext>(loader))) return 0;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glDepthMask(GL_FALSE);
-    glFrontFace(GL_CW);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    glExt.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glExt.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glExt.glDepthMask(GL_FALSE);
+    glExt.glFrontFace(GL_CW);
+    glExt.glEnable(GL_CULL_FACE);
+    glExt.glCullFace(GL_BACK);
     return 1;
 }
 

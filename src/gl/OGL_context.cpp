@@ -1,0 +1,102 @@
+#include "OGL_context.h"
+
+#include "OGL_extensions.h"
+#include "ZAZOVO_alert.h"
+
+#include <algorithm>
+#include <pthread.h>
+
+OGL_context __g_gl;
+
+namespace {
+
+const float k_identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+pthread_key_t g_cur_gl_ctx;
+pthread_once_t g_key_once = PTHREAD_ONCE_INIT;
+bool g_key_made = false;
+
+// Made once, before any thread installs a record (the main window exists
+// before workers start); a failure ends the program as a broken invariant.
+void make_key()
+{
+    int ret = pthread_key_create(&g_cur_gl_ctx, nullptr);
+    if (ret != 0) {
+        __ZAZOVO_alert("rel_assert Error! Possibly an out of range vector! Attach the debugger and see "
+                       "who called this!",
+                       "ret == 0", "OGL_setup_ctx_for_thread", "Please report this to Tessaly Research.",
+                       ZAZOVO_alert_assert, __FILE__, __LINE__);
+        return;
+    }
+    g_key_made = true;
+}
+
+bool have_key()
+{
+    pthread_once(&g_key_once, &make_key);
+    return g_key_made;
+}
+
+} // namespace
+
+OGL_context::OGL_context()
+{
+    std::copy(k_identity, k_identity + 16, mv_matrix);
+    std::copy(k_identity, k_identity + 16, proj_matrix);
+    cur_matrix = mv_matrix;
+    cur_stack = &mv_stack[0][0];
+    cur_stack_top = &mv_stack_top;
+    OGL_init_blend_func_state(this);
+}
+
+OGL_context* OGL_setup_ctx_for_thread(OGL_context* record)
+{
+    if (!have_key()) return nullptr;
+    if (record) {
+        record->owned = 0;
+    } else {
+        record = new OGL_context;
+        record->owned = 1;
+    }
+    pthread_setspecific(g_cur_gl_ctx, record);
+    return record;
+}
+
+OGL_context* OGL_swap_ctx_for_thread(OGL_context* record)
+{
+    if (!have_key()) return nullptr;
+    auto* previous = static_cast<OGL_context*>(pthread_getspecific(g_cur_gl_ctx));
+    pthread_setspecific(g_cur_gl_ctx, record);
+    return previous;
+}
+
+void OGL_cleanup_ctx_for_thread()
+{
+    OGL_context* record = OGL_current_ctx();
+    if (!record) return;
+    // the key forgets the record too, so nothing reaches it once it is gone
+    pthread_setspecific(g_cur_gl_ctx, nullptr);
+    if (record->owned) delete record;
+}
+
+OGL_context* OGL_current_ctx()
+{
+    if (!have_key()) return nullptr;
+    return static_cast<OGL_context*>(pthread_getspecific(g_cur_gl_ctx));
+}
+
+void OGL_bind_vbo(GLuint name)
+{
+    OGL_context* ctx = OGL_current_ctx();
+    if (ctx->bound_array_buffer == name) return;
+    ctx->bound_array_buffer = name;
+    glExt.glBindBuffer(GL_ARRAY_BUFFER, name);
+}
+
+void OGL_bind_vbo_ind(GLuint name)
+{
+    OGL_context* ctx = OGL_current_ctx();
+    if (ctx->bound_element_buffer == name) return;
+    ctx->bound_element_buffer = name;
+    glExt.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+}

@@ -1,0 +1,88 @@
+// OGL_context: the GL state record of one thread. The layer never asks the
+// driver what is bound: every binding and enable it changes is cached here,
+// so GL is called only on a change, and the emulated matrices, the current
+// vertex attributes and the pending shader-sync callback live here too.
+// Each thread finds its record through the thread key g_cur_gl_ctx; the
+// main thread's record is __g_gl. A record is used by one thread at a time,
+// without locks.
+// [SECTION] the record
+// [SECTION] per-thread installation
+// [SECTION] buffer-binding caches
+#pragma once
+
+#include <GL/gl.h>
+
+// ---------------------------------------------------------------------------
+// [SECTION] the record
+typedef void (*OGL_shader_sync_cb)(GLenum mode, void* data);
+
+class OGL_context {
+public:
+    OGL_context();   // the initial values below, then the blend-state initialisation
+
+    int dirty_flags = 1;   // 0x1 sync callback changed, 0x2 program changed, 0x8 a matrix changed
+    float mv_matrix[16] = {};
+    float proj_matrix[16] = {};
+    float* cur_matrix = nullptr;   // mv_matrix
+    float mv_stack[40][16] = {};
+    float proj_stack[10][16] = {};
+    int mv_stack_top = 0;
+    int proj_stack_top = 0;
+    float* cur_stack = nullptr;      // mv_stack
+    int* cur_stack_top = nullptr;    // &mv_stack_top
+    int cur_stack_limit = 40;
+    int cur_viewport[4] = {};
+    int mvp_loc = -1, mv_loc = -1, proj_loc = -1, mv_inv_loc = -1;
+    int polygon_offset_mode = 0;
+    unsigned char cull_disabled = 0;
+    unsigned char blend_enabled = 0;
+    unsigned char depth_test_enabled = 0;
+    unsigned char depth_write_enabled = 0;
+    int glow_active = 0;
+    int blend_func = 0;
+    int blend_stack[8] = {};
+    int blend_stack_depth = 0;
+    void (*glow_colors_fn)() = nullptr;
+    void (*nrml_colors_fn)() = nullptr;
+    unsigned bound_framebuffer = 0;
+    int scissor_rect[4] = {0, 0, -1, -1};   // left, bottom, right, top in window pixels
+    unsigned char scissor_enabled = 0;
+    unsigned tex_bindings[4][16] = {};   // 2D, 3D, cube map, 2D array; 0 = unknown
+    void* attrib_owner = nullptr;        // whose layout the attribute pointers describe
+    unsigned bound_array_buffer = 0;
+    unsigned bound_element_buffer = 0;
+    int enabled_attribs = 0;   // 0x1 normal, 0x2 colour, 0x4 texcoord 0, 0x8 texcoord 1
+    unsigned bound_vao = 0;
+    OGL_shader_sync_cb sync_cb = nullptr;
+    void* sync_cb_data = nullptr;
+    float cur_color[4] = {};
+    float cur_texcoord[2] = {};
+    float cur_normal[3] = {};
+    unsigned query_names[12] = {};   // 3 per counter for 4 counters
+    int query_states[12] = {};       // 0 idle, 1 running, 2 ended
+    int owned = 0;                   // 1 when OGL_setup_ctx_for_thread allocated it
+    int given_to_plugins = 0;
+};
+
+extern OGL_context __g_gl;   // the main thread's record, never freed
+
+// Render state builds on it: mode 0 with its colour functions, no GL call.
+void OGL_init_blend_func_state(OGL_context* ctx);
+
+// ---------------------------------------------------------------------------
+// [SECTION] per-thread installation
+// Installs a record for the calling thread and returns it: the given one
+// (owned 0), or with null a new one the thread owns (owned 1).
+OGL_context* OGL_setup_ctx_for_thread(OGL_context* record);
+// Makes record (may be null) the thread's current one; the previous one back.
+OGL_context* OGL_swap_ctx_for_thread(OGL_context* record);
+// Deletes the thread's record when it owns it; the thread then has none.
+void OGL_cleanup_ctx_for_thread();
+OGL_context* OGL_current_ctx();   // null on a thread that installed none
+
+// ---------------------------------------------------------------------------
+// [SECTION] buffer-binding caches
+// Bind GL_ARRAY_BUFFER / GL_ELEMENT_ARRAY_BUFFER only when the name differs
+// from the calling thread's cached one. A thread with a GL context.
+void OGL_bind_vbo(GLuint name);
+void OGL_bind_vbo_ind(GLuint name);
