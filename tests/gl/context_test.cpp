@@ -1,0 +1,329 @@
+// Per-thread context records, the buffer-binding caches, the attribute
+// layouts, the shader-sync callback and the draw wrappers, on the recording
+// GL table.
+#include <gtest/gtest.h>
+
+#include "gl_recorder.h"
+
+#include "OGL_compat.h"
+#include "OGL_context.h"
+#include "OGL_extensions.h"
+
+#include <cstring>
+#include <thread>
+
+using namespace halden_test;
+
+namespace {
+
+struct layout_row {
+    const char* name;
+    int p, n, c, t, u;
+    std::vector<std::string> pointer_calls;
+    std::vector<std::string> switch_calls;   // enables and disables, in order
+    int enabled_after;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Records and their threads
+
+TEST(GlContext, FreshRecordStartsDirtyWithAnEmptyScissor)
+{
+    OGL_context c;
+    EXPECT_EQ(1, c.dirty_flags);
+    EXPECT_EQ((std::vector<int>{0, 0, -1, -1}), std::vector<int>(c.scissor_rect, c.scissor_rect + 4));
+    EXPECT_EQ(c.mv_matrix, c.cur_matrix);
+    EXPECT_EQ(&c.mv_stack[0][0], c.cur_stack);
+    EXPECT_EQ(&c.mv_stack_top, c.cur_stack_top);
+    EXPECT_EQ(40, c.cur_stack_limit);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(i % 5 == 0 ? 1.0f : 0.0f, c.mv_matrix[i]);
+        EXPECT_EQ(i % 5 == 0 ? 1.0f : 0.0f, c.proj_matrix[i]);
+    }
+    EXPECT_EQ(-1, c.mvp_loc);
+    EXPECT_EQ(-1, c.mv_inv_loc);
+    EXPECT_EQ(0, c.owned);
+}
+
+TEST(GlContext, WorkerOwnsItsRecordAndCleanupLeavesNone)
+{
+    OGL_context* made = nullptr;
+    int owned = -1;
+    OGL_context* before = reinterpret_cast<OGL_context*>(1);
+    OGL_context* after = reinterpret_cast<OGL_context*>(1);
+    std::thread worker([&] {
+        before = OGL_swap_ctx_for_thread(nullptr);   // never installed: null
+        made = OGL_setup_ctx_for_thread(nullptr);
+        owned = made->owned;
+        EXPECT_EQ(made, OGL_current_ctx());
+        OGL_cleanup_ctx_for_thread();
+        after = OGL_current_ctx();
+    });
+    worker.join();
+    EXPECT_EQ(nullptr, before);
+    EXPECT_NE(nullptr, made);
+    EXPECT_EQ(1, owned);
+    EXPECT_EQ(nullptr, after) << "the key forgets a deleted record";
+}
+
+TEST(GlContext, GivenRecordIsNotOwnedAndSurvivesCleanup)
+{
+    OGL_context* previous = OGL_swap_ctx_for_thread(nullptr);
+    OGL_context mine;
+    mine.owned = 1;   // whatever it said before, a given record is the caller's
+    EXPECT_EQ(&mine, OGL_setup_ctx_for_thread(&mine));
+    EXPECT_EQ(0, mine.owned);
+    OGL_cleanup_ctx_for_thread();
+    EXPECT_EQ(nullptr, OGL_current_ctx());
+    mine.dirty_flags = 7;   // still alive
+    EXPECT_EQ(nullptr, OGL_swap_ctx_for_thread(&mine));
+    EXPECT_EQ(&mine, OGL_swap_ctx_for_thread(previous));
+}
+
+TEST(GlContext, BufferBindingCachesCallGlOnlyOnAChange)
+{
+    gl_recorder gl;
+    gl_test_context ctx;
+    OGL_bind_vbo(5);
+    OGL_bind_vbo(5);
+    OGL_bind_vbo_ind(5);
+    OGL_bind_vbo_ind(5);
+    OGL_bind_vbo(0);
+    EXPECT_EQ((std::vector<std::string>{gl_call("glBindBuffer", GL_ARRAY_BUFFER, 5),
+                                        gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 5),
+                                        gl_call("glBindBuffer", GL_ARRAY_BUFFER, 0)}),
+              gl.calls());
+    EXPECT_EQ(0u, ctx.ctx.bound_array_buffer);
+    EXPECT_EQ(5u, ctx.ctx.bound_element_buffer);
+}
+
+// ---------------------------------------------------------------------------
+// Attribute layouts
+
+TEST(GlAttributes, InterleavedLayoutsPointEachAttributeAtItsOffset)
+{
+    const layout_row rows[] = {
+        {"position, normal, colour, texcoord",
+         3, 3, 4, 2, 0,
+         {gl_call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 48, 0),
+          gl_call("glVertexAttribPointer", 1, 3, GL_FLOAT, 1, 48, 12),
+          gl_call("glVertexAttribPointer", 2, 4, GL_FLOAT, 0, 48, 24),
+          gl_call("glVertexAttribPointer", 8, 2, GL_FLOAT, 0, 48, 40)},
+         {gl_call("glEnableVertexAttribArray", 1), gl_call("glEnableVertexAttribArray", 2),
+          gl_call("glEnableVertexAttribArray", 8)},
+         0x7},
+        {"2-D textured, after the one above",
+         2, 0, 0, 2, 0,
+         {gl_call("glVertexAttribPointer", 0, 2, GL_FLOAT, 0, 16, 0),
+          gl_call("glVertexAttribPointer", 8, 2, GL_FLOAT, 0, 16, 8)},
+         {gl_call("glDisableVertexAttribArray", 1), gl_call("glDisableVertexAttribArray", 2)},
+         0x4},
+        {"byte colour and a 2-float normal",
+         3, 2, 1, 0, 2,
+         {gl_call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 32, 0),
+          gl_call("glVertexAttribPointer", 1, 3, GL_FLOAT, 1, 32, 12),
+          gl_call("glVertexAttribPointer", 2, 4, GL_UNSIGNED_BYTE, 0, 32, 20),
+          gl_call("glVertexAttribPointer", 9, 2, GL_FLOAT, 0, 32, 24)},
+         {gl_call("glEnableVertexAttribArray", 1), gl_call("glEnableVertexAttribArray", 2),
+          gl_call("glDisableVertexAttribArray", 8), gl_call("glEnableVertexAttribArray", 9)},
+         0xB},
+    };
+    gl_recorder gl;
+    gl_test_context ctx;
+    for (const layout_row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gl.clear();
+        __OGL_set_pointers_uncached(&ctx.ctx, nullptr, r.p, r.n, r.c, r.t, r.u);
+        EXPECT_EQ(r.pointer_calls, gl.calls_to("glVertexAttribPointer"));
+        std::vector<std::string> switches;
+        for (const std::string& c : gl.calls())
+            if (c.find("VertexAttribArray") != std::string::npos) switches.push_back(c);
+        EXPECT_EQ(r.switch_calls, switches);
+        EXPECT_EQ(r.enabled_after, ctx.ctx.enabled_attribs);
+    }
+}
+
+TEST(GlAttributes, ShortLayoutPadsPositionAndNormalGroups)
+{
+    gl_recorder gl;
+    gl_test_context ctx;
+    ctx.ctx.enabled_attribs = 0x2 | 0x8;
+    __OGL_set_pointers_short_uncached(&ctx.ctx, nullptr, 3, 3, 2);
+    // position 3 (+1 pad), normal 3 (+1 pad), texcoord 2: stride 20 bytes
+    EXPECT_EQ((std::vector<std::string>{gl_call("glVertexAttribPointer", 0, 3, GL_SHORT, 0, 20, 0),
+                                        gl_call("glVertexAttribPointer", 1, 3, GL_SHORT, 1, 20, 8),
+                                        gl_call("glVertexAttribPointer", 8, 2, GL_UNSIGNED_SHORT, 0, 20, 16)}),
+              gl.calls_to("glVertexAttribPointer"));
+    EXPECT_EQ((std::vector<std::string>{gl_call("glDisableVertexAttribArray", 2),
+                                        gl_call("glDisableVertexAttribArray", 9)}),
+              gl.calls_to("glDisableVertexAttribArray"));
+    EXPECT_EQ(0x5, ctx.ctx.enabled_attribs);
+}
+
+// ---------------------------------------------------------------------------
+// The shader-sync callback and the wrappers
+
+namespace {
+
+std::vector<std::pair<GLenum, void*>> g_synced;
+
+void sync_a(GLenum mode, void* data)
+{
+    g_synced.emplace_back(mode, data);
+}
+void sync_b(GLenum mode, void* data)
+{
+    g_synced.emplace_back(mode + 1000, data);
+}
+
+} // namespace
+
+TEST(GlDraw, SameCallbackTwiceSetsTheBitOnce)
+{
+    gl_test_context ctx;
+    int data = 0;
+    ctx.ctx.dirty_flags = 0;
+    OGL_set_shader_sync_cb(&sync_a, &data);
+    EXPECT_EQ(0x1, ctx.ctx.dirty_flags);
+    ctx.ctx.dirty_flags = 0;
+    OGL_set_shader_sync_cb(&sync_a, &data);
+    EXPECT_EQ(0, ctx.ctx.dirty_flags);
+    OGL_set_shader_sync_cb(&sync_a, nullptr);   // other data is a change
+    EXPECT_EQ(0x1, ctx.ctx.dirty_flags);
+    ctx.ctx.dirty_flags = 0;
+    OGL_set_shader_sync_cb(&sync_b, nullptr);
+    EXPECT_EQ(0x1, ctx.ctx.dirty_flags);
+}
+
+TEST(GlDraw, PendingChangesSyncOnceBeforeTheNextDraw)
+{
+    gl_recorder gl;
+    gl_test_context ctx;
+    int data = 0;
+    OGL_set_shader_sync_cb(&sync_a, &data);
+    g_synced.clear();
+    ctx.ctx.dirty_flags = 0x8;
+    OGL_DrawArrays(GL_TRIANGLES, 0, 3);
+    OGL_DrawElements(GL_LINES, 0, GL_UNSIGNED_SHORT, nullptr);
+    ASSERT_EQ(1u, g_synced.size());
+    EXPECT_EQ(GLenum(GL_TRIANGLES), g_synced[0].first);
+    EXPECT_EQ(&data, g_synced[0].second);
+    EXPECT_EQ(0, ctx.ctx.dirty_flags);
+
+    // each of the four wrappers syncs with its own mode, then draws
+    struct row {
+        const char* name;
+        void (*draw)();
+        GLenum mode;
+        std::string call;
+    };
+    const row rows[] = {
+        {"arrays", [] { OGL_DrawArrays(GL_POINTS, 2, 4); }, GL_POINTS, gl_call("glDrawArrays", GL_POINTS, 2, 4)},
+        {"elements", [] { OGL_DrawElements(GL_TRIANGLE_STRIP, 0, GL_UNSIGNED_INT, nullptr); }, GL_TRIANGLE_STRIP,
+         gl_call("glDrawElements", GL_TRIANGLE_STRIP, 0, GL_UNSIGNED_INT, 0)},
+        {"arrays instanced", [] { OGL_DrawArraysInstanced(GL_LINES, 0, 2, 5); }, GL_LINES,
+         gl_call("glDrawArraysInstancedARB", GL_LINES, 0, 2, 5)},
+        {"elements instanced", [] { OGL_DrawElementsInstanced(GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, nullptr, 3); },
+         GL_TRIANGLES, gl_call("glDrawElementsInstancedARB", GL_TRIANGLES, 0, GL_UNSIGNED_SHORT, 0, 3)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_synced.clear();
+        gl.clear();
+        ctx.ctx.dirty_flags = 0x2;
+        r.draw();
+        ASSERT_EQ(1u, g_synced.size());
+        EXPECT_EQ(r.mode, g_synced[0].first);
+        EXPECT_EQ((std::vector<std::string>{r.call}), gl.calls());
+    }
+}
+
+TEST(GlDraw, PendingBitsWithoutACallbackAreClearedAndTheDrawGoesOn)
+{
+    gl_recorder gl;
+    gl_test_context ctx;   // fresh: dirty_flags 1, no callback
+    OGL_DrawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(0, ctx.ctx.dirty_flags);
+    EXPECT_EQ((std::vector<std::string>{gl_call("glDrawArrays", GL_TRIANGLES, 0, 3)}), gl.calls());
+}
+
+// ---------------------------------------------------------------------------
+// The vertex recorder reads what a draw would read
+
+TEST(GlDraw, RecorderSeesVerticesStateAndIndices)
+{
+    gl_recorder gl;
+    gl_test_context ctx;
+    struct vertex {
+        float x, y, z;
+        float nx, ny;   // n = 2: the normal reads 3 floats, the next attribute starts after 2
+        unsigned char rgba[4];
+        float s, t;
+    };
+    static_assert(sizeof(vertex) == 32);
+    const vertex v[3] = {{0, 0, 0, 0.5f, 0.25f, {255, 0, 0, 128}, 0, 0},
+                         {1, 0, 0, 1, 0, {0, 255, 0, 255}, 1, 0},
+                         {0, 1, 0, 0, 1, {0, 0, 255, 255}, 0, 1}};
+    __OGL_set_pointers_uncached(&ctx.ctx, v, 3, 2, 1, 2, 0);
+    glExt.glEnable(GL_BLEND);
+    glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glExt.glEnable(GL_SCISSOR_TEST);
+    glExt.glScissor(1, 2, 30, 40);
+    glExt.glActiveTexture(GL_TEXTURE0 + 1);
+    glExt.glBindTexture(GL_TEXTURE_2D, 9);
+    glExt.glActiveTexture(GL_TEXTURE0);
+    glExt.glBindTexture(GL_TEXTURE_2D, 4);
+    glExt.glUseProgram(12);
+    const unsigned short idx[4] = {2, 0, 1, 2};
+    OGL_DrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, idx);
+
+    ASSERT_EQ(1u, gl.draws().size());
+    const gl_draw& d = gl.draws()[0];
+    EXPECT_EQ(GLenum(GL_TRIANGLE_STRIP), d.mode);
+    EXPECT_EQ((std::vector<unsigned>{2, 0, 1, 2}), d.indices);
+    ASSERT_EQ(4u, d.vertices.size());
+    const gl_vertex& first = d.vertices[1];   // vertex 0
+    EXPECT_EQ((std::vector<float>{0, 0, 0}), first.position);
+    EXPECT_EQ(3u, first.normal.size());
+    EXPECT_EQ(0.5f, first.normal[0]);
+    EXPECT_EQ(0.25f, first.normal[1]);
+    EXPECT_EQ((std::vector<float>{255, 0, 0, 128}), first.color) << "bytes reach the shader as 0 to 255";
+    EXPECT_EQ((std::vector<float>{0, 1}), d.vertices[0].texcoord0);
+    EXPECT_TRUE(first.texcoord1.empty());
+    EXPECT_TRUE(d.blend);
+    EXPECT_EQ(GLenum(GL_SRC_ALPHA), d.blend_src);
+    EXPECT_EQ(GLenum(GL_ONE_MINUS_SRC_ALPHA), d.blend_dst);
+    EXPECT_TRUE(d.scissor);
+    EXPECT_EQ((std::array<int, 4>{1, 2, 30, 40}), d.scissor_box);
+    EXPECT_FALSE(d.depth_test);
+    EXPECT_EQ(4u, d.textures_2d[0]);
+    EXPECT_EQ(9u, d.textures_2d[1]);
+    EXPECT_EQ(12u, d.program);
+}
+
+TEST(GlDraw, RecorderReadsBuffersAndConstantAttributes)
+{
+    gl_recorder gl;
+    gl_test_context ctx;
+    const float xy[4] = {5, 6, 7, 8};
+    GLuint vbo = 0;
+    glExt.glGenBuffers(1, &vbo);
+    OGL_bind_vbo(vbo);
+    glExt.glBufferData(GL_ARRAY_BUFFER, sizeof xy, xy, GL_STREAM_DRAW);
+    __OGL_set_pointers_uncached(&ctx.ctx, nullptr, 2, 0, 0, 0, 0);   // an offset into the buffer
+    glExt.glVertexAttrib4f(2, 0.1f, 0.2f, 0.3f, 1);
+    glExt.glVertexAttrib2f(8, 0.5f, 0.75f);
+    OGL_DrawArrays(GL_LINES, 0, 2);
+    ASSERT_EQ(1u, gl.draws().size());
+    const gl_draw& d = gl.draws()[0];
+    ASSERT_EQ(2u, d.vertices.size());
+    EXPECT_EQ((std::vector<float>{7, 8}), d.vertices[1].position);
+    EXPECT_EQ((std::vector<float>{0.1f, 0.2f, 0.3f, 1}), d.vertices[1].color);
+    EXPECT_EQ((std::vector<float>{0.5f, 0.75f}), d.vertices[0].texcoord0);
+
+    // a draw past the buffer's end reads nothing rather than stray memory
+    OGL_DrawArrays(GL_LINES, 1, 2);
+    EXPECT_TRUE(gl.draws()[1].vertices[1].position.empty());
+}
