@@ -134,9 +134,11 @@ TEST(X11Consoles, AWindowLargerThanTheMonitorFallsBackTo1024By768)
     wins_y_res_wind = 1080;
     ZAZOVO_setres(1);
     halden_log_close();
-    EXPECT_EQ("The window was last: 1920,1080 and my monitor is 1600,1200.  Setting window to "
-              "1024x768 it fits on screen.\n",
-              read_file(dir / "log.txt"));
+    // the GL probe's report follows it
+    const std::string log = read_file(dir / "log.txt");
+    EXPECT_EQ(0u, log.find("The window was last: 1920,1080 and my monitor is 1600,1200.  Setting window to "
+                           "1024x768 it fits on screen.\n"))
+        << log;
     ASSERT_NE(ZAZOVO_get_main_win(), nullptr);
     const std::string info = run_command("xwininfo -id " + window_id(ZAZOVO_get_main_win()));
     EXPECT_NE(std::string::npos, info.find("Width: 1024\n")) << info;
