@@ -496,3 +496,22 @@ TEST(GlProbeRefusal, SettingsCompleteTheRefusalLines)
     EXPECT_EQ(1, r.status);
     EXPECT_TRUE(contains(r.out, "For tech support, email help@example.invalid")) << r.out;
 }
+
+TEST(GlProbe, FinishLoadingObjectsWaitsOnAFenceOrFlushes)
+{
+    gl_recorder gl;
+    const int saved = glExt.sync_avail;
+    glExt.sync_avail = 1;
+    glExt.finish_loading_objects();
+    const void* some_fence = &gl;   // any real address is written "ptr"
+    EXPECT_EQ((std::vector<std::string>{gl_call("glFenceSync", GL_SYNC_GPU_COMMANDS_COMPLETE, 0),
+                                        gl_call("glClientWaitSync", some_fence, GL_SYNC_FLUSH_COMMANDS_BIT,
+                                                20000000000ull),
+                                        gl_call("glDeleteSync", some_fence)}),
+              gl.calls());
+    gl.clear();
+    glExt.sync_avail = 0;
+    glExt.finish_loading_objects();
+    EXPECT_EQ((std::vector<std::string>{gl_call("glFlush")}), gl.calls());
+    glExt.sync_avail = saved;
+}
