@@ -80,7 +80,14 @@ bool interaction_recorder::recording_in_progress() const
 
 bool interaction_recorder::playback_in_progress() const
 {
-    return playback_end >= now() || playback_scheduled;
+    return playback_end >= now() || playback_scheduled || sources_pending();
+}
+
+bool interaction_recorder::sources_pending() const
+{
+    for (const interaction_recording_source* s : sources)
+        if (s->has_pending_playback()) return true;
+    return false;
 }
 
 void interaction_recorder::start_recording_internal(const std::string& path)
@@ -282,7 +289,9 @@ void interaction_recorder::per_frame()
         if (start_delay == 0.0f) begin_scheduled_playback();
         return;
     }
-    if (playback_end >= now()) {
+    // Frames rarely fall within a source's early margin of the last event's
+    // time, so the playback runs on until the sources have replayed it all.
+    if (playback_end >= now() || (playback_end != -1.0f && sources_pending())) {
         for (interaction_recording_source* s : sources) s->playback_per_frame();
     } else if (playback_end != -1.0f) {
         playback_end = -1.0f;

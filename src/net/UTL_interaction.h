@@ -44,6 +44,9 @@ public:
     virtual void stop_playback() = 0;
     // Replays the events that are due; called each frame while a playback runs.
     virtual void playback_per_frame() = 0;
+    // True while events of the playback wait to be replayed: the playback
+    // goes on past its last event's time until every due event is out.
+    virtual bool has_pending_playback() const { return false; }
 
     // Callers ask interaction_recorder::recording_in_progress() first.
     void record_interaction(int type, const std::vector<float>& params);
@@ -69,6 +72,7 @@ public:
     void unregister_recording_source(const interaction_recording_source* s);
 
     bool recording_in_progress() const;
+    // Also true while a source still holds events of an ended playback.
     bool playback_in_progress() const;
 
     // Finishes a running recording first.
@@ -116,6 +120,9 @@ public:
 
 protected:
     interaction_recorder() = default;
+
+private:
+    bool sources_pending() const;
 };
 
 // The variant this program uses: no start state.

@@ -7,6 +7,7 @@
 #include "image_standin.h"
 #include "imui_standin.h"
 #include "mnw.h"
+#include "keys.h"
 #include "platform_standin.h"
 #include "prof.h"
 #include "wins.h"

@@ -43,6 +43,7 @@ public:
     void start_playback(std::list<interaction> events) override;
     void stop_playback() override;
     void playback_per_frame() override;
+    bool has_pending_playback() const override;
 
     void set_window_position(const int* os_bounds);
     void set_arbitrary_bounds(const int* os_bounds);

@@ -4,7 +4,7 @@
 #include "draw_standin.h"
 #include "imui_standin.h"
 #include "mnw.h"
-#include "platform_standin.h"
+#include "WIN_x11_events.h"
 
 #include <algorithm>
 #include <atomic>
