@@ -24,7 +24,7 @@ std::string lower(std::string text)
 const default_command default_commands[cmnd_builtin_count] = {
     {"cmnd_nothing", "sim/none/none", "Do nothing at all!", 0, 0},
     {"cmnd_quit", "sim/operation/quit", "Quit the simulation.", 0, 0},
-    {"cmnd_scrshot", "sim/operation/screenshot", "Take a screenshot.", 0, 0},
+    {"cmnd_scrshot", "sim/operation/screenshot", "Take a screenshot.", 32, 1},   // Shift+Space
 };
 
 cmnd_class cmnd;

@@ -1,0 +1,139 @@
+// input_harness: opens the main window through the platform layer and runs
+// the main loop, printing every call the window's delegate receives and the
+// interface point the pointer reaches, one line each, flushed at once:
+//   ready <window id> <panel x> <panel y>
+//   down <x> <y> <button>      up <x> <y> <button>      move <x> <y>
+//   wheel <x> <y> <axis> <clicks>
+//   key_down <character> <code> <flags>      key_up <character> <code> <flags>
+//   pointer <interface x> <interface y>     (after a frame that moved it)
+//   bye
+// Options: --record=<file> records the input and writes it on the way out;
+// --play=<file> replays a recording and quits when it is over. SIGTERM or
+// the desktop's close request ends the loop; the exit status is then 0.
+#include "UTL_cmdline.h"
+#include "UTL_interaction.h"
+#include "WIN_app.h"
+#include "ZAZOVO_frame.h"
+#include "keys.h"
+#include "mnw.h"
+#include "window_mgr.h"
+#include "wins.h"
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+halden_window* g_window = nullptr;
+bool g_playing = false, g_play_began = false;
+float g_last_x = -1e9f, g_last_y = -1e9f;
+
+void line(const char* format, int a, int b, int c = 0, int d = 0)
+{
+    std::printf(format, a, b, c, d);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void on_down(void* user, int x, int y, int button)
+{
+    line("down %d %d %d", x, y, button);
+    halden_window::mouse_down(user, x, y, button);
+}
+
+void on_up(void* user, int x, int y, int button)
+{
+    line("up %d %d %d", x, y, button);
+    halden_window::mouse_up(user, x, y, button);
+}
+
+void on_move(void* user, int x, int y)
+{
+    line("move %d %d", x, y);
+    halden_window::mouse_move(user, x, y);
+}
+
+void on_wheel(void* user, int x, int y, int axis, int clicks)
+{
+    line("wheel %d %d %d %d", x, y, axis, clicks);
+    halden_window::mouse_wheel(user, x, y, axis, clicks);
+}
+
+void on_key_down(void* user, int character, int code, int flags)
+{
+    line("key_down %d %d %d", character, code, flags);
+    halden_window::key_press_down(user, character, code, flags);
+}
+
+void on_key_up(void* user, int character, int code, int flags)
+{
+    line("key_up %d %d %d", character, code, flags);
+    halden_window::key_press_up(user, character, code, flags);
+}
+
+void update()
+{
+    if (mnw.mouse_x != g_last_x || mnw.mouse_y != g_last_y) {
+        g_last_x = mnw.mouse_x;
+        g_last_y = mnw.mouse_y;
+        std::printf("pointer %g %g\n", double(g_last_x), double(g_last_y));
+        std::fflush(stdout);
+    }
+    interaction_recorder* recorder = interaction_recorder::instance();
+    if (g_playing && recorder->playback_end != -1.0f) g_play_began = true;
+    if (g_stop || (g_play_began && !recorder->playback_in_progress())) WIN_quit_app();
+    timespec pause{0, 5 * 1000 * 1000};   // no busy loop; the frame clock still moves on
+    nanosleep(&pause, nullptr);
+}
+
+void on_signal(int)
+{
+    g_stop = 1;
+}
+
+} // namespace
+
+int main(int argc, const char** argv)
+{
+    cmdline.init_unix(argc, argv);
+    std::signal(SIGTERM, on_signal);
+    const std::string record = cmdline.get_option("--record");
+    const std::string play = cmdline.get_option("--play");
+
+    ZAZOVO_setres(1);
+    g_window = wmgr_get_main_window();
+    if (!g_window) return 1;
+    WIN_ogl_window_delegate& d = g_window->delegate;
+    d.mouse_down = on_down;
+    d.mouse_up = on_up;
+    d.mouse_move = on_move;
+    d.mouse_wheel = on_wheel;
+    d.key_press_down = on_key_down;
+    d.key_press_up = on_key_up;
+    keys.keys_io(0);
+    ZAZOVO_set_app_update(update);
+
+    interaction_recorder* recorder = interaction_recorder::instance();
+    if (!record.empty()) recorder->start_recording_internal(record);
+    if (!play.empty()) {
+        recorder->start_playback(play);
+        g_playing = recorder->playback_scheduled;
+        if (!g_playing) return 1;
+    }
+    // the first round places the panel of screen 0
+    ZAZOVO_event_proc_once();
+    std::printf("ready 0x%lx %g %g\n", static_cast<unsigned long>(g_window->native_window->window),
+                double(wins.panel_x), double(wins.panel_y));
+    std::fflush(stdout);
+
+    WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
+
+    if (recorder->recording_in_progress()) recorder->finish_recording();
+    ZAZOVO_setres(0);
+    std::printf("bye\n");
+    std::fflush(stdout);
+    return 0;
+}
