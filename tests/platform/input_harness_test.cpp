@@ -1,0 +1,178 @@
+// Real input end to end: the input harness (tools/input_harness) on an X
+// server of its own, driven by xdotool, and closed by a window manager. Each
+// test runs a script under scripts/with-display with no DISPLAY set, so a
+// private Xvfb starts: focus and the pointer are nobody else's.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace halden_test;
+
+namespace {
+
+// Shell functions the scripts use; $H is the harness, $OUT its output.
+const char* const k_preamble = R"(set -u
+start() {
+  "$H" "$@" >"$OUT" 2>&1 &
+  PID=$!
+  wait_for '^ready ' || exit 1
+  ID=$(awk '/^ready /{print $2}' "$OUT")
+}
+wait_for() {
+  for _ in $(seq 1200); do grep -qE "$1" "$OUT" && return 0; sleep 0.05; done
+  echo "timed out waiting for: $1" >&2
+  kill -TERM "$PID" 2>/dev/null
+  return 1
+}
+stop() {
+  kill -TERM "$PID"
+  wait "$PID"
+  echo "exit $?" >>"$OUT"
+}
+)";
+
+// Runs the script body on a private display; returns the harness's output
+// lines (or the script's own complaint).
+std::vector<std::string> run_on_private_display(const temp_dir& dir, const std::string& body)
+{
+    const std::string script = dir / "run.sh";
+    write_file(script, std::string(k_preamble) + body);
+    const std::string command = "cd " + dir.path() + " && env -u DISPLAY H=" HALDEN_BINARY_DIR
+                                "/input_harness OUT=" + dir / "out.txt" + " timeout 300 " +
+                                HALDEN_SOURCE_DIR "/scripts/with-display bash " + script + " 2>&1";
+    const std::string complaint = run_command(command);
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(dir / "out.txt"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (!complaint.empty()) lines.push_back("script: " + complaint);
+    return lines;
+}
+
+// The lines that start with one of the prefixes, in order.
+std::vector<std::string> only(const std::vector<std::string>& lines,
+                              const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        for (const std::string& p : prefixes)
+            if (l.rfind(p, 0) == 0) {
+                out.push_back(l);
+                break;
+            }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace
+
+TEST(X11InputHarness, KeysReachTheDelegateAsCharacterCodeAndFlags)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+start
+xdotool windowfocus --sync "$ID"
+xdotool key a shift+a KP_End bracketleft Menu XF86AudioMute XF86AudioLowerVolume F1
+wait_for '^key_up [0-9]+ 112 16$' || exit 1
+stop
+)");
+    EXPECT_EQ((std::vector<std::string>{
+                  "key_down 97 65 8", "key_up 97 65 16",     // a
+                  "key_down 65 65 9", "key_up 65 65 16",     // shift+a: Shift itself is not sent
+                  "key_down 49 97 8", "key_up 49 97 16",     // KP_End, Num Lock off
+                  "key_down 91 179 8", "key_up 91 179 16",   // bracketleft
+                  "key_up 103 71 16",                        // Menu: no press
+                  "key_down 18 1 8", "key_up 18 1 16",       // two media keys
+                  "key_down 17 2 8", "key_up 17 2 16",
+                  "key_down 62 112 8", "key_up 62 112 16",   // F1
+              }),
+              only(lines, {"key_"}))
+        << joined(lines);
+    EXPECT_TRUE(has(lines, "bye")) << joined(lines);
+    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+}
+
+TEST(X11InputHarness, PointerButtonsAndWheelInInterfaceUnits)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+start
+xdotool mousemove --window "$ID" 100 100
+wait_for '^move 100 100$' || exit 1
+xdotool click 2 click 4 click 3
+wait_for '^up 100 100 1$' || exit 1
+stop
+)");
+    const auto ready = only(lines, {"ready 0x"});
+    ASSERT_EQ(1u, ready.size()) << joined(lines);
+    // screen 0's panel is the whole window: its origin is 0 0, and window
+    // row 100 of 600 is interface y 500
+    EXPECT_EQ(" 0 0", ready[0].substr(ready[0].size() - 4)) << joined(lines);
+    EXPECT_TRUE(has(lines, "pointer 100 500")) << joined(lines);
+    EXPECT_EQ((std::vector<std::string>{"down 100 100 0", "up 100 100 0",   // the middle button
+                                        "wheel 100 100 0 1",                 // one step up
+                                        "down 100 100 1", "up 100 100 1"}),
+              only(lines, {"down", "up", "wheel"}))
+        << joined(lines);
+}
+
+TEST(X11InputHarness, ARecordingOfRealInputReplaysTheSameCalls)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+start --record="$PWD/recording.txt"
+xdotool windowfocus --sync "$ID"
+xdotool mousemove --window "$ID" 200 150 click 1 key b shift+c
+xdotool mousemove --window "$ID" 300 250 click 3 click 5 key F1
+wait_for '^key_up [0-9]+ 112 16$' || exit 1
+stop
+mv "$OUT" live.txt
+"$H" --play="$PWD/recording.txt" >"$OUT" 2>&1
+echo "exit $?" >>"$OUT"
+)");
+    std::vector<std::string> live;
+    std::istringstream in(read_file(dir / "live.txt"));
+    for (std::string line; std::getline(in, line);) live.push_back(line);
+
+    const std::vector<std::string> calls = {"down", "up", "wheel", "key_"};
+    ASSERT_EQ(11u, only(live, calls).size()) << joined(live);
+    EXPECT_EQ(only(live, calls), only(lines, calls)) << joined(live) << "--\n" << joined(lines);
+    // moves are replayed without the delegate; the pointer ends where it did
+    EXPECT_EQ(only(live, {"pointer"}).back(), only(lines, {"pointer"}).back()) << joined(lines);
+    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+}
+
+TEST(X11InputHarness, TheWindowManagersCloseEndsTheLoopAndTheProcessExitsZero)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+openbox --sm-disable >/dev/null 2>&1 &
+OB=$!
+# the desktop is there before the program starts (a first start builds caches)
+for _ in $(seq 2400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+start
+for _ in $(seq 1200); do wmctrl -l 2>/dev/null | grep -q Corvane && break; sleep 0.05; done
+wmctrl -c Corvane
+wait "$PID"
+echo "exit $?" >>"$OUT"
+kill "$OB"
+wait "$OB" 2>/dev/null
+exit 0
+)");
+    EXPECT_EQ((std::vector<std::string>{"bye", "exit 0"}), only(lines, {"bye", "exit"})) << joined(lines);
+}
