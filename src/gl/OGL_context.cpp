@@ -22,10 +22,7 @@ void make_key()
 {
     int ret = pthread_key_create(&g_cur_gl_ctx, nullptr);
     if (ret != 0) {
-        __ZAZOVO_alert("rel_assert Error! Possibly an out of range vector! Attach the debugger and see "
-                       "who called this!",
-                       "ret == 0", "OGL_setup_ctx_for_thread", "Please report this to Tessaly Research.",
-                       ZAZOVO_alert_assert, __FILE__, __LINE__);
+        ZAZOVO_rel_assert_failed("ret == 0", "OGL_setup_ctx_for_thread", __FILE__, __LINE__);
         return;
     }
     g_key_made = true;

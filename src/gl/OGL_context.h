@@ -16,6 +16,10 @@
 // [SECTION] the record
 typedef void (*OGL_shader_sync_cb)(GLenum mode, void* data);
 
+// Saved matrices per stack, not counting the live one.
+constexpr int OGL_MODELVIEW_MATRIX_STACK_DEPTH = 40;
+constexpr int OGL_PROJECTION_MATRIX_STACK_DEPTH = 10;
+
 class OGL_context {
 public:
     OGL_context();   // the initial values below, then the blend-state initialisation
@@ -24,13 +28,13 @@ public:
     float mv_matrix[16] = {};
     float proj_matrix[16] = {};
     float* cur_matrix = nullptr;   // mv_matrix
-    float mv_stack[40][16] = {};
-    float proj_stack[10][16] = {};
+    float mv_stack[OGL_MODELVIEW_MATRIX_STACK_DEPTH][16] = {};
+    float proj_stack[OGL_PROJECTION_MATRIX_STACK_DEPTH][16] = {};
     int mv_stack_top = 0;
     int proj_stack_top = 0;
     float* cur_stack = nullptr;      // mv_stack
     int* cur_stack_top = nullptr;    // &mv_stack_top
-    int cur_stack_limit = 40;
+    int cur_stack_limit = OGL_MODELVIEW_MATRIX_STACK_DEPTH;
     int cur_viewport[4] = {};
     int mvp_loc = -1, mv_loc = -1, proj_loc = -1, mv_inv_loc = -1;
     int polygon_offset_mode = 0;

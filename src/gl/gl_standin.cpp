@@ -1,14 +1,6 @@
 #include "gl_standin.h"
 
 #include "OGL_context.h"
-#include "wins.h"
-
-void OGL_viewport(int, float, float, float, float, float, float, float, float, float, float, int, int,
-                  int)
-{
-    wins.scale_2 = 1.0f;
-    wins.interface_scale = 1.0f;
-}
 
 void OGL_init_blend_func_state(OGL_context* ctx)
 {
@@ -19,5 +11,4 @@ void OGL_init_blend_func_state(OGL_context* ctx)
 
 void OGL_invalidate_tex_bindings() {}
 void standard_ogl_state() {}
-void OGL_pix_specs(int) {}
 void OGL_setstate_HALDENBAD(int, int, int, int, int, int) {}

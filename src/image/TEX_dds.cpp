@@ -143,9 +143,8 @@ bool write_all(FILE* file, const void* bytes, size_t n)
 bool TEX_save_dds(const std::string& path_in, const unsigned char* bytes, const TEX_image_desc& desc)
 {
     if (desc.format != GL_RGBA && desc.format != GL_RGB) {
-        __ZAZOVO_alert("rel_assert Error! Possibly an out of range vector! Attach the debugger and see who called this!",
-                       "in_desc.format == GL_RGBA || in_desc.format == GL_RGB", "TEX_save_dds",
-                       "Please report this to Tessaly Research.", ZAZOVO_alert_assert, __FILE__, __LINE__);
+        ZAZOVO_rel_assert_failed("in_desc.format == GL_RGBA || in_desc.format == GL_RGB", "TEX_save_dds",
+                                 __FILE__, __LINE__);
         return false;
     }
     if (desc.width < 1 || desc.height < 1) return false;

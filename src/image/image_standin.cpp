@@ -1,12 +1,12 @@
 #include "image_standin.h"
 
-#include "prof.h"
+#include "OGL_viewport.h"
 
 qtim_class qtim;
 
 void qtim_class::mov_per_frame()
 {
-    prof.per_event("", 1);
+    OGL_sbuff();
 }
 
 void TEX_obj::delete_some_texes()

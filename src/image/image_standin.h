@@ -1,7 +1,7 @@
 // image_standin: the least of the image and movie layer that the frame
-// calls before that layer is built. The movie step only ends the frame (the
-// profiler's end-of-frame mark; there is no window to swap yet); releasing
-// textures has nothing to release. The image layer replaces this file.
+// calls before that layer is built. The movie step only ends the frame
+// (OGL_sbuff: there is no capture yet); releasing textures has nothing to
+// release. The image layer replaces this file.
 #pragma once
 
 class qtim_class {

@@ -96,6 +96,15 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
     stop_in_order(1);
 }
 
+void ZAZOVO_rel_assert_failed(const char* condition, const char* function, const char* source_file,
+                              int line)
+{
+    __ZAZOVO_alert("rel_assert Error! Possibly an out of range vector! Attach the debugger and see who "
+                   "called this!",
+                   condition, function, "Please report this to Tessaly Research.", ZAZOVO_alert_assert,
+                   source_file, line);
+}
+
 void WIN_standard_alert(const char* text)
 {
     std::printf("Corvane Error:\n");

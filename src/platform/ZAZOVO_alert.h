@@ -33,6 +33,15 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
 #define ZAZOVO_ALERT(title, text, line3, line4, mode) \
     __ZAZOVO_alert((title), (text), (line3), (line4), (mode), __FILE__, __LINE__)
 
+// Internal consistency checks. rel_assert(cond) is true when cond holds;
+// otherwise it raises the mode-3 alert with the standard four lines (the
+// condition's text and the calling function's name in the middle) and is
+// false, for a raising thread that the alert does not end at once.
+void ZAZOVO_rel_assert_failed(const char* condition, const char* function, const char* source_file,
+                              int line);
+#define rel_assert(cond) \
+    ((cond) ? true : (ZAZOVO_rel_assert_failed(#cond, __func__, __FILE__, __LINE__), false))
+
 // The text form: "Corvane Error:", the text and "Sorry." on standard output.
 void WIN_standard_alert(const char* text);
 

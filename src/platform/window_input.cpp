@@ -8,8 +8,8 @@
 // before the release.
 #include "window_mgr.h"
 
+#include "OGL_viewport.h"
 #include "UTL_app_info.h"
-#include "gl_frame_end_standin.h"
 #include "imui_standin.h"
 #include "keys.h"
 #include "mnw.h"

@@ -4,6 +4,7 @@
 #include "OGL_extensions.h"
 #include "OGL_probe_hook.h"
 #include "OGL_thread_ctx.h"
+#include "OGL_viewport.h"
 #include "UTL_analytics.h"
 #include "UTL_cmdline.h"
 #include "UTL_log.h"

@@ -2,7 +2,7 @@
 
 #include "UTL_app_info.h"
 #include "UTL_translate.h"
-#include "gl_standin.h"
+#include "OGL_viewport.h"
 #include "imui_standin.h"
 #include "mnw.h"
 #include "platform_standin.h"

@@ -172,4 +172,11 @@ private:
     OGL_context* previous_;
 };
 
+// Both together, for unit tests of code that switches screens or runs
+// frames (viewports, the frame end) where there is no window.
+struct gl_recorded_context {
+    gl_recorder gl;
+    gl_test_context ctx;
+};
+
 } // namespace halden_test

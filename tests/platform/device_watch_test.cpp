@@ -1,5 +1,6 @@
 #include "WIN_app.h"
 #include "WIN_device_watch.h"
+#include "gl_recorder.h"
 #include "ZAZOVO_frame.h"
 #include "mnw.h"
 #include "test_support.h"
@@ -98,6 +99,7 @@ TEST(DeviceWatch, WalkReadsOnlyWholeEventsAndIgnoresUnsetWatches)
 
 TEST(DeviceWatch, ReplacedMountTableIsWatchedAgain)
 {
+    halden_test::gl_recorded_context gl;   // the rounds end their frames
     temp_dir dir;
     write_file(dir / "mtab", "a\n");
     ASSERT_EQ(0, mkdir((dir / "input").c_str(), 0755));
@@ -132,6 +134,7 @@ TEST(DeviceWatch, ReplacedMountTableIsWatchedAgain)
 TEST(DeviceWatch, MountAndUnmountEachReportANewDisc)
 {
     if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    halden_test::gl_recorded_context gl;   // the rounds end their frames
     temp_dir dir;
     pid_t pid = fork();
     ASSERT_GE(pid, 0);

@@ -2,6 +2,7 @@
 // that close a pseudo-window, rebinding, and the names of keys and modifiers.
 #include "keys.h"
 
+#include "gl_recorder.h"
 #include "mnw.h"
 #include "wins.h"
 
@@ -41,6 +42,7 @@ protected:
     }
     static void clear_flags() { mnw.return_pressed = mnw.escape_pressed = mnw.delete_pressed = 0; }
 
+    halden_test::gl_recorded_context gl_;   // screen switches set the viewport
     keys_class k_;
     recording_handler shot_;
     int saved_screen_ = 0;

@@ -7,6 +7,7 @@
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_frame.h"
 #include "clock_fixture.h"
+#include "gl_recorder.h"
 #include "mnw.h"
 #include "wins.h"
 #include "xtim.h"
@@ -90,6 +91,7 @@ protected:
     bool ran(const char* step) const { return std::find(trace.begin(), trace.end(), step) != trace.end(); }
 
     halden_test::fake_clocks clock;
+    halden_test::gl_recorded_context gl;   // frames end through the frame end, screens set viewports
     steps_t trace;
 };
 

@@ -1,3 +1,5 @@
+#include "gl_recorder.h"
+#include "OGL_viewport.h"
 #include "imui_standin.h"
 #include "mnw.h"
 #include "wins.h"
@@ -21,6 +23,8 @@ TEST(ScreenSwitcher, PanelsAreCentredInTheWindow)
         {"unlisted pseudo-window fills the window", 1280, 1024, 1007, 0, 0, 1280, 1024},
         {"start-up screen", 1280, 1024, -1, 128, 128, 1024, 768},
     };
+    halden_test::gl_recorded_context gl;   // a switch sets the whole-window viewport
+    OGL_pix_specs(0);
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         wins_class& w = wins;
@@ -38,6 +42,8 @@ TEST(ScreenSwitcher, PanelsAreCentredInTheWindow)
 
 TEST(ScreenSwitcher, TitlesOfPseudoWindowsAndTheStartUpScreenKeepsIt)
 {
+    halden_test::gl_recorded_context gl;   // a switch sets the whole-window viewport
+    OGL_pix_specs(0);
     wins_class& w = wins;
     w.window_w = 1024;
     w.window_h = 768;
@@ -55,6 +61,8 @@ TEST(ScreenSwitcher, TitlesOfPseudoWindowsAndTheStartUpScreenKeepsIt)
 
 TEST(ScreenSwitcher, SwitchingClosesMenusAndReleasesButtons)
 {
+    halden_test::gl_recorded_context gl;   // a switch sets the whole-window viewport
+    OGL_pix_specs(0);
     wins_class& w = wins;
     w.window_w = 1920;
     w.window_h = 1080;
