@@ -2,6 +2,7 @@
 
 #include "OGL_extensions.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace halden_test {
@@ -291,6 +292,12 @@ void install_fakes(OGL_gl_table& t)
     t.glUseProgram = [](GLuint program) {
         rec().log(gl_call("glUseProgram", program));
         st().program = program;
+    };
+    t.glUniformMatrix4fv = [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* v) {
+        rec().log(gl_call("glUniformMatrix4fv", location, count, transpose, v));
+        std::array<float, 16> m;
+        std::copy(v, v + 16, m.begin());
+        st().uniform_matrices.emplace_back(location, m);
     };
     t.glVertexAttribPointer = [](GLuint index, GLint size, GLenum type, GLboolean normalized,
                                  GLsizei stride, const void* pointer) {

@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace halden_test {
@@ -125,6 +126,8 @@ struct gl_fake_state {
     bool depth_write = true;
     std::array<int, 4> scissor_box{};
     std::array<gl_fake_attrib, 16> attribs;
+    // glUniformMatrix4fv uploads in order: location and the first matrix
+    std::vector<std::pair<int, std::array<float, 16>>> uniform_matrices;
 };
 
 class gl_recorder {
