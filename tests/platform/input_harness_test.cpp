@@ -166,8 +166,14 @@ OB=$!
 # the desktop is there before the program starts (a first start builds caches)
 for _ in $(seq 2400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
 start
-for _ in $(seq 1200); do wmctrl -l 2>/dev/null | grep -q Corvane && break; sleep 0.05; done
-wmctrl -c Corvane
+# a close sent before the window manager has taken the window on is lost:
+# ask again until the program ends (or give up after a minute)
+for _ in $(seq 600); do
+  kill -0 "$PID" 2>/dev/null || break
+  wmctrl -c Corvane 2>/dev/null
+  sleep 0.1
+done
+kill -0 "$PID" 2>/dev/null && { echo "still running after the close" >>"$OUT"; kill -KILL "$PID"; }
 wait "$PID"
 echo "exit $?" >>"$OUT"
 kill "$OB"
