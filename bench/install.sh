@@ -1,92 +1,270 @@
 #!/usr/bin/env bash
-# A whole installation over loopback: a release of about 1 GB in 2,000 files
-# served by the test mirror, installed by the headless driver, against the
-# same job done with standard tools: curl, unzip and md5sum -c one file after
-# the other, and with 4 curl processes in parallel. Prints one line per
-# comparison ending in "ratio X" (above 1: the installer is faster).
-# HALDEN_BENCH_FILES and HALDEN_BENCH_MEAN (bytes) shrink it for a try.
+# Whole installations from the private nginx of scripts/run-bench, each side
+# on the same data, median of 3 runs:
+# - fresh install of two releases (about 1 GB in 2,000 files; 20,000 files of
+#   1 to 4 KB) by the headless driver, against the script a user would write
+#   (aria2c -j 8, one unzip per folder over 8 processes, md5sum -c over 8
+#   processes) and against the no-network limit (bench/limit/unpack_limit:
+#   the same zips from the page cache, inflated, checked and written by 8
+#   threads in one process);
+# - update of the 1 GB release to one with 5 % of its files changed and 1 %
+#   deleted, against md5sum -c over 8 processes plus the fetch and unpack of
+#   what it found changed.
+# Every line ends in "ratio X" (above 1: the installer is faster); the results
+# go to $HALDEN_BENCH_RESULTS. Releases are kept in $HALDEN_BENCH_DATA and
+# made again only when their recipe or the release builder changes.
 set -euo pipefail
-build="${BUILD:-build-bench}"
+build="$(cd "${BUILD:-build-bench}" && pwd)"
 src="$(cd "$(dirname "$0")/.." && pwd)"
-files="${HALDEN_BENCH_FILES:-2000}"
-mean="${HALDEN_BENCH_MEAN:-500000}"
+. "$src/bench/lib/common.sh"
+: "${HALDEN_BENCH_PORT:?run it through scripts/run-bench (make bench), which starts the server}"
+data="$HALDEN_BENCH_DATA"
+www="$HALDEN_BENCH_WWW"
+port="$HALDEN_BENCH_PORT"
+tool="$src/tools/make_sample_release.py"
+packed="Resources/packed shaders"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halden-bench-install.XXXXXX")"
-mirror_pid=""
-cleanup() {
-  if [ -n "$mirror_pid" ]; then
-    kill "$mirror_pid" 2>/dev/null || true
-    wait "$mirror_pid" 2>/dev/null || true
+trap 'rm -rf "$work"' EXIT
+
+# ------------------------------------------------------------------ releases
+
+# NAME RELEASE COMMAND...: $data/NAME/{source,served,md5.txt} made by
+# COMMAND, served as $www/RELEASE. RECIPE_EXTRA joins the recipe.
+make_release() {
+  local name="$1" release="$2"
+  shift 2
+  local dir="$data/$name" recipe
+  recipe="$(printf '%s\n' "$@" "${RECIPE_EXTRA:-}"; md5sum <"$tool")"
+  if [ "$(cat "$dir/recipe" 2>/dev/null)" != "$recipe" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    "$@" >/dev/null
+    printf '%s\n' "$recipe" >"$dir/recipe"
   fi
-  rm -rf "$work"
+  ln -sfn "$dir/served/$release" "$www/$release"
+  mkdir -p "$www/_lookup_10_"
+  cp "$dir/served/_lookup_10_/server_list_10.txt" "$www/_lookup_10_/"
 }
-trap cleanup EXIT
 
-python3 "$src/tools/make_sample_release.py" --generate "$work/source" --seed 11 \
-  --files "$files" --mean-size "$mean" --cells 4 --out "$work/served" \
-  --md5-list "$work/md5.txt" >/dev/null
-release=10.50r1
-python3 "$src/tools/mirror.py" --root "$work/served" --port-file "$work/port" >/dev/null 2>&1 &
-mirror_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-port="$(awk '/^PORT/ {print $2}' "$work/port")"
-base="http://127.0.0.1:$port/$release"
-bytes="$(du -sb "$work/served/$release" | cut -f1)"
-
-now() { date +%s.%N; }
-elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
-
-# the downloads, and where each one is unpacked
-(cd "$work/served/$release" && find . -type f ! -name directory.txt.zip | sed 's|^\./||' | sort) \
-  >"$work/downloads.txt"
-unpack_all() { # $1: folder of fetched zips, $2: target
-  while IFS= read -r rel; do
-    local stem="${rel%.zip}" dest
-    if [ -d "$work/source/$stem" ]; then dest="$2/$stem"; else dest="$2/$(dirname "$rel")"; fi
-    mkdir -p "$dest"
-    unzip -q -o "$1/$rel" -d "$dest"
-  done <"$work/downloads.txt"
+generate() { # NAME RELEASE VERSION SEED FILES SIZE-OPTION...
+  local name="$1" release="$2" version="$3" seed="$4" files="$5"
+  shift 5
+  make_release "$name" "$release" python3 "$tool" --generate "$data/$name/source" \
+    --seed "$seed" --files "$files" --cells 4 "$@" --release "$release" \
+    --release-version "$version" --out "$data/$name/served" --md5-list "$data/$name/md5.txt"
 }
-check() { (cd "$1" && md5sum --quiet -c "$work/md5.txt"); }
 
-# the installer
-t0=$(now)
-"$build/install_driver" --to="$work/ours" --lookup="127.0.0.1:$port" --server="127.0.0.1:$port/" \
-  --frame_ms=2 --log="$work/log.txt" >"$work/driver.out" 2>&1
-t1=$(now)
-grep -q '^result: done' "$work/driver.out" || { cat "$work/driver.out"; exit 1; }
-check "$work/ours"
-ours=$(elapsed "$t0" "$t1")
+# The next release of big: 5 % of its files with new contents, 1 % gone.
+make_update() {
+  local from="$data/big/source" to="$data/update/source"
+  cp -al "$from" "$to"
+  python3 - "$to" <<'PY'
+import os, random, sys
+root = sys.argv[1]
+rng = random.Random(5)
+files = sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root)
+               for f in fs if not os.path.islink(os.path.join(d, f)))
+picked = rng.sample(files, len(files) * 6 // 100)
+for i, rel in enumerate(picked):
+    path = os.path.join(root, rel)
+    st = os.stat(path)
+    os.unlink(path)                       # a hard link to the older release
+    if i % 6 == 5:
+        continue                          # 1 % gone
+    with open(path, "wb") as f:           # 5 % changed
+        f.write(rng.randbytes(max(1, st.st_size)))
+    os.chmod(path, st.st_mode & 0o7777)
+    os.utime(path, (st.st_mtime + 2, st.st_mtime + 2))
+PY
+  python3 "$tool" --source "$to" --previous "$data/big/served/10.50r1/directory.txt.zip" \
+    --packed "$packed" --release 10.50r2 --release-version 105002 --out "$data/update/served" \
+    --md5-list "$data/update/md5.txt"
+}
 
-# URL and file of every download, NUL-separated, encoded once beforehand
-python3 -c 'import sys,urllib.parse
-base, folder = sys.argv[2], sys.argv[3]
-for line in open(sys.argv[1]):
-    rel = line.rstrip("\n")
-    print(base + "/" + urllib.parse.quote(rel), folder + "/" + rel, sep="\0", end="\0")' \
-  "$work/downloads.txt" "$base" "@FOLDER@" >"$work/pairs"
-pairs_for() { sed "s|@FOLDER@|$1|g" "$work/pairs"; }
-pairs_for "$work/fetched1" >"$work/pairs1"
-pairs_for "$work/fetched4" >"$work/pairs4"
+mkdir -p "$www"
+generate big 10.50r1 105001 11 2000 --mean-size 500000 &
+big_job=$!
+generate small 10.60r1 106001 12 20000 --size-range 1024:4096 &
+small_job=$!
+wait "$big_job"
+wait "$small_job"
+RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update 10.50r2 make_update
 
-# curl, unzip and md5sum, one file after the other
-t0=$(now)
-while IFS= read -r -d '' url && IFS= read -r -d '' out; do
-  curl -s -f --create-dirs -o "$out" "$url"
-done <"$work/pairs1"
-unpack_all "$work/fetched1" "$work/seq"
-check "$work/seq"
-t1=$(now)
-seq_time=$(elapsed "$t0" "$t1")
+# ------------------------------------------------------------------ the sides
 
-# the same with 4 curl processes
-t0=$(now)
-xargs -0 -n 2 -P 4 sh -c 'curl -s -f --create-dirs -o "$1" "$0"' <"$work/pairs4"
-unpack_all "$work/fetched4" "$work/par"
-check "$work/par"
-t1=$(now)
-par_time=$(elapsed "$t0" "$t1")
+base="http://127.0.0.1:$port"
+downloads_of() { # NAME RELEASE
+  (cd "$data/$1/served/$2" && find . -type f ! -name directory.txt.zip | sed 's|^\./||' | sort)
+}
+plan() { # NAME RELEASE FETCHED DEST OUT [--paths]: the download list on input
+  python3 "$src/bench/lib/plan.py" --base "$base/$2" --served "$data/$1/served/$2" \
+    --fetched "$3" --dest "$4" --packed "$packed" --out "$5" ${6:-}
+}
+warm() { find "$@" -type f -exec cat {} + >/dev/null; } # into the page cache
+settle() { rm -rf "$@"; sync; }                          # between runs, not timed
 
-mb=$(python3 -c "print(f'{$bytes / 1e6:.0f}')")
-echo "install of $files files ($mb MB served): installer $ours s"
-python3 -c "print(f'install vs curl+unzip+md5sum sequential: {$seq_time} s ratio {$seq_time / $ours:.2f}')"
-python3 -c "print(f'install vs 4 parallel curl+unzip+md5sum: {$par_time} s ratio {$par_time / $ours:.2f}')"
+# Sets $seconds and $rss_mb (peak resident memory) of one driver run.
+driver() { # RELEASE DEST
+  local t0 t1
+  t0=$(bench_now)
+  if ! /usr/bin/time -f %M -o "$work/rss" "$build/install_driver" --to="$2" \
+      --lookup="127.0.0.1:$port" --server="127.0.0.1:$port/" --release="$1" --frame_ms=2 \
+      --log="$work/driver.log" >"$work/driver.out" 2>&1; then
+    cat "$work/driver.out" >&2
+    echo "bench: the installer failed on $1" >&2
+    exit 1
+  fi
+  t1=$(bench_now)
+  seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+  rss_mb=$(awk '{ printf "%.0f", $1 / 1024 }' "$work/rss")
+}
+
+# What a user would script: aria2c keeping 8 connections (without its control
+# file saves, which cost an fsync a file), or 8 curl processes each keeping
+# one connection over its eighth of the list; then one unzip per folder over 8
+# processes.
+fetch_and_unpack() { # PLAN FETCHED aria2c|curl
+  if [ "$3" = aria2c ]; then
+    aria2c -q -i "$1.aria2" -j 8 -d "$2" --allow-overwrite=true --auto-file-renaming=false \
+      --file-allocation=none --auto-save-interval=0 --console-log-level=error
+  else
+    printf '%s\0' "$1".curl.* | xargs -0 -r -n 1 -P 8 curl -s -f --create-dirs -K
+  fi
+  xargs -0 -r -n 2 -P 8 sh -c 'mkdir -p "$1" && unzip -q -o "$0" -d "$1" >/dev/null 2>&1' <"$1.unzip"
+}
+# md5sum -c of a list over 8 processes, in DEST; the failures on output.
+check_8() { # LIST DEST
+  rm -f "$work"/part.*
+  split -n l/8 "$1" "$work/part."
+  printf '%s\0' "$work"/part.* |
+    xargs -0 -n 1 -P 8 sh -c '[ -s "$1" ] || exit 0
+      cd "$0" || { echo "$0: FAILED"; exit 0; }
+      md5sum --quiet -c "$1" 2>/dev/null || true' "$2"
+}
+check_all() { # LIST DEST: fails loudly unless the tree matches
+  if [ -n "$(check_8 "$1" "$2")" ]; then
+    echo "bench: $2 does not match $1" >&2
+    exit 1
+  fi
+}
+timed() { # sets $seconds
+  local t0 t1
+  t0=$(bench_now)
+  "$@"
+  t1=$(bench_now)
+  seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+}
+
+echo "page cache: warm (every served and source file is read once before the runs;" \
+  "each run's output is removed and synced before the next)"
+
+# ------------------------------------------------------------------ fresh install
+
+script_install() { # NAME RELEASE FETCHED DEST aria2c|curl
+  fetch_and_unpack "$work/$1.plan" "$3" "$5"
+  [ -z "$(check_8 "$data/$1/md5.txt" "$4")" ]
+}
+
+fresh() { # NAME RELEASE LABEL
+  local name="$1" release="$2" label="$3" i
+  local ours=() theirs=() curls=() limit=() rss=()
+  local files mb served_mb
+  files=$(find "$data/$name/source" -type f -o -type l | wc -l)
+  mb=$(du -sm "$data/$name/source" | cut -f1)
+  served_mb=$(du -smL "$data/$name/served/$release" | cut -f1)
+  downloads_of "$name" "$release" |
+    plan "$name" "$release" "$work/fetched" "$work/theirs" "$work/$name.plan"
+  warm "$data/$name/served/$release" "$data/$name/source"
+  for i in 1 2 3; do
+    settle "$work/ours"
+    driver "$release" "$work/ours"
+    ours+=("$seconds")
+    rss+=("$rss_mb")
+    [ "$i" -gt 1 ] || check_all "$data/$name/md5.txt" "$work/ours"
+
+    settle "$work/fetched" "$work/theirs"
+    timed script_install "$name" "$release" "$work/fetched" "$work/theirs" aria2c
+    theirs+=("$seconds")
+
+    settle "$work/fetched" "$work/theirs"
+    timed script_install "$name" "$release" "$work/fetched" "$work/theirs" curl
+    curls+=("$seconds")
+
+    settle "$work/limit"
+    timed "$build/bench/unpack_limit" --jobs="$work/$name.plan.limit" \
+      --md5="$data/$name/md5.txt" --to="$work/limit" >/dev/null
+    limit+=("$seconds")
+    [ "$i" -gt 1 ] || check_all "$data/$name/md5.txt" "$work/limit"
+  done
+  local o t c l m
+  o=$(bench_median "${ours[@]}")
+  t=$(bench_median "${theirs[@]}")
+  c=$(bench_median "${curls[@]}")
+  l=$(bench_median "${limit[@]}")
+  m=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
+  echo "fresh install $label ($files files, $mb MB, $served_mb MB served): installer $o s" \
+    "(runs ${ours[*]}; peak RSS $m MB) vs aria2c -j 8 + unzip per folder + md5sum -c," \
+    "8 processes $t s (runs ${theirs[*]}) ratio $(bench_ratio "$o" "$t")"
+  echo "fresh install $label: installer $o s vs 8 curl -K (a kept connection each) + unzip" \
+    "per folder + md5sum -c, 8 processes $c s (runs ${curls[*]}) ratio $(bench_ratio "$o" "$c")"
+  echo "fresh install $label: installer $o s vs no-network limit (unpack_limit, 8 threads)" \
+    "$l s (runs ${limit[*]}); $(awk -v o="$o" -v l="$l" 'BEGIN { printf "%.2f s (%.0f %%)", o - l, 100 * (o - l) / o }')" \
+    "of the installer's time is above the limit ratio $(bench_ratio "$o" "$l")"
+  bench_record "install_${label}_vs_aria2c_script" "$o" "$t" "$m"
+  bench_record "install_${label}_vs_curl8_script" "$o" "$c" "$m"
+  bench_record "install_${label}_vs_limit" "$o" "$l" "$m"
+  if [ "$name" = big ]; then
+    settle "$work/installed"
+    mv "$work/ours" "$work/installed"   # the tree the update starts from
+  fi
+  settle "$work/ours" "$work/fetched" "$work/theirs" "$work/limit"
+}
+
+fresh small 10.60r1 20k_small
+fresh big 10.50r1 1GB
+
+# ------------------------------------------------------------------ update
+
+script_update() { # DEST FETCHED
+  local changed="$work/changed"
+  check_8 "$data/update/md5.txt" "$1" | sed -n 's/: FAILED.*$//p' | sort >"$changed"
+  # files the new list no longer holds
+  comm -23 <(cut -c35- "$data/big/md5.txt" | sort) <(cut -c35- "$data/update/md5.txt" | sort) |
+    (cd "$1" && tr '\n' '\0' | xargs -0 -r rm -f --)
+  plan update 10.50r2 "$2" "$1" "$work/update.plan" --paths <"$changed"
+  fetch_and_unpack "$work/update.plan" "$2" aria2c
+  grep -F -f "$changed" "$data/update/md5.txt" >"$work/changed.md5" || true
+  [ -z "$(check_8 "$work/changed.md5" "$1")" ]
+}
+
+update_bench() {
+  local ours=() theirs=() rss=() i changed gone
+  warm "$data/update/served/10.50r2" "$work/installed"
+  for i in 1 2 3; do
+    settle "$work/ours"
+    cp -a "$work/installed" "$work/ours"
+    sync
+    driver 10.50r2 "$work/ours"
+    ours+=("$seconds")
+    rss+=("$rss_mb")
+    [ "$i" -gt 1 ] || check_all "$data/update/md5.txt" "$work/ours"
+
+    settle "$work/theirs" "$work/fetched"
+    cp -a "$work/installed" "$work/theirs"
+    sync
+    timed script_update "$work/theirs" "$work/fetched"
+    theirs+=("$seconds")
+    [ "$i" -gt 1 ] || check_all "$data/update/md5.txt" "$work/theirs"
+  done
+  changed=$(wc -l <"$work/changed")
+  gone=$(comm -23 <(cut -c35- "$data/big/md5.txt" | sort) <(cut -c35- "$data/update/md5.txt" | sort) | wc -l)
+  local o t m
+  o=$(bench_median "${ours[@]}")
+  t=$(bench_median "${theirs[@]}")
+  m=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
+  echo "update 1GB ($changed files changed, $gone gone): installer $o s (runs ${ours[*]};" \
+    "peak RSS $m MB) vs md5sum -c over 8 processes + aria2c + unzip per folder of the" \
+    "changed $t s (runs ${theirs[*]}) ratio $(bench_ratio "$o" "$t")"
+  bench_record update_1GB_vs_script "$o" "$t" "$m"
+}
+update_bench

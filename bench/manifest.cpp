@@ -1,10 +1,12 @@
-// Reading a manifest of 300,000 FILE lines into the install description,
-// against awk merely counting the same lines of the same file (page cache
-// warm). Both in CPU seconds, best of five. HALDEN_MANIFEST_BENCH_LINES sets
-// another size for a quick look.
-// The records take about 330 bytes a line; where first touches of fresh
-// memory are dear (virtual machines), they dominate: manifest_hugepages.sh
-// runs this again with malloc on huge pages to show the reading itself.
+// Reading a manifest of 1,000,000 FILE lines into the engine's records,
+// against awk splitting every line of the same file into fields. Each run is
+// a fresh process (this program again with --read, or awk), so wall time and
+// peak resident memory are measured alike; median of 3 runs each, page cache
+// warm (the file is read once before). Also the heap the records take per
+// line, with and without the path's own characters. The result goes to
+// $HALDEN_BENCH_RESULTS when set; HALDEN_MANIFEST_BENCH_LINES sets another
+// size for a quick look. manifest_hugepages.sh runs it again with malloc on
+// huge pages, where first touches of fresh memory are dear.
 #include "UTL_installer.h"
 #include "ins_globals.h"
 #include "xmap.h"
@@ -12,13 +14,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,7 +33,7 @@ namespace {
 std::string make_manifest(int lines)
 {
     std::string text = "I\n1004 version\nINSTALLER\n";
-    text.reserve(size_t(lines) * 120);
+    text.reserve(size_t(lines) * 130);
     char line[256];
     for (int i = 0; i < lines; ++i) {
         int file = i - i / 7; // every seventh line repeats the file before it
@@ -47,46 +53,74 @@ std::string make_manifest(int lines)
     return text;
 }
 
-double thread_cpu_seconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
-}
+struct run_result {
+    bool ok = false;
+    double seconds = 0;
+    long peak_kb = 0;
+    std::string out;
+};
 
-// awk's count of FILE lines, and the CPU seconds it used.
-long awk_count(const std::string& path, double& cpu)
+// Runs argv to its end, its standard output collected.
+run_result run_child(const std::vector<std::string>& words)
 {
+    std::vector<char*> argv;
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    run_result r;
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0) return r;
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        execlp("awk", "awk", "$1 == \"FILE\" { n++ } END { print n }", path.c_str(),
-               (char*)nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
-    std::string text;
-    char buf[64];
+    char buf[256];
     ssize_t n;
-    while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, size_t(n));
     close(out[0]);
     int status = 0;
     rusage ru{};
-    if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-          1e-6 * double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
-    return std::atol(text.c_str());
+    if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.peak_kb = ru.ru_maxrss;
+    return r;
 }
 
-void compare_with_awk()
+// The child's side: reads the manifest and prints its count of versions, the
+// heap its records hold and their paths' characters. Leaves without freeing,
+// as awk does.
+int read_manifest(const char* path)
 {
-    int lines = 300000;
+    const size_t heap_before = mallinfo2().uordblks;
+    auto* description = new sim_info_struct;
+    const int result = UTL_read_directory(path, *description, ins_data_src_mirrors);
+    const size_t heap = mallinfo2().uordblks - heap_before;
+    size_t versions = 0, path_chars = 0;
+    for (const file_history_struct& h : description->histories)
+        for (const file_version_struct& v : h.versions) {
+            ++versions;
+            path_chars += v.path.size();
+        }
+    std::printf("%zu %zu %zu\n", versions, heap, path_chars);
+    std::fflush(stdout);
+    _exit(result == 0 ? 0 : 1);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void compare_with_awk(const std::string& self)
+{
+    int lines = 1000000;
     if (const char* env = std::getenv("HALDEN_MANIFEST_BENCH_LINES")) lines = std::atoi(env);
     const std::string text = make_manifest(lines);
 
@@ -99,28 +133,48 @@ void compare_with_awk()
     }
     close(fd);
 
-    double cpu = 0, best_awk = 1e9, best_ours = 1e9;
-    long counted = awk_count(path, cpu); // also warms the page cache
-    size_t versions = 0;
-    for (int round = 0; round < 5; ++round) {
-        if (awk_count(path, cpu) >= 0) best_awk = std::min(best_awk, cpu);
-        sim_info_struct description;
-        double t0 = thread_cpu_seconds();
-        int result = UTL_read_directory(path, description, ins_data_src_mirrors);
-        best_ours = std::min(best_ours, thread_cpu_seconds() - t0);
-        versions = 0;
-        for (const file_history_struct& h : description.histories) versions += h.versions.size();
-        if (result != 0) std::printf("manifest read failed: %d\n", result);
+    const std::vector<std::string> awk = {"awk", "{ fields += NF } END { print NR, fields }", path};
+    const std::vector<std::string> ours = {self, "--read", path};
+    run_child(awk); // warms the page cache
+    std::vector<double> awk_s, ours_s;
+    long peak_kb = 0;
+    std::string awk_out, ours_out;
+    bool ok = true;
+    for (int round = 0; round < 3; ++round) {
+        run_result a = run_child(awk), o = run_child(ours);
+        ok = ok && a.ok && o.ok;
+        awk_s.push_back(a.seconds);
+        ours_s.push_back(o.seconds);
+        peak_kb = std::max(peak_kb, o.peak_kb);
+        awk_out = a.out;
+        ours_out = o.out;
     }
     unlink(path.c_str());
 
-    if (long(versions) != counted || counted != lines)
-        std::printf("manifest counts differ: %d written, ours %zu, awk %ld\n", lines, versions,
-                    counted);
-    std::printf("manifest %d FILE lines (%.1f MB): ours %.1f ms, awk count %.1f ms ratio %.3f\n",
-                lines, double(text.size()) / 1e6, best_ours * 1e3, best_awk * 1e3,
-                best_awk / best_ours);
+    size_t versions = 0, heap = 0, path_chars = 0;
+    long awk_lines = 0;
+    std::sscanf(ours_out.c_str(), "%zu %zu %zu", &versions, &heap, &path_chars);
+    std::sscanf(awk_out.c_str(), "%ld", &awk_lines);
+    if (!ok || versions != size_t(lines) || awk_lines != lines + 3) {
+        std::printf("manifest: a run failed or the counts differ: %d written, ours %zu, awk %ld "
+                    "lines\n", lines, versions, awk_lines);
+        return;
+    }
+    const double o = median(ours_s), a = median(awk_s);
+    std::printf("manifest records: %.0f bytes a line, %.0f beside the path's own characters; "
+                "peak RSS %.0f MB\n",
+                double(heap) / double(versions), double(heap - path_chars) / double(versions),
+                double(peak_kb) / 1024.0);
+    std::printf("manifest %d FILE lines (%.1f MB, page cache warm): ours %.3f s, awk splitting "
+                "into fields %.3f s (wall, median of 3) ratio %.2f\n",
+                lines, double(text.size()) / 1e6, o, a, a / o);
     std::fflush(stdout);
+    if (const char* results = std::getenv("HALDEN_BENCH_RESULTS"); results && *results)
+        if (FILE* f = std::fopen(results, "a")) {
+            std::fprintf(f, "manifest_%dk_vs_awk\t%.3f\t%.3f\t%.3f\t%.0f\n", lines / 1000, o, a,
+                         a / o, double(peak_kb) / 1024.0);
+            std::fclose(f);
+        }
 }
 
 // Reading from memory by size, to see the cost per line without the mapping.
@@ -141,8 +195,12 @@ BENCHMARK(BM_scan_manifest)->Arg(1000)->Arg(100000);
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--read") == 0) return read_manifest(argv[2]);
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    compare_with_awk();
+    compare_with_awk(std::string(self, size_t(n)));
     return 0;
 }

@@ -439,7 +439,7 @@ def random_bytes(rng, size):
     return "".join(out).encode()[:size]
 
 
-def generate_tree(root, seed, files, cells, mean_size):
+def generate_tree(root, seed, files, cells, mean_size, size_range=None):
     if os.path.exists(root) and os.listdir(root):
         raise BuildError("--generate wants a new or empty folder: %s" % root)
     rng = random.Random(seed)
@@ -454,6 +454,8 @@ def generate_tree(root, seed, files, cells, mean_size):
         made.append(full)
 
     def size():
+        if size_range:
+            return rng.randint(*size_range)
         return min(int(rng.expovariate(1.0 / max(1, mean_size))), 20 * mean_size)
 
     put("README.txt", b"Sample release made by make_sample_release.py, seed %d.\n" % seed)
@@ -562,6 +564,8 @@ def main(argv=None):
     ap.add_argument("--files", type=int, default=300, help="files in the generated tree")
     ap.add_argument("--cells", type=int, default=4, help="scenery cells in the generated tree")
     ap.add_argument("--mean-size", type=int, default=4096, help="mean generated file size")
+    ap.add_argument("--size-range", metavar="MIN:MAX",
+                    help="generated file sizes evenly from MIN to MAX bytes instead")
     args = ap.parse_args(argv)
 
     try:
@@ -573,8 +577,14 @@ def main(argv=None):
                        server_list_text(args.release, args.release_version, args.mirrors))
             return 0
         if args.generate:
+            size_range = None
+            if args.size_range:
+                low, _, high = args.size_range.partition(":")
+                size_range = (int(low), int(high))
+                if not 0 <= size_range[0] <= size_range[1]:
+                    ap.error("--size-range wants MIN:MAX with 0 <= MIN <= MAX")
             args.packed += generate_tree(args.generate, args.seed, args.files, args.cells,
-                                         args.mean_size)
+                                         args.mean_size, size_range)
             args.source = args.source or args.generate
             print("generated %s" % args.generate)
         if not (args.out or args.disc):
