@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Whole installations from the private nginx of scripts/run-bench, each side
 # on the same data, median of 3 runs:
-# - fresh install of two releases (about 1 GB in 2,000 files; 20,000 files of
-#   1 to 4 KB) by the headless driver, against the script a user would write
-#   (aria2c -j 8, one unzip per folder over 8 processes, md5sum -c over 8
-#   processes) and against the no-network limit (bench/limit/unpack_limit:
+# - fresh install of three releases (about 1 GB in 2,000 files; 20,000 files
+#   of 1 to 4 KB; one file of 1 GiB, for the peak memory) by the headless
+#   driver, against the script a user would write (aria2c -j 8, or 8 curl
+#   processes keeping a connection each; one unzip per folder over 8
+#   processes; md5sum -c over 8 processes) and against the no-network limit (bench/limit/unpack_limit:
 #   the same zips from the page cache, inflated, checked and written by 8
 #   threads in one process);
 # - update of the 1 GB release to one with 5 % of its files changed and 1 %
@@ -81,6 +82,27 @@ PY
     --md5-list "$data/update/md5.txt"
 }
 
+# One file of 1 GiB (text, so packing it takes seconds): memory must not grow
+# with the size of one file.
+make_one_file() {
+  mkdir -p "$data/one/source/Resources"
+  python3 - "$data/one/source/Resources/one large file.dat" <<'PY'
+import random, sys
+rng = random.Random(7)
+words = [bytes(rng.choice(b"etaoinshrdlu") for _ in range(rng.randrange(2, 9))) for _ in range(500)]
+chunk = b"\n".join(b" ".join(rng.choice(words) for _ in range(10)) for _ in range(1 << 15))
+with open(sys.argv[1], "wb") as f:
+    left = 1 << 30
+    while left > 0:
+        part = bytes(rng.randrange(256) for _ in range(16)) + chunk
+        f.write(part[:left])
+        left -= len(part[:left])
+PY
+  touch -d "2020-06-15 12:00:00" "$data/one/source/Resources/one large file.dat"
+  python3 "$tool" --source "$data/one/source" --release 10.70r1 --release-version 107001 \
+    --out "$data/one/served" --md5-list "$data/one/md5.txt"
+}
+
 mkdir -p "$www"
 generate big 10.50r1 105001 11 2000 --mean-size 500000 &
 big_job=$!
@@ -89,6 +111,7 @@ small_job=$!
 wait "$big_job"
 wait "$small_job"
 RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update 10.50r2 make_update
+RECIPE_EXTRA="$(declare -f make_one_file)" make_release one 10.70r1 make_one_file
 
 # ------------------------------------------------------------------ the sides
 
@@ -102,20 +125,24 @@ plan() { # NAME RELEASE FETCHED DEST OUT [--paths]: the download list on input
 }
 warm() { find "$@" -type f -exec cat {} + >/dev/null; } # into the page cache
 settle() { rm -rf "$@"; sync; }                          # between runs, not timed
+timed() { # COMMAND...: sets $seconds; the command's status
+  local t0 t1 status=0
+  t0=$(bench_now)
+  "$@" || status=$?
+  t1=$(bench_now)
+  seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+  return "$status"
+}
 
 # Sets $seconds and $rss_mb (peak resident memory) of one driver run.
 driver() { # RELEASE DEST
-  local t0 t1
-  t0=$(bench_now)
-  if ! /usr/bin/time -f %M -o "$work/rss" "$build/install_driver" --to="$2" \
+  if ! timed /usr/bin/time -f %M -o "$work/rss" "$build/install_driver" --to="$2" \
       --lookup="127.0.0.1:$port" --server="127.0.0.1:$port/" --release="$1" --frame_ms=2 \
       --log="$work/driver.log" >"$work/driver.out" 2>&1; then
     cat "$work/driver.out" >&2
     echo "bench: the installer failed on $1" >&2
     exit 1
   fi
-  t1=$(bench_now)
-  seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
   rss_mb=$(awk '{ printf "%.0f", $1 / 1024 }' "$work/rss")
 }
 
@@ -147,14 +174,6 @@ check_all() { # LIST DEST: fails loudly unless the tree matches
     exit 1
   fi
 }
-timed() { # sets $seconds
-  local t0 t1
-  t0=$(bench_now)
-  "$@"
-  t1=$(bench_now)
-  seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
-}
-
 echo "page cache: warm (every served and source file is read once before the runs;" \
   "each run's output is removed and synced before the next)"
 
@@ -162,7 +181,7 @@ echo "page cache: warm (every served and source file is read once before the run
 
 script_install() { # NAME RELEASE FETCHED DEST aria2c|curl
   fetch_and_unpack "$work/$1.plan" "$3" "$5"
-  [ -z "$(check_8 "$data/$1/md5.txt" "$4")" ]
+  [ -z "$(check_8 "$data/$1/md5.txt" "$4")" ] || { echo "bench: the $5 script failed" >&2; exit 1; }
 }
 
 fresh() { # NAME RELEASE LABEL
@@ -221,6 +240,7 @@ fresh() { # NAME RELEASE LABEL
 }
 
 fresh small 10.60r1 20k_small
+fresh one 10.70r1 one_1GiB_file
 fresh big 10.50r1 1GB
 
 # ------------------------------------------------------------------ update
@@ -234,7 +254,7 @@ script_update() { # DEST FETCHED
   plan update 10.50r2 "$2" "$1" "$work/update.plan" --paths <"$changed"
   fetch_and_unpack "$work/update.plan" "$2" aria2c
   grep -F -f "$changed" "$data/update/md5.txt" >"$work/changed.md5" || true
-  [ -z "$(check_8 "$work/changed.md5" "$1")" ]
+  [ -z "$(check_8 "$work/changed.md5" "$1")" ] || { echo "bench: the update script failed" >&2; exit 1; }
 }
 
 update_bench() {
