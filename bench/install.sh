@@ -152,10 +152,10 @@ driver() { # RELEASE DEST
 # processes.
 fetch_and_unpack() { # PLAN FETCHED aria2c|curl
   if [ "$3" = aria2c ]; then
-    aria2c -q -i "$1.aria2" -j 8 -d "$2" --allow-overwrite=true --auto-file-renaming=false \
+    [ ! -s "$1.aria2" ] || aria2c -q -i "$1.aria2" -j 8 -d "$2" --allow-overwrite=true --auto-file-renaming=false \
       --file-allocation=none --auto-save-interval=0 --console-log-level=error
   else
-    printf '%s\0' "$1".curl.* | xargs -0 -r -n 1 -P 8 curl -s -f --create-dirs -K
+    xargs -0 -r -n 1 -P 8 curl -s -f --create-dirs -K <"$1.curls"
   fi
   xargs -0 -r -n 2 -P 8 sh -c 'mkdir -p "$1" && unzip -q -o "$0" -d "$1" >/dev/null 2>&1' <"$1.unzip"
 }

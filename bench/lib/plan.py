@@ -2,7 +2,8 @@
 """The script side's plan for a list of downloads (one per line on standard
 input) or, with --paths, of installed files whose downloads are wanted:
   OUT.aria2  aria2c input: each URL with the file it is saved as
-  OUT.curl.N the same as 8 curl configurations (N = 0 to 7), one a process
+  OUT.curl.N the same as up to 8 curl configurations, one a process, named
+             NUL-separated in OUT.curls
   OUT.unzip  NUL-separated pairs for xargs: zips (unzip's own wildcard, one
              per folder) and the folder they unpack into
   OUT.limit  ZIP<TAB>FOLDER lines for unpack_limit, on the served zips
@@ -34,21 +35,26 @@ for line in sys.stdin.read().splitlines():
         downloads.append(line)
 
 folders = {}
-curl = [open("%s.curl.%d" % (args.out, n), "w") for n in range(8)]
+curl = {}
 with open(args.out + ".aria2", "w") as aria, open(args.out + ".limit", "w") as limit:
     for n, rel in enumerate(downloads):
         stem = rel[:-4]
         saved = ("_packed/" + rel) if stem in packed else rel
         url = "%s/%s" % (args.base, urllib.parse.quote(rel))
         aria.write("%s\n  out=%s\n" % (url, saved))
-        curl[n * 8 // len(downloads)].write('url = "%s"\noutput = "%s"\n' % (
+        part = "%s.curl.%d" % (args.out, n * 8 // len(downloads))
+        if part not in curl:
+            curl[part] = open(part, "w")
+        curl[part].write('url = "%s"\noutput = "%s"\n' % (
             url, os.path.join(args.fetched, saved)))
         folder = stem if stem in packed else os.path.dirname(rel)
         limit.write("%s/%s\t%s\n" % (args.served, rel, folder))
         pattern = os.path.join(args.fetched, saved if stem in packed else os.path.join(folder, "*.zip"))
         folders[pattern] = os.path.join(args.dest, folder)
-for f in curl:
+for f in curl.values():
     f.close()
+with open(args.out + ".curls", "w") as parts:
+    parts.write("".join(name + "\0" for name in curl))
 with open(args.out + ".unzip", "w") as unzip:
     for pattern, dest in folders.items():
         unzip.write("%s\0%s\0" % (pattern, dest))
