@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Whole installations from the private nginx of scripts/run-bench, each side
 # on the same data, median of 3 runs:
-# - fresh install of three releases (about 1 GB in 2,000 files; 20,000 files
-#   of 1 to 4 KB; one file of 1 GiB, for the peak memory) by the headless
-#   driver, against the script a user would write (aria2c -j 8, or 8 curl
-#   processes keeping a connection each; one unzip per folder over 8
-#   processes; md5sum -c over 8 processes) and against the no-network limit (bench/limit/unpack_limit:
-#   the same zips from the page cache, inflated, checked and written by 8
-#   threads in one process);
+# - fresh install of two releases (about 1 GB in 2,000 files; 20,000 files
+#   of 1 to 4 KB) by the headless driver, against the script a user would
+#   write (aria2c -j 8, or 8 curl processes keeping a connection each; one
+#   unzip per folder over 8 processes; md5sum -c over 8 processes) and
+#   against the no-network limit (bench/limit/unpack_limit: the same zips
+#   from the page cache, inflated, checked and written by 8 threads in one
+#   process);
 # - update of the 1 GB release to one with 5 % of its files changed and 1 %
 #   deleted, against md5sum -c over 8 processes plus the fetch and unpack of
-#   what it found changed.
+#   what it found changed;
+# - the peak memory of installing one file of 1 GiB, and its time against the
+#   limit.
 # Every line ends in "ratio X" (above 1: the installer is faster); the results
 # go to $HALDEN_BENCH_RESULTS. Releases are kept in $HALDEN_BENCH_DATA and
 # made again only when their recipe or the release builder changes.
@@ -29,11 +31,11 @@ trap 'rm -rf "$work"' EXIT
 
 # ------------------------------------------------------------------ releases
 
-# NAME RELEASE COMMAND...: $data/NAME/{source,served,md5.txt} made by
-# COMMAND, served as $www/RELEASE. RECIPE_EXTRA joins the recipe.
+# NAME COMMAND...: $data/NAME/{source,served,md5.txt} made by
+# COMMAND. RECIPE_EXTRA joins the recipe.
 make_release() {
-  local name="$1" release="$2"
-  shift 2
+  local name="$1"
+  shift
   local dir="$data/$name" recipe
   recipe="$(printf '%s\n' "$@" "${RECIPE_EXTRA:-}"; md5sum <"$tool")"
   if [ "$(cat "$dir/recipe" 2>/dev/null)" != "$recipe" ]; then
@@ -42,15 +44,12 @@ make_release() {
     "$@" >/dev/null
     printf '%s\n' "$recipe" >"$dir/recipe"
   fi
-  ln -sfn "$dir/served/$release" "$www/$release"
-  mkdir -p "$www/_lookup_10_"
-  cp "$dir/served/_lookup_10_/server_list_10.txt" "$www/_lookup_10_/"
 }
 
 generate() { # NAME RELEASE VERSION SEED FILES SIZE-OPTION...
   local name="$1" release="$2" version="$3" seed="$4" files="$5"
   shift 5
-  make_release "$name" "$release" python3 "$tool" --generate "$data/$name/source" \
+  make_release "$name" python3 "$tool" --generate "$data/$name/source" \
     --seed "$seed" --files "$files" --cells 4 "$@" --release "$release" \
     --release-version "$version" --out "$data/$name/served" --md5-list "$data/$name/md5.txt"
 }
@@ -108,10 +107,17 @@ generate big 10.50r1 105001 11 2000 --mean-size 500000 &
 big_job=$!
 generate small 10.60r1 106001 12 20000 --size-range 1024:4096 &
 small_job=$!
+RECIPE_EXTRA="$(declare -f make_one_file)" make_release one make_one_file &
+one_job=$!
 wait "$big_job"
 wait "$small_job"
-RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update 10.50r2 make_update
-RECIPE_EXTRA="$(declare -f make_one_file)" make_release one 10.70r1 make_one_file
+wait "$one_job"
+RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update make_update
+for served in big/served/10.50r1 small/served/10.60r1 one/served/10.70r1 update/served/10.50r2; do
+  ln -sfn "$data/$served" "$www/$(basename "$served")"
+done
+mkdir -p "$www/_lookup_10_"   # the driver is told each release by name
+cp "$data/big/served/_lookup_10_/server_list_10.txt" "$www/_lookup_10_/"
 
 # ------------------------------------------------------------------ the sides
 
@@ -184,8 +190,8 @@ script_install() { # NAME RELEASE FETCHED DEST aria2c|curl
   [ -z "$(check_8 "$data/$1/md5.txt" "$4")" ] || { echo "bench: the $5 script failed" >&2; exit 1; }
 }
 
-fresh() { # NAME RELEASE LABEL
-  local name="$1" release="$2" label="$3" i
+fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
+  local name="$1" release="$2" label="$3" memory="${4:-}" i
   local ours=() theirs=() curls=() limit=() rss=()
   local files mb served_mb
   files=$(find "$data/$name/source" -type f -o -type l | wc -l)
@@ -201,13 +207,15 @@ fresh() { # NAME RELEASE LABEL
     rss+=("$rss_mb")
     [ "$i" -gt 1 ] || check_all "$data/$name/md5.txt" "$work/ours"
 
-    settle "$work/fetched" "$work/theirs"
-    timed script_install "$name" "$release" "$work/fetched" "$work/theirs" aria2c
-    theirs+=("$seconds")
+    if [ -z "$memory" ]; then
+      settle "$work/fetched" "$work/theirs"
+      timed script_install "$name" "$release" "$work/fetched" "$work/theirs" aria2c
+      theirs+=("$seconds")
 
-    settle "$work/fetched" "$work/theirs"
-    timed script_install "$name" "$release" "$work/fetched" "$work/theirs" curl
-    curls+=("$seconds")
+      settle "$work/fetched" "$work/theirs"
+      timed script_install "$name" "$release" "$work/fetched" "$work/theirs" curl
+      curls+=("$seconds")
+    fi
 
     settle "$work/limit"
     timed "$build/bench/unpack_limit" --jobs="$work/$name.plan.limit" \
@@ -217,20 +225,25 @@ fresh() { # NAME RELEASE LABEL
   done
   local o t c l m
   o=$(bench_median "${ours[@]}")
-  t=$(bench_median "${theirs[@]}")
-  c=$(bench_median "${curls[@]}")
   l=$(bench_median "${limit[@]}")
   m=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
-  echo "fresh install $label ($files files, $mb MB, $served_mb MB served): installer $o s" \
-    "(runs ${ours[*]}; peak RSS $m MB) vs aria2c -j 8 + unzip per folder + md5sum -c," \
-    "8 processes $t s (runs ${theirs[*]}) ratio $(bench_ratio "$o" "$t")"
-  echo "fresh install $label: installer $o s vs 8 curl -K (a kept connection each) + unzip" \
-    "per folder + md5sum -c, 8 processes $c s (runs ${curls[*]}) ratio $(bench_ratio "$o" "$c")"
+  if [ -z "$memory" ]; then
+    t=$(bench_median "${theirs[@]}")
+    c=$(bench_median "${curls[@]}")
+    echo "fresh install $label ($files files, $mb MB, $served_mb MB served): installer $o s" \
+      "(runs ${ours[*]}; peak RSS $m MB) vs aria2c -j 8 + unzip per folder + md5sum -c," \
+      "8 processes $t s (runs ${theirs[*]}) ratio $(bench_ratio "$o" "$t")"
+    echo "fresh install $label: installer $o s vs 8 curl -K (a kept connection each) + unzip" \
+      "per folder + md5sum -c, 8 processes $c s (runs ${curls[*]}) ratio $(bench_ratio "$o" "$c")"
+    bench_record "install_${label}_vs_aria2c_script" "$o" "$t" "$m"
+    bench_record "install_${label}_vs_curl8_script" "$o" "$c" "$m"
+  else
+    echo "fresh install $label ($files files, $mb MB, $served_mb MB served): installer $o s" \
+      "(runs ${ours[*]}), peak RSS $m MB"
+  fi
   echo "fresh install $label: installer $o s vs no-network limit (unpack_limit, 8 threads)" \
     "$l s (runs ${limit[*]}); $(awk -v o="$o" -v l="$l" 'BEGIN { printf "%.2f s (%.0f %%)", o - l, 100 * (o - l) / o }')" \
     "of the installer's time is above the limit ratio $(bench_ratio "$o" "$l")"
-  bench_record "install_${label}_vs_aria2c_script" "$o" "$t" "$m"
-  bench_record "install_${label}_vs_curl8_script" "$o" "$c" "$m"
   bench_record "install_${label}_vs_limit" "$o" "$l" "$m"
   if [ "$name" = big ]; then
     settle "$work/installed"
@@ -240,7 +253,7 @@ fresh() { # NAME RELEASE LABEL
 }
 
 fresh small 10.60r1 20k_small
-fresh one 10.70r1 one_1GiB_file
+fresh one 10.70r1 one_1GiB_file memory
 fresh big 10.50r1 1GB
 
 # ------------------------------------------------------------------ update
