@@ -52,6 +52,24 @@ public:
     // viewport (x, y, width, height) or, with null, the context's.
     void mtr_to_pix(const float* point, float* result, const float* viewport) const;
 
+    // Fitting (OGL_camera_fit.cpp). Each makes this camera an orthographic
+    // light camera looking along dir (world space, not normalised) from
+    // distance behind the other camera's eye, enclosing its view volume.
+    void LookAtCamera(const xcam_class* other, const float* dir, float distance, float& near_d,
+                      float& far_d);
+    // Only the slice from near_frac to far_frac of the way between the other
+    // camera's near and far planes (near_frac -1: from its eye), in double;
+    // other_mv, when given, stands in for its modelview. sphere (centre in
+    // the other camera's eye space, radius) fixes x and y to its bounds.
+    // light_clip takes the other camera's eye space to this one's clip space.
+    void LookAtCamera(const xcam_class* other, const double* other_mv, const float* dir, float distance,
+                      float near_frac, float far_frac, const double* sphere, double* light_clip,
+                      double* light_view);
+    // The world box of the part of the view volume nearer than limit that
+    // lies between heights y_lo and y_hi; false, box untouched past its
+    // 9.9e9 start, when there is none.
+    bool GetFrustumBounds(float limit, float y_lo, float y_hi, float* box_min, float* box_max) const;
+
     unsigned char ortho = 1;
     float near_z = 0;
     float far_z = 0;
@@ -74,6 +92,14 @@ private:
 };
 
 extern xcam_class xcam;   // the window's; main thread
+
+// y at x on the line through (x1, y1) and (x2, y2), kept between y1 and y2;
+// the mean of the two when x1 = x2.
+float interp(float x1, float y1, float x2, float y2, float x);
+// Grows the box to hold p.
+void accum_pt(const float* p, float* box_min, float* box_max);
+// Grows the box by the part of segment a-b between heights y_lo and y_hi.
+void accum_segment(float y_lo, float y_hi, const float* a, const float* b, float* box_min, float* box_max);
 
 // ---------------------------------------------------------------------------
 // [SECTION] debug switches

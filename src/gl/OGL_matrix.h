@@ -9,6 +9,7 @@
 // [SECTION] post-multipliers and products
 // [SECTION] inversion and projection of points
 // [SECTION] vectors and angles
+// [SECTION] rectangle-to-quadrilateral fit
 #pragma once
 
 // ---------------------------------------------------------------------------
@@ -71,6 +72,16 @@ void rotate_normal_vector(float v[3], float angle);
 // The pitch and roll (degrees) that tilt an object of the given heading so
 // that its up axis follows up (unit length).
 void correct_euler(float heading, float& pitch, float& roll, const float up[3]);
+
+// ---------------------------------------------------------------------------
+// [SECTION] rectangle-to-quadrilateral fit
+// The projective matrix (16 doubles, column-major) that takes the rectangle
+// x1..x2 by y1..y2 onto the four points of corners (x, y pairs): (x1, y1) to
+// the first, (x1, y2) to the second, (x2, y2) to the third, (x2, y1) to the
+// fourth; z passes unchanged. Oriented so that w is positive at (x1, y1).
+// A rectangle of no width or height, or four points that no such matrix
+// reaches, leave out at the identity.
+void make_affine_matrix(float* corners, float x1, float y1, float x2, float y2, double* out);
 
 namespace detail {
 // Segments of a circle: divisions when not 0, else enough for the radius
