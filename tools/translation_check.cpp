@@ -18,11 +18,13 @@
 #include "UTL_translate.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -236,7 +238,14 @@ std::string escaped(std::string text)
 int check_table(const std::string& path, const std::set<std::string>& texts)
 {
     const std::string name = fs::path(path).filename().string();
-    const std::string log_path = (fs::temp_directory_path() / "translation_check_log.txt").string();
+    // a name of its own: checks running side by side must not share the file
+    std::string log_path = (fs::temp_directory_path() / "translation_check_log.XXXXXX").string();
+    const int fd = mkstemp(log_path.data());
+    if (fd < 0) {
+        std::perror("translation_check: temporary file");
+        return 1;
+    }
+    close(fd);
     halden_log_open(log_path);
     UTL_translate_load_path(language_of_file(path), path);
     halden_log_close();
