@@ -62,6 +62,10 @@
     X(glIsTexture, decltype(&::glIsTexture)) \
     X(glLightModelfv, decltype(&::glLightModelfv)) \
     X(glLightModeli, decltype(&::glLightModeli)) \
+    X(glLightf, decltype(&::glLightf)) \
+    X(glLightfv, decltype(&::glLightfv)) \
+    X(glLighti, decltype(&::glLighti)) \
+    X(glLightiv, decltype(&::glLightiv)) \
     X(glLineWidth, decltype(&::glLineWidth)) \
     X(glLoadIdentity, decltype(&::glLoadIdentity)) \
     X(glLoadMatrixf, decltype(&::glLoadMatrixf)) \

@@ -11,4 +11,3 @@ void OGL_init_blend_func_state(OGL_context* ctx)
 
 void OGL_invalidate_tex_bindings() {}
 void standard_ogl_state() {}
-void OGL_setstate_HALDENBAD(int, int, int, int, int, int) {}

@@ -1,7 +1,8 @@
 // image_standin: the least of the image and movie layer that the frame
 // calls before that layer is built. The movie step only ends the frame
 // (OGL_sbuff: there is no capture yet); releasing textures has nothing to
-// release. The image layer replaces this file.
+// release; there are no framebuffers, so the render target type stays 0 (the
+// window). The image layer replaces this file.
 #pragma once
 
 class qtim_class {
@@ -12,4 +13,11 @@ extern qtim_class qtim;
 
 struct TEX_obj {
     static void delete_some_texes();   // main thread
+};
+
+class OGL_framebuffer {
+public:
+    // The type of the current render target; 1 for one drawn with gamma in
+    // the program (the fixed-function emulation reads it). Drawing thread.
+    static int mTypeNow;
 };

@@ -2,6 +2,7 @@
 
 #include "OGL_context.h"
 #include "OGL_extensions.h"
+#include "OGL_legacy.h"
 #include "OGL_probe_hook.h"
 #include "OGL_thread_ctx.h"
 #include "OGL_viewport.h"
