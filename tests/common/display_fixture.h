@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "UTL_cmdline.h"
+#include "UTL_log.h"
 #include "UTL_monitor.h"
 #include "ZAZOVO_screen_res.h"
 #include "window_mgr.h"
@@ -97,6 +98,18 @@ inline child_result run_in_child(const std::function<void()>& fn)
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// The same with the child's log restarted and written to log_path, for
+// checking what a fatal alert leaves in the log.
+inline child_result run_in_child_with_log(const std::string& log_path, const std::function<void()>& fn)
+{
+    return run_in_child([&] {
+        halden_log_stop();
+        halden_log_start();
+        halden_log_open(log_path);
+        fn();
+    });
 }
 
 inline void set_cmdline(std::vector<const char*> args)

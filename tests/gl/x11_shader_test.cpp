@@ -254,3 +254,34 @@ TEST_F(X11LegacyPixels, FogVariantMixesTowardTheFogColour)
     EXPECT_TRUE(near({128, 128, 0}, got)) << got[0] << " " << got[1] << " " << got[2];
     EXPECT_EQ(k_red, draw(ogl_fog_off, ogl_lit_off, ogl_al_opaque, k_up, red, -0.5f));
 }
+
+// A source the driver rejects: the compiler's log goes to the log file with
+// the texts in front of it and to standard output, then the start-up alert
+// ends the program with status 1. In a child, with the log in a file.
+TEST(X11ShaderFailure, BrokenSourceLogsTheCompilerAndStops)
+{
+    temp_dir dir;
+    const std::string log_path = dir / "log.txt";
+    const child_result r = run_in_child_with_log(log_path, [] {
+        ZAZOVO_setres(1);
+        OGL_shader p("shader_broken.glsl", nullptr, "shader_broken.glsl", "#define BROKEN 1\n", nullptr, nullptr,
+                     k_std_attr_names);
+        std::printf("went on\n");
+    });
+    const std::string log = read_file(log_path);
+    EXPECT_EQ(1, r.status) << r.out;
+    EXPECT_EQ(std::string::npos, r.out.find("went on"));
+    EXPECT_NE(std::string::npos, r.out.find("RESOURCE:shader_broken.glsl: ")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("no_such_function")) << "the compiler's own words";
+    EXPECT_NE(std::string::npos,
+              r.out.find("There was a problem processing a GLSL pixel shader.\n"
+                         "You may need to rerun the installer or update your graphics drivers.\n"
+                         "RESOURCE:shader_broken.glsl\nRESOURCE:shader_broken.glsl\n"))
+        << r.out;
+    const size_t block = log.find("=====RESOURCE:shader_broken.glsl=====\n   (prefix:\n#define APL 0\n");
+    ASSERT_NE(std::string::npos, block) << log;
+    const size_t prefix_end = log.find("#define HAS_ARRAY_TEX ", block);
+    EXPECT_EQ(prefix_end + 24, log.find("#define BROKEN 1\nend prefix)\n", block)) << log;
+    EXPECT_NE(std::string::npos, log.find("no_such_function", block));
+    EXPECT_NE(std::string::npos, log.find("There was a problem processing a GLSL pixel shader.")) << "the framed box";
+}

@@ -1,0 +1,1 @@
+level 01 #include "shader_nest02.glsl" after 01

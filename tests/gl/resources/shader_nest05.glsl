@@ -1,0 +1,1 @@
+level 05 #include "shader_nest06.glsl" after 05

@@ -1,0 +1,1 @@
+level 06 #include "shader_nest07.glsl" after 06

@@ -1,0 +1,1 @@
+level 08 #include "shader_nest09.glsl" after 08

@@ -1,0 +1,1 @@
+level 09 #include "shader_nest10.glsl" after 09
