@@ -69,7 +69,6 @@ public:
     // -1 when the program lacks it; an index outside the list throws
     // std::out_of_range (a programming error).
     int get_uniform_loc(int index) const { return uniform_locs.at(size_t(index)); }
-    int get_attrib_loc(int index) const { return attrib_locs.at(size_t(index)); }
 
     // 0 when already bound; else bit 0x2 in dirty_flags, glUseProgram, 1.
     int bind();
