@@ -70,7 +70,7 @@ public:
 
 extern OGL_context __g_gl;   // the main thread's record, never freed
 
-// Render state builds on it: mode 0 with its colour functions, no GL call.
+// Render state (OGL_state) builds on it: mode 0 with its colour functions.
 void OGL_init_blend_func_state(OGL_context* ctx);
 
 // ---------------------------------------------------------------------------

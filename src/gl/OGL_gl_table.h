@@ -37,10 +37,12 @@
     X(glDepthMask, decltype(&::glDepthMask)) \
     X(glDepthRange, decltype(&::glDepthRange)) \
     X(glDisable, decltype(&::glDisable)) \
+    X(glDisableClientState, decltype(&::glDisableClientState)) \
     X(glDrawArrays, decltype(&::glDrawArrays)) \
     X(glDrawBuffer, decltype(&::glDrawBuffer)) \
     X(glDrawElements, decltype(&::glDrawElements)) \
     X(glEnable, decltype(&::glEnable)) \
+    X(glEnableClientState, decltype(&::glEnableClientState)) \
     X(glFinish, decltype(&::glFinish)) \
     X(glFlush, decltype(&::glFlush)) \
     X(glFogf, decltype(&::glFogf)) \

@@ -13,7 +13,7 @@
 #include "WIN_app.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_screen_res.h"
-#include "gl_standin.h"
+#include "OGL_state.h"
 #include "imui_standin.h"
 #include "wins.h"
 

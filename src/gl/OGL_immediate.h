@@ -1,0 +1,18 @@
+// OGL_immediate: vertex-by-vertex drawing in the style of the old fixed
+// function API, without the driver's immediate mode. Each vertex, with the
+// context's current normal, colour and texture coordinate, goes into a chunk
+// of g_vbo; OGL_glEnd turns the primitive into points, lines or triangles
+// with an index list and draws it at once. A primitive longer than a chunk
+// is split, strips and fans without a seam. Set the shader state first.
+// Main thread only; one primitive open at a time.
+#pragma once
+
+#include <GL/gl.h>
+
+void OGL_glBegin(GLenum mode);   // GL_POINTS .. GL_POLYGON (drawn as a fan)
+void OGL_Vertex3f(float x, float y, float z);
+void OGL_Vertex3fv(const float* p);
+void OGL_Vertex2f(float x, float y);
+void OGL_Vertex2fv(const float* p);
+void OGL_Vertex2i(int x, int y);
+void OGL_glEnd();

@@ -1,0 +1,221 @@
+#include "OGL_sub_vbo.h"
+
+#include "OGL_compat.h"
+#include "OGL_extensions.h"
+#include "UTL_memory.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+OGL_sub_vbo g_vbo;
+
+namespace {
+
+bool mergeable(unsigned mode)
+{
+    return mode == GL_POINTS || mode == GL_LINES || mode == GL_TRIANGLES;
+}
+
+template <class R>
+R* make_range(unsigned target, int capacity)
+{
+    R* r = new R;
+    r->target = target;
+    r->capacity = capacity > 0 ? capacity : 0;
+    r->storage = static_cast<decltype(r->storage)>(
+        malloc_retry((unsigned long)(r->capacity > 0 ? r->capacity : 1) * sizeof(*r->storage)));
+    return r;
+}
+
+template <class R>
+void free_range(R*& r)
+{
+    if (!r) return;
+    // Heap ranges own no GL buffer, so nothing is bound to them: no GL call,
+    // which keeps destruction at exit safe without a context.
+    if (r->buffer_name) {
+        OGL_context* ctx = OGL_current_ctx();
+        unsigned& bound = r->target == GL_ARRAY_BUFFER ? ctx->bound_array_buffer
+                                                       : ctx->bound_element_buffer;
+        if (bound) {
+            glExt.glBindBuffer(r->target, 0);
+            bound = 0;
+        }
+        glExt.glDeleteBuffers(1, &r->buffer_name);
+    }
+    std::free(r->storage);
+    delete r;
+    r = nullptr;
+}
+
+} // namespace
+
+OGL_sub_vbo::OGL_sub_vbo() = default;
+
+OGL_sub_vbo::~OGL_sub_vbo()
+{
+    kill();
+}
+
+void OGL_sub_vbo::init(int vertex_bytes, int index_bytes)
+{
+    kill();
+    vbuf = make_range<OGL_vertex_range>(GL_ARRAY_BUFFER, vertex_bytes >> 2);
+    ibuf = make_range<OGL_index_range>(GL_ELEMENT_ARRAY_BUFFER, index_bytes >> 2);
+    layout_mark = nullptr;
+}
+
+void OGL_sub_vbo::restart()
+{
+    flush();
+    if (vbuf) vbuf->used = 0;
+    if (ibuf) ibuf->used = 0;
+}
+
+void OGL_sub_vbo::set_format(int p, int n, int c, int t, int u)
+{
+    if (p == n_pos && n == n_normal && c == n_color && t == n_tex0 && u == n_tex1) return;
+    restart();
+    layout_mark = nullptr;
+    n_pos = p;
+    n_normal = n;
+    n_color = c;
+    n_tex0 = t;
+    n_tex1 = u;
+    stride = p + n + c + t + u;
+}
+
+int OGL_sub_vbo::get_chunk(unsigned mode, int n, float** out)
+{
+    *out = nullptr;
+    if (!vbuf || stride <= 0 || n <= 0 || n > max_vertices()) return -1;
+    float* at = nullptr;
+    int offset = vbuf->get_memory(n * stride, &at);
+    if (offset < 0) {
+        restart();
+        offset = vbuf->get_memory(n * stride, &at);
+    }
+    const int first = offset / stride;
+    draw_call_t* last = calls.empty() ? nullptr : &calls.back();
+    if (last && last->mode == mode && last->index_count == 0 && mergeable(mode) &&
+        last->first + last->vert_count == first)
+        last->vert_count += n;
+    else
+        calls.push_back({mode, n, 0, first});
+    *out = at;
+    return first;
+}
+
+int OGL_sub_vbo::get_chunk_indexed(unsigned mode, int n, int m, float** vout, unsigned** iout)
+{
+    *vout = nullptr;
+    *iout = nullptr;
+    if (!vbuf || !ibuf || stride <= 0 || n <= 0 || m <= 0 || n > max_vertices() ||
+        m > max_indices())
+        return -1;
+    float* at = nullptr;
+    unsigned* idx = nullptr;
+    int offset = vbuf->get_memory(n * stride, &at);
+    if (offset < 0) {
+        restart();
+        offset = vbuf->get_memory(n * stride, &at);
+    }
+    int ioffset = ibuf->get_memory(m, &idx);
+    if (ioffset < 0) {
+        vbuf->put_back(n * stride);   // so the restarted chunk begins at vertex 0
+        restart();
+        offset = vbuf->get_memory(n * stride, &at);
+        ioffset = ibuf->get_memory(m, &idx);
+    }
+    draw_call_t* last = calls.empty() ? nullptr : &calls.back();
+    if (last && last->mode == mode && last->index_count != 0 && mergeable(mode) &&
+        last->first + last->index_count == ioffset) {
+        last->vert_count += n;
+        last->index_count += m;
+    } else {
+        calls.push_back({mode, n, m, ioffset});
+    }
+    *vout = at;
+    *iout = idx;
+    return offset / stride;
+}
+
+void OGL_sub_vbo::put_back_chunk(int n)
+{
+    if (n <= 0 || calls.empty() || !vbuf) return;
+    vbuf->put_back(n * stride);
+    draw_call_t& last = calls.back();
+    last.vert_count -= n;
+    if (last.vert_count <= 0) calls.pop_back();
+}
+
+void OGL_sub_vbo::put_back_chunk_indexed(int n, int m)
+{
+    if ((n <= 0 && m <= 0) || calls.empty() || !vbuf || !ibuf) return;
+    vbuf->put_back(n * stride);
+    ibuf->put_back(m);
+    draw_call_t& last = calls.back();
+    const bool whole = m >= last.index_count;
+    last.vert_count -= n;
+    last.index_count -= m;
+    if (whole) calls.pop_back();
+}
+
+void OGL_sub_vbo::flush()
+{
+    if (vbuf) vbuf->flush();
+    if (ibuf) ibuf->flush();
+    if (calls.empty()) return;
+    OGL_context* ctx = OGL_current_ctx();
+    if (!layout_mark) ctx->attrib_owner = nullptr;
+    layout_mark = this;
+    vbuf->bind();
+    ibuf->bind();
+    if (ctx->attrib_owner != this) {
+        ctx->attrib_owner = this;
+        __OGL_set_pointers_uncached(ctx, vbuf->storage, n_pos, n_normal, n_color, n_tex0, n_tex1);
+    }
+    for (const draw_call_t& c : calls) {
+        if (c.index_count)
+            OGL_DrawElements(c.mode, c.index_count, GL_UNSIGNED_INT, ibuf->storage + c.first);
+        else
+            OGL_DrawArrays(c.mode, c.first, c.vert_count);
+    }
+    calls.clear();
+}
+
+void OGL_sub_vbo::kill()
+{
+    free_range(vbuf);
+    free_range(ibuf);
+    layout_mark = nullptr;
+    calls.clear();
+}
+
+int OGL_sub_vbo::avail_vertices() const
+{
+    return vbuf && stride > 0 ? (vbuf->capacity - vbuf->used) / stride : 0;
+}
+
+int OGL_sub_vbo::avail_indices() const
+{
+    return ibuf ? ibuf->capacity - ibuf->used : 0;
+}
+
+int OGL_sub_vbo::max_vertices() const
+{
+    return vbuf && stride > 0 ? vbuf->capacity / stride : 0;
+}
+
+int OGL_sub_vbo::max_indices() const
+{
+    return ibuf ? ibuf->capacity : 0;
+}
+
+int OGL_sub_vbo::avail_shapes(int k) const
+{
+    if (k <= 0) return 0;
+    int fit = std::min(avail_vertices() / k, avail_indices() / k);
+    if (fit == 0) fit = std::min(max_vertices() / k, max_indices() / k);
+    return fit;
+}
