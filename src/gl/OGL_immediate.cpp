@@ -150,6 +150,9 @@ void add_vertex(float x, float y, float z)
 
 void OGL_glBegin(GLenum mode)
 {
+    // A primitive left open would leave its chunk queued with unwritten
+    // indices: close it first.
+    if (cur_mode != k_no_primitive) OGL_glEnd();
     cur_mode = mode;
     num_verts = 0;
     g_vbo.set_format(3, 3, 4, 2, 0);

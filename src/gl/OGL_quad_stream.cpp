@@ -21,7 +21,7 @@ OGL_quad_stream::OGL_quad_stream()
             p[0] = v; p[1] = uint16_t(v + 1); p[2] = uint16_t(v + 2);
             p[3] = v; p[4] = uint16_t(v + 2); p[5] = uint16_t(v + 3);
         }
-        glExt.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+        indices_ok_ = glExt.glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) == GL_TRUE;
     } else {
         map_failed();
     }
@@ -73,7 +73,7 @@ float* OGL_quad_stream::begin()
 
 void OGL_quad_stream::draw()
 {
-    if (quad_count && !scratch_in_use_) {
+    if (quad_count && !scratch_in_use_ && indices_ok_) {
         OGL_bind_vbo(vbo);
         OGL_bind_vbo_ind(ibo);
         OGL_context* ctx = OGL_current_ctx();

@@ -41,5 +41,6 @@ private:
     // there is never drawn.
     std::vector<float> scratch_;
     bool scratch_in_use_ = false;
+    bool indices_ok_ = false;   // without them nothing is ever drawn
     bool failure_logged_ = false;
 };

@@ -314,6 +314,19 @@ TEST_F(GlStream, LongQuadListIsSplitAtWholeQuads)
     EXPECT_EQ(size_t(3000 / 4 * 2), triangles(rc.gl).size());
 }
 
+TEST_F(GlStream, BeginWhileOpenClosesTheOpenPrimitiveFirst)
+{
+    OGL_glBegin(GL_TRIANGLES);
+    for (int k = 0; k < 3; ++k) OGL_Vertex2f(float(k), 0);
+    OGL_glBegin(GL_LINES);
+    OGL_Vertex2f(5, 0);
+    OGL_Vertex2f(6, 0);
+    OGL_glEnd();
+    ASSERT_EQ(2u, rc.gl.draws().size());
+    EXPECT_EQ((std::vector<unsigned>{0, 1, 2}), rc.gl.draws()[0].indices);
+    EXPECT_EQ((std::vector<unsigned>{3, 4}), rc.gl.draws()[1].indices);
+}
+
 TEST_F(GlStream, VertexOutsideAPrimitiveWritesNothing)
 {
     OGL_Vertex2f(1, 2);
@@ -401,6 +414,7 @@ TEST(GlQuadStream, FailedMapWritesIntoScratchAndDrawsNothing)
     gl_recorded_context rc;
     glExt.glMapBuffer = [](GLenum, GLenum) -> void* { return nullptr; };
     OGL_quad_stream qs;
+    EXPECT_EQ(0, rc.gl.count("glUnmapBuffer")) << "no index fill through a null mapping";
     ASSERT_NE(nullptr, qs.begin());
     for (int q = 0; q < 1500; ++q) write_quad(qs, float(q));
     qs.end();
