@@ -19,21 +19,21 @@ const int tex2_offset_table[16] = {12, 24, 28, 40, 20, 32, 36, 48, 12, 24, 28, 4
 int xdl_prim_type = 0;
 int xdl_instance_mesh_count = 0;
 
-namespace {
-
-UTL_stat s_num_draw("xdl/num_xdl_draw", stat_type_per_frame, 0.0f);
-UTL_stat s_num_vert("xdl/num_xdl_vert", stat_type_per_frame, 0.0f);
-UTL_stat s_num_inst("xdl/num_xdl_inst", stat_type_per_frame, 0.0f);
-UTL_stat s_num_xdl("xdl/num_xdl", stat_type_total, 0.0f);
-UTL_stat s_num_group("xdl/num_xdl_group", stat_type_total, 0.0f);
-UTL_stat s_num_group_map("xdl/num_xdl_group_map", stat_type_total, 0.0f);
-UTL_stat s_geo_bytes[3] = {{"xdl/geo_bytes_sys", stat_type_size_time, 0.0f},
+UTL_stat xdl_stat_num_draw("xdl/num_xdl_draw", stat_type_per_frame, 0.0f);
+UTL_stat xdl_stat_num_vert("xdl/num_xdl_vert", stat_type_per_frame, 0.0f);
+UTL_stat xdl_stat_num_inst("xdl/num_xdl_inst", stat_type_per_frame, 0.0f);
+UTL_stat xdl_stat_num_xdl("xdl/num_xdl", stat_type_total, 0.0f);
+UTL_stat xdl_stat_num_group("xdl/num_xdl_group", stat_type_total, 0.0f);
+UTL_stat xdl_stat_num_group_map("xdl/num_xdl_group_map", stat_type_total, 0.0f);
+UTL_stat xdl_stat_geo_bytes[3] = {{"xdl/geo_bytes_sys", stat_type_size_time, 0.0f},
                            {"xdl/geo_bytes_agp", stat_type_size_time, 0.0f},
                            {"xdl/geo_bytes_vram", stat_type_size_time, 0.0f}};
-UTL_stat s_idx_bytes[3] = {{"xdl/idx_bytes_sys", stat_type_size_time, 0.0f},
+UTL_stat xdl_stat_idx_bytes[3] = {{"xdl/idx_bytes_sys", stat_type_size_time, 0.0f},
                            {"xdl/idx_bytes_agp", stat_type_size_time, 0.0f},
                            {"xdl/idx_bytes_vram", stat_type_size_time, 0.0f}};
-UTL_stat s_always_vram("xdl/always_use_vram", stat_type_setting, 0.0f);
+UTL_stat xdl_stat_always_vram("xdl/always_use_vram", stat_type_setting, 0.0f);
+
+namespace {
 
 int layout(const xdl* l) { return l->flags & 15; }
 int vsize(const xdl* l) { return vertex_size_table[layout(l)]; }
@@ -72,7 +72,7 @@ void bind_group(const xdl_group* g)
 
 void free_group(xdl_group* g)
 {
-    s_num_group.value -= 1;
+    xdl_stat_num_group.value -= 1;
     delete g;   // the index buffer goes first, then the vertex buffer
 }
 
@@ -82,7 +82,7 @@ xdl_group* xdl_allocate_group(xdl_storage_option storage)
 {
     auto* g = new xdl_group;
     g->storage = storage;
-    s_num_group.value += 1;
+    xdl_stat_num_group.value += 1;
     return g;
 }
 
@@ -94,7 +94,7 @@ xdl* xdl_allocate(xdl_group* group, int mode, int normal, int color, int tex1, i
                (tex2 ? xdl_has_tex2 : 0) | (no_index ? xdl_no_index : 0) | ((mode & 0xff) << 8);
     l->vertex_sub = group->vertex_buffer.new_subregion(&l->vertex_offset, &l->vertex_bytes, vsize(l));
     l->index_sub = group->index_buffer.new_subregion(&l->index_offset, &l->index_bytes, 0);
-    s_num_xdl.value += 1;
+    xdl_stat_num_xdl.value += 1;
     return l;
 }
 
@@ -222,7 +222,7 @@ xdl_group* xdl_finalize_group(xdl_group* g)
         free_group(g);
         return nullptr;
     }
-    const bool is_static = g->storage == xdl_storage_vram || s_always_vram.value > 0;
+    const bool is_static = g->storage == xdl_storage_vram || xdl_stat_always_vram.value > 0;
     if (g->storage == xdl_storage_sys)
         g->vertex_buffer.finalize_mem();
     else
@@ -266,10 +266,10 @@ void xdl_draw(xdl* l, float fraction)
         OGL_DrawArrays(mode, 0, count);
     }
     const float scale = fraction != 0 ? fraction : 1.0f;
-    s_num_draw.value += 1;
-    s_num_vert.value += float(full);
-    s_geo_bytes[g->storage].value += float(l->vertex_bytes) * scale;
-    if (indexed) s_idx_bytes[g->storage].value += float(l->index_bytes) * scale;
+    xdl_stat_num_draw.value += 1;
+    xdl_stat_num_vert.value += float(full);
+    xdl_stat_geo_bytes[g->storage].value += float(l->vertex_bytes) * scale;
+    if (indexed) xdl_stat_idx_bytes[g->storage].value += float(l->index_bytes) * scale;
 }
 
 void xdl_set_instance(int mode, int mesh_count)
@@ -284,8 +284,8 @@ void xdl_draw_instanced(xdl* l, float fraction)
     const int vs = vsize(l);
     int n = int(l->vertex_bytes / uint32_t(vs));
     if (fraction != 0) n = int(float(n) * fraction);
-    s_num_draw.value += 1;
-    s_num_inst.value += float(n);
+    xdl_stat_num_draw.value += 1;
+    xdl_stat_num_inst.value += float(n);
     if (glExt.instance_avail && g->storage != xdl_storage_sys) {
         OGL_bind_vbo(g->vertex_buffer.vbo);
         for (int r = 0; r < 3; ++r) {
@@ -319,5 +319,5 @@ void xdl_destroy(xdl* l)
     xdl_group* g = l->group;
     if (--g->finished_count == 0) free_group(g);
     delete l;
-    s_num_xdl.value -= 1;
+    xdl_stat_num_xdl.value -= 1;
 }

@@ -46,6 +46,12 @@ extern const int color_offset_table[16];
 extern const int tex1_offset_table[16];
 extern const int tex2_offset_table[16];
 
+class UTL_stat;
+extern UTL_stat xdl_stat_num_draw, xdl_stat_num_vert, xdl_stat_num_inst;   // per frame
+extern UTL_stat xdl_stat_num_xdl, xdl_stat_num_group, xdl_stat_num_group_map;
+extern UTL_stat xdl_stat_geo_bytes[3], xdl_stat_idx_bytes[3];   // by xdl_storage_option
+extern UTL_stat xdl_stat_always_vram;   // tunable: agp groups get static buffers too
+
 extern int xdl_prim_type;
 extern int xdl_instance_mesh_count;
 
