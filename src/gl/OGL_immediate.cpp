@@ -1,6 +1,7 @@
 #include "OGL_immediate.h"
 
 #include "OGL_context.h"
+#include "OGL_extensions.h"
 #include "OGL_sub_vbo.h"
 
 #include <algorithm>
@@ -218,4 +219,41 @@ void OGL_glEnd()
     num_verts = 0;
     v_now = nullptr;
     index_ptr = nullptr;
+}
+
+void OGL_Color4f(float r, float g, float b, float a)
+{
+    float* c = OGL_current_ctx()->cur_color;
+    c[0] = r;
+    c[1] = g;
+    c[2] = b;
+    c[3] = a;
+    glExt.glVertexAttrib4f(2, r, g, b, a);
+}
+
+void OGL_Color4fv(const float* rgba)
+{
+    OGL_Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+void OGL_Normal3f(float x, float y, float z)
+{
+    float* n = OGL_current_ctx()->cur_normal;
+    n[0] = x;
+    n[1] = y;
+    n[2] = z;
+    glExt.glVertexAttrib3f(1, x, y, z);
+}
+
+void OGL_Normal3fv(const float* n)
+{
+    OGL_Normal3f(n[0], n[1], n[2]);
+}
+
+void OGL_TexCoord2f(float s, float t)
+{
+    float* c = OGL_current_ctx()->cur_texcoord;
+    c[0] = s;
+    c[1] = t;
+    glExt.glVertexAttrib2f(8, s, t);
 }

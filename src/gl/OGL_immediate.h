@@ -16,3 +16,12 @@ void OGL_Vertex2f(float x, float y);
 void OGL_Vertex2fv(const float* p);
 void OGL_Vertex2i(int x, int y);
 void OGL_glEnd();
+
+// The current colour, normal and texture coordinate: kept in the context for
+// the vertices that follow and sent as the constant attribute (a_color,
+// a_normal, a_texcoord0) for layouts without an array of it.
+void OGL_Color4f(float r, float g, float b, float a);
+void OGL_Color4fv(const float* rgba);
+void OGL_Normal3f(float x, float y, float z);
+void OGL_Normal3fv(const float* n);
+void OGL_TexCoord2f(float s, float t);

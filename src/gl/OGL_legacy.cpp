@@ -5,7 +5,7 @@
 #include "OGL_extensions.h"
 #include "OGL_matrix.h"
 #include "OGL_shader_conditional.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "image_standin.h"
 
 #include <memory>

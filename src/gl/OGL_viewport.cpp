@@ -5,7 +5,7 @@
 #include "OGL_extensions.h"
 #include "OGL_transform.h"
 #include "WIN_ogl_window.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "prof.h"
 #include "window_mgr.h"
 #include "wins.h"

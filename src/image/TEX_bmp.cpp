@@ -2,7 +2,7 @@
 
 #include "UTL_memory.h"
 #include "ZAZOVO_alert.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "xmap.h"
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "UTL_log.h"
 #include "UTL_memory.h"
 #include "ZAZOVO_alert.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "xmap.h"
 
 #include <png.h>

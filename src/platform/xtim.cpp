@@ -1,7 +1,7 @@
 #include "xtim.h"
 
 #include "UTL_translate.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "imui_standin.h"
 #include "mnw.h"
 #include "WIN_x11_events.h"
@@ -184,7 +184,7 @@ void xtim_class::set_pulse_colours() const
     colr.col_assign(103, 0.3f * p, 0.3f * p, p);
     colr.col_assign(104, 0.2f * p, 0.8f * p, 0.2f * p);
     colr.col_assign(105, 0.7f * p, 0.7f * p, 0.2f * p);
-    colr.pulse_level = p;
+    colr.pulse = p;
 }
 
 // ---------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "OGL_transform.h"
 #include "OGL_ubo.h"
 #include "UTL_log.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "image_standin.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "OGL_transform.h"
 #include "OGL_viewport.h"
 #include "UTL_log.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "image_standin.h"
 #include "wins.h"
 #include "xtim.h"

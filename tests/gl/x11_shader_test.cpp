@@ -13,7 +13,7 @@
 #include "OGL_shader_conditional.h"
 #include "OGL_transform.h"
 #include "UTL_log.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "image_standin.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "TEX_dds.h"
 #include "TEX_dxt.h"
 
-#include "draw_standin.h"
+#include "colr.h"
 #include "image_fixture.h"
 #include "test_support.h"
 

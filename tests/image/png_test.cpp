@@ -3,7 +3,7 @@
 #include "TEX_png.h"
 
 #include "UTL_log.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "image_fixture.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 #include "clock_fixture.h"
-#include "draw_standin.h"
+#include "colr.h"
 #include "mnw.h"
 #include "xtim.h"
 
@@ -202,7 +202,7 @@ TEST(TimeKeeping, PulseColoursAndTicks)
         EXPECT_FLOAT_EQ(s.g, colr.rgb[s.index][1]);
         EXPECT_FLOAT_EQ(s.b, colr.rgb[s.index][2]);
     }
-    EXPECT_FLOAT_EQ(p, colr.pulse_level);
+    EXPECT_FLOAT_EQ(p, colr.pulse);
     EXPECT_EQ(0.0f, colr.rgb[99][0]);
     EXPECT_EQ(0.0f, colr.rgb[106][0]);
 }
