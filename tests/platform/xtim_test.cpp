@@ -203,7 +203,9 @@ TEST(TimeKeeping, PulseColoursAndTicks)
         EXPECT_FLOAT_EQ(s.b, colr.rgb[s.index][2]);
     }
     EXPECT_FLOAT_EQ(p, colr.pulse);
-    EXPECT_EQ(0.0f, colr.rgb[99][0]);
+    // the neighbours keep their default colours: 99 yellow, 106 black
+    EXPECT_EQ(1.0f, colr.rgb[99][0]);
+    EXPECT_EQ(0.0f, colr.rgb[99][2]);
     EXPECT_EQ(0.0f, colr.rgb[106][0]);
 }
 
