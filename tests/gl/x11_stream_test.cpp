@@ -1,7 +1,7 @@
 // The immediate-mode emulation and the scissors on the real driver (Xvfb
 // with llvmpipe), read from GL_BACK before any swap: shapes fill exactly
 // the pixels they should, long primitives split without a seam.
-#include "display_fixture.h"
+#include "pixel_window.h"
 
 #include "OGL_compat.h"
 #include "OGL_context.h"
@@ -24,17 +24,8 @@ class X11Stream : public testing::Test {
 protected:
     void SetUp() override
     {
-        ZAZOVO_setres(1);
-        ASSERT_EQ(&__g_gl, OGL_current_ctx());
-        w = wins.window_w;
-        h = wins.window_h;
-        g_vbo.init(131072, 32768);
-        glExt.glDisable(GL_CULL_FACE);
-        glExt.glViewport(0, 0, w, h);
-        OGL_Viewport(0, 0, w, h);
-        glProjOrthof(0, float(w), 0, float(h), -1, 1);
-        OGL_MatrixMode(GL_MODELVIEW);
-        OGL_LoadIdentity();
+        pixel_window_open(w, h);
+        if (HasFatalFailure()) return;
         OGL_set_legacy_shader(ogl_fog_off, 0, ogl_lit_off, ogl_al_opaque, ogl_deR_off, ogl_deW_off);
         const float red[4] = {1, 0, 0, 1};
         std::copy(red, red + 4, __g_gl.cur_color);
@@ -44,13 +35,7 @@ protected:
     void TearDown() override
     {
         OGL_scissors_end();
-        g_vbo.kill();
-        __g_gl.attrib_owner = nullptr;
-        __g_gl.enabled_attribs = 0;
-        for (GLuint a : {1u, 2u, 8u}) glExt.glDisableVertexAttribArray(a);
-        OGL_set_shader_sync_cb(nullptr, nullptr);
-        OGL_legacy_forget_programs();
-        ZAZOVO_setres(0);
+        pixel_window_close();
     }
 
     // 1 where the pixel is red, 0 where it kept the blue clear, 2 otherwise.
