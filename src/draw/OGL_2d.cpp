@@ -134,9 +134,7 @@ void OGL_grayrect(float left, float bottom, float right, float top, float alpha)
 void OGL_fillcircle(int slot, float alpha, float cx, float cy, float radius)
 {
     for (float f = -radius; f <= radius; f += 1.0f) {
-        // rounding may take the square a hair below 0 at the ends
-        const float sq = radius * radius - f * f;
-        const float half = sq > 0.0f ? std::sqrt(sq) : 0.0f;
+        const float half = std::sqrt(radius * radius - f * f);
         OGL_line(slot, alpha, cx - half, cy + f, cx + half, cy + f);
     }
 }
