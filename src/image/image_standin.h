@@ -1,8 +1,9 @@
-// image_standin: the least of the image and movie layer that the frame
-// calls before that layer is built. The movie step only ends the frame
-// (OGL_sbuff: there is no capture yet); releasing textures has nothing to
-// release; there are no framebuffers, so the render target type stays 0 (the
-// window). The image layer replaces this file.
+// image_standin: the least of the image and movie layer, and of the
+// rendering options, that is called before those are built. The movie step
+// only ends the frame (OGL_sbuff: there is no capture yet); the rendering
+// options hold only the texture resolution; there are no framebuffers, so
+// the render target type stays 0 (the window). The movie and framebuffer
+// modules and the rendering options replace this file.
 #pragma once
 
 class qtim_class {
@@ -11,9 +12,12 @@ public:
 };
 extern qtim_class qtim;
 
-struct TEX_obj {
-    static void delete_some_texes();   // main thread
+// The rendering options' texture resolution (0..4: 1/32..1/2 of full size,
+// 5: full), which start-up sets to 5.
+struct reno_class {
+    int tex_res = 5;
 };
+extern reno_class reno;
 
 class OGL_framebuffer {
 public:

@@ -1,5 +1,6 @@
 #include "ZAZOVO_frame.h"
 
+#include "TEX_obj.h"
 #include "UTL_app_info.h"
 #include "UTL_interaction.h"
 #include "UTL_runloop.h"

@@ -1,0 +1,114 @@
+// TEX_obj: one OpenGL texture and where its image comes from (a file path or
+// "RESOURCE:" name, or pixels in memory). Shared through an atomic reference
+// count; the last release_kill unregisters it from the texture table and
+// deletes it. Bound on the drawing thread through that thread's binding
+// cache, with the grey placeholder until an image is loaded. GL names are
+// deleted only on the main thread: a texture destroyed elsewhere hands its
+// name to the kill queue, which the main thread drains once a frame.
+// [SECTION] options
+// [SECTION] the object
+// [SECTION] counters and the kill queue
+#pragma once
+#include "OGL_normal_mode.h"
+#include "UTL_threadpool.h"
+
+#include <GL/gl.h>
+
+#include <atomic>
+#include <string>
+
+class TEX_obj;
+
+// ---------------------------------------------------------------------------
+// [SECTION] options
+// Bits of a texture's options (24 bits).
+typedef unsigned tex_filter_type;
+constexpr tex_filter_type tex_colour_mask = 0x0F;
+constexpr tex_filter_type tex_target_mask = 0x30;
+constexpr tex_filter_type tex_target_3d = 0x10;
+constexpr tex_filter_type tex_target_cube = 0x20;
+constexpr tex_filter_type tex_target_array = 0x30;
+constexpr tex_filter_type tex_mipmap = 0x40;
+constexpr tex_filter_type tex_nearest = 0x80;
+
+// What a missing image does; a memory texture has 4.
+typedef int tex_fail_mode;
+
+// A hook that may change a texture's path and scale just before its file is
+// looked up. Owned by its texture.
+class TEX_evaluator {
+public:
+    virtual ~TEX_evaluator() = default;
+    virtual void evaluate(std::string& path, float& scale) = 0;
+    TEX_obj* tex = nullptr;   // the owning texture
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] the object
+class TEX_obj : public UTL_pool_task {
+public:
+    // A file texture; nothing is loaded.
+    TEX_obj(int ref, unsigned gl_name, const std::string& path, int depth, tex_filter_type flags,
+            tex_fail_mode fail_mode);
+    // A memory texture owning pixels (freed with free) until a load consumes
+    // them. With flags 0 the sides must be powers of two, or the program stops.
+    TEX_obj(int ref, unsigned gl_name, tex_filter_type flags, unsigned char* pixels, int width, int height,
+            int depth, const std::string& debug_name);
+    // Any thread; the GL name is deleted here on the main thread, else queued.
+    ~TEX_obj() override;
+    TEX_obj(const TEX_obj&) = delete;
+    TEX_obj& operator=(const TEX_obj&) = delete;
+
+    void change_path(const std::string& path, tex_fail_mode fail_mode);
+    void change_mem(unsigned char* pixels, int width, int height, int depth, const std::string& debug_name);
+
+    // Any thread.
+    void retain();
+    void release_suspend();   // may leave the count at 0 for the purge
+    void release_kill();      // the step to 0 unregisters and deletes
+    bool has_refs() const { return refs.load() != 0; }
+    int ref_count() const { return refs.load(); }
+    void nuke_all_refs() {}
+
+    // A queued load; the load itself comes with the texture loading code.
+    int do_it(int worker) override;
+    const char* get_debug_name() override { return name.c_str(); }
+
+    void replace_evaluator(TEX_evaluator* ev);
+    int init_validate();
+
+    // Drawing thread: binds the image, or the placeholder until there is one.
+    void bind(int unit);
+
+    std::string name;
+    int source;                     // 1: from name; 0: from mem_image
+    unsigned char* mem_image = nullptr;
+    int ref;
+    std::atomic<unsigned> gl_name;
+    int dx_vis = 0, dy_vis = 0;
+    int dx_tot = 0, dy_tot = 0;
+    int dz_tot = 1;
+    int vram = 0;
+    unsigned mode = GL_RGBA;
+    tex_filter_type flags;
+    tex_fail_mode fail_mode;
+    unsigned target = GL_TEXTURE_2D;
+    OGL_normal_mode normal_mode{};
+    std::atomic<int> loaded{0};
+    std::atomic<int> queued{0};
+    std::atomic<int> refs{1};
+    std::atomic<TEX_evaluator*> evaluator{nullptr};
+
+    // -----------------------------------------------------------------------
+    // [SECTION] counters and the kill queue
+    static int total_texes();
+    static int loaded_texes();
+    static void count_loaded();   // a first load finished
+    static void init_texes();     // main thread, at start-up
+    static void delete_some_texes();   // main thread, once a frame
+    static void kill_texes();     // main thread, at shut-down
+    static int tex_want_red();
+
+private:
+    void set_target();
+};
