@@ -233,8 +233,9 @@ TEST(TexUtils, CompositeDegenerateRectangleAndClipping)
     EXPECT_EQ((std::vector<uint8_t>{50, 60, 70, 255}), std::vector<uint8_t>(dst.begin(), dst.begin() + 4));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            if (x >= 2 || y >= 2)
+            if (x >= 2 || y >= 2) {
                 EXPECT_EQ(0, dst[(y * 4 + x) * 4] | dst[(y * 4 + x) * 4 + 3]) << x << "," << y;
+            }
 }
 
 TEST(TexUtils, CopyPlacesTheSourceWithPadding)
