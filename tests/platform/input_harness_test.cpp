@@ -20,11 +20,11 @@ const char* const k_preamble = R"(set -u
 start() {
   "$H" "$@" >"$OUT" 2>&1 &
   PID=$!
-  wait_for '^ready ' || exit 1
+  wait_for '^ready ' "${READY_TRIES:-1200}" || exit 1
   ID=$(awk '/^ready /{print $2}' "$OUT")
 }
 wait_for() {
-  for _ in $(seq 1200); do grep -qE "$1" "$OUT" && return 0; sleep 0.05; done
+  for _ in $(seq "${2:-1200}"); do grep -qE "$1" "$OUT" && return 0; sleep 0.05; done
   echo "timed out waiting for: $1" >&2
   kill -TERM "$PID" 2>/dev/null
   return 1
@@ -163,9 +163,11 @@ TEST(X11InputHarness, TheWindowManagersCloseEndsTheLoopAndTheProcessExitsZero)
     const auto lines = run_on_private_display(dir, R"(
 openbox --sm-disable >/dev/null 2>&1 &
 OB=$!
-# the desktop is there before the program starts (a first start builds caches)
+# the desktop is there before the program starts; on a fresh machine the
+# first start of the window manager builds its caches and takes the window
+# on only after that, so the program's start may take minutes
 for _ in $(seq 2400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
-start
+READY_TRIES=4400 start
 # a close sent before the window manager has taken the window on is lost:
 # ask again until the program ends (or give up after a minute)
 for _ in $(seq 600); do
