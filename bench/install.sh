@@ -252,9 +252,12 @@ fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
   settle "$work/ours" "$work/fetched" "$work/theirs" "$work/limit"
 }
 
-fresh small 10.60r1 20k_small
-fresh one 10.70r1 one_1GiB_file memory
-fresh big 10.50r1 1GB
+# HALDEN_BENCH_ONLY="20k_small one_1GiB_file 1GB update" (any of them) runs
+# those alone; the update starts from the 1GB install, so it brings that in.
+want() { [ -z "${HALDEN_BENCH_ONLY:-}" ] || [[ " $HALDEN_BENCH_ONLY " == *" $1 "* ]]; }
+! want 20k_small || fresh small 10.60r1 20k_small
+! want one_1GiB_file || fresh one 10.70r1 one_1GiB_file memory
+! want 1GB && ! want update || fresh big 10.50r1 1GB
 
 # ------------------------------------------------------------------ update
 
@@ -300,4 +303,4 @@ update_bench() {
     "changed $t s (runs ${theirs[*]}) ratio $(bench_ratio "$o" "$t")"
   bench_record update_1GB_vs_script "$o" "$t" "$m"
 }
-update_bench
+! want update || update_bench

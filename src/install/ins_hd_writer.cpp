@@ -6,16 +6,19 @@
 
 #include "FILE_ops.h"
 #include "FILE_paths.h"
+#include "UTL_app_info.h"
 #include "ins_stage_slots.h"
 
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -101,10 +104,10 @@ time_t date_to_time(const int32_t date[6])
 // and, through the pid, among processes sharing the folder.
 constexpr std::string_view k_part_prefix = ".halden-part-";
 
-std::string temp_name()
+std::string temp_name(pid_t pid)
 {
     static std::atomic<unsigned> counter{0};
-    return std::string(k_part_prefix) + std::to_string(getpid()) + "-" +
+    return std::string(k_part_prefix) + std::to_string(pid) + "-" +
            std::to_string(counter.fetch_add(1));
 }
 
@@ -150,6 +153,39 @@ err_code_t make_temp_link(int dir, const std::string& tmp, const one_decoded_fil
     return err_ok;
 }
 
+// Writes one file or link named name into the open folder dir.
+err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_file& file,
+                           pid_t pid)
+{
+    timespec times[2];
+    times[0].tv_sec = date_to_time(file.date);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+
+    std::string tmp;
+    err_code_t e;
+    for (int attempt = 0;; ++attempt) {
+        tmp = temp_name(pid);
+        e = is_link_mode(file.mode) ? make_temp_link(dir, tmp, file, times)
+                                    : make_temp_file(dir, tmp, file, times);
+        // a stale part file of a crashed run of the same pid: take another name
+        if (e != errno_err(EEXIST) || attempt == 8) break;
+    }
+    if (e) {
+        (void)unlinkat(dir, tmp.c_str(), 0); // a half-written part file goes
+        return e;
+    }
+    if (auto hook = s_before_rename.load()) hook(tmp);
+    // Replaces a file or link at the name (never following it); a folder there
+    // makes it fail.
+    if (renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+        e = make_errno();
+        (void)unlinkat(dir, tmp.c_str(), 0);
+        return e;
+    }
+    return err_ok;
+}
+
 } // namespace
 
 err_code_t ins_write_installed_file(const std::string& root, const std::string& rel,
@@ -160,34 +196,7 @@ err_code_t ins_write_installed_file(const std::string& root, const std::string& 
     fd_holder dir;
     err_code_t e = open_parent(root, names, dir);
     if (e) return e;
-
-    timespec times[2];
-    times[0].tv_sec = date_to_time(file.date);
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
-
-    const std::string& name = names.back();
-    std::string tmp;
-    for (int attempt = 0;; ++attempt) {
-        tmp = temp_name();
-        e = is_link_mode(file.mode) ? make_temp_link(dir.get(), tmp, file, times)
-                                    : make_temp_file(dir.get(), tmp, file, times);
-        // a stale part file of a crashed run of the same pid: take another name
-        if (e != errno_err(EEXIST) || attempt == 8) break;
-    }
-    if (e) {
-        (void)unlinkat(dir.get(), tmp.c_str(), 0); // a half-written part file goes
-        return e;
-    }
-    if (auto hook = s_before_rename.load()) hook(tmp);
-    // Replaces a file or link at the name (never following it); a folder there
-    // makes it fail.
-    if (renameat(dir.get(), tmp.c_str(), dir.get(), name.c_str()) != 0) {
-        e = make_errno();
-        (void)unlinkat(dir.get(), tmp.c_str(), 0);
-        return e;
-    }
-    return err_ok;
+    return write_in_folder(dir.get(), names.back(), file, getpid());
 }
 
 bool ins_is_part_file_name(std::string_view name, long* pid)
@@ -214,11 +223,122 @@ void ins_set_before_rename_hook(void (*hook)(const std::string& part_name))
 // [SECTION] the stage
 // ---------------------------------------------------------------------------
 
+// The letter case of each name repaired against the disk (an exact name wins,
+// else an entry differing only in case) as every file operation does, but
+// with each folder read once per run instead of once per file: a release
+// writes thousands of files into one folder, and reading the folder for each
+// new file made a fresh install quadratic in the folder's size. The last
+// folder stays open, as files arrive grouped by folder. Every folder is still
+// opened without following links.
+class ins_write_folders {
+public:
+    explicit ins_write_folders(std::string root) : m_root(std::move(root)), m_pid(getpid()) {}
+
+    // Writes file at rel below the root; real gets the relative path the case
+    // repair chose (rel itself when the folder cannot be opened).
+    err_code_t write(const std::string& rel, const one_decoded_file& file, std::string& real)
+    {
+        real = rel;
+        std::vector<std::string> names;
+        if (!split_inside(rel, names)) return errno_err(EINVAL);
+        std::string folder_key;
+        for (size_t i = 0; i + 1 < names.size(); ++i) folder_key += names[i] + '/';
+        err_code_t e = open_folder(folder_key, names);
+        if (e) return e;
+        std::string name = repair_case(m_open_real, m_open.get(), names.back());
+        real = m_open_real + name;
+        e = write_in_folder(m_open.get(), name, file, m_pid);
+        if (!e) {
+            auto listed = m_listings.find(m_open_real);
+            if (listed != m_listings.end()) listed->second.emplace(lower(name), name);
+        }
+        return e;
+    }
+
+private:
+    using listing = std::unordered_map<std::string, std::string>; // lower case -> name
+
+    static std::string lower(std::string_view name)
+    {
+        std::string out(name);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return out;
+    }
+
+    // The names of the open folder dir at real, read once.
+    const listing& names_of(const std::string& real, int dir)
+    {
+        auto found = m_listings.find(real);
+        if (found != m_listings.end()) return found->second;
+        listing& names = m_listings[real];
+        int copy = dup(dir);
+        DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
+        if (!d) {
+            if (copy >= 0) close(copy);
+            return names;
+        }
+        while (dirent* entry = readdir(d)) names.emplace(lower(entry->d_name), entry->d_name);
+        closedir(d);
+        return names;
+    }
+
+    // name itself when it stands in dir (file, link or folder), else the
+    // entry that differs from it only in case, else name.
+    std::string repair_case(const std::string& real, int dir, const std::string& name)
+    {
+        struct stat st;
+        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+        if (!system_info->case_sensitive_files) return name;
+        const listing& names = names_of(real, dir);
+        auto found = names.find(lower(name));
+        if (found == names.end() || found->second == name) return name;
+        // gone since the folder was read (the main thread deletes files)
+        if (fstatat(dir, found->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return name;
+        return found->second;
+    }
+
+    // Opens the folder holding the last of names, the one of key.
+    err_code_t open_folder(const std::string& key, const std::vector<std::string>& names)
+    {
+        if (m_open.get() >= 0 && key == m_open_key) return err_ok;
+        m_open.reset();
+        fd_holder dir(open(m_root.empty() ? "." : m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.get() < 0) return make_errno();
+        std::string real;
+        for (size_t i = 0; i + 1 < names.size(); ++i) {
+            constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+            int next = openat(dir.get(), names[i].c_str(), flags);
+            std::string name = names[i];
+            if (next < 0 && errno == ENOENT) {
+                name = repair_case(real, dir.get(), names[i]);
+                if (name != names[i]) next = openat(dir.get(), name.c_str(), flags);
+                else errno = ENOENT;
+            }
+            if (next < 0) return make_errno(); // a link gives ELOOP or ENOTDIR
+            dir.reset(next);
+            real += name + '/';
+        }
+        m_open.reset(dir.release());
+        m_open_key = key;
+        m_open_real = real;
+        return err_ok;
+    }
+
+    std::string m_root;
+    pid_t m_pid;
+    std::unordered_map<std::string, listing> m_listings; // by real relative folder path
+    fd_holder m_open;                                    // the last folder written into
+    std::string m_open_key, m_open_real;                 // its path as asked and as found
+};
+
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in,
                              UTL_atomic_fifo<ins_file_result*>* out)
     : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer")
 {
 }
+
+ins_hd_writer::~ins_hd_writer() = default;
 
 float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
 {
@@ -227,6 +347,7 @@ float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
     result->files.reserve(decoded->files.size());
     result->err = decoded->err;
     result->slots = std::move(decoded->slots);
+    if (!m_folders) m_folders = std::make_unique<ins_write_folders>(dest_dir_path);
 
     for (const one_decoded_file& file : decoded->files) {
         one_file_result entry;
@@ -238,17 +359,10 @@ float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
                 INS_FAIL(entry.err, errno_err(EINVAL), "slot " + std::to_string(file.slot),
                          ins_origin_local);
             } else {
-                // Letter case repaired against the disk as every file operation does;
-                // the walk below still refuses links whatever the case gave.
-                std::string target = path_to_full_helper(dest_dir_path + version->path);
-                std::string rel = version->path;
-                if (target.compare(0, dest_dir_path.size(), dest_dir_path) == 0)
-                    rel = target.substr(dest_dir_path.size());
-                else
-                    target = dest_dir_path + version->path;
-                err_code_t e = ins_write_installed_file(dest_dir_path, rel, file);
+                std::string real;
+                err_code_t e = m_folders->write(version->path, file, real);
                 if (e) {
-                    INS_FAIL(entry.err, e, target, ins_origin_local);
+                    INS_FAIL(entry.err, e, dest_dir_path + real, ins_origin_local);
                 } else {
                     version->installed_md5 = version->wanted_md5;
                     version->up_to_date = 1;

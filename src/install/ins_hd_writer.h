@@ -21,14 +21,23 @@
 #include "UTL_fifo_processor.h"
 #include "ins_records.h"
 
+#include <memory>
 #include <string_view>
+
+class ins_write_folders;
 
 class ins_hd_writer : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*> {
 public:
     ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out);
+    ~ins_hd_writer() override;
 
 protected:
     float process(ins_decoded_file* const& in, ins_file_result*& out) override; // always 0
+
+private:
+    // The worker's memory of the folders it writes into during this run;
+    // touched by the one worker thread only.
+    std::unique_ptr<ins_write_folders> m_folders;
 };
 
 // Writes one decoded file below root (the installation folder, ending in '/')

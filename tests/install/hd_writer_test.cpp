@@ -255,6 +255,44 @@ TEST(HdWriter, MissingFolderAndAFolderInTheWay)
     EXPECT_EQ(0, part_files_in(d.path())) << "the part file of a failed rename goes";
 }
 
+TEST(HdWriter, LetterCaseRepairedAgainstTheDiskWithinOneRun)
+{
+    // The writer reads a folder once per run: names it wrote since, and names
+    // deleted behind its back since, must still come out right.
+    temp_dir d;
+    manifest m(d.path());
+    writer_rig rig;
+    ASSERT_EQ(0, mkdir((d / "Resources").c_str(), 0755));
+    write_file(d / "Resources/Readme.TXT", "old");
+    write_file(d / "Resources/Gone.txt", "old");
+    write_file(d / "Resources/exact.txt", "old");
+    write_file(d / "Resources/EXACT.txt", "old");
+
+    struct row {
+        const char* rel;
+        const char* lands_at;
+    } rows[] = {
+        {"resources/readme.txt", "Resources/Readme.TXT"},
+        {"RESOURCES/new.txt", "Resources/new.txt"},
+        {"Resources/NEW.TXT", "Resources/new.txt"},
+        {"Resources/exact.txt", "Resources/exact.txt"},
+        {"Resources/gone.txt", "Resources/gone.txt"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.rel);
+        if (std::string(r.rel) == "Resources/gone.txt")
+            ASSERT_EQ(0, unlink((d / "Resources/Gone.txt").c_str()));
+        int slot = m.add(r.rel, r.rel);
+        auto result = rig.run({file_for(slot, r.rel, 0100644)});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(err_ok, result->files[0].err.code) << result->files[0].err.path;
+        EXPECT_EQ(r.rel, read_file(d / r.lands_at));
+    }
+    EXPECT_FALSE(exists(d / "resources"));
+    EXPECT_EQ("old", read_file(d / "Resources/EXACT.txt"));
+    EXPECT_FALSE(exists(d / "Resources/Gone.txt"));
+}
+
 TEST(HdWriter, ThreeFilesTheMiddleOneBadFirstAndThirdWrittenAllReported)
 {
     temp_dir d;
