@@ -39,7 +39,14 @@ namespace {
 constexpr int k_in_capacity = 400;
 constexpr int k_encode_capacity = 400;
 constexpr int k_decode_capacity = 32;
-constexpr int k_out_capacity = 32;
+// Results are small; the main thread empties the queue once a frame, so its
+// size caps the files a second a run can finish (32 a 16 ms frame would be
+// 2,000 a second).
+constexpr int k_out_capacity = 1024;
+// Kept connections to each mirror: one request at a time on one connection
+// leaves it idle for a round trip per file, which small files cannot hide.
+constexpr int k_readers_per_mirror = 4;
+int s_readers_per_mirror = k_readers_per_mirror;
 constexpr int k_sign_capacity = 64;
 
 // own code of a wrong checksum; the zip domain means a damaged archive
@@ -203,9 +210,10 @@ void build_any_pipeline()
     } else {
         // every mirror takes from the same queue, so a fast one takes more
         for (const UTL_server_info& mirror : server_list.mirrors)
-            s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
-                s_run.s_in_fifo.get(), s_run.s_encode_fifo.get(),
-                "http://" + mirror.host + mirror.path, s_timing));
+            for (int i = 0; i < s_readers_per_mirror; ++i)
+                s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
+                    s_run.s_in_fifo.get(), s_run.s_encode_fifo.get(),
+                    "http://" + mirror.host + mirror.path, s_timing));
     }
     s_run.s_decompressor =
         UTL_start_stage<ins_decompressor>(s_run.s_encode_fifo.get(), s_run.s_decode_fifo.get());
@@ -463,10 +471,18 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
                                 float& total)
 {
     if (sim_info.data_source == ins_data_src_mirrors) {
-        for (size_t i = 0; i < s_run.s_net_readers.size(); ++i) {
-            const std::string name = i < server_list.mirrors.size() ? server_list.mirrors[i].name : "";
-            const auto& reader = s_run.s_net_readers[i];
-            rates.emplace_back(name, reader->is_in_penalty_box_now() ? -1.0f : reader->get_dl_rate_now());
+        // one figure a mirror: the sum of its readers out of the box, -1 when
+        // all of them sit out a time-out
+        const size_t per = size_t(s_readers_per_mirror);
+        const size_t mirrors = s_run.s_net_readers.size() / per;
+        for (size_t m = 0; m < mirrors; ++m) {
+            const std::string name = m < server_list.mirrors.size() ? server_list.mirrors[m].name : "";
+            float rate = -1.0f;
+            for (size_t i = m * per; i < (m + 1) * per; ++i) {
+                const auto& reader = s_run.s_net_readers[i];
+                if (!reader->is_in_penalty_box_now()) rate = std::max(rate, 0.0f) + reader->get_dl_rate_now();
+            }
+            rates.emplace_back(name, rate);
         }
     } else if (sim_info.data_source == ins_data_src_url_service && !s_run.s_net_readers.empty()) {
         const auto& reader = s_run.s_net_readers.front();
@@ -479,4 +495,9 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 }
 
 void ins_set_url_timing(const ins_url_timing& timing) { s_timing = timing; }
+
+void ins_set_readers_per_mirror(int readers)
+{
+    s_readers_per_mirror = std::max(1, readers);
+}
 void ins_set_url_signer_hooks(const ins_url_signer_hooks& hooks) { s_signer_hooks = hooks; }

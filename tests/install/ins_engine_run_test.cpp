@@ -48,6 +48,7 @@ protected:
     {
         install_files_kill();
         ins_set_url_timing(ins_url_timing());
+        ins_set_readers_per_mirror(4);
     }
     void serve_from(const mirror_server& server)
     {
@@ -109,6 +110,7 @@ TEST_F(RunTest, NetworkFailureWhileEveryReaderSitsOutAPenalty)
     timing.first_time_out = 1.0f;
     timing.stall_limit_us = 300000;
     ins_set_url_timing(timing);
+    ins_set_readers_per_mirror(1); // the one reader of the mirror fails
 
     int next = 0, progress = 0;
     xtim.xtim_update();
