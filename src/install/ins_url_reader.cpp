@@ -67,6 +67,13 @@ size_t ins_url_reader::write_cb(char* bytes, size_t size, size_t count, void* re
     // more, or memory running out, ends the transfer (result 23).
     if ((long long)(target->size() + n) > FILE_whole_file_limit) return 0;
     try {
+        if (target->capacity() == 0) {
+            // room for the announced length at once: growing by doubling would
+            // copy the blob again and again, and leave up to half of it unused
+            curl_off_t length = -1;
+            curl_easy_getinfo(self->m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0 && length <= FILE_whole_file_limit) target->reserve(size_t(length));
+        }
         target->insert(target->end(), static_cast<char*>(bytes), static_cast<char*>(bytes) + n);
     } catch (const std::bad_alloc&) {
         return 0;
