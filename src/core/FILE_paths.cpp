@@ -9,10 +9,13 @@
 #include "UTL_app_info.h"
 #include "WIN_launch.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <dirent.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // ---------------------------------------------------------------------------
 // [SECTION] standard folders
@@ -206,4 +209,23 @@ bool FILE_split_inside_path(std::string_view rel, std::vector<std::string>* part
         at = slash + 1;
     }
     return true;
+}
+
+namespace {
+std::atomic<pid_t> s_part_pid{0}; // asked once per process: names are made per file
+}
+
+std::string FILE_part_file_name()
+{
+    static std::atomic<unsigned> counter{0};
+    pid_t pid = s_part_pid.load();
+    if (pid == 0) {
+        static const int forgets_at_fork =
+            pthread_atfork(nullptr, nullptr, [] { s_part_pid.store(0); });
+        (void)forgets_at_fork;
+        pid = getpid();
+        s_part_pid.store(pid);
+    }
+    return std::string(FILE_part_file_prefix) + std::to_string(pid) + "-" +
+           std::to_string(counter.fetch_add(1));
 }

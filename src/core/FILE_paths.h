@@ -77,5 +77,12 @@ std::string join_component_list(const std::list<std::string>& names);
 // With parts null it only checks.
 bool FILE_split_inside_path(std::string_view rel, std::vector<std::string>* parts);
 
+// The prefix of every part file (a file being filled under a temporary name
+// beside its final one, renamed over it when complete).
+constexpr std::string_view FILE_part_file_prefix = ".halden-part-";
+// A fresh part-file name, ".halden-part-<pid>-<n>": unique within this
+// process and, through the pid, among processes sharing a folder.
+std::string FILE_part_file_name();
+
 // Other systems' separators ':' and '\' become '/'.
 void set_path_to_right_dirchars(std::string& path);

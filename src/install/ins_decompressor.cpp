@@ -8,6 +8,7 @@
 #include "UTL_log.h"
 #include "UTL_md5.h"
 #include "UTL_thread.h"
+#include "ins_hd_writer.h"
 #include "ins_stage_slots.h"
 
 #include <algorithm>
@@ -15,7 +16,11 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <minizip/ioapi.h>
 #include <minizip/unzip.h>
+#include <optional>
+#include <unistd.h>
+#include <cerrno>
 
 namespace {
 
@@ -66,9 +71,104 @@ std::string md5_text(const std::vector<char>& bytes)
 
 err_code_t zip_code(int result) { return make_err(err_domain_zip, result); }
 
+// The digest text of a part file's whole contents, read in pieces.
+err_code_t md5_of_part(const ins_part_file& part, std::string& text)
+{
+    std::vector<char> buffer(1 << 20);
+    md5_context ctx;
+    MD5Init(&ctx);
+    for (off_t at = 0;;) {
+        ssize_t n = pread(part.fd(), buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return make_errno();
+        if (n == 0) break;
+        MD5UpdateWide(&ctx, buffer.data(), int(n));
+        at += n;
+    }
+    MD5Final(&ctx);
+    text = md5_digest_text(ctx);
+    return err_ok;
+}
+
 // ---------------------------------------------------------------------------
-// [SECTION] zip archives in memory
+// [SECTION] zip archives in memory or in a part file
 // ---------------------------------------------------------------------------
+
+// minizip's stdio functions over a duplicate of the part file's descriptor,
+// passed where a file name would be.
+voidpf open_part_fd(voidpf, const void* fd, int)
+{
+    const int copy = dup(*static_cast<const int*>(fd));
+    if (copy < 0) return nullptr;
+    FILE* file = fdopen(copy, "rb");
+    if (!file) close(copy);
+    return file;
+}
+
+class blob_zip {
+public:
+    explicit blob_zip(const ins_encoded_file& blob)
+    {
+        if (blob.part) {
+            zlib_filefunc64_def io;
+            fill_fopen64_filefunc(&io);
+            io.zopen64_file = open_part_fd;
+            const int fd = blob.part->fd();
+            m_file = unzOpen2_64(&fd, &io);
+        } else {
+            m_memory.emplace(blob.data.data(), blob.data.size());
+        }
+    }
+    ~blob_zip()
+    {
+        if (m_file) unzClose(m_file);
+    }
+    blob_zip(const blob_zip&) = delete;
+    blob_zip& operator=(const blob_zip&) = delete;
+    unzFile get() const { return m_memory ? m_memory->get() : m_file; }
+
+private:
+    std::optional<zip_reader> m_memory;
+    unzFile m_file = nullptr;
+};
+
+// Inflates the open entry of size bytes into part, hashing it on the way:
+// memory stays flat whatever the entry's size. The entry is closed.
+err_code_t inflate_to_part(unzFile zip, uint64_t size, ins_part_file& part, bool& write_failed)
+{
+    std::vector<char> buffer(1 << 20);
+    md5_context ctx;
+    MD5Init(&ctx);
+    uint64_t total = 0;
+    err_code_t e = err_ok;
+    for (;;) {
+        const int got = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()));
+        if (got < 0) {
+            e = zip_code(got);
+            break;
+        }
+        if (got == 0) break;
+        MD5UpdateWide(&ctx, buffer.data(), got);
+        if ((e = part.append(buffer.data(), size_t(got)))) {
+            write_failed = true;
+            break;
+        }
+        total += uint64_t(got);
+    }
+    if (e) {
+        unzCloseCurrentFile(zip);
+        return e;
+    }
+    if (total != size) {
+        unzCloseCurrentFile(zip);
+        return ins_err_short_entry;
+    }
+    const int r = unzCloseCurrentFile(zip); // reports a CRC mismatch
+    if (r != UNZ_OK) return zip_code(r);
+    MD5Final(&ctx);
+    part.md5 = md5_digest_text(ctx);
+    return err_ok;
+}
 
 // Every entry the name table lists, in archive order. Archive failures go into
 // the decoded file's error; the failing entry still yields a file, emptied.
@@ -83,7 +183,7 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
         ins_decompressor::log_raw_zip_err(blob.name, blob.data);
     };
 
-    const zip_reader zip(blob.data.data(), blob.data.size());
+    const blob_zip zip(blob);
     if (!zip.get()) {
         fail(ins_err_not_zip, __LINE__);
         return;
@@ -116,6 +216,20 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
             // refused before any memory is reserved for it
             fail(ins_err_short_entry, __LINE__);
             unzCloseCurrentFile(zip.get());
+        } else if (const file_version_struct* version = ins_newest_version(file.slot);
+                   (long long)info.uncompressed_size > ins_stream_threshold && version &&
+                   (file.mode & 0xA000) != 0xA000 && // a link's target stays text in memory
+                   !ins_part_file::create(version->path, file.part)) {
+            bool write_failed = false;
+            const err_code_t e = inflate_to_part(zip.get(), info.uncompressed_size, *file.part,
+                                                 write_failed);
+            if (e) {
+                file.part.reset();
+                if (write_failed)
+                    INS_FAIL(file.err, e, dest_dir_path + version->path, ins_origin_local);
+                else
+                    fail(e, __LINE__);
+            }
         } else {
             const unsigned size = unsigned(info.uncompressed_size);
             file.data.resize(size);
@@ -199,6 +313,14 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
         one_decoded_file file;
         file.slot = blob->slots.front();
         file.data = std::move(blob->data);
+        file.part = std::move(blob->part);
+        if (file.part) {
+            const err_code_t e = md5_of_part(*file.part, file.part->md5);
+            if (e) {
+                INS_FAIL(file.err, e, blob->name, ins_origin_decode);
+                file.part.reset();
+            }
+        }
         file.mode = 0644;
         set_date_now(file.date);
         decoded->files.push_back(std::move(file));
@@ -214,10 +336,11 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
     for (one_decoded_file& file : decoded->files) {
         if (file.err.code != err_ok) continue;
         const file_version_struct* version = ins_newest_version(file.slot);
-        std::string found = md5_text(file.data);
+        std::string found = file.part ? file.part->md5 : md5_text(file.data);
         if (version && found == version->wanted_md5) continue;
         file.data.clear();
         file.data.shrink_to_fit();
+        file.part.reset(); // nothing unchecked reaches the writer
         const std::string path = version ? version->path : std::string();
         INS_FAIL(file.err, ins_err_bad_checksum, path + "-" + found, ins_origin_decode);
     }

@@ -102,14 +102,9 @@ time_t date_to_time(const int32_t date[6])
 
 // A name no manifest file carries, unique among the writers of this process
 // and, through the pid, among processes sharing the folder.
-constexpr std::string_view k_part_prefix = ".halden-part-";
+constexpr std::string_view k_part_prefix = FILE_part_file_prefix;
 
-std::string temp_name(pid_t pid)
-{
-    static std::atomic<unsigned> counter{0};
-    return std::string(k_part_prefix) + std::to_string(pid) + "-" +
-           std::to_string(counter.fetch_add(1));
-}
+std::string temp_name() { return FILE_part_file_name(); }
 
 std::atomic<void (*)(const std::string&)> s_before_rename{nullptr};
 
@@ -153,19 +148,34 @@ err_code_t make_temp_link(int dir, const std::string& tmp, const one_decoded_fil
     return err_ok;
 }
 
+// A checked part file made by an earlier stage: its permissions and time,
+// then renamed over name in dir.
+err_code_t take_part_file(int dir, const std::string& name, const one_decoded_file& file,
+                          const timespec times[2])
+{
+    ins_part_file& part = *file.part;
+    if (file.mode != 0) (void)fchmod(part.fd(), file.mode & 0777); // never the set-id bits
+    (void)futimens(part.fd(), times);
+    if (auto hook = s_before_rename.load()) hook(part.name());
+    if (renameat(part.dir(), part.name().c_str(), dir, name.c_str()) != 0)
+        return make_errno(); // the part file goes with its last holder
+    part.taken();
+    return err_ok;
+}
+
 // Writes one file or link named name into the open folder dir.
-err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_file& file,
-                           pid_t pid)
+err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_file& file)
 {
     timespec times[2];
     times[0].tv_sec = date_to_time(file.date);
     times[0].tv_nsec = 0;
     times[1] = times[0];
+    if (file.part && !is_link_mode(file.mode)) return take_part_file(dir, name, file, times);
 
     std::string tmp;
     err_code_t e;
     for (int attempt = 0;; ++attempt) {
-        tmp = temp_name(pid);
+        tmp = temp_name();
         e = is_link_mode(file.mode) ? make_temp_link(dir, tmp, file, times)
                                     : make_temp_file(dir, tmp, file, times);
         // a stale part file of a crashed run of the same pid: take another name
@@ -196,7 +206,50 @@ err_code_t ins_write_installed_file(const std::string& root, const std::string& 
     fd_holder dir;
     err_code_t e = open_parent(root, names, dir);
     if (e) return e;
-    return write_in_folder(dir.get(), names.back(), file, getpid());
+    return write_in_folder(dir.get(), names.back(), file);
+}
+
+err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_part_file>& out)
+{
+    std::vector<std::string> names;
+    if (!split_inside(rel, names)) return errno_err(EINVAL);
+    fd_holder dir;
+    err_code_t e = open_parent(dest_dir_path, names, dir);
+    if (e) return e;
+    std::shared_ptr<ins_part_file> part(new ins_part_file);
+    for (int attempt = 0;; ++attempt) {
+        part->m_name = temp_name();
+        part->m_fd = openat(dir.get(), part->m_name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+        if (part->m_fd >= 0) break;
+        // a stale part file of a crashed run of the same pid: take another name
+        if (errno != EEXIST || attempt == 8) return make_errno();
+    }
+    part->m_dir = dir.release();
+    out = std::move(part);
+    return err_ok;
+}
+
+ins_part_file::~ins_part_file()
+{
+    if (m_fd >= 0) close(m_fd);
+    if (!m_taken && m_dir >= 0) (void)unlinkat(m_dir, m_name.c_str(), 0);
+    if (m_dir >= 0) close(m_dir);
+}
+
+err_code_t ins_part_file::append(const void* bytes, size_t count)
+{
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        ssize_t n = write(m_fd, at, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return make_errno();
+        if (n == 0) return errno_err(EIO);
+        at += n;
+        count -= size_t(n);
+        m_size += n;
+    }
+    return err_ok;
 }
 
 bool ins_is_part_file_name(std::string_view name, long* pid)
@@ -232,7 +285,7 @@ void ins_set_before_rename_hook(void (*hook)(const std::string& part_name))
 // opened without following links.
 class ins_write_folders {
 public:
-    explicit ins_write_folders(std::string root) : m_root(std::move(root)), m_pid(getpid()) {}
+    explicit ins_write_folders(std::string root) : m_root(std::move(root)) {}
 
     // Writes file at rel below the root; real gets the relative path the case
     // repair chose (rel itself when the folder cannot be opened).
@@ -247,7 +300,7 @@ public:
         if (e) return e;
         std::string name = repair_case(m_open_real, m_open.get(), names.back());
         real = m_open_real + name;
-        e = write_in_folder(m_open.get(), name, file, m_pid);
+        e = write_in_folder(m_open.get(), name, file);
         if (!e) {
             auto listed = m_listings.find(m_open_real);
             if (listed != m_listings.end()) listed->second.emplace(lower(name), name);
@@ -326,7 +379,6 @@ private:
     }
 
     std::string m_root;
-    pid_t m_pid;
     std::unordered_map<std::string, listing> m_listings; // by real relative folder path
     fd_holder m_open;                                    // the last folder written into
     std::string m_open_key, m_open_real;                 // its path as asked and as found

@@ -46,6 +46,34 @@ private:
 err_code_t ins_write_installed_file(const std::string& root, const std::string& rel,
                                     const one_decoded_file& file);
 
+// A part file in the folder of a file to install, below dest_dir_path, under
+// a fresh part-file name; the folder is walked without following links. The
+// file goes when its last holder drops it, unless it was renamed over its
+// target (taken). Any thread; one thread at a time.
+class ins_part_file {
+public:
+    // rel: the target's path relative to the installation folder.
+    static err_code_t create(const std::string& rel, std::shared_ptr<ins_part_file>& out);
+    ~ins_part_file();
+    ins_part_file(const ins_part_file&) = delete;
+    ins_part_file& operator=(const ins_part_file&) = delete;
+
+    err_code_t append(const void* bytes, size_t count);
+    int fd() const { return m_fd; }    // read and write
+    int dir() const { return m_dir; }  // the folder holding it
+    const std::string& name() const { return m_name; }
+    long long size() const { return m_size; }
+    void taken() { m_taken = true; }   // renamed: nothing to remove
+    std::string md5;                   // digest text of the contents, once checked
+
+private:
+    ins_part_file() = default;
+    int m_dir = -1, m_fd = -1;
+    std::string m_name;
+    long long m_size = 0;
+    bool m_taken = false;
+};
+
 // True for a name of the writer's own part files, ".halden-part-<pid>-<n>",
 // and nothing else; pid gets the writing process's id.
 bool ins_is_part_file_name(std::string_view name, long* pid);

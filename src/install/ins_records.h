@@ -11,6 +11,7 @@
 #include "FILE_errors.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,10 +51,17 @@ struct ins_req_file {
     ins_err err;            // set by the download-URL stage; the fetch then passes it on
 };
 
+// A large download or file contents kept on disk instead of in memory (a part
+// file in the target's folder, removed with its last holder; ins_hd_writer.h).
+class ins_part_file;
+// Blobs and entries above this size go through part files.
+constexpr long long ins_stream_threshold = 32LL << 20;
+
 // One blob as fetched.
 struct ins_encoded_file {
     std::vector<int> slots; // taken over from the request
-    std::vector<char> data; // bytes as fetched; empty after a failure
+    std::vector<char> data; // bytes as fetched; empty after a failure or with part
+    std::shared_ptr<ins_part_file> part; // the bytes, when the blob was large
     std::string name;       // URL or disc path; empty after a failure
     ins_err err;
 };
@@ -61,7 +69,8 @@ struct ins_encoded_file {
 // One file ready to write.
 struct one_decoded_file {
     int32_t slot = 0;
-    std::vector<char> data; // contents, or a symbolic link's target
+    std::vector<char> data; // contents, or a symbolic link's target; empty with part
+    std::shared_ptr<ins_part_file> part; // the checked contents of a large file
     // local calendar time: second, minute, hour, day (1-31), month (0-11), full year
     int32_t date[6] = {};
     uint16_t mode = 0;      // st_mode bits (type 0xF000, permissions 0x01FF); 0: none given

@@ -6,6 +6,8 @@
 #include "ins_url_reader.h"
 
 #include "FILE_ops.h"
+#include "ins_hd_writer.h"
+#include "ins_stage_slots.h"
 #include "UTL_http.h"
 #include "UTL_log.h"
 #include "xtim.h"
@@ -63,17 +65,35 @@ size_t ins_url_reader::write_cb(char* bytes, size_t size, size_t count, void* re
     const size_t n = size * count;
     std::vector<char>* target = self->m_write_target;
     if (!target) return 0;
-    // A blob is at most what a whole-file write accepts; a server sending
-    // more, or memory running out, ends the transfer (result 23).
+    if (self->m_write_part) {
+        if (self->m_write_part->append(bytes, n)) return 0; // result 23
+        self->m_stall.restart();
+        return n;
+    }
+    // A blob in memory is at most what a whole-file write accepts; a server
+    // sending more, or memory running out, ends the transfer (result 23).
     if ((long long)(target->size() + n) > FILE_whole_file_limit) return 0;
     try {
-        if (target->capacity() == 0) {
-            // room for the announced length at once: growing by doubling would
-            // copy the blob again and again, and leave up to half of it unused
-            curl_off_t length = -1;
+        curl_off_t length = -1;
+        if (target->capacity() == 0)
             curl_easy_getinfo(self->m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            if (length > 0 && length <= FILE_whole_file_limit) target->reserve(size_t(length));
+        // A large blob goes to a part file in its target's folder, so memory
+        // does not grow with the size of one file; where none can be made it
+        // stays in memory.
+        if ((length > ins_stream_threshold ||
+             (long long)(target->size() + n) > ins_stream_threshold) &&
+            self->m_part_target && !self->m_part_target->empty() &&
+            !ins_part_file::create(*self->m_part_target, self->m_write_part)) {
+            if (self->m_write_part->append(target->data(), target->size()) ||
+                self->m_write_part->append(bytes, n))
+                return 0;
+            std::vector<char>().swap(*target);
+            self->m_stall.restart();
+            return n;
         }
+        // room for the announced length at once: growing by doubling would
+        // copy the blob again and again, and leave up to half of it unused
+        if (length > 0 && length <= FILE_whole_file_limit) target->reserve(size_t(length));
         target->insert(target->end(), static_cast<char*>(bytes), static_cast<char*>(bytes) + n);
     } catch (const std::bad_alloc&) {
         return 0;
@@ -128,20 +148,28 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
                                               &ins_url_reader::progress_cb, this,
                                               m_timing.connect_time_out});
     }
+    // a large blob's part file goes into the folder of its first file
+    const file_version_struct* first =
+        request->slots.empty() ? nullptr : ins_newest_version(request->slots.front());
     if (m_curl && result == CURLE_OK) {
         m_timed_out = 0;
         m_write_target = &blob->data;
+        m_part_target = first ? &first->path : nullptr;
         m_stall.restart();
         result = curl_easy_perform(m_curl);
         m_write_target = nullptr;
+        m_part_target = nullptr;
+        blob->part = std::move(m_write_part);
         if (result == CURLE_ABORTED_BY_CALLBACK && m_timed_out) result = CURLE_OPERATION_TIMEDOUT;
     }
 
     const float seconds = float(transfer_now() - start) / 1000000.0f;
     m_total_seconds.store(m_total_seconds.load() + seconds);
-    m_total_kb.store(m_total_kb.load() + float(blob->data.size()) / 1000.0f);
+    const long long got = blob->part ? blob->part->size() : (long long)blob->data.size();
+    m_total_kb.store(m_total_kb.load() + float(got) / 1000.0f);
     record_sample(m_total_seconds.load(), m_total_kb.load());
 
+    if (result != CURLE_OK) blob->part.reset(); // its part file goes
     if (result == CURLE_ABORTED_BY_CALLBACK) {
         blob->data.clear();
         INS_FAIL(blob->err, make_err(err_domain_errno, ECANCELED), url, ins_origin_download);
@@ -155,6 +183,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
             blob->name = url;
         } else {
             blob->data.clear();
+            blob->part.reset();
             INS_FAIL(blob->err, UTL_http_status_err(status), url, ins_origin_download);
         }
     }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -96,6 +97,8 @@ private:
     std::atomic<float> m_total_seconds{0};
 
     std::vector<char>* m_write_target = nullptr; // worker thread, during a transfer
+    const std::string* m_part_target = nullptr;  // the path a large blob's part file goes beside
+    std::shared_ptr<ins_part_file> m_write_part; // a large blob's bytes, during its transfer
     UTL_http_stall_watch m_stall; // stall_limit_us on the stall clock
     int32_t m_timed_out = 0;
     std::atomic<int32_t> m_error_count{0};

@@ -280,8 +280,9 @@ TEST(HdWriter, LetterCaseRepairedAgainstTheDiskWithinOneRun)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.rel);
-        if (std::string(r.rel) == "Resources/gone.txt")
+        if (std::string(r.rel) == "Resources/gone.txt") {
             ASSERT_EQ(0, unlink((d / "Resources/Gone.txt").c_str()));
+        }
         int slot = m.add(r.rel, r.rel);
         auto result = rig.run({file_for(slot, r.rel, 0100644)});
         ASSERT_TRUE(result);

@@ -16,7 +16,9 @@
 #include <curl/curl.h>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 using namespace halden_test;
 using namespace stage_test;
@@ -116,12 +118,13 @@ protected:
         return failures;
     }
 
-    void expect_tree_installed()
+    void expect_tree_installed(std::string source = "")
     {
+        if (source.empty()) source = tmp / "src/";
         for (const auto& h : sim_info.histories) {
             const file_version_struct& v = h.newest();
             SCOPED_TRACE(v.path);
-            EXPECT_EQ(what_installed(tmp / "src/", v.path, v.packaging == 0),
+            EXPECT_EQ(what_installed(source, v.path, v.packaging == 0),
                       what_installed(dest_dir_path, v.path, v.packaging == 0));
             EXPECT_EQ(1, v.up_to_date);
             EXPECT_EQ(v.wanted_md5, v.installed_md5);
@@ -199,4 +202,45 @@ TEST_F(StageChain, FromADisc)
     std::vector<ins_err> failures = run(from_disc, 1);
     for (const ins_err& e : failures) ADD_FAILURE() << e.path << ": " << error_str(e.code);
     expect_tree_installed();
+}
+
+TEST_F(StageChain, LargeFilesGoThroughPartFilesAndOnlyCheckedOnesStay)
+{
+    // Above the streaming size: an incompressible packed file (the download
+    // and the entry on disk), a compressible one (the entry on disk) and a raw
+    // one (the download is the file), whose first answer is damaged.
+    sim_info.clear();
+    const std::string src = tmp / "large/src/";
+    std::filesystem::create_directories(src + "Resources");
+    std::mt19937 random(5);
+    const size_t size = size_t(ins_stream_threshold) + 123457;
+    std::string noise(size, '\0');
+    for (char& c : noise) c = char(random());
+    write_file(src + "Resources/noise.dat", noise);
+    write_file(src + "Resources/raw noise.dat", noise.substr(1000));
+    write_file(src + "Resources/zeros.dat", std::string(size, '\0'));
+    write_file(src + "Resources/small.txt", "small");
+    for (const char* name : {"noise.dat", "raw noise.dat", "zeros.dat", "small.txt"}) {
+        const timeval even[2] = {{1600000000, 0}, {1600000000, 0}}; // zip times have 2 s steps
+        ASSERT_EQ(0, utimes((src + "Resources/" + name).c_str(), even));
+    }
+    make_sample_release({"--source", src, "--raw", "Resources/raw*", "--out", tmp / "large/srv"});
+    ASSERT_EQ(err_ok, zip_to_file(tmp / "large/srv/10.50r1/directory.txt.zip", tmp / "large", nullptr, 0));
+    ASSERT_EQ(0, UTL_read_directory(tmp / "large/directory.txt", sim_info, ins_data_src_mirrors));
+    dest_dir_path = tmp / "large/install/";
+    make_folders(dest_dir_path, sim_info);
+
+    mirror_server mirror(tmp / "large/srv");
+    ASSERT_TRUE(mirror.running());
+    ASSERT_TRUE(mirror.set_rule("/10.50r1/Resources/raw noise.dat", R"({"flip": 4000, "times": 1})"));
+    auto reader = UTL_start_stage<ins_url_reader>(&requests, &blobs, mirror.base_url() + "10.50r1/");
+    auto unzip = UTL_start_stage<ins_decompressor>(&blobs, &decoded);
+    auto writer = UTL_start_stage<ins_hd_writer>(&decoded, &results);
+    std::vector<ins_err> failures = run(new_request, 3);
+    ASSERT_EQ(1u, failures.size());
+    EXPECT_EQ(ins_err_bad_checksum, failures[0].code) << failures[0].path;
+    expect_tree_installed(src);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dest_dir_path))
+        EXPECT_FALSE(ins_is_part_file_name(entry.path().filename().string(), nullptr)) << entry.path();
+    reader->send_halt();
 }
