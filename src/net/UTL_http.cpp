@@ -18,6 +18,8 @@
 #include "xmap.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -184,6 +186,21 @@ struct UTL_http_callbacks {
     {
         auto* me = static_cast<UTL_http_get_file*>(object);
         const size_t bytes = size * count;
+        if (me->m_part_fd >= 0) {
+            // into the part file as it comes: memory stays flat whatever the size
+            for (size_t done = 0; done < bytes;) {
+                const ssize_t n = ::write(me->m_part_fd, ptr + done, bytes - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    me->m_part_error = n < 0 ? make_errno() : make_err(err_domain_errno, EIO);
+                    return 0; // libcurl ends the transfer with a write error
+                }
+                done += size_t(n);
+            }
+            me->m_bytes += bytes;
+            me->m_stall.restart();
+            return bytes;
+        }
         try {
             me->m_data.insert(me->m_data.end(), ptr, ptr + bytes);
         } catch (const std::bad_alloc&) {
@@ -204,7 +221,7 @@ struct UTL_http_callbacks {
         } else if (me->m_stall.stalled()) {
             return 1;
         }
-        if (total > 0) {
+        if (total > 0 && me->m_part_fd < 0) {
             // One reservation ahead of the data saves copying a large body,
             // but only as far as the cap: past it the announced length is not
             // trusted and the buffer grows with what really arrives.
@@ -216,9 +233,10 @@ struct UTL_http_callbacks {
                     // no room ahead of time; the buffer still grows as data comes
                 }
             }
+        }
+        if (total > 0)
             me->m_progress.store(int(double(now) * 100.0 / double(total)),
                                  std::memory_order_relaxed);
-        }
         return 0;
     }
 };
@@ -337,11 +355,13 @@ void UTL_http_get_file::thread_proc()
             }
             if (refused != CURLE_OK && failure == err_ok) failure = UTL_http_curl_err(refused);
 
+            if (failure == err_ok && !m_dest_path.empty() && !m_unzip) failure = open_part_file();
             if (failure == err_ok) {
                 const int64_t started = UTL_monotonic_us();
                 curl_result = curl_easy_perform(h);
                 const int64_t elapsed = UTL_monotonic_us() - started;
-                if (elapsed > 0) m_rate = float(1000000.0 * double(m_data.size()) / double(elapsed));
+                const size_t got = m_part_fd >= 0 ? m_bytes : m_data.size();
+                if (elapsed > 0) m_rate = float(1000000.0 * double(got) / double(elapsed));
                 if (curl_result == CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
             }
         }
@@ -349,6 +369,10 @@ void UTL_http_get_file::thread_proc()
 
     if (failure == err_ok) {
         decide_outcome(curl_result, status);
+    } else if (m_part_error) {
+        m_error = failure; // logged as a disk error already
+        int running = state_running;
+        m_state.compare_exchange_strong(running, state_failed);
     } else {
         halden_log_write(halden_log_error, "NET", "Download failed with error: %s for URL %s",
                          error_str(failure).c_str(), m_url.c_str());
@@ -377,16 +401,46 @@ void UTL_http_get_file::decide_outcome(int curl_result, long status)
                          status, m_url.c_str());
         error = UTL_http_status_err(status);
     } else if (!m_dest_path.empty() && !m_unzip) {
-        error = FILE_buffer_to_disk_uncached(m_dest_path, m_data);
+        error = finish_part_file();
         if (error)
             halden_log_write(halden_log_error, "NET", "Disk error: %s for URL %s",
                              error_str(error).c_str(), m_url.c_str());
     } else if (!m_dest_path.empty()) {
         error = unzip_to_folder();
     }
+    if (m_part_fd >= 0) { // a failed transfer: the old file stays as it was
+        close(m_part_fd);
+        m_part_fd = -1;
+        (void)unlink(m_part_path.c_str());
+    }
+    if (curl_result == CURLE_WRITE_ERROR && m_part_error) error = m_part_error;
     m_error = error;
     int running = state_running;
     m_state.compare_exchange_strong(running, error ? state_failed : state_ok);
+}
+
+err_code_t UTL_http_get_file::open_part_file()
+{
+    std::string name;
+    get_file_with_path(name, m_dest_path);
+    m_part_path = m_dest_path.substr(0, m_dest_path.size() - name.size()) + FILE_part_file_name();
+    m_part_fd = open(m_part_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+    if (m_part_fd >= 0) return err_ok;
+    m_part_error = make_errno();
+    halden_log_write(halden_log_error, "NET", "Disk error: %s for URL %s",
+                     error_str(m_part_error).c_str(), m_url.c_str());
+    return m_part_error;
+}
+
+// The whole body is in the part file: it takes the destination's name, so a
+// failed transfer never leaves a partial file there.
+err_code_t UTL_http_get_file::finish_part_file()
+{
+    err_code_t error = close(m_part_fd) == 0 ? err_ok : make_errno();
+    m_part_fd = -1;
+    if (!error && rename(m_part_path.c_str(), m_dest_path.c_str()) != 0) error = make_errno();
+    if (error) (void)unlink(m_part_path.c_str());
+    return error;
 }
 
 err_code_t UTL_http_get_file::unzip_to_folder()

@@ -175,6 +175,8 @@ private:
     void thread_proc();
     void decide_outcome(int curl_result, long status);
     err_code_t unzip_to_folder();
+    err_code_t open_part_file();
+    err_code_t finish_part_file();
 
     std::atomic<int> m_progress{-1};      // percent of the announced length; -1 unknown
     std::atomic<int> m_state{state_running};
@@ -185,6 +187,10 @@ private:
     UTL_owned_semaphore m_done{0};        // posted once when the transfer has ended
     std::vector<char> m_data;
     std::string m_dest_path;              // empty: into memory
+    std::string m_part_path;              // into a file: the body arrives here first
+    int m_part_fd = -1;                   // open while the body is written to it
+    err_code_t m_part_error = err_ok;     // a failed write of the part file
+    size_t m_bytes = 0;                   // written to the part file
     std::string m_file_name;              // after an unzip: the archive's first entry
     std::string m_url;
     std::string m_ca_certificate;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <curl/curl.h>
@@ -150,6 +152,18 @@ TEST_F(HttpTest, WritesTheBodyToAFileOnlyOnSuccess)
         ASSERT_TRUE(t.block_until_done(60000));
         EXPECT_FALSE(t.is_ok());
         EXPECT_EQ(t.get_error(), make_err(err_domain_errno, ENOENT));
+    }
+    {
+        // the body goes through a part file: a transfer broken half-way leaves
+        // the file that was there whole, and no part file behind
+        write_file(dir / "kept.bin", "the old file");
+        ASSERT_TRUE(mirror->set_rule("/blob.bin", R"({"truncate": 5000, "times": 1})"));
+        UTL_http_get_file t(url("blob.bin"), dir / "kept.bin", false, "", nullptr);
+        ASSERT_TRUE(t.block_until_done(60000));
+        EXPECT_EQ(t.get_error(), curl_code(CURLE_PARTIAL_FILE));
+        EXPECT_EQ(read_file(dir / "kept.bin"), "the old file");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_NE(0u, entry.path().filename().string().rfind(".halden-part-", 0)) << entry.path();
     }
 }
 
