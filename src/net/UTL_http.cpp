@@ -355,7 +355,11 @@ void UTL_http_get_file::thread_proc()
             }
             if (refused != CURLE_OK && failure == err_ok) failure = UTL_http_curl_err(refused);
 
-            if (failure == err_ok && !m_dest_path.empty() && !m_unzip) failure = open_part_file();
+            if (failure == err_ok && !m_dest_path.empty() && !m_unzip) {
+                failure = open_part_file();
+                // larger pieces: fewer receive and write calls for a large body
+                if (failure == err_ok) (void)curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
+            }
             if (failure == err_ok) {
                 const int64_t started = UTL_monotonic_us();
                 curl_result = curl_easy_perform(h);
