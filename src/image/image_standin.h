@@ -1,9 +1,7 @@
-// image_standin: the least of the image and movie layer, and of the
-// rendering options, that is called before those are built. The movie step
-// only ends the frame (OGL_sbuff: there is no capture yet); the rendering
-// options hold only the texture resolution; there are no framebuffers, so
-// the render target type stays 0 (the window). The movie and framebuffer
-// modules and the rendering options replace this file.
+// image_standin: the least of the image and movie layer that is called
+// before it is built. The movie step only ends the frame (OGL_sbuff: there
+// is no capture yet); there are no framebuffers, so the render target type
+// stays 0 (the window). The movie and framebuffer modules replace this file.
 #pragma once
 
 class qtim_class {
@@ -11,13 +9,6 @@ public:
     void mov_per_frame();   // main thread, once a frame
 };
 extern qtim_class qtim;
-
-// The rendering options' texture resolution (0..4: 1/32..1/2 of full size,
-// 5: full), which start-up sets to 5.
-struct reno_class {
-    int tex_res = 5;
-};
-extern reno_class reno;
 
 class OGL_framebuffer {
 public:

@@ -1,5 +1,7 @@
 #include "tman.h"
 
+#include "reno.h"
+
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -69,5 +71,5 @@ float tman_class::scale_rat_for(int tex_res)
 
 float tman_class::scale_rat() const
 {
-    return scale_rat_for(reno.tex_res);
+    return scale_rat_for(reno.tex_res_level);
 }

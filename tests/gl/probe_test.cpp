@@ -34,30 +34,6 @@ void set_cmdline(std::vector<const char*> args)
     cmdline.init_unix(int(args.size()), args.data());
 }
 
-const char* const k_mesa_extensions =
-    "GL_ARB_framebuffer_object GL_EXT_texture_filter_anisotropic GL_ARB_debug_output";
-
-// A driver like llvmpipe's, with limits; tests change what they need.
-void fake_llvmpipe(gl_recorder& gl, const char* version = "4.5 (Compatibility Profile) Mesa 22.3.6",
-                   const char* glsl = "4.50", const char* renderer = "llvmpipe (LLVM 15.0.6, 256 bits)",
-                   const char* vendor = "Mesa", const char* extensions = k_mesa_extensions)
-{
-    gl.set_driver(vendor, renderer, version, extensions, glsl);
-    auto& ints = gl.state.ints;
-    ints[GL_MAX_VERTEX_ATTRIBS] = {16};
-    ints[GL_MAX_VERTEX_UNIFORM_COMPONENTS] = {4096};
-    ints[GL_MAX_VARYING_FLOATS] = {128};
-    ints[GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS] = {192};
-    ints[GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS] = {32};
-    ints[GL_MAX_FRAGMENT_UNIFORM_COMPONENTS] = {4096};
-    ints[GL_MAX_TEXTURE_IMAGE_UNITS] = {16};
-    ints[GL_MAX_TEXTURE_UNITS] = {8};
-    ints[GL_MAX_TEXTURE_COORDS] = {8};
-    ints[GL_MAX_TEXTURE_SIZE] = {16384};
-    gl.state.floats[GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT] = {16};
-    gl.state.floats[GL_POINT_SIZE_RANGE] = {1, 255};
-}
-
 // The fake driver with the log caught; the command line is emptied after.
 struct fake_driver {
     gl_recorder gl;

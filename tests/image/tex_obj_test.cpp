@@ -4,6 +4,7 @@
 #include "TEX_obj.h"
 #include "THREAD_layer.h"
 #include "tman.h"
+#include "reno.h"
 
 #include "gl_recorder.h"
 
@@ -224,12 +225,12 @@ TEST(TexTable, ScaleRatio)
 {
     const float want[] = {1.0f / 32, 1.0f / 16, 1.0f / 8, 1.0f / 4, 1.0f / 2, 1, 1};
     const int values[] = {0, 1, 2, 3, 4, 5, -1};
-    const int saved = reno.tex_res;
+    const int saved = reno.tex_res_level;
     for (int i = 0; i < 7; ++i) {
-        reno.tex_res = values[i];
+        reno.tex_res_level = values[i];
         EXPECT_EQ(want[i], tman.scale_rat()) << values[i];
     }
-    reno.tex_res = saved;
+    reno.tex_res_level = saved;
 }
 
 TEST(TexTable, FailureFlags)
