@@ -8,11 +8,16 @@
 //   pointer <interface x> <interface y>     (after a frame that moved it)
 //   bye
 // Options: --record=<file> records the input and writes it on the way out;
-// --play=<file> replays a recording and quits when it is over. SIGTERM or
+// --play=<file> replays a recording and quits when it is over;
+// --alert=<modes> (digits, "01") raises an alert of each mode in the window
+// after "ready", printing "alert <mode>" before it and
+// "alert <mode> closed <language index>" once it is closed. SIGTERM or
 // the desktop's close request ends the loop; the exit status is then 0.
+#include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_interaction.h"
 #include "WIN_app.h"
+#include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
 #include "keys.h"
 #include "mnw.h"
@@ -128,6 +133,21 @@ int main(int argc, const char** argv)
     std::printf("ready 0x%lx %g %g\n", static_cast<unsigned long>(g_window->native_window->window),
                 double(wins.panel_x), double(wins.panel_y));
     std::fflush(stdout);
+
+    const std::string alerts = cmdline.get_option("--alert");
+    if (!alerts.empty()) {
+        ZAZOVO_alert_window_install();
+        system_info_writable.window_ready = true;
+        system_info_writable.language = 0;   // as start-up leaves it before the chooser
+        for (char m : alerts) {
+            const int mode = m - '0';
+            std::printf("alert %d\n", mode);
+            std::fflush(stdout);
+            ZAZOVO_ALERT("Harness alert", "Close me", "", "", mode);
+            std::printf("alert %d closed %d\n", mode, system_info->language);
+            std::fflush(stdout);
+        }
+    }
 
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
 

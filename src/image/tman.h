@@ -35,6 +35,13 @@ public:
     // Under the mutex; null for an empty slot or a reference outside the
     // table. No reference is taken.
     TEX_obj* fetch_ref(int ref);
+    // Start-up, once the GL context exists and scratch_array is set; and the
+    // load of an image into a fixed reference (0: a new dynamic one). Main
+    // thread. Until texture loading lands, tex_load_standin.cpp notes the
+    // calls and loads nothing (load_texture answers 0).
+    void TEX_init();
+    int load_texture(tex_fail_mode fail_mode, int ref, tex_filter_type flags, int load_time,
+                     const std::string& path);
     TEX_obj* get_known_obj(int ref) { return fetch_ref(ref); }
     bool tex_exists(int ref) { return fetch_ref(ref) != nullptr; }
     // The ratio for the rendering options' texture resolution: 0..4 give

@@ -17,14 +17,6 @@ std::atomic<ZAZOVO_alert_stop_t> g_stop{nullptr};
 std::atomic<int> in_alert{0};        // 1 while an alert is being handled
 std::atomic<bool> stopping{false};   // the orderly stop runs once, even if it alerts
 
-std::string location_text(const char* file, int line)
-{
-    std::string name = file ? file : "";
-    size_t slash = name.rfind('/');
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    return "(" + name + ":" + std::to_string(line) + ")";
-}
-
 void log_framed_box(const std::string* lines, int count)
 {
     const std::string rule = "+" + std::string(79, '-');
@@ -69,7 +61,7 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
     }
     // what was logged before the alert reaches the file before anything is shown
     halden_log_flush();
-    const std::string box[5] = {title, text, line3, line4, location_text(source_file, line)};
+    const std::string box[5] = {title, text, line3, line4, ZAZOVO_alert_location(source_file, line)};
     const bool fatal = mode == ZAZOVO_alert_stop || mode == ZAZOVO_alert_assert;
 
     // unattended test runs: nobody is there to read or close an alert
@@ -103,6 +95,14 @@ void ZAZOVO_rel_assert_failed(const char* condition, const char* function, const
                    "called this!",
                    condition, function, "Please report this to Tessaly Research.", ZAZOVO_alert_assert,
                    source_file, line);
+}
+
+std::string ZAZOVO_alert_location(const char* file, int line)
+{
+    std::string name = file ? file : "";
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    return "(" + name + ":" + std::to_string(line) + ")";
 }
 
 void WIN_standard_alert(const char* text)

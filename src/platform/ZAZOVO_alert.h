@@ -1,6 +1,6 @@
 // ZAZOVO_alert: the single alert entry. Every part of the system tells the
 // user about a problem here, with four lines, a mode and the source position.
-//   mode 0  shown, then the caller goes on
+//   mode 0  the language chooser (text form: shown), then the caller goes on
 //   mode 1  shown and logged as a framed box, then the caller goes on
 //   mode 2  logged, the program stops in order and exits with status 1
 //   mode 3  (failed assertion) logged, stops in order, exits with status 1
@@ -44,6 +44,10 @@ void ZAZOVO_rel_assert_failed(const char* condition, const char* function, const
 
 // The text form: "Corvane Error:", the text and "Sorry." on standard output.
 void WIN_standard_alert(const char* text);
+
+// "(" + the file name after its last '/' + ":" + line + ")", the last line
+// of the logged box and of a mode-3 alert.
+std::string ZAZOVO_alert_location(const char* source_file, int line);
 
 // ---------------------------------------------------------------------------
 // [SECTION] platform hooks

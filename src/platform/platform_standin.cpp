@@ -1,4 +1,3 @@
 #include "platform_standin.h"
 
 help_class help;
-int plot_init_lights = 0;

@@ -5,6 +5,7 @@
 #include "OGL_viewport.h"
 #include "imui_standin.h"
 #include "mnw.h"
+#include "ZAZOVO_loading.h"
 #include "platform_standin.h"
 
 #include <cmath>

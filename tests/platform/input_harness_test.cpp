@@ -2,85 +2,17 @@
 // server of its own, driven by xdotool, and closed by a window manager. Each
 // test runs a script under scripts/with-display with no DISPLAY set, so a
 // private Xvfb starts: focus and the pointer are nobody else's.
+#include "private_display.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using namespace halden_test;
-
-namespace {
-
-// Shell functions the scripts use; $H is the harness, $OUT its output.
-const char* const k_preamble = R"(set -u
-start() {
-  "$H" "$@" >"$OUT" 2>&1 &
-  PID=$!
-  wait_for '^ready ' || exit 1
-  ID=$(awk '/^ready /{print $2}' "$OUT")
-}
-wait_for() {
-  for _ in $(seq "${2:-1200}"); do grep -qE "$1" "$OUT" && return 0; sleep 0.05; done
-  echo "timed out waiting for: $1" >&2
-  kill -TERM "$PID" 2>/dev/null
-  return 1
-}
-stop() {
-  kill -TERM "$PID"
-  wait "$PID"
-  echo "exit $?" >>"$OUT"
-}
-)";
-
-// Runs the script body on a private display; returns the harness's output
-// lines (or the script's own complaint).
-std::vector<std::string> run_on_private_display(const temp_dir& dir, const std::string& body)
-{
-    const std::string script = dir / "run.sh";
-    write_file(script, std::string(k_preamble) + body);
-    const std::string command = "cd " + dir.path() + " && env -u DISPLAY H=" HALDEN_BINARY_DIR
-                                "/input_harness OUT=" + dir / "out.txt" + " timeout 300 " +
-                                HALDEN_SOURCE_DIR "/scripts/with-display bash " + script + " 2>&1";
-    const std::string complaint = run_command(command);
-    std::vector<std::string> lines;
-    std::istringstream in(read_file(dir / "out.txt"));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (!complaint.empty()) lines.push_back("script: " + complaint);
-    return lines;
-}
-
-// The lines that start with one of the prefixes, in order.
-std::vector<std::string> only(const std::vector<std::string>& lines,
-                              const std::vector<std::string>& prefixes)
-{
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        for (const std::string& p : prefixes)
-            if (l.rfind(p, 0) == 0) {
-                out.push_back(l);
-                break;
-            }
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const std::string& l : lines) out += l + "\n";
-    return out;
-}
-
-bool has(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-} // namespace
 
 TEST(X11InputHarness, KeysReachTheDelegateAsCharacterCodeAndFlags)
 {
@@ -193,4 +125,30 @@ exit 0
     if (std::filesystem::exists(dir / "out.txt.skip"))
         GTEST_SKIP() << read_file(dir / "out.txt.skip") << read_file(dir / "out.txt.wm");
     EXPECT_EQ((std::vector<std::string>{"bye", "exit 0"}), only(lines, {"bye", "exit"})) << joined(lines);
+}
+
+// The alert in the window, closed by real keys: the language chooser lets
+// Escape pass and closes on Return; a notice closes on Return.
+TEST(X11InputHarness, ReturnClosesTheAlertAndTheChooserIgnoresEscape)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+start --alert=01
+xdotool windowfocus --sync "$ID"
+wait_for '^alert 0$' || exit 1
+xdotool key Escape
+wait_for '^key_up 27 ' || exit 1
+xdotool key Return
+wait_for '^alert 0 closed' || exit 1
+wait_for '^alert 1$' || exit 1
+xdotool key Return
+wait_for '^alert 1 closed' || exit 1
+stop
+)");
+    const auto events = only(lines, {"alert", "key_down"});
+    EXPECT_EQ((std::vector<std::string>{"alert 0", "key_down 27 27 8", "key_down 13 13 8",
+                                        "alert 0 closed 0", "alert 1", "key_down 13 13 8", "alert 1 closed 0"}),
+              events)
+        << joined(lines);
+    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }

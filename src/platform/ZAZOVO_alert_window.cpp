@@ -1,0 +1,161 @@
+#include "ZAZOVO_alert_window.h"
+
+#include "OGL_2d.h"
+#include "OGL_context.h"
+#include "OGL_extensions.h"
+#include "UTL_app_info.h"
+#include "UTL_translate.h"
+#include "WIN_app.h"
+#include "ZAZOVO_frame.h"
+#include "imui_standin.h"
+#include "mnw.h"
+#include "text_standin.h"
+#include "wins.h"
+
+#include <GL/glext.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int k_save_win = 995;
+
+// "[ Retry ]" labels the button; "[ X ]" is text.
+bool is_button_label(const std::string& s)
+{
+    return s.size() > 5 && s.compare(0, 2, "[ ") == 0 && s.compare(s.size() - 2, 2, " ]") == 0;
+}
+
+bool is_web_address(const std::string& s)
+{
+    return s.size() > 7 && s.compare(0, 7, "http://") == 0;
+}
+
+// Whatever drawing was under way when the alert came, the panel draws from a
+// known state: pending errors dropped, normal blending, the window as target,
+// no scissor, filled polygons.
+void known_gl_state()
+{
+    for (int i = 0; i < 30; ++i) glExt.glGetError();
+    OGL_context* ctx = OGL_current_ctx();
+    if (ctx->nrml_colors_fn) ctx->nrml_colors_fn();
+    if (ctx->bound_framebuffer) {
+        glExt.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        ctx->bound_framebuffer = 0;
+    }
+    glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glExt.glDisable(GL_SCISSOR_TEST);
+    ctx->scissor_enabled = 0;   // the cache follows what GL now has
+    glExt.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void draw_language_chooser(float w)
+{
+    std::vector<int> languages;
+    UTL_lang_get_languages(languages);
+    for (size_t i = 0; i < languages.size(); ++i)
+        BTN_is_int(w * 0.5f - 25, 180 - 20 * float(i), &system_info_writable.language, languages[i],
+                   UTL_lang_get_button(languages[i]));
+    mnw.win_title = "Language/";
+}
+
+void draw_lines(float w, const std::string* lines, bool fourth_is_text, ZAZOVO_alert_mode_t mode,
+                const char* source_file, int line)
+{
+    const float wrap = 0.9f * w;
+    auto text = [&](float y, const std::string& s) { return OGL_string(52, 20, y, s, wrap, 0, 0, 1); };
+    float y = 215;
+    for (int i = 0; i < 3; ++i) {
+        y = text(y, lines[i]);
+        y = text(y, " ");
+    }
+    if (fourth_is_text) y = text(y, lines[3]);
+    y = text(y, " ");
+    if (mode == ZAZOVO_alert_assert) text(y, ZAZOVO_alert_location(source_file, line));
+}
+
+} // namespace
+
+void ZAZOVO_alert_window_install()
+{
+    ZAZOVO_set_alert_presenter(ZAZOVO_alert_window);
+}
+
+void ZAZOVO_alert_window(const std::string& line1, const std::string& line2, const std::string& line3,
+                         const std::string& line4, ZAZOVO_alert_mode_t mode, const char* source_file,
+                         int line)
+{
+    const int noted = wins.cur_id;
+    known_gl_state();
+    const float saved_x = mnw.mouse_x, saved_y = mnw.mouse_y;
+    wins.start_win(wins_alert_id);
+
+    const std::string lines[4] = {line1, line2, line3, line4};
+    const bool label = is_button_label(line4);
+    const bool address = is_web_address(line4);
+    while (wins.cur_id == wins_alert_id) {
+        OGL_plot_back_col();
+        BTN_fillwin(1, 24);
+        BTN_subwin(0, 16, -1, 35, -1, -1, "", &wx1, &wy1);
+        const float w = wins.panel_w;
+
+        std::string button;
+        if (mode == ZAZOVO_alert_show) {
+            draw_language_chooser(w);
+            button = "Accept";
+        } else {
+            draw_lines(w, lines, !label && !address, mode, source_file, line);
+            button = label ? line4.substr(2, line4.size() - 4) : UTL_translate_string("Understood");
+        }
+
+        bool clicked;
+        if (address) {
+            if (BTN_action(w / 3, 18, 0, 0, 1, UTL_translate_string("Learn More"), "-")) {
+                mnw.return_pressed = 1;
+                WIN_open_url(line4);
+            }
+            clicked = BTN_action(float(int(w * 2 / 3)), 18, 0, 0, 1, button, "-");
+        } else {
+            clicked = BTN_action(float(int(w * 0.5f)), 18, 0, 0, 1, button, "-");
+        }
+
+        if (clicked || mnw.return_pressed || (mode != ZAZOVO_alert_show && mnw.escape_pressed)) {
+            mnw.return_pressed = 0;
+            mnw.escape_pressed = 0;
+            if (mode == ZAZOVO_alert_stop || mode == ZAZOVO_alert_assert) return;
+            wins.start_win(noted);
+            mnw.mouse_x = saved_x;
+            mnw.mouse_y = saved_y;
+        }
+        if (wins.cur_id == wins_alert_id) ZAZOVO_event_proc_once();
+    }
+}
+
+int ZAZOVO_nuke_alert(std::string name, int can_cancel)
+{
+    wins.start_win(k_save_win);
+    while (wins.cur_id == k_save_win) {
+        const std::string text =
+            UTL_translate_string("Save changes to ") + name + " " + UTL_translate_string("first?");
+        const std::string save = UTL_translate_string("Save");
+        const std::string dont_save = UTL_translate_string("Don't Save");
+        const std::string cancel = UTL_translate_string("Cancel");
+        const float w = wins.panel_w;
+        OGL_plot_back_col();
+        BTN_fillwin(1, 24);
+        OGL_string(52, 20, wins.panel_h - 40, text, w - 40, 0, 0, 1);
+
+        auto answer = [](int a) {
+            wins.start_win(0);
+            return a;
+        };
+        if (BTN_action(OGL_measure_string(save) / 2 + 20, 60, 0, 0, 1, save, "-")) return answer(1);
+        if (BTN_action(OGL_measure_string(dont_save) / 2 + 20, 25, 0, 0, 1, dont_save, "-"))
+            return answer(2);
+        if (can_cancel && (BTN_action(w - OGL_measure_string(cancel) / 2 - 20, 25, 0, 0, 1, cancel, "-") ||
+                           mnw.escape_pressed))
+            return answer(3);
+        ZAZOVO_event_proc_once();
+    }
+    return 3;
+}

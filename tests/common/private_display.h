@@ -1,0 +1,84 @@
+// Scripts run on an X server of their own: scripts/with-display with no
+// DISPLAY set starts a private Xvfb, so focus and the pointer are nobody
+// else's. The script's shell has $H (the program under test), $OUT (the file
+// its output goes to) and these functions:
+//   start [args]   runs "$H" in the background and waits for its "ready" line
+//   wait_for RE    waits until $OUT has a line matching RE (else ends $H)
+//   stop           sends SIGTERM, waits and appends "exit <status>" to $OUT
+#pragma once
+
+#include "test_support.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace halden_test {
+
+inline const char* const k_private_display_preamble = R"(set -u
+start() {
+  "$H" "$@" >"$OUT" 2>&1 &
+  PID=$!
+  wait_for '^ready ' || exit 1
+  ID=$(awk '/^ready /{print $2}' "$OUT")
+}
+wait_for() {
+  for _ in $(seq "${2:-1200}"); do grep -qE "$1" "$OUT" && return 0; sleep 0.05; done
+  echo "timed out waiting for: $1" >&2
+  kill -TERM "$PID" 2>/dev/null
+  return 1
+}
+stop() {
+  kill -TERM "$PID"
+  wait "$PID"
+  echo "exit $?" >>"$OUT"
+}
+)";
+
+// Runs the script body on a private display in dir with $H the program
+// (a path under the build folder); returns the lines of $OUT, and the
+// script's own complaint as a last line "script: ...".
+inline std::vector<std::string> run_on_private_display(const temp_dir& dir, const std::string& body,
+                                                       const std::string& program = "input_harness")
+{
+    const std::string script = dir / "run.sh";
+    write_file(script, std::string(k_private_display_preamble) + body);
+    const std::string command = "cd " + dir.path() + " && env -u DISPLAY H=" HALDEN_BINARY_DIR "/" + program +
+                                " OUT=" + dir / "out.txt" + " timeout 300 " +
+                                HALDEN_SOURCE_DIR "/scripts/with-display bash " + script + " 2>&1";
+    const std::string complaint = run_command(command);
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(dir / "out.txt"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (!complaint.empty()) lines.push_back("script: " + complaint);
+    return lines;
+}
+
+// The lines that start with one of the prefixes, in order.
+inline std::vector<std::string> only(const std::vector<std::string>& lines,
+                                     const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        for (const std::string& p : prefixes)
+            if (l.rfind(p, 0) == 0) {
+                out.push_back(l);
+                break;
+            }
+    return out;
+}
+
+inline std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+inline bool has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace halden_test

@@ -1,0 +1,350 @@
+// The alert's window form, the save question and the loading screen, drawn
+// through the stand-ins of the text layer and the button toolkit and checked
+// call by call. The main loop's rounds run on a scripted X connection: each
+// round applies the next scripted event (a key, a click, a screen switch).
+#include "UTL_app_info.h"
+#include "UTL_translate.h"
+#include "WIN_app.h"
+#include "ZAZOVO_alert_window.h"
+#include "ZAZOVO_frame.h"
+#include "ZAZOVO_loading.h"
+#include "OGL_viewport.h"
+#include "clock_fixture.h"
+#include "gl_recorder.h"
+#include "imui_standin.h"
+#include "keys.h"
+#include "mnw.h"
+#include "standin_calls.h"
+#include "wins.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace halden_test;
+
+namespace {
+
+using calls_t = std::vector<std::string>;
+
+std::deque<std::function<void()>> g_script;
+int g_pipe[2] = {-1, -1};
+bool g_ran_out = false;
+std::vector<std::string> g_opened;
+
+int scripted_fd()
+{
+    return g_pipe[0];
+}
+
+// One scripted event a round; a modal loop that outlives its script is
+// closed, so a test fails instead of hanging.
+void scripted_events()
+{
+    if (g_script.empty()) {
+        g_ran_out = true;
+        wins.start_win(0);
+        return;
+    }
+    g_script.front()();
+    g_script.pop_front();
+}
+
+void press(int key)
+{
+    keys.handle_key(key, key, tolk_DownFlag);
+}
+
+void record_url(const std::string& url)
+{
+    g_opened.push_back(url);
+}
+
+class Modal : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, pipe(g_pipe));
+        WIN_set_x_pump(WIN_x_pump{scripted_fd, scripted_events});
+        WIN_set_open_url(record_url);
+        wins.window_w = 1024;
+        wins.window_h = 768;
+        OGL_pix_specs(0);
+        wins.start_win(0);
+        standin_calls_record(&calls);
+        g_ran_out = false;
+        g_opened.clear();
+    }
+    void TearDown() override
+    {
+        standin_calls_record(nullptr);
+        WIN_set_open_url(nullptr);
+        WIN_set_x_pump(WIN_x_pump{});
+        close(g_pipe[0]);
+        close(g_pipe[1]);
+        g_script.clear();
+        BTN_standin_click("");
+        EXPECT_FALSE(g_ran_out) << "a modal loop outlived its script";
+    }
+    // The calls of the first frame the modal loop drew, up to its first button.
+    calls_t first_frame() const
+    {
+        calls_t out;
+        for (const std::string& c : calls) {
+            out.push_back(c);
+            if (c.rfind("BTN_action", 0) == 0 && c.find("Learn More") == std::string::npos) break;
+        }
+        return out;
+    }
+    void alert(const std::string& line4, ZAZOVO_alert_mode_t mode = ZAZOVO_alert_notice)
+    {
+        ZAZOVO_alert_window("Disk full", "No room left.", "Free some space.", line4, mode, "src/x/y.cpp", 42);
+    }
+
+    fake_clocks clock;
+    gl_recorded_context gl;
+    calls_t calls;
+};
+
+const std::string k_frame_head[] = {"BTN_fillwin 1 24", "BTN_subwin 0 16 -1 35 -1 -1 \"\""};
+
+calls_t lines_at(std::vector<std::string> texts)
+{
+    calls_t out(std::begin(k_frame_head), std::end(k_frame_head));
+    float y = 215;
+    for (const std::string& t : texts) {
+        out.push_back("OGL_string 52 20 " + std::to_string(int(y)) + " " + t + " 378 0 0 1");
+        y -= 12;   // the text stand-in's line
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Modal, NoticeDrawsItsLinesAndReturnCloses)
+{
+    mnw.mouse_x = 33;
+    mnw.mouse_y = 44;
+    g_script = {[] {}, [] { press(TOLK_VK_RETURN); }};
+    alert("");
+    calls_t want = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " "});
+    want.push_back("BTN_action 210 18 0 0 1 Understood -");
+    EXPECT_EQ(want, first_frame());
+    // a frame before each round: the third sees the Return of the second round
+    EXPECT_EQ(3, int(std::count(calls.begin(), calls.end(), want.back())));
+    EXPECT_EQ(0, wins.cur_id);   // the screen it found
+    EXPECT_EQ(33.0f, mnw.mouse_x);
+    EXPECT_EQ(44.0f, mnw.mouse_y);
+    EXPECT_EQ(0, mnw.return_pressed);
+    EXPECT_EQ("BE ADVISED", mnw.win_title);
+}
+
+TEST_F(Modal, TheFourthLineRules)
+{
+    struct row {
+        const char* name;
+        std::string line4;
+        calls_t tail;   // after the three lines and their spacers
+    };
+    const row rows[] = {
+        {"a bracketed label names the button", "[ Retry ]",
+         {"OGL_string 52 20 143   378 0 0 1", "BTN_action 210 18 0 0 1 Retry -"}},
+        {"five characters are text", "[ X ]",
+         {"OGL_string 52 20 143 [ X ] 378 0 0 1", "OGL_string 52 20 131   378 0 0 1",
+          "BTN_action 210 18 0 0 1 Understood -"}},
+        {"the bare scheme is text", "http://",
+         {"OGL_string 52 20 143 http:// 378 0 0 1", "OGL_string 52 20 131   378 0 0 1",
+          "BTN_action 210 18 0 0 1 Understood -"}},
+        {"an address adds Learn More", "http://support.example.invalid/disk",
+         {"OGL_string 52 20 143   378 0 0 1", "BTN_action 140 18 0 0 1 Learn More -",
+          "BTN_action 280 18 0 0 1 Understood -"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        calls.clear();
+        g_script = {[] { press(TOLK_VK_ESCAPE); }};
+        alert(r.line4);
+        calls_t want = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " "});
+        want.insert(want.end(), r.tail.begin(), r.tail.end());
+        EXPECT_EQ(want, calls_t(calls.begin(), calls.begin() + std::min(calls.size(), want.size())));
+        EXPECT_EQ(0, wins.cur_id);
+    }
+}
+
+TEST_F(Modal, LearnMoreOpensTheAddressAndCloses)
+{
+    BTN_standin_click("Learn More");
+    alert("http://support.example.invalid/disk");
+    EXPECT_EQ(std::vector<std::string>{"http://support.example.invalid/disk"}, g_opened);
+    EXPECT_EQ(0, wins.cur_id);
+    EXPECT_EQ(0, mnw.return_pressed);
+}
+
+TEST_F(Modal, AssertionShowsItsLocationAndLeavesTheScreenUp)
+{
+    BTN_standin_click("Understood");
+    alert("", ZAZOVO_alert_assert);
+    calls_t want = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " ", "(y.cpp:42)"});
+    want.push_back("BTN_action 210 18 0 0 1 Understood -");
+    EXPECT_EQ(want, first_frame());
+    EXPECT_EQ(wins_alert_id, wins.cur_id);   // the stop follows; nothing is restored
+}
+
+TEST_F(Modal, AnotherScreenEndsTheLoopWithoutRestoring)
+{
+    wins.start_win(998);
+    g_script = {[] { wins.start_win(993); }};
+    alert("");
+    EXPECT_EQ(993, wins.cur_id);
+}
+
+TEST_F(Modal, TheLanguageChooserIgnoresEscape)
+{
+    const int saved = system_info->language;
+    system_info_writable.language = 0;
+    std::vector<int> languages;
+    UTL_lang_get_languages(languages);
+    ASSERT_GT(languages.size(), 1u);
+    g_script = {[] { press(TOLK_VK_ESCAPE); }, [&] { BTN_standin_click(UTL_lang_get_button(languages[1])); },
+                [] { press(TOLK_VK_RETURN); }};
+    alert("-", ZAZOVO_alert_show);
+
+    calls_t want(std::begin(k_frame_head), std::end(k_frame_head));
+    for (size_t i = 0; i < languages.size(); ++i)
+        want.push_back("BTN_is_int 185 " + std::to_string(180 - 20 * int(i)) + " 0 " + std::to_string(languages[i]) +
+                       " " + UTL_lang_get_button(languages[i]));
+    want.push_back("BTN_action 210 18 0 0 1 Accept -");
+    EXPECT_EQ(want, first_frame());
+    EXPECT_EQ(4, int(std::count(calls.begin(), calls.end(), want.back())));   // Escape closed nothing
+    EXPECT_EQ(languages[1], system_info->language);
+    EXPECT_EQ(0, wins.cur_id);
+    system_info_writable.language = saved;
+}
+
+TEST_F(Modal, SaveQuestionAnswers)
+{
+    struct row {
+        const char* name;
+        int can_cancel;
+        std::function<void()> event;
+        int answer;
+    };
+    const row rows[] = {
+        {"Save", 1, [] { BTN_standin_click("Save"); }, 1},
+        {"Don't Save", 1, [] { BTN_standin_click("Don't Save"); }, 2},
+        {"Cancel", 1, [] { BTN_standin_click("Cancel"); }, 3},
+        {"Escape cancels", 1, [] { press(TOLK_VK_ESCAPE); }, 3},
+        {"closed from elsewhere", 0, [] { wins.start_win(0); }, 3},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        calls.clear();
+        wins.start_win(998);
+        g_script = {r.event};
+        EXPECT_EQ(r.answer, ZAZOVO_nuke_alert("Flight 1", r.can_cancel));
+        EXPECT_EQ(0, wins.cur_id);
+        ASSERT_LE(4u, calls.size());
+        EXPECT_EQ("OGL_string 52 20 126 Save changes to Flight 1 first? 260 0 0 1", calls[1]);
+        EXPECT_EQ("BTN_action 32 60 0 0 1 Save -", calls[2]);
+        EXPECT_EQ("BTN_action 50 25 0 0 1 Don't Save -", calls[3]);
+        if (r.can_cancel) {
+            EXPECT_EQ("BTN_action 262 25 0 0 1 Cancel -", calls[4]);
+        }
+    }
+}
+
+TEST_F(Modal, EscapeWithoutCancelAsksAgain)
+{
+    wins.start_win(0);
+    g_script = {[] { press(TOLK_VK_ESCAPE); }, [] { BTN_standin_click("Don't Save"); }};
+    EXPECT_EQ(2, ZAZOVO_nuke_alert("Flight 1", 0));
+}
+
+TEST_F(Modal, TheAlertStartsFromAKnownGlState)
+{
+    gl.ctx.ctx.bound_framebuffer = 7;
+    gl.ctx.ctx.scissor_enabled = 1;
+    gl.gl.clear();
+    BTN_standin_click("Understood");
+    alert("");
+    EXPECT_EQ(30, gl.gl.count("glGetError"));
+    const calls_t& c = gl.gl.calls();
+    const auto at = std::find(c.begin(), c.end(), gl_call("glBindFramebufferEXT", GL_FRAMEBUFFER_EXT, 0u));
+    ASSERT_NE(c.end(), at);
+    EXPECT_EQ(calls_t({gl_call("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
+                       gl_call("glDisable", GL_SCISSOR_TEST), gl_call("glPolygonMode", GL_FRONT_AND_BACK, GL_FILL)}),
+              calls_t(at + 1, at + 4));
+    EXPECT_EQ(0u, gl.ctx.ctx.bound_framebuffer);
+    EXPECT_EQ(0, gl.ctx.ctx.scissor_enabled);
+}
+
+// The loading screen paints a whole frame by itself; the bar follows the
+// running count without progress values.
+TEST(LoadingScreen, BandTextAndBar)
+{
+    gl_recorded_context gl;
+    calls_t calls;
+    standin_calls_record(&calls);
+    const int saved_lights = plot_init_lights;
+    wins.window_w = 1000;
+    wins.window_h = 700;
+    OGL_pix_specs(0);
+    auto fill = [&] { return calls.back().substr(0, calls.back().rfind(" 69 1")); };
+
+    plot_init_lights = 0;   // no screen switch yet
+    ZAZOVO_reset_show_init_count();
+    ZAZOVO_show_init("Will init plugins.", nullptr);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(0, gl.gl.count("glDrawArrays") + gl.gl.count("glDrawElements"));
+
+    wins.start_win(-1);   // the band then sits at the window's corner as it is
+    ASSERT_EQ(1, plot_init_lights);
+    calls.clear();
+    ZAZOVO_show_init("Will init plugins.", nullptr);
+    EXPECT_EQ((calls_t{"OGL_string 87 10 31 Will init plugins. 9999 0 0 1", "BTN_frame1 5 500 15 984 69 1",
+                       "BTN_frame1 6 17.84 15 19.68 69 1"}),
+              calls);
+    // the first three calls (0, 1 and 2 %) show the least bar; the 101st the whole
+    for (int i = 2; i <= 103; ++i) {
+        ZAZOVO_show_init("x", nullptr);
+        SCOPED_TRACE(i);
+        if (i <= 3) {
+            EXPECT_EQ("BTN_frame1 6 17.84 15 19.68", fill());
+        }
+        if (i == 4) {
+            EXPECT_EQ("BTN_frame1 6 22.76 15 29.52", fill());
+        }
+        if (i >= 101) {
+            EXPECT_EQ("BTN_frame1 6 500 15 984", fill());
+        }
+    }
+
+    struct row {
+        float progress;
+        const char* bar;
+    };
+    const row rows[] = {{1.5f, "BTN_frame1 6 500 15 984"}, {-1.0f, "BTN_frame1 6 17.84 15 19.68"},
+                        {0.5f, "BTN_frame1 6 254 15 492"}};
+    for (const row& r : rows) {
+        ZAZOVO_show_init("y", &r.progress);
+        EXPECT_EQ(r.bar, fill()) << r.progress;
+    }
+
+    // on a screen with a panel the offsets take the panel origin back out
+    wins.start_win(994);   // 420 x 260 at (290, 220)
+    calls.clear();
+    const float half = 0.5f;
+    ZAZOVO_show_init("z", &half);
+    EXPECT_EQ("OGL_string 87 -280 -189 z 9999 0 0 1", calls[0]);
+    EXPECT_EQ("BTN_frame1 5 210 -205 984 69 1", calls[1]);
+
+    standin_calls_record(nullptr);
+    plot_init_lights = saved_lights;
+    ZAZOVO_reset_show_init_count();
+    wins.start_win(0);
+}
