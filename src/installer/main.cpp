@@ -1,13 +1,39 @@
-// The installer's entry point.
+// The installer's entry point. Until the wizards exist its frame only paints
+// the background: halden-installer opens the window, runs frames until the
+// user closes it, and shuts down in order (the headless install is
+// tools/install_driver, which make run drives).
+#include "FILE_paths.h"
+#include "OGL_2d.h"
+#include "UTL_app_info.h"
 #include "UTL_cmdline.h"
+#include "UTL_thread.h"
+#include "WIN_app.h"
+#include "ZAZOVO_frame.h"
+#include "ZAZOVO_startup.h"
+#include "ins_analytics.h"
 #include "ins_globals.h"
+#include "pref.h"
+#include "xtim.h"
 
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The frame until the wizards land: about 30 frames a second, the background.
+void paint_background()
+{
+    const float t = xtim.smoothed_dt;
+    if (t < 0.03f) UTL_sleep(int((0.033f - t) * 1000.0f));   // a NaN compares false: no sleep
+    OGL_plot_back_col();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // First of all: the immediate options ("--version", "--help" ...) print
-    // and quit from inside the parse.
+    // and quit from inside the parse, before any window opens.
     cmdline.init_unix(argc, const_cast<const char**>(argv));
     // Server lists and manifests land here; no other user can reach them.
     err_code_t e = ins_temp_path_setup();
@@ -15,5 +41,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "I could not make a temporary folder: %s\n", error_str(e).c_str());
         return 1;
     }
+    std::string folder;
+    get_OS_abs_path(os_dir_this_app, folder);
+    if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
+
+    ZAZOVO_init(argc, argv);
+
+    sim_info.clear();
+    stg = stg_class();
+    stg.target_os = 3;   // Linux
+    pref.IO_set(pref_installer, scan_read, false, false);
+
+    {
+        ins_analytics_recorder analytics;
+        g_analytics = &analytics;
+        // nothing is sent unless the user allowed it and a collect address is set
+        if (stg.analytics_ok) analytics.start_session(app_info::instance()->app_name, "Halden Installer 3.40r3");
+        ZAZOVO_set_app_update(paint_background);
+        WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
+        g_analytics = nullptr;
+    }
+    ZAZOVO_finishup(1);
     return 0;
 }

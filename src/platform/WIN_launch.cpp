@@ -10,19 +10,38 @@
 
 void ZAZOVO_set_app_path(std::string* out, app_path_type kind)
 {
-    system_info_writable.case_sensitive_files = true;
-
     char link[64];
     std::snprintf(link, sizeof(link), "/proc/%d/exe", int(getpid()));
+    // PATH_MAX rather than a short buffer: a deep installation folder must
+    // still find itself
     char buf[PATH_MAX];
-    ssize_t n = readlink(link, buf, sizeof(buf));
-    if (n <= 0 || size_t(n) >= sizeof(buf)) { // a full buffer may hold a cut path
-        std::printf("Warning: could not read the application path from %s; using the working folder.\n",
-                    link);
+    ssize_t n = readlink(link, buf, sizeof(buf) - 1);
+    std::string exe;
+    if (n == ssize_t(sizeof(buf) - 1)) {   // a full buffer may hold a cut path
+        std::printf("WARNING: Halden is stored too deeply in the file system, so I\n"
+                    "could not find the path with a simple readlink! I will assume\n"
+                    "that you are running Halden from the directory in which it is\n"
+                    "stored; if you're not, then there will be errors. To get rid of\n"
+                    "this message, move Halden someplace where a readlink with a buflen\n"
+                    "of strDIM-1 can find it.\n");
+    } else if (n <= 0) {
+        std::printf("WARNING: I could not find myself with a readlink! This might be\n"
+                    "because /proc isn't mounted. Avoiding entirely the issue of the\n"
+                    "stupidity of running something like Halden without /proc mounted,\n"
+                    "I'll just say that that won't work. I will assume that you are\n"
+                    "running Halden from the directory in which it is stored; if\n"
+                    "you're not, then there will be errors. Of course, it might've been\n"
+                    "something else, so I'll let perror do some talking for me.\n");
+        std::fflush(stdout);
+        std::perror("readlink");
+    } else {
+        exe.assign(buf, size_t(n));
+    }
+    system_info_writable.case_sensitive_files = true;
+    if (exe.empty()) {
         *out = "./";
         return;
     }
-    std::string exe(buf, size_t(n));
     if (kind == app_path_exe) {
         *out = exe;
     } else if (kind == app_path_folder) {

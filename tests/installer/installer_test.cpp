@@ -1,0 +1,82 @@
+// halden-installer itself on an X server of its own with a window manager:
+// it opens its window, runs frames until the desktop closes it, and shuts
+// down in order, writing the installer preferences on the way out.
+#include "private_display.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace halden_test;
+
+namespace {
+
+// Starts openbox, then runs the program once per line of runs.txt (its
+// arguments), each with its own HOME (home<n>), closing it through the window
+// manager; appends "exit <status>" per run to $OUT, or writes $OUT.skip when
+// the window manager never took a window on.
+const char* const k_runs = R"(
+openbox --sm-disable >"$OUT.wm" 2>&1 &
+OB=$!
+for _ in $(seq 2400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+n=0
+while read -r args; do
+  n=$((n + 1))
+  mkdir -p "home$n"
+  # shellcheck disable=SC2086
+  HOME="$PWD/home$n" LANG=en_US.UTF-8 "$H" $args </dev/null >"out$n.txt" 2>&1 &
+  PID=$!
+  mapped=0
+  for _ in $(seq 2400); do
+    wmctrl -l 2>/dev/null | grep -q Corvane && { mapped=1; break; }
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ "$mapped" = 0 ] && kill -0 "$PID" 2>/dev/null; then
+    echo "openbox never managed the program's window" >"$OUT.skip"
+    kill -KILL "$PID"
+    break
+  fi
+  # a close sent before the window manager has taken the window on is lost
+  for _ in $(seq 600); do
+    kill -0 "$PID" 2>/dev/null || break
+    wmctrl -c Corvane 2>/dev/null
+    sleep 0.1
+  done
+  kill -0 "$PID" 2>/dev/null && { echo "still running after the close" >>"$OUT"; kill -KILL "$PID"; }
+  wait "$PID"
+  echo "exit $?" >>"$OUT"
+done <runs.txt
+kill "$OB"
+wait "$OB" 2>/dev/null
+exit 0
+)";
+
+} // namespace
+
+TEST(X11Installer, ClosedByTheDesktopItWritesThePreferencesAndExitsZero)
+{
+    temp_dir dir;
+    write_file(dir / "runs.txt", "\n"
+                                 "--pref:_get_beta=1 --pref:_proxy_host=proxy.example:3128\n"
+                                 "--qa_script\n");
+    const auto lines = run_on_private_display(dir, k_runs, "halden-installer");
+    if (std::filesystem::exists(dir / "out.txt.skip"))
+        GTEST_SKIP() << read_file(dir / "out.txt.skip") << read_file(dir / "out.txt.wm");
+    EXPECT_EQ((std::vector<std::string>{"exit 0", "exit 0", "exit 0"}), only(lines, {"exit", "still", "script"}))
+        << joined(lines);
+
+    const std::string prefs = "/.halden/Halden Installer.prf";
+    EXPECT_EQ("I\n10 version\n_get_beta 0\n", read_file(dir / ("home1" + prefs)));
+    EXPECT_EQ("I\n10 version\n_get_beta 1\n_proxy_host proxy.example:3128\n", read_file(dir / ("home2" + prefs)));
+    EXPECT_FALSE(std::filesystem::exists(dir / ("home3" + prefs)));   // unattended runs keep nothing
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const std::string log = read_file(dir / ("home" + std::to_string(n) + "/Halden Installer Log.txt"));
+        EXPECT_EQ(0u, log.find("Installer log.txt for Halden Installer 3.40r3 compiled on "));
+        EXPECT_NE(std::string::npos, log.find("Clean exit from threads.\n")) << log;
+    }
+}
