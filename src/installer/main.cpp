@@ -4,6 +4,7 @@
 // tools/install_driver, which make run drives).
 #include "FILE_paths.h"
 #include "OGL_2d.h"
+#include "UTL_analytics.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_thread.h"
@@ -12,6 +13,7 @@
 #include "ZAZOVO_startup.h"
 #include "ins_analytics.h"
 #include "ins_globals.h"
+#include "ins_url_service.h"
 #include "pref.h"
 #include "xtim.h"
 
@@ -46,6 +48,9 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
     ZAZOVO_init(argc, argv);
+    // the addresses a user may point elsewhere ("--pref:analytics_collect_url=..."); empty by default
+    UTL_analytics_settings_from_cmdline(cmdline);
+    UTL_url_service_settings_from_cmdline(cmdline);
 
     sim_info.clear();
     stg = stg_class();

@@ -1,5 +1,6 @@
 #include "ZAZOVO_startup.h"
 
+#include "FILE_ops.h"
 #include "FILE_paths.h"
 #include "OGL_extensions.h"
 #include "OGL_sub_vbo.h"
@@ -161,6 +162,7 @@ void ZAZOVO_init(int argc, const char* const* argv)
 {
     cmdline.init_unix(argc, const_cast<const char**>(argv));
     ZAZOVO_set_alert_stop(ZAZOVO_stop_in_order);
+    FILE_set_finishup(ZAZOVO_finishup);   // a launch of another program ends this one in order
 
     // every path stays relative to the working folder the entry point chose
     ZAZOVO_set_app_path(&app_info::writable()->app_folder, app_path_folder);

@@ -12,6 +12,7 @@
 #include "UTL_http.h"
 #include "UTL_log.h"
 #include "UTL_resource.h"
+#include "ZAZOVO_alert.h"
 #include "ZAZOVO_startup.h"
 #include "colr.h"
 #include "ins_globals.h"
@@ -278,5 +279,53 @@ TEST(X11Startup, WhereTheLogGoes)
         if (r.log) {
             EXPECT_EQ(0u, read_file(dir / r.log).find("Installer log.txt for "));
         }
+    }
+}
+
+namespace {
+void stop_and_say_so()
+{
+    std::printf("stopped in order\n");
+    ZAZOVO_stop_in_order();
+}
+} // namespace
+
+// Fatal alerts before the window stands, each in a child: the text form, the
+// framed box in the log, the orderly stop of start-up and status 1; under
+// "--qa_script" only the box and status 1 at once.
+TEST(FatalAlerts, StopInOrderAndExitWithOne)
+{
+    struct row {
+        const char* name;
+        std::vector<const char*> args;
+        ZAZOVO_alert_mode_t mode;
+        std::string printed;
+    };
+    const std::string text_form = "Corvane Error:\nOut of disk\nNo room left.\n\n\nSorry.\n";
+    const row rows[] = {
+        {"mode 2", {}, ZAZOVO_alert_stop, text_form + "stopped in order\n"},
+        {"mode 3", {}, ZAZOVO_alert_assert, text_form + "stopped in order\n"},
+        {"mode 3 unattended", {"--qa_script"}, ZAZOVO_alert_assert, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        temp_dir dir;
+        const child_result c = run_in_child_with_log(dir / "log.txt", [&] {
+            std::vector<const char*> args = r.args;
+            args.insert(args.begin(), "halden-installer");
+            cmdline = UTL_cmdline();
+            cmdline.init_unix(int(args.size()), args.data());
+            ZAZOVO_set_alert_stop(stop_and_say_so);
+            system_info_writable.window_ready = false;
+            __ZAZOVO_alert("Out of disk", "No room left.", "", "", r.mode, "src/install/w.cpp", 7);
+            std::printf("went on\n");
+        });
+        EXPECT_EQ(1, c.status);
+        EXPECT_EQ(r.printed, c.out);
+        const std::string log = read_file(dir / "log.txt");
+        const std::string rule = "E/SYS: +" + std::string(79, '-') + "\n";
+        EXPECT_NE(std::string::npos, log.find(rule)) << log;
+        EXPECT_NE(std::string::npos, log.find("E/SYS: | Out of disk\n")) << log;
+        EXPECT_NE(std::string::npos, log.find("E/SYS: | (w.cpp:7)\n")) << log;
     }
 }
