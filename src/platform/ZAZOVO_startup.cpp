@@ -153,6 +153,14 @@ void check_language()
     ZAZOVO_ALERT("-", "-", "-", "-", ZAZOVO_alert_show);
 }
 
+// What every way out does, a fatal alert's included.
+void release_display_and_net()
+{
+    ZAZOVO_setres(0);
+    if (dpy) XUngrabKeyboard(dpy, CurrentTime);
+    UTL_net_shutdown();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -235,9 +243,7 @@ void ZAZOVO_init(int argc, const char* const* argv)
 
 void ZAZOVO_stop_in_order()
 {
-    ZAZOVO_setres(0);
-    if (dpy) XUngrabKeyboard(dpy, CurrentTime);
-    UTL_net_shutdown();
+    release_display_and_net();
     WIN_quit_app();
 }
 
@@ -250,9 +256,7 @@ void ZAZOVO_finishup(int save)
         }
         THREAD_shutdown();
     }
-    ZAZOVO_setres(0);
-    if (dpy) XUngrabKeyboard(dpy, CurrentTime);
-    UTL_net_shutdown();
+    release_display_and_net();
     halden_dump_log_to_disk();
     halden_log_close();
 }

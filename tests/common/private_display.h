@@ -5,6 +5,10 @@
 //   start [args]   runs "$H" in the background and waits for its "ready" line
 //   wait_for RE    waits until $OUT has a line matching RE (else ends $H)
 //   stop           sends SIGTERM, waits and appends "exit <status>" to $OUT
+//   start_wm       starts openbox and waits until it answers
+//   close_by_wm    asks the window manager to close "Corvane" until $PID
+//                  ends, then appends "exit <status>" to $OUT
+//   stop_wm        ends openbox
 #pragma once
 
 #include "test_support.h"
@@ -33,6 +37,27 @@ stop() {
   kill -TERM "$PID"
   wait "$PID"
   echo "exit $?" >>"$OUT"
+}
+start_wm() {
+  openbox --sm-disable >"$OUT.wm" 2>&1 &
+  OB=$!
+  for _ in $(seq 2400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+}
+close_by_wm() {
+  # a close sent before the window manager has taken the window on is lost:
+  # ask again until the program ends (or give up after a minute)
+  for _ in $(seq 600); do
+    kill -0 "$PID" 2>/dev/null || break
+    wmctrl -c Corvane 2>/dev/null
+    sleep 0.1
+  done
+  kill -0 "$PID" 2>/dev/null && { echo "still running after the close" >>"$OUT"; kill -KILL "$PID"; }
+  wait "$PID"
+  echo "exit $?" >>"$OUT"
+}
+stop_wm() {
+  kill "$OB"
+  wait "$OB" 2>/dev/null
 }
 )";
 

@@ -19,9 +19,7 @@ namespace {
 // manager; appends "exit <status>" per run to $OUT, or writes $OUT.skip when
 // the window manager never took a window on.
 const char* const k_runs = R"(
-openbox --sm-disable >"$OUT.wm" 2>&1 &
-OB=$!
-for _ in $(seq 2400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+start_wm
 n=0
 while read -r args; do
   n=$((n + 1))
@@ -40,18 +38,9 @@ while read -r args; do
     kill -KILL "$PID"
     break
   fi
-  # a close sent before the window manager has taken the window on is lost
-  for _ in $(seq 600); do
-    kill -0 "$PID" 2>/dev/null || break
-    wmctrl -c Corvane 2>/dev/null
-    sleep 0.1
-  done
-  kill -0 "$PID" 2>/dev/null && { echo "still running after the close" >>"$OUT"; kill -KILL "$PID"; }
-  wait "$PID"
-  echo "exit $?" >>"$OUT"
+  close_by_wm
 done <runs.txt
-kill "$OB"
-wait "$OB" 2>/dev/null
+stop_wm
 exit 0
 )";
 

@@ -94,32 +94,18 @@ TEST(X11InputHarness, TheWindowManagersCloseEndsTheLoopAndTheProcessExitsZero)
 {
     temp_dir dir;
     const auto lines = run_on_private_display(dir, R"(
-openbox --sm-disable >"$OUT.wm" 2>&1 &
-OB=$!
-# the desktop is there before the program starts
-for _ in $(seq 2400); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+start_wm
 "$H" >"$OUT" 2>&1 &
 PID=$!
 # a window manager that answers but never maps the window (seen on a freshly
 # made root) leaves nothing to test here: say so instead of failing
 if ! wait_for '^ready '; then
   echo "openbox never mapped the program's window" >"$OUT.skip"
-  kill "$OB"
-  wait "$OB" 2>/dev/null
+  stop_wm
   exit 0
 fi
-# a close sent before the window manager has taken the window on is lost:
-# ask again until the program ends (or give up after a minute)
-for _ in $(seq 600); do
-  kill -0 "$PID" 2>/dev/null || break
-  wmctrl -c Corvane 2>/dev/null
-  sleep 0.1
-done
-kill -0 "$PID" 2>/dev/null && { echo "still running after the close" >>"$OUT"; kill -KILL "$PID"; }
-wait "$PID"
-echo "exit $?" >>"$OUT"
-kill "$OB"
-wait "$OB" 2>/dev/null
+close_by_wm
+stop_wm
 exit 0
 )");
     if (std::filesystem::exists(dir / "out.txt.skip"))
