@@ -7,6 +7,7 @@
 //   same levels (no file).
 // Wall-clock times, best of several rounds; libsquish and ImageMagick use
 // every core through OpenMP, as TEX_save_dds does through libsquish.
+#include "lib/bench_time.h"
 #include "TEX_dds.h"
 #include "TEX_dxt.h"
 #include "TEX_png.h"
@@ -16,7 +17,6 @@
 #include <png.h>
 #include <squish.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,23 +24,6 @@
 #include <vector>
 
 namespace {
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-double best_of(int rounds, F&& f)
-{
-    double best = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        const double t0 = now();
-        f();
-        best = std::min(best, now() - t0);
-    }
-    return best;
-}
 
 std::string temp_path(const char* name)
 {
@@ -112,9 +95,9 @@ void compare_png(const char* name, const std::string& bytes, int rounds)
         unlink(path.c_str());
         return;
     }
-    const double ours = best_of(rounds, [&] { ours_png(bytes); });
-    const double simple = best_of(rounds, [&] { simplified_png(bytes); });
-    const double magick = best_of(std::max(2, rounds / 4), [&] { convert_png(path); });
+    const double ours = bench_best_of(rounds, [&] { ours_png(bytes); });
+    const double simple = bench_best_of(rounds, [&] { simplified_png(bytes); });
+    const double magick = bench_best_of(std::max(2, rounds / 4), [&] { convert_png(path); });
     unlink(path.c_str());
     std::printf("png read %s: TEX_load_png %.2f ms, libpng simplified %.2f ms ratio %.3f\n", name, ours * 1e3,
                 simple * 1e3, simple / ours);
@@ -194,10 +177,10 @@ void compare_dds_writing()
     std::vector<uint8_t> blocks(size_t(squish::GetStorageRequirements(side, side, flags)));
 
     bool ok = true;
-    const double ours = best_of(3, [&] {
+    const double ours = bench_best_of(3, [&] {
         ok = ok && TEX_save_dds(path, pic.data(), TEX_image_desc{GL_RGBA, side, side, 0, 0});
     });
-    const double theirs = best_of(3, [&] {
+    const double theirs = bench_best_of(3, [&] {
         int w = side, h = side;
         for (const std::vector<uint8_t>& level : levels) {
             squish::CompressImage(level.data(), w, h, blocks.data(), flags);
