@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
-struct TEX_obj;                // the texture object, owned by the texture layer
-using tex_filter_type = int;   // option bits of a texture
+class TEX_obj;                 // the texture object, owned by the texture layer
+typedef unsigned tex_filter_type;   // option bits of a texture
 
 // What a field asks of the texture manager. load returns a texture carrying one
 // reference for the caller, or null when there is none (also when it failed);

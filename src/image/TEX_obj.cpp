@@ -83,22 +83,25 @@ TEX_obj::~TEX_obj()
     g_total_texes.fetch_sub(1);
     if (loaded.load() == 1) g_loaded_texes.fetch_sub(1);
     delete evaluator.exchange(nullptr);
-    const unsigned n = gl_name.load();
-    if (n != 0 && n != g_blank_gray.load()) {
-        if (!THREAD_is_inited() || THREAD_is_main_thread()) {
-            delete_gl_name(n);
-            if (OGL_current_ctx()) OGL_invalidate_tex_bindings();
-        } else if (kill_queue* q = g_kill_queue.load()) {
-            {
-                StLocker lock(q->mutex);
-                q->names.push_back(n);
-            }
-            UTL_semaphore_inc(q->count);
-        }
-        // Without a queue (before start-up or after shut-down) the name
-        // goes with its context.
-    }
+    delete_name(gl_name.load());
     if (mem_image && mem_image != scratch_array) std::free(mem_image);
+}
+
+void TEX_obj::delete_name(unsigned n)
+{
+    if (n == 0 || n == g_blank_gray.load()) return;
+    if (!THREAD_is_inited() || THREAD_is_main_thread()) {
+        delete_gl_name(n);
+        if (OGL_current_ctx()) OGL_invalidate_tex_bindings();
+    } else if (kill_queue* q = g_kill_queue.load()) {
+        {
+            StLocker lock(q->mutex);
+            q->names.push_back(n);
+        }
+        UTL_semaphore_inc(q->count);
+    }
+    // Without a queue (before start-up or after shut-down) the name goes
+    // with its context.
 }
 
 void TEX_obj::set_target()
@@ -165,12 +168,6 @@ void TEX_obj::release_kill()
         if (live) tman.unregister_one_texture_locked(this);
     }
     delete this;
-}
-
-int TEX_obj::do_it(int)
-{
-    queued.store(0);
-    return 0;
 }
 
 void TEX_obj::replace_evaluator(TEX_evaluator* ev)

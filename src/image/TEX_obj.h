@@ -5,6 +5,7 @@
 // cache, with the grey placeholder until an image is loaded. GL names are
 // deleted only on the main thread: a texture destroyed elsewhere hands its
 // name to the kill queue, which the main thread drains once a frame.
+// The load (decode, scale, upload, publish) lives in TEX_load.cpp.
 // [SECTION] options
 // [SECTION] the object
 // [SECTION] counters and the kill queue
@@ -30,8 +31,25 @@ constexpr tex_filter_type tex_target_cube = 0x20;
 constexpr tex_filter_type tex_target_array = 0x30;
 constexpr tex_filter_type tex_mipmap = 0x40;
 constexpr tex_filter_type tex_nearest = 0x80;
+constexpr tex_filter_type tex_prefer_png = 0x400;     // look for ".png" before ".dds"
+constexpr tex_filter_type tex_clamp = 0x800;          // clamp to edge in S, T (and R)
+constexpr tex_filter_type tex_clamp_s = 0x1000;       // clamp to edge in S only
+constexpr tex_filter_type tex_float = 0x2000;         // float texels, 16-bit float formats
+constexpr tex_filter_type tex_integer = 0x4000;       // integer texels, 16-bit integer formats
+constexpr tex_filter_type tex_srgb = 0x8000;          // sRGB storage when the driver has it
+constexpr tex_filter_type tex_sized = 0x10000;        // GL_RGB8 / GL_RGBA8 storage
+constexpr tex_filter_type tex_no_pow2_warning = 0x60000;   // either bit
+constexpr tex_filter_type tex_res_double = 0x80000;   // twice the resolution option
+constexpr tex_filter_type tex_res_half = 0x100000;    // half the resolution option
+constexpr tex_filter_type tex_res_full = 0x200000;    // full resolution whatever the option
+constexpr tex_filter_type tex_no_gamma = 0x400000;    // no gamma, no edge cleaning
+constexpr tex_filter_type tex_gradient = 0x800000;    // a slope map of the image
+constexpr tex_filter_type tex_max_flags = 0xFFFFFF;
 
-// What a missing image does; a memory texture has 4.
+// What a load that gives no image does besides the placeholder: 0 nothing,
+// 1/2/3 the scene/plane/instrument failure flag and a log line, 4 the
+// missing-file alert (the program stops), above 4 the log line. A memory
+// texture has 4.
 typedef int tex_fail_mode;
 
 // A hook that may change a texture's path and scale just before its file is
@@ -70,7 +88,18 @@ public:
     int ref_count() const { return refs.load(); }
     void nuke_all_refs() {}
 
-    // A queued load; the load itself comes with the texture loading code.
+    // Any thread with a current GL context; loads of one object must not
+    // overlap. Decodes the file or takes the memory image, scales, uploads
+    // and publishes. 1 when an image was uploaded; 0 after the failure path
+    // (sides 2 x 2, vram 0, the placeholder bound, the fail mode's effect).
+    int load();
+    // The resolution scale for a picture of width x height (0 < scale <= 1);
+    // stores the scaled sides in dx_vis and dy_vis.
+    float get_scale(float scale, int width, int height);
+    // Any thread. Queues one load on the pool and holds a reference for it;
+    // nothing when a load is already queued.
+    void queue_load(UTL_threadpool* pool);
+    // The pool's call: load, then the queued mark and the reference go.
     int do_it(int worker) override;
     const char* get_debug_name() override { return name.c_str(); }
 
@@ -108,7 +137,11 @@ public:
     static void delete_some_texes();   // main thread, once a frame
     static void kill_texes();     // main thread, at shut-down
     static int tex_want_red();
+    // Deletes a GL name now on the main thread, else hands it to the kill
+    // queue; 0 and the placeholder's name are left alone.
+    static void delete_name(unsigned gl_name);
 
 private:
     void set_target();
+    int fail_load();
 };

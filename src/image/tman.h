@@ -1,10 +1,19 @@
-// tman: the texture manager's record: the table of texture objects by
-// reference, the map from tidied paths to dynamic references, the mutex over
-// both, the placeholder's GL name, the load-failure flags, the resolution
-// ratio and the shared scratch image. Textures unregister themselves here on
-// their last release. The mutex is held only for lookups and slot changes,
-// never while a texture loads, binds or is deleted.
+// tman: the texture manager. Every texture object lives in its table under
+// an integer reference: 0 to 513 manual (fixed by the code that loads them:
+// 1 black, 2 white, 3 the grey placeholder, 5 the anti-aliased line texture,
+// 451 the interface sheet, 452 the language's elements sheet, 470 the world
+// map, 471 the background, 489 the movie frame), 514 up dynamic (handed out
+// per path, one texture shared by every load of that path, or per memory
+// image). Drawing code binds by reference. The record also holds the path
+// map, the mutex over table and map, the placeholder's GL name, the
+// load-failure flags, the resolution ratio and the shared scratch image.
+// Textures unregister themselves here on their last release. The mutex is
+// held only for lookups and slot changes, never while a texture loads, binds
+// or is deleted.
 // [SECTION] the record
+// [SECTION] loading, unloading and purging
+// [SECTION] binding and queries
+// [SECTION] start-up
 // [SECTION] shared images and names
 #pragma once
 #include "TEX_obj.h"
@@ -12,6 +21,7 @@
 #include "UTL_thread.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,13 +45,6 @@ public:
     // Under the mutex; null for an empty slot or a reference outside the
     // table. No reference is taken.
     TEX_obj* fetch_ref(int ref);
-    // Start-up, once the GL context exists and scratch_array is set; and the
-    // load of an image into a fixed reference (0: a new dynamic one). Main
-    // thread. Until texture loading lands, tex_load_standin.cpp notes the
-    // calls and loads nothing (load_texture answers 0).
-    void TEX_init();
-    int load_texture(tex_fail_mode fail_mode, int ref, tex_filter_type flags, int load_time,
-                     const std::string& path);
     TEX_obj* get_known_obj(int ref) { return fetch_ref(ref); }
     bool tex_exists(int ref) { return fetch_ref(ref) != nullptr; }
     // The ratio for the rendering options' texture resolution: 0..4 give
@@ -65,6 +68,65 @@ public:
 
     bool destroyed() const { return destroyed_.load(); }
 
+    // -----------------------------------------------------------------------
+    // [SECTION] loading, unloading and purging
+    // Each returns after the texture's load ran on the calling thread, which
+    // needs a current GL context. load_time: 0 to 2; 2 may show the loading
+    // screen's "Loading bitmap" line. Manual references take 1 to 513.
+
+    // A manual texture (ref 1..513), a dynamic one (ref 0: the new
+    // reference), or the scratch image when path begins "scratch_array".
+    // The reference, or 0 when nothing was loaded (a dynamic texture whose
+    // load failed still gives its reference).
+    int load_texture(tex_fail_mode fail_mode, int ref, tex_filter_type flags, int load_time,
+                     const std::string& path);
+    // The file into slot ref (re-pointed when it holds a texture); ref or 0.
+    int load_texture_idx(tex_fail_mode fail_mode, int ref, tex_filter_type flags, int load_time,
+                         const std::string& path, int depth);
+    // The path's shared dynamic texture, loaded on first use; the caller owns
+    // one reference. Returned even when its load failed (vram 0).
+    TEX_obj* load_texture_obj(tex_fail_mode fail_mode, tex_filter_type flags, int load_time,
+                              const std::string& path, int depth);
+    // Pixels (taken over, freed with free) as a new dynamic texture with its
+    // one reference.
+    TEX_obj* load_texture_mem_obj(tex_filter_type flags, unsigned char* pixels, int width, int height, int depth,
+                                  const std::string& debug_name);
+    // Pixels into slot ref; null pixels make storage without content. ref or 0.
+    int load_texture_mem_idx(int ref, tex_filter_type flags, unsigned char* pixels, int width, int height,
+                             int depth, const std::string& debug_name);
+    // Main thread. Deletes a manual texture; a dynamic reference is a
+    // caller's error (released, never unloaded).
+    void unload_texture(int ref);
+    // Main thread: drains the kill queue, then deletes every dynamic texture
+    // nobody holds any more (left at 0 by release_suspend or a pool load).
+    void purge_unused_texes();
+
+    // -----------------------------------------------------------------------
+    // [SECTION] binding and queries
+    // An empty reference reads as empty (0, "", false).
+    void bind_ref(int ref, int unit);   // drawing thread; empty: a caller's error
+    bool tex_loaded(int ref);
+    bool tex_err(int ref);   // loaded, but with no image
+    int tex_vram(int ref);
+    int tex_dz_tot(int ref);
+    int tex_mode(int ref);
+    float tex_dx_tot(int ref);
+    float tex_dy_tot(int ref);
+    float tex_dx_vis(int ref);
+    float tex_dy_vis(int ref);
+    std::string get_path(int ref);
+    bool has_alpha(int ref);
+    // Video memory of every texture plus the window's frame buffer.
+    int64_t tot_vram();
+
+    // -----------------------------------------------------------------------
+    // [SECTION] start-up
+    // Main thread, once, with the GL context current and scratch_array set:
+    // the kill queue, the placeholder (3), black (1) and white (2) from the
+    // bitmaps folder, the anti-aliased line texture (5); texture fields load
+    // through the manager from then on.
+    void TEX_init();
+
     std::vector<TEX_obj*> texes;                  // by reference; null where empty
     std::unordered_map<std::string, int> path_refs;   // tidied path -> dynamic reference
     TEX_obj* blank_gray_tex = nullptr;   // references 3, 2, 1 (not counted)
@@ -84,6 +146,9 @@ private:
     {
         flag.compare_exchange_strong(from, to);
     }
+    // Under the mutex: the slot for a new dynamic texture, the table grown.
+    int next_dynamic_ref_locked();
+    void grow_locked(int ref);
     std::atomic<bool> destroyed_{false};
 };
 
@@ -93,6 +158,20 @@ extern tman_class tman;
 // [SECTION] shared images and names
 // The placeholder texture's GL name (reference 3); 0 until it is loaded.
 extern std::atomic<unsigned> g_blank_gray;
+
+// Where the status line of loads that come more than a second after the
+// previous one goes ("Loading bitmap <path>.", main thread only): the
+// loading screen (ZAZOVO_show_init) unless a test puts another function
+// here; null restores the loading screen.
+typedef void (*TEX_loading_screen_t)(const std::string& text);
+void TEX_set_loading_screen(TEX_loading_screen_t show);
+
+// Two patterns of the unit square kept for the line drawer's textures:
+// all bits set inside the centre square [0.25, 0.75]^2, else 0; and the byte
+// coverage of a disc of radius 0.25 around the centre with a soft edge of
+// width w (127 when w is 0).
+int square_func(float x, float y, float);
+int circle_func(float x, float y, float w);
 
 // 16 MiB of 16-byte-aligned scratch pixels for one user at a time (start-up
 // decoding, the placeholder loads, screen grabs, glyph uploads).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace halden_test {
 
@@ -392,12 +393,21 @@ gl_recorder* gl_recorder::active()
     return g_active;
 }
 
-std::vector<std::string> gl_recorder::calls_to(const std::string& name) const
+namespace {
+
+std::vector<std::string> calls_named(const std::vector<std::string>& calls, const std::string& name)
 {
     std::vector<std::string> out;
-    for (const std::string& c : calls_)
+    for (const std::string& c : calls)
         if (c.compare(0, name.size() + 1, name + "(") == 0) out.push_back(c);
     return out;
+}
+
+} // namespace
+
+std::vector<std::string> gl_recorder::calls_to(const std::string& name) const
+{
+    return calls_named(calls_, name);
 }
 
 void gl_recorder::clear()
@@ -464,6 +474,70 @@ void gl_recorder::record_draw(const char* call, GLenum mode, const std::vector<u
     d.scissor_box = state.scissor_box;
     d.program = state.program;
     draws_.push_back(std::move(d));
+}
+
+} // namespace halden_test
+
+// ---------------------------------------------------------------------------
+// The tap: log, then the function the slot held.
+
+namespace halden_test {
+
+namespace {
+
+gl_tap* g_tap = nullptr;
+std::mutex g_tap_mutex;
+std::vector<std::string> g_tap_calls;
+
+template <int I, class F>
+struct tapping;
+template <int I, class R, class... A>
+struct tapping<I, R (*)(A...)> {
+    static inline R (*real)(A...) = nullptr;
+    static R call(A... a)
+    {
+        g_tap->log(gl_call(k_ogl_fn_names[I], a...));
+        return real(a...);
+    }
+};
+
+} // namespace
+
+gl_tap::gl_tap()
+{
+    saved_ = glExt;
+    OGL_gl_table& t = glExt;
+#define HALDEN_TAP_SLOT(name, type) \
+    tapping<ogl_fn_##name, type>::real = saved_.name; \
+    t.name = saved_.name ? &tapping<ogl_fn_##name, type>::call : nullptr;
+    OGL_GL_FUNCS(HALDEN_TAP_SLOT)
+#undef HALDEN_TAP_SLOT
+    g_tap = this;
+}
+
+gl_tap::~gl_tap()
+{
+    static_cast<OGL_gl_table&>(glExt) = saved_;
+    g_tap = nullptr;
+    clear();
+}
+
+void gl_tap::log(std::string call)
+{
+    std::lock_guard<std::mutex> hold(g_tap_mutex);
+    g_tap_calls.push_back(std::move(call));
+}
+
+std::vector<std::string> gl_tap::calls_to(const std::string& name) const
+{
+    std::lock_guard<std::mutex> hold(g_tap_mutex);
+    return calls_named(g_tap_calls, name);
+}
+
+void gl_tap::clear()
+{
+    std::lock_guard<std::mutex> hold(g_tap_mutex);
+    g_tap_calls.clear();
 }
 
 } // namespace halden_test

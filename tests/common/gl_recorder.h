@@ -201,6 +201,29 @@ private:
     OGL_context* previous_;
 };
 
+// The real driver with a log: while a gl_tap lives, every slot of glExt
+// logs its call (written as gl_call writes it) and then calls the function
+// it held before, so GL tests under Xvfb can check which call was made and
+// still read the result back. Any thread may call GL meanwhile (workers
+// with contexts of their own); the log is locked. Make it after the window
+// is open and drop it before the window closes.
+class gl_tap {
+public:
+    gl_tap();
+    ~gl_tap();
+    gl_tap(const gl_tap&) = delete;
+    gl_tap& operator=(const gl_tap&) = delete;
+
+    std::vector<std::string> calls_to(const std::string& name) const;   // those of one function
+    int count(const std::string& name) const { return int(calls_to(name).size()); }
+    void clear();
+
+    void log(std::string call);   // the tapping machinery's
+
+private:
+    OGL_gl_table saved_;
+};
+
 // Both together, for unit tests of code that switches screens or runs
 // frames (viewports, the frame end) where there is no window.
 struct gl_recorded_context {

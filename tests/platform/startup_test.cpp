@@ -5,6 +5,7 @@
 // standard output.
 #include "display_fixture.h"
 #include "test_support.h"
+#include "texture_table_guard.h"
 
 #include "THREAD_layer.h"
 #include "UTL_app_info.h"
@@ -202,6 +203,14 @@ void start_and_report(const temp_dir& dir, bool with_home, std::vector<const cha
     for (int c = 0; c < 3; ++c)
         if (colr.rgb[48][c] != (colr.rgb[44][c] + colr.rgb[47][c]) * 0.5f) ++wrong;
     std::printf("sheet %dx%d colours wrong %d\n", w, h, wrong);
+    // the textures start-up leaves: loaded, and with an image unless its
+    // file is missing (black and white are not shipped)
+    for (int ref : {1, 2, 3, 5, 451, 470, 471})
+        std::printf("texture %d loaded %d image %d\n", ref, int(tman.tex_loaded(ref)), int(tman.tex_vram(ref) > 0));
+    if (const TEX_obj* t = tman.fetch_ref(451)) {
+        const std::vector<unsigned char> texels = tex_read_level(t->gl_name, 0, GL_RGBA, 4);
+        std::printf("sheet texture %s\n", texels == sheet ? "same" : "differs");
+    }
     std::fflush(stdout);
     ZAZOVO_finishup(1);
 }
@@ -218,6 +227,12 @@ TEST(X11Startup, LogHeaderFactsAndTheOptionEcho)
     EXPECT_NE(std::string::npos, r.out.find("randrat 0.8401037 ")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("screen -1 scratch 512x512\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("sheet 512x512 colours wrong 0\n")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("texture 1 loaded 1 image 0\ntexture 2 loaded 1 image 0\n"
+                                            "texture 3 loaded 1 image 1\ntexture 5 loaded 1 image 1\n"
+                                            "texture 451 loaded 1 image 1\ntexture 470 loaded 1 image 1\n"
+                                            "texture 471 loaded 1 image 1\n"))
+        << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("sheet texture same\n")) << r.out;
 
     const std::string log = read_file(dir / "Halden Installer Log.txt");
     const std::vector<std::string> lines = lines_of(log);

@@ -1,0 +1,213 @@
+// The texture manager on the recording GL table: references by path, the
+// purge, the loading-screen line, queries, texture fields through the
+// manager, and the callers' errors that end the program (in children).
+#include "display_fixture.h"
+
+#include "clock_fixture.h"
+#include "gl_recorder.h"
+#include "image_fixture.h"
+#include "test_support.h"
+#include "texture_table_guard.h"
+
+#include "TEX_field.h"
+#include "wins.h"
+
+#include <functional>
+
+using namespace halden_test;
+
+namespace {
+
+class Tman : public testing::Test {
+protected:
+    std::string png(const std::string& name, const char* kind = "PNG32:")
+    {
+        const std::string path = dir / name;
+        image_test::convert(std::string("-size 4x4 xc:'#ff0000' ") + kind + "'" + path + "'");
+        return path;
+    }
+    gl_recorded_context gl;
+    texture_table_guard table;
+    temp_dir dir;
+};
+
+TEST_F(Tman, DynamicReferencesSharePathsAndComeBackAfterThePurge)
+{
+    const std::string a = png("a.png"), b = png("b.png");
+    run_command("mkdir '" + dir / "sub" + "'");
+    EXPECT_EQ(514, tman.load_texture(0, 0, 0x2, 2, a));
+    EXPECT_EQ(514, tman.load_texture(0, 0, 0x2, 2, a));
+    EXPECT_EQ(514, tman.load_texture(0, 0, 0x2, 2, dir / "sub/../a.png"));   // tidied first
+    TEX_obj* shared = tman.fetch_ref(514);
+    ASSERT_NE(nullptr, shared);
+    EXPECT_EQ(3, shared->ref_count());
+    EXPECT_EQ(1, gl.gl.count("glTexImage2D")) << "one upload for one path";
+    EXPECT_EQ(515, tman.load_texture(0, 0, 0x2, 2, b));
+    // a failed dynamic load still gives its reference
+    EXPECT_EQ(516, tman.load_texture(0, 0, 0x2, 2, dir / "none.png"));
+    EXPECT_TRUE(tman.tex_err(516));
+
+    for (int i = 0; i < 3; ++i) shared->release_suspend();
+    EXPECT_EQ(shared, tman.fetch_ref(514)) << "waits for the purge";
+    tman.purge_unused_texes();
+    EXPECT_EQ(nullptr, tman.fetch_ref(514));
+    EXPECT_EQ(0u, tman.path_refs.count(a));
+    EXPECT_NE(nullptr, tman.fetch_ref(515));
+    EXPECT_EQ(514, tman.load_texture(0, 0, 0x2, 2, png("c.png")));
+}
+
+TEST_F(Tman, LoadingScreenOnlyAfterAPauseAndNeverForQuietReferences)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    TEX_set_loading_screen([](const std::string& text) { shown.push_back(text); });
+    fake_clocks clock;
+    const std::string a = png("a.png");
+    tman.load_texture(0, 300, 0x2, 2, a);   // sets the time of the previous load
+
+    struct step {
+        double after;   // seconds since the previous load
+        int ref, load_time;
+        std::string path;
+        bool shown;
+    };
+    const step steps[] = {
+        {1.0, 301, 2, a, false},   // exactly a second is no pause
+        {1.5, 302, 2, a, true},
+        {0.3, 303, 2, a, false},
+        {2.0, 451, 2, a, false},
+        {2.0, 460, 2, a, false},
+        {2.0, 3, 2, a, false},
+        {2.0, 426, 2, a, false},
+        {2.0, 0, 2, a, false},
+        {2.0, 304, 2, "scratch_array-x", false},
+        {2.0, 305, 1, a, false},
+        {2.0, 452, 2, a, true},
+    };
+    scratch_array = TEX_scratch_storage();
+    scratch_dx = scratch_dy = 2;
+    size_t want = 0;
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.ref);
+        clock.advance(s.after);
+        tman.load_texture(0, s.ref, 0x2, s.load_time, s.path);
+        want += s.shown ? 1 : 0;
+        ASSERT_EQ(want, shown.size());
+        if (s.shown) {
+            EXPECT_EQ("Loading bitmap " + a + ".", shown.back());
+        }
+    }
+}
+
+TEST_F(Tman, Queries)
+{
+    wins.window_w = 320;
+    wins.window_h = 200;
+    EXPECT_EQ(320 * 200 * 4, tman.tot_vram());
+
+    // colour mode 5 follows the file's alpha
+    ASSERT_EQ(300, tman.load_texture(0, 300, 0x5, 2, png("rgb.png", "PNG24:")));
+    ASSERT_EQ(301, tman.load_texture(0, 301, 0x5, 2, png("rgba.png", "PNG32:")));
+    EXPECT_FALSE(tman.has_alpha(300));
+    EXPECT_TRUE(tman.has_alpha(301));
+    EXPECT_EQ(4 * 4 * 3 + 4 * 4 * 4 + 320 * 200 * 4, tman.tot_vram());
+    EXPECT_EQ(dir / "rgb.png", tman.get_path(300));
+    EXPECT_TRUE(tman.tex_loaded(300));
+    EXPECT_EQ(1, tman.tex_dz_tot(300));
+
+    // an empty reference, or one outside the table, reads as empty
+    for (int ref : {299, 302, 100000, -1}) {
+        SCOPED_TRACE(ref);
+        EXPECT_FALSE(tman.tex_loaded(ref));
+        EXPECT_FALSE(tman.tex_err(ref));
+        EXPECT_FALSE(tman.has_alpha(ref));
+        EXPECT_EQ(0, tman.tex_vram(ref));
+        EXPECT_EQ(0, tman.tex_mode(ref));
+        EXPECT_EQ(0.0f, tman.tex_dx_vis(ref));
+        EXPECT_EQ("", tman.get_path(ref));
+    }
+
+    tman.unload_texture(301);
+    EXPECT_EQ(nullptr, tman.fetch_ref(301));
+    tman.unload_texture(301);   // empty: nothing
+    tman.unload_texture(-4);
+    wins.window_w = wins.window_h = 0;
+}
+
+TEST_F(Tman, TextureFieldsLoadThroughTheManagerOnceStarted)
+{
+    tman.TEX_init();
+    const std::string a = png("a.png");
+    TEX_field f;
+    EXPECT_TRUE(f.set(dir.path(), "a.png", 0x2));
+    ASSERT_NE(nullptr, f.tex);
+    EXPECT_EQ(a, f.tex->name);
+    EXPECT_FALSE(f.set(dir.path(), "a.png", 0x2));
+    EXPECT_EQ(1, f.tex->ref_count());
+    const int ref = f.tex->ref;
+    {
+        TEX_field copy(f);
+        EXPECT_EQ(2, f.tex->ref_count());
+    }
+    // no image: the field ends empty and the texture is gone
+    EXPECT_TRUE(f.set(dir.path(), "missing.png", 0x2));
+    EXPECT_EQ(nullptr, f.tex);
+    EXPECT_EQ(nullptr, tman.fetch_ref(ref));
+    EXPECT_EQ(0u, tman.path_refs.size());
+}
+
+TEST(TmanPatterns, SquareAndCircle)
+{
+    EXPECT_EQ(-1, square_func(0.25f, 0.75f, 0));
+    EXPECT_EQ(0, square_func(0.2f, 0.5f, 0));
+    EXPECT_EQ(255, circle_func(0.5f, 0.5f, 0.1f));
+    EXPECT_EQ(0, circle_func(0.5f, 0.85f, 0.1f));
+    EXPECT_EQ(63, circle_func(0.5f, 0.8f, 0.2f));   // three quarters through the edge
+    EXPECT_EQ(127, circle_func(0.5f, 0.5f, 0));
+}
+
+// Callers' errors: each ends the program with status 1 and its alert's lines.
+TEST(TmanCallerErrors, EndTheProgramWithTheirAlert)
+{
+    struct error_case {
+        const char* name;
+        std::function<void()> run;
+        std::vector<std::string> lines;
+    };
+    const error_case cases[] = {
+        {"manual load into a dynamic reference",
+         [] { tman.load_texture(0, 514, 0x2, 2, "x.png"); },
+         {"Trying to bind too low or high a manual_ref!", "x.png", "value:", "514"}},
+        {"load time out of range",
+         [] { tman.load_texture(0, 300, 0x2, 3, "x.png"); },
+         {"Trying to create an invalid texture load_time!", "value:", "\n3\n"}},
+        {"binding an empty reference",
+         [] { tman.bind_ref(451, 0); },
+         {"Null texture - how?", "\nref=   451\n"}},
+        {"unloading a dynamic reference",
+         [] { tman.unload_texture(514); },
+         {"Error: dynamic textures should be released, not unloaded.", "514.000000"}},
+        {"colour mode 0",
+         [] { tman.load_texture(0, 300, 0x40, 2, "x.png"); },
+         {"BAD color enum for tman - see tman for valid colors!  We cannot pass 0."}},
+        {"options above 24 bits",
+         [] { tman.load_texture(0, 300, 0x1000002, 2, "x.png"); },
+         {"Trying to bind an invalid filter type!", "16777218"}},
+        {"a missing file with fail mode 4",
+         [] { tman.load_texture(4, 470, 0x240482, 2, "RESOURCE:no_such_map.png"); },
+         {"Trying to load a texture that you do not have!", "This smacks of a mis-installed copy of Halden!",
+          "Please get a new download of Halden from http://www.halden.invalid/. The missing file is:",
+          "RESOURCE:no_such_map.png"}},
+    };
+    for (const error_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const child_result r = run_in_child([&] {
+            gl_recorded_context gl;
+            c.run();
+        });
+        EXPECT_EQ(1, r.status) << r.out;
+        for (const std::string& line : c.lines) EXPECT_NE(std::string::npos, r.out.find(line)) << r.out;
+    }
+}
+
+} // namespace
