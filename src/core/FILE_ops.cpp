@@ -322,7 +322,9 @@ err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<cha
 {
     bytes.clear();
     std::string full = path_to_full_helper(path);
-    int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    // non-blocking so that a FIFO in place of a file fails (at the seek)
+    // instead of hanging the open; reads of a regular file are unaffected
+    int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return make_errno();
 
     err_code_t result = err_ok;

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -354,10 +355,18 @@ int TEX_obj::load()
         std::string path = name;
         float scale = 1.0f;
         if (TEX_evaluator* ev = evaluator.load()) ev->evaluate(path, scale);
+        xmap_class mf;
+        std::vector<char> file_bytes;
         std::string bare = path;
-        if (!UTL_path_is_resource(bare)) path = pick_file(path, flags);
-
-        xmap_class mf(path);
+        if (UTL_path_is_resource(bare)) {
+            mf.retry(path, 0, 0);
+        } else {
+            // Read, not mapped: every byte is used once, and a plain read
+            // costs a fraction of faulting the pages of a mapping in.
+            path = pick_file(path, flags);
+            if (FILE_disk_to_buffer_uncached(path, file_bytes) == 0)
+                mf.open_memory(file_bytes.data(), file_bytes.size(), path);
+        }
         if (!mf.begin || mf.end - mf.begin < 8) return fail_load();
         const auto* head = reinterpret_cast<const unsigned char*>(mf.cursor);
 
@@ -463,7 +472,9 @@ int TEX_obj::load()
         if (main) gl_name.store(work);
     }
     bind_working(target, work);
-
+    // Sampling first: a driver that sees no mipmap filter at the first
+    // upload keeps room for level 0 only.
+    set_parameters(target, flags, f.internal);
     upload(target, img, f, in_place, gen_mips, flags);
 
     if (f.compressed) {
@@ -474,8 +485,6 @@ int TEX_obj::load()
             vram = int(float(size) * ((flags & tex_mipmap) ? 1.33f : 1.0f));
         }
     }
-    set_parameters(target, flags, f.internal);
-
     if (!main) {
         bind_working(target, 0);
         glExt.finish_loading_objects();

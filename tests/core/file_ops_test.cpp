@@ -272,6 +272,11 @@ TEST(WholeFiles, RoundTripAndFailures)
     in = {'x'};
     EXPECT_EQ(os_err(EISDIR), FILE_disk_to_buffer_uncached(d.path(), in));
     EXPECT_TRUE(in.empty());
+    // a FIFO with no writer fails at once instead of hanging the open
+    ASSERT_EQ(0, mkfifo((d / "fifo").c_str(), 0644));
+    in = {'x'};
+    EXPECT_EQ(os_err(ESPIPE), FILE_disk_to_buffer_uncached(d / "fifo", in));
+    EXPECT_TRUE(in.empty());
 }
 
 TEST(WholeFiles, TooLargeToReadWholeIsRefused)
