@@ -11,6 +11,7 @@
 #include "OGL_extensions.h"
 #include "OGL_state.h"
 #include "TEX_png.h"
+#include "reno.h"
 #include "tman.h"
 #include "window_mgr.h"
 
@@ -61,7 +62,7 @@ bool load_ours(const std::vector<std::string>& paths)
     bool ok = true;
     for (const std::string& p : paths) {
         TEX_obj* t = tman.load_texture_obj(0, 0x402, 2, p, 1);
-        ok = ok && t && t->vram > 0;
+        ok = ok && t && t->vram > 0 && t->dx_tot == k_side;
         held.push_back(t);
     }
     glExt.glFinish();
@@ -107,6 +108,9 @@ int main()
         std::printf("texture: no GL window\n");
         return 1;
     }
+    // the rendering options as start-up leaves them: full resolution
+    reno.tex_res_level = 5;
+    reno.reno_init();
     scratch_array = TEX_scratch_storage();
     tman.TEX_init();
 
