@@ -66,6 +66,7 @@ void WIN_set_x_pump(const WIN_x_pump& pump);
 // [SECTION] opening web pages
 // Opens the address in the user's web browser. Main thread.
 void WIN_open_url(const std::string& url);
-// >>> The platform plugs its browser launch in here; null: print the address.
+// Start-up plugs the desktop's opener in here (LIN_open_url); null, as in
+// headless tools: print the address.
 typedef void (*WIN_open_url_t)(const std::string& url);
 void WIN_set_open_url(WIN_open_url_t open);

@@ -5,8 +5,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 void ZAZOVO_set_app_path(std::string* out, app_path_type kind)
 {
@@ -95,4 +100,28 @@ bool WIN_launch_app(const char* path, const char* const* args)
     }
     std::printf("Launched PID: %d\n", int(pid));
     return true;
+}
+
+void LIN_open_url(const std::string& url)
+{
+    // posix_spawnp reports a program it could not run, which fork and exec
+    // could only report from the child
+    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (err != 0) {
+        std::printf("Open URL %s failed: %d\n", url.c_str(), err);
+        return;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+char* WIN_get_computer_name()
+{
+    char name[64];
+    if (gethostname(name, sizeof(name)) != 0) return nullptr;
+    name[sizeof(name) - 1] = 0;   // a cut name need not be terminated
+    return strdup(name);
 }

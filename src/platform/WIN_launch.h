@@ -1,6 +1,7 @@
-// WIN_launch: the running program's own path and the start of other programs.
-// Programs are started with fork and exec and an argument vector: no shell
-// ever sees the arguments, so no argument can change what runs.
+// WIN_launch: the running program's own path and the process services:
+// starting other programs, opening web addresses in the desktop's browser,
+// the computer's name. Programs are started with an argument vector, never
+// through a shell, so no argument (an address included) can change what runs.
 #pragma once
 #include <string>
 
@@ -18,3 +19,11 @@ void ZAZOVO_set_app_path(std::string* out, app_path_type kind);
 // the fork failed; a program that cannot be executed ends its child with errno
 // as exit status. Any thread.
 bool WIN_launch_app(const char* path, const char* const* args);
+
+// Runs "xdg-open" from the search path with url as its one argument and waits
+// for it (its exit status is ignored); prints "Open URL %s failed: %d" when
+// no process could be started. Start-up installs it as WIN_open_url's opener.
+void LIN_open_url(const std::string& url);
+
+// The host name as a malloc'd copy the caller frees; null when unreadable.
+char* WIN_get_computer_name();

@@ -171,6 +171,7 @@ void ZAZOVO_init(int argc, const char* const* argv)
     cmdline.init_unix(argc, const_cast<const char**>(argv));
     ZAZOVO_set_alert_stop(ZAZOVO_stop_in_order);
     FILE_set_finishup(ZAZOVO_finishup);   // a launch of another program ends this one in order
+    WIN_set_open_url(LIN_open_url);       // web pages open in the desktop's browser from now on
 
     // every path stays relative to the working folder the entry point chose
     ZAZOVO_set_app_path(&app_info::writable()->app_folder, app_path_folder);

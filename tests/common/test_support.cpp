@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -161,6 +162,33 @@ int log_lines_with(const std::string& needle)
     for (const auto& line : log_lines())
         if (line.find(needle) != std::string::npos) ++n;
     return n;
+}
+
+path_stub::path_stub(const std::string& name, const std::string& body)
+{
+    const char* path = std::getenv("PATH");
+    saved_path_ = path ? path : "";
+    const std::string log = dir_ / "calls.log";
+    const std::string script = dir_ / name;
+    write_file(script, "#!/bin/sh\n"
+                       "STUB_LOG='" + log + "'\n"
+                       "{ for a in \"$@\"; do printf '[%s]' \"$a\"; done; echo; } >> \"$STUB_LOG\"\n" +
+                       body + "\n");
+    if (chmod(script.c_str(), 0755) != 0) ADD_FAILURE() << "chmod " << script;
+    setenv("PATH", (dir_.path() + ":" + saved_path_).c_str(), 1);
+}
+
+path_stub::~path_stub()
+{
+    setenv("PATH", saved_path_.c_str(), 1);
+}
+
+std::vector<std::string> path_stub::calls() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(dir_ / "calls.log");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 } // namespace halden_test

@@ -4,6 +4,7 @@
 // [SECTION] files
 // [SECTION] waits
 // [SECTION] children
+// [SECTION] programs on the search path
 // [SECTION] the log
 #pragma once
 #include "FILE_errors.h"
@@ -57,6 +58,26 @@ bool become_nobody();
 err_code_t as_nobody(const std::function<err_code_t()>& fn);
 // The answers of in_child that mean the child never ran fn as asked.
 bool child_could_not_run(err_code_t e);
+
+// ---------------------------------------------------------------------------
+// [SECTION] programs on the search path
+// A shell script named `name` first on PATH for the object's life. Every call
+// appends one line to its call log: each argument in brackets, so an
+// argument's blanks and quotes show. Then `body` runs ("exit 0" by default;
+// $STUB_LOG names the call log, whose line count is the call's number).
+class path_stub {
+public:
+    explicit path_stub(const std::string& name, const std::string& body = "exit 0");
+    ~path_stub();
+    path_stub(const path_stub&) = delete;
+    path_stub& operator=(const path_stub&) = delete;
+    std::vector<std::string> calls() const;   // the lines of the call log
+    const std::string& folder() const { return dir_.path(); }
+
+private:
+    temp_dir dir_;
+    std::string saved_path_;
+};
 
 // ---------------------------------------------------------------------------
 // [SECTION] the log

@@ -75,27 +75,89 @@ TEST_F(Launch, ArgumentsArriveExactlyAsGiven)
     EXPECT_EQ("7\n[two words]\n[]\n[$HOME]\n[a;rm -rf x]\n['quoted']\n[*]\n[-path]\n", read_file(out_));
 }
 
-TEST_F(Launch, NullArgumentsGiveNone)
+TEST_F(Launch, NullAndEmptyArgumentListsGiveNone)
 {
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(WIN_launch_app(script_.c_str(), nullptr));
-    EXPECT_EQ(0, wait_for_launched(::testing::internal::GetCapturedStdout()));
-    EXPECT_EQ("0\n", read_file(out_));
+    const char* empty[] = {nullptr};
+    for (const char* const* args : {static_cast<const char* const*>(nullptr), static_cast<const char* const*>(empty)}) {
+        SCOPED_TRACE(args ? "empty" : "null");
+        unlink(out_.c_str());
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(WIN_launch_app(script_.c_str(), args));
+        EXPECT_EQ(0, wait_for_launched(::testing::internal::GetCapturedStdout()));
+        EXPECT_EQ("0\n", read_file(out_));
+    }
 }
 
-TEST_F(Launch, ProgramThatCannotRunReportsErrno)
+namespace {
+pid_t g_test_pid = 0;
+char g_sentinel[512];
+
+// Writes its mark only in a process other than the test's: a child that ran
+// the exit handlers it inherited.
+void sentinel_exit_handler()
 {
+    if (getpid() == g_test_pid || !g_sentinel[0]) return;
+    if (FILE* f = std::fopen(g_sentinel, "w")) std::fclose(f);
+}
+} // namespace
+
+TEST_F(Launch, ProgramThatCannotRunReportsErrnoAndSkipsTheExitHandlers)
+{
+    static const bool registered = [] {
+        g_test_pid = getpid();
+        return std::atexit(sentinel_exit_handler) == 0;
+    }();
+    ASSERT_TRUE(registered);
+    const std::string sentinel = dir_ / "exit handler ran";
+    std::snprintf(g_sentinel, sizeof g_sentinel, "%s", sentinel.c_str());
+
     std::string missing = dir_ / "missing";
     ::testing::internal::CaptureStdout();
+    std::printf("before the launch\n");   // still in the buffer at the fork
     EXPECT_TRUE(WIN_launch_app(missing.c_str(), nullptr)); // the fork worked
     fflush(stdout);
     int status = -1;
     pid_t child = waitpid(-1, &status, 0); // the only child: its words must be in before the capture ends
     std::string printed = ::testing::internal::GetCapturedStdout();
+    g_sentinel[0] = 0;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(2, WEXITSTATUS(status)); // ENOENT as exit status
     EXPECT_NE(std::string::npos, printed.find("Launched PID: " + std::to_string(child) + "\n")) << printed;
     EXPECT_NE(std::string::npos, printed.find("Execv error: 2\n")) << printed;
+    EXPECT_EQ(0u, printed.find("before the launch\n")) << printed;
+    EXPECT_EQ(printed.rfind("before the launch"), printed.find("before the launch")) << "printed twice: " << printed;
+    EXPECT_NE(0, access(sentinel.c_str(), F_OK)) << "the failed child ran the test's exit handler";
+}
+
+TEST(OpenUrl, AddressReachesTheOpenerAsOneArgument)
+{
+    halden_test::path_stub opener("xdg-open");
+    const std::string url = "http://127.0.0.1/a b?q='x'&r=\"y\";touch /tmp/never";
+    LIN_open_url(url);   // waits for the opener
+    EXPECT_EQ(std::vector<std::string>{"[" + url + "]"}, opener.calls());
+}
+
+TEST(OpenUrl, NoOpenerIsReportedWithItsError)
+{
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    temp_dir empty;
+    setenv("PATH", empty.path().c_str(), 1);
+    ::testing::internal::CaptureStdout();
+    LIN_open_url("http://127.0.0.1/x");
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ("Open URL http://127.0.0.1/x failed: 2\n", printed);
+}
+
+TEST(ComputerName, IsTheHostName)
+{
+    char want[256] = {};
+    ASSERT_EQ(0, gethostname(want, sizeof want - 1));
+    char* name = WIN_get_computer_name();
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ(std::string(want).substr(0, 63), name);
+    free(name);
 }
 
 TEST_F(Launch, LaunchAppPassesPathArgumentAndEndsThisProgram)

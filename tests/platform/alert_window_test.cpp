@@ -5,6 +5,7 @@
 #include "UTL_app_info.h"
 #include "UTL_translate.h"
 #include "WIN_app.h"
+#include "WIN_launch.h"
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_loading.h"
@@ -15,6 +16,7 @@
 #include "keys.h"
 #include "mnw.h"
 #include "standin_calls.h"
+#include "test_support.h"
 #include "wins.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,16 @@ TEST_F(Modal, LearnMoreOpensTheAddressAndCloses)
     EXPECT_EQ(std::vector<std::string>{"http://support.example.invalid/disk"}, g_opened);
     EXPECT_EQ(0, wins.cur_id);
     EXPECT_EQ(0, mnw.return_pressed);
+}
+
+TEST_F(Modal, LearnMoreRunsTheDesktopOpenerWithTheAddress)
+{
+    path_stub opener("xdg-open");
+    WIN_set_open_url(LIN_open_url);   // as start-up installs it
+    BTN_standin_click("Learn More");
+    alert("http://support.example.invalid/disk");
+    EXPECT_EQ(std::vector<std::string>{"[http://support.example.invalid/disk]"}, opener.calls());
+    EXPECT_EQ(0, wins.cur_id);
 }
 
 TEST_F(Modal, AssertionShowsItsLocationAndLeavesTheScreenUp)
