@@ -70,6 +70,12 @@ void BTN_frame1(int style, float x, float y, float width, int colour, float alph
                  double(alpha));
 }
 
+void BTN_frame2(int style, const std::string& caption, float x, float y, float width, float height, float alpha)
+{
+    standin_call("BTN_frame2 %d \"%s\" %g %g %g %g %g", style, caption.c_str(), double(x), double(y), double(width),
+                 double(height), double(alpha));
+}
+
 void BTN_standin_click(const std::string& label)
 {
     g_click = label;

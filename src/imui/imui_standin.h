@@ -33,6 +33,8 @@ int BTN_action(float x, float y, float width, int on_state, int look, const std:
 int BTN_is_int(float x, float y, int* value, int own, const std::string& label);
 // A bar of the interface sheet (style 5: progress track, 6: its fill).
 void BTN_frame1(int style, float x, float y, float width, int colour, float alpha);
+// A framed panel of a style (17: the help tip's box).
+void BTN_frame2(int style, const std::string& caption, float x, float y, float width, float height, float alpha);
 
 // Tests: the next BTN_action or BTN_is_int drawn with this label is clicked.
 void BTN_standin_click(const std::string& label);
@@ -45,6 +47,8 @@ public:
     int releases_handled = 0;     // releases that asked for the item under the pointer (tests)
 
     bool mbar_in_any_menu() const { return open_menu != -1; }
+    // A menu is open (there is no bar to hover over without menus).
+    bool showing_any_menus() const { return open_menu != -1; }
     void mbar_select_an_item_click() {}
     void mbar_select_an_item_release() { ++releases_handled; }
     void mbar_draw_menu_bar() {}

@@ -11,10 +11,12 @@
 #include "WIN_app.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
+#include "help.h"
 #include "ins_analytics.h"
 #include "ins_globals.h"
 #include "ins_url_service.h"
 #include "pref.h"
+#include "wins.h"
 #include "xtim.h"
 
 #include <cstdio>
@@ -22,12 +24,14 @@
 
 namespace {
 
-// The frame until the wizards land: about 30 frames a second, the background.
+// The frame until the wizards land: about 30 frames a second, the background,
+// then the tip and the pointer's shape as a wizard step's frame ends.
 void paint_background()
 {
     const float t = xtim.smoothed_dt;
     if (t < 0.03f) UTL_sleep(int((0.033f - t) * 1000.0f));   // a NaN compares false: no sleep
     OGL_plot_back_col();
+    help.mouse_help_per_wind(wins.cur_id);
 }
 
 } // namespace

@@ -325,25 +325,6 @@ void WIN_ogl_window_move_mouse(WIN_ogl_window* window, int x, int y)
     XFlush(dpy);
 }
 
-bool WIN_cursor_is_visible()
-{
-    return s_cursor_hidden_count == 0;
-}
-
-Cursor LIN_create_null_cursor(Display* display, Window window)
-{
-    Pixmap pixmap = XCreatePixmap(display, window, 1, 1, 1);
-    XGCValues values{};
-    values.function = GXclear;
-    GC gc = XCreateGC(display, pixmap, GCFunction, &values);
-    XFillRectangle(display, pixmap, gc, 0, 0, 1, 1);
-    XColor black{};
-    Cursor cursor = XCreatePixmapCursor(display, pixmap, pixmap, &black, &black, 0, 0);
-    XFreePixmap(display, pixmap);
-    XFreeGC(display, gc);
-    return cursor;
-}
-
 // ---------------------------------------------------------------------------
 // [SECTION] worker contexts
 

@@ -7,6 +7,7 @@
 // share the main window's objects.
 // Main thread only, except WIN_ogl_context_attach_to_thread (on the worker).
 // [SECTION] display and windows
+// [SECTION] cursors
 // [SECTION] worker contexts
 // [SECTION] the X connection for the event pump
 // [SECTION] stand-ins for the GLX calls tests cannot reach on a real driver
@@ -84,9 +85,41 @@ void WIN_ogl_window_set_vsync(WIN_ogl_window* window, int on);
 // y counted from the window's top
 void WIN_ogl_window_move_mouse(WIN_ogl_window* window, int x, int y);
 
+// ---------------------------------------------------------------------------
+// [SECTION] cursors (WIN_ogl_window_cursor.cpp)
+// A cursor handle is an X cursor id; 0 is none. The four operations on every
+// window flush the connection once at their end.
+
+// rgba: width x height pixels, bottom row first, each row followed by pad
+// bytes; the hot spot in pixels from the top-left corner. An ARGB cursor
+// where the server has them, else a two-colour one. 0 when it cannot be
+// made (or there is no display).
+Cursor WIN_create_custom_cursor(int width, int height, int pad, const unsigned char* rgba, int hot_x,
+                                int hot_y);
+void WIN_destroy_custom_cursor(Cursor cursor);   // 0 is ignored
+void WIN_set_cursor_custom(Cursor cursor);       // every window; 0 gives the default arrow
+void WIN_set_cursor_to_arrow();
+void WIN_hide_cursor();   // every window shows its invisible cursor; the hide count goes up
+void WIN_show_cursor();   // every window shows the default arrow; the hide count goes down
 bool WIN_cursor_is_visible();
 // A fully transparent cursor for the window.
 Cursor LIN_create_null_cursor(Display* display, Window window);
+
+// The two forms of a cursor image, apart from the X calls.
+// ARGB, colours premultiplied by alpha, top row first: width x height values.
+void WIN_cursor_argb(int width, int height, int pad, const unsigned char* rgba, unsigned* out);
+// Two bitmaps of (width + 7) / 8 bytes a row, top row first, least
+// significant bit first: the mask holds the pixels whose alpha is above 128,
+// the source those of them whose red + green + blue is above 128; the
+// colours are the means of each group (16-bit X values, black for none).
+struct WIN_cursor_bitmaps {
+    int row_bytes = 0;
+    unsigned char* source = nullptr;   // malloc'd, the caller frees
+    unsigned char* mask = nullptr;     // malloc'd, the caller frees
+    unsigned short fore[3] = {}, back[3] = {};
+};
+// False (nothing allocated) when a buffer cannot be had.
+bool WIN_cursor_two_colour(int width, int height, int pad, const unsigned char* rgba, WIN_cursor_bitmaps& out);
 
 // ---------------------------------------------------------------------------
 // [SECTION] worker contexts

@@ -9,7 +9,6 @@
 #include "imui_standin.h"
 #include "mnw.h"
 #include "keys.h"
-#include "platform_standin.h"
 #include "prof.h"
 #include "wins.h"
 #include "xtim.h"

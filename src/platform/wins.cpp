@@ -6,7 +6,7 @@
 #include "imui_standin.h"
 #include "mnw.h"
 #include "ZAZOVO_loading.h"
-#include "platform_standin.h"
+#include "help.h"
 
 #include <cmath>
 

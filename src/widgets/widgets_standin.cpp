@@ -10,7 +10,16 @@ const char* const s_mouse_cursor_enum_table[] = {
     "mc_butn_dn", "mc_four_arrows", "mc_splitter_h", "mc_splitter_v",
 };
 static_assert(std::size(s_mouse_cursor_enum_table) == mc_splitter_v + 1);
+
+std::string g_offered_tip;
+int g_claimed_cursor = -1;
 } // namespace
+
+void gui_standin_offer(const std::string& tip, int cursor_type)
+{
+    g_offered_tip = tip;
+    g_claimed_cursor = cursor_type;
+}
 
 std::string mouse_cursor_to_string(mouse_cursor_type type)
 {
@@ -42,10 +51,12 @@ int gui_event_dispatcher::event_mouse_wheel(float, float, int)
     return 1;
 }
 
-void gui_event_dispatcher::event_help_tip(float, float, std::string&)
+void gui_event_dispatcher::event_help_tip(float, float, std::string& text)
 {
+    if (!g_offered_tip.empty()) text = g_offered_tip;
 }
 
-void gui_event_dispatcher::event_cursor_adjust(float, float, mouse_cursor_type*)
+void gui_event_dispatcher::event_cursor_adjust(float, float, mouse_cursor_type* type)
 {
+    if (g_claimed_cursor >= 0) *type = mouse_cursor_type(g_claimed_cursor);
 }

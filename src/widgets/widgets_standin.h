@@ -24,6 +24,10 @@ enum mouse_cursor_type {
 // "mc_default" for a value outside the enumeration.
 std::string mouse_cursor_to_string(mouse_cursor_type type);
 
+// Tests: the widget under the pointer offers this tip (empty: none) and
+// claims this cursor type (negative: none) until told otherwise.
+void gui_standin_offer(const std::string& tip, int cursor_type);
+
 // Non-zero answers: no widget took the event.
 class gui_event_dispatcher {
 public:

@@ -1,3 +1,0 @@
-#include "platform_standin.h"
-
-help_class help;

@@ -1,0 +1,374 @@
+// The help tip and the pointer's shape, frame by frame: the cursor step runs
+// on recording cursor operations, the tip's box and text reach the toolkit's
+// and the text layer's stand-ins, and the cursor images are real PNG files in
+// a temporary bitmaps folder. The image conversions run on their own.
+#include "display_fixture.h"   // first: gtest before the X headers
+
+#include "TEX_png.h"
+#include "UTL_app_info.h"
+#include "WIN_ogl_window.h"
+#include "help.h"
+#include "imui_standin.h"
+#include "mnw.h"
+#include "standin_calls.h"
+#include "test_support.h"
+#include "widgets_standin.h"
+#include "wins.h"
+#include "xtim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace halden_test;
+
+namespace {
+
+std::vector<std::string> g_ops;
+int g_hidden = 0;
+unsigned long g_next_handle = 100;
+
+const help_cursor_ops k_recording_ops = {
+    [](int w, int h, int pad, const unsigned char*, int hx, int hy) {
+        g_ops.push_back("create " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(pad) +
+                        " hot " + std::to_string(hx) + "," + std::to_string(hy));
+        return g_next_handle++;
+    },
+    [](unsigned long c) { g_ops.push_back("destroy " + std::to_string(c)); },
+    [](unsigned long c) { g_ops.push_back("custom " + std::to_string(c)); },
+    [] { g_ops.push_back("arrow"); },
+    [] {
+        g_ops.push_back("hide");
+        ++g_hidden;
+    },
+    [] {
+        g_ops.push_back("show");
+        --g_hidden;
+    },
+    [] { return g_hidden == 0; },
+};
+
+using lines_t = std::vector<std::string>;
+
+class Help : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_bitmaps_ = app_info::instance()->bitmaps_folder;
+        app_info::writable()->bitmaps_folder = bitmaps_.path();
+        ASSERT_EQ(0, mkdir((bitmaps_ / "interface").c_str(), 0755));
+        help_set_cursor_ops(&k_recording_ops);
+        g_ops.clear();
+        g_hidden = 0;
+        saved_mnw_ = mnw;
+        saved_time_ = xtim.real_time;
+        wins.panel_x = wins.panel_y = 0;
+        wins.window_w = 1024;
+        wins.window_h = 768;
+        mbar.open_menu = -1;
+        standin_calls_record(&drawn_);
+    }
+    void TearDown() override
+    {
+        standin_calls_record(nullptr);
+        help.free_cursors();
+        help.pending_tip.clear();
+        help.shown_tip.clear();
+        help.last_cursor_type = 0;
+        help_set_cursor_ops(nullptr);
+        gui_standin_offer("", -1);
+        app_info::writable()->bitmaps_folder = saved_bitmaps_;
+        mnw = saved_mnw_;
+        xtim.real_time = saved_time_;
+        mbar.open_menu = -1;
+    }
+
+    // One frame at real time `now` asking for `type`; what it printed.
+    std::string frame(int type, float now = 0.0f, int screen = 0)
+    {
+        xtim.real_time = now;
+        mnw.cursor_type = type;
+        stdout_capture out;
+        help.mouse_help_per_wind(screen);
+        return out.text();
+    }
+    lines_t take_ops()
+    {
+        lines_t out;
+        out.swap(g_ops);
+        return out;
+    }
+    std::string image(const std::string& name) const { return bitmaps_ / ("interface/" + name + ".png"); }
+    void write_image(const std::string& name, int w, int h)
+    {
+        std::vector<unsigned char> rgba(size_t(w * h * 4), 200);
+        ASSERT_TRUE(write_png_to_disk(image(name), w, h, 4, rgba.data()));
+    }
+
+    temp_dir bitmaps_;
+    std::string saved_bitmaps_;
+    struct mnw saved_mnw_;
+    float saved_time_ = 0;
+    lines_t drawn_;
+};
+
+} // namespace
+
+TEST_F(Help, WithoutImagesEveryTypeIsTheArrowAndOneAndTwoHideThePointer)
+{
+    std::string printed;
+    lines_t want;
+    for (int type = 1; type <= 24; ++type) {
+        printed += frame(type);
+        if (type == 1) want.push_back("hide");
+        if (type == 3) want.push_back("show");
+        if (type >= 3) want.push_back("custom 0");   // a handle of 0: the default arrow
+    }
+    printed += frame(0);
+    want.push_back("arrow");
+    printed += frame(25);   // outside the types: no cache entry, the arrow
+    want.push_back("arrow");
+    EXPECT_EQ(want, take_ops());
+    EXPECT_EQ("", printed);
+    EXPECT_EQ(23u, help.cursor_cache.size());
+}
+
+TEST_F(Help, AnImageLoadsOnceAndAMissingOneIsNotLookedForAgain)
+{
+    write_image("mc_rot1", 32, 24);
+    write_image("mc_handle_dragging", 24, 30);
+    const std::string printed = frame(0);
+    EXPECT_EQ("Loading " + image("mc_rot1") + " for the first time\n" + "Loading " + image("mc_handle_dragging") +
+                  " for the first time\n",
+              printed);
+    EXPECT_EQ((lines_t{"create 32x24+0 hot 31,14", "create 24x30+0 hot 12,18"}), take_ops());
+
+    write_image("mc_rot2", 16, 16);   // too late: looked for once at the first frame
+    std::string later = frame(mc_rot1) + frame(mc_rot2) + frame(mc_rot1);
+    EXPECT_EQ("", later);
+    EXPECT_EQ((lines_t{"custom 100", "custom 0", "custom 100"}), take_ops());
+
+    // the dragging image follows the first button, applied every frame
+    mnw.mouse_held[0] = 1;
+    later = frame(mc_handle) + frame(mc_handle);
+    mnw.mouse_held[0] = 0;
+    later += frame(mc_handle);
+    EXPECT_EQ("", later);
+    EXPECT_EQ((lines_t{"custom 101", "custom 101", "custom 0"}), take_ops());
+
+    help.free_cursors();
+    EXPECT_EQ((lines_t{"destroy 100", "destroy 101"}), take_ops());
+}
+
+TEST_F(Help, AnUnchangedTypeTouchesNoCursor)
+{
+    frame(mc_rot3);
+    frame(mc_hidden);
+    take_ops();
+    frame(mc_hidden);
+    frame(mc_hidden);
+    EXPECT_EQ(lines_t{}, take_ops());
+    frame(mc_rot3);
+    frame(mc_rot3);
+    EXPECT_EQ((lines_t{"show", "custom 0"}), take_ops());
+}
+
+TEST_F(Help, MenusAndPseudoWindowsForceTheVisibleArrow)
+{
+    frame(mc_hidden);
+    mbar.open_menu = 0;
+    frame(mc_hidden);
+    EXPECT_EQ((lines_t{"hide", "show", "arrow"}), take_ops());
+    EXPECT_EQ(0, mnw.cursor_type);
+    mbar.open_menu = -1;
+
+    frame(mc_rot1);
+    take_ops();
+    frame(mc_rot1, 0, wins_alert_id);
+    EXPECT_EQ(lines_t{"arrow"}, take_ops());
+    EXPECT_EQ(0, mnw.cursor_type);
+}
+
+TEST_F(Help, TheDispatchersCursorWins)
+{
+    gui_standin_offer("", mc_splitter_h);
+    frame(mc_rot1);
+    EXPECT_EQ(lines_t{"custom 0"}, take_ops());
+    EXPECT_EQ(int(mc_splitter_h), mnw.cursor_type);
+}
+
+namespace {
+// The box's and the text's calls for a tip whose left and bottom edges are
+// x and y, h high.
+lines_t tip_calls(int x, int y, int h, const std::string& text)
+{
+    return {"BTN_frame2 17 \"\" " + std::to_string(x - 10) + " " + std::to_string(y - 10) + " 420 " +
+                std::to_string(h + 20) + " 1",
+            "OGL_string 56 " + std::to_string(x + 3) + " " + std::to_string(y + h - 11) + " " + text + " 394 0 0 1"};
+}
+} // namespace
+
+TEST_F(Help, TipHeightFollowsItsLengthWithinItsLimits)
+{
+    struct row {
+        size_t bytes;
+        int height;
+    };
+    for (const row& r : {row{120, 60}, row{1000, 220}, row{3000, 300}}) {
+        SCOPED_TRACE(r.bytes);
+        drawn_.clear();
+        help.shown_tip = k_undef_msg;
+        mnw.mouse_x = 100;
+        mnw.mouse_y = 100;
+        help.pending_tip = std::string(r.bytes, 'x');
+        frame(0, 5.0f);
+        ASSERT_EQ(2u, drawn_.size());
+        EXPECT_EQ(tip_calls(10, 115, r.height, "")[0], drawn_[0]);
+        EXPECT_EQ(0u, drawn_[1].find("OGL_string 56 13 " + std::to_string(115 + r.height - 11) + " xxx")) << drawn_[1];
+    }
+}
+
+TEST_F(Help, TipStaysInsideTheWindow)
+{
+    struct row {
+        const char* name;
+        float px, py, panel_x, panel_y;
+        int x, y;
+    };
+    const row rows[] = {
+        {"near the left edge", 100, 100, 0, 0, 10, 115},
+        {"near the right edge", 1000, 100, 0, 0, 585, 115},   // 1000 - 415 is below 1024 - 410
+        {"past the right edge", 1100, 100, 0, 0, 614, 115},
+        {"near the top", 500, 740, 0, 0, 85, 688},             // 768 - 20 - 60
+        {"below the bottom", 500, -50, 0, 0, 85, 10},
+        {"panel moved in", 50, -30, 100, 40, -90, -15},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        drawn_.clear();
+        help.shown_tip = k_undef_msg;
+        wins.panel_x = r.panel_x;
+        wins.panel_y = r.panel_y;
+        mnw.mouse_x = r.px;
+        mnw.mouse_y = r.py;
+        help.pending_tip = "tip";
+        frame(0, 5.0f);
+        EXPECT_EQ(tip_calls(r.x, r.y, 60, "tip"), drawn_);
+    }
+}
+
+TEST_F(Help, TipShowsAfterARestKeepsItsTextAndGoesOnTheNextMove)
+{
+    mnw.last_mouse_activity = 10.0f;
+    mnw.mouse_x = 100;
+    mnw.mouse_y = 100;
+    const auto offer_and_frame = [&](const std::string& tip, float now) {
+        drawn_.clear();
+        help.pending_tip = tip;
+        frame(0, now);
+        return drawn_;
+    };
+    EXPECT_EQ(lines_t{}, offer_and_frame("first", 10.5f));
+    EXPECT_EQ(lines_t{}, offer_and_frame("first", 11.0f));   // one second is not yet more than one
+    EXPECT_EQ(tip_calls(10, 115, 60, "first"), offer_and_frame("first", 11.1f));
+    EXPECT_EQ(tip_calls(10, 115, 60, "first"), offer_and_frame("second", 11.2f));
+    EXPECT_EQ(tip_calls(10, 115, 60, "first"), offer_and_frame("", 11.3f));
+    EXPECT_EQ("", help.pending_tip);
+
+    mnw.last_mouse_activity = 11.4f;   // a move or a press
+    EXPECT_EQ(lines_t{}, offer_and_frame("second", 11.4f));
+    EXPECT_EQ(k_undef_msg, help.shown_tip);
+    EXPECT_EQ(tip_calls(10, 115, 60, "second"), offer_and_frame("second", 12.5f));
+}
+
+TEST_F(Help, TheDispatchersTipWins)
+{
+    gui_standin_offer("from a widget", -1);
+    help.shown_tip = k_undef_msg;
+    mnw.mouse_x = 100;
+    mnw.mouse_y = 100;
+    help.pending_tip = "from a control";
+    frame(0, 5.0f);
+    EXPECT_EQ(tip_calls(10, 115, 60, "from a widget"), drawn_);
+}
+
+TEST(CursorImage, ArgbIsPremultipliedAndTopRowFirst)
+{
+    // stored bottom row first, with 4 pad bytes a row
+    const unsigned char rgba[] = {
+        255, 0, 0, 128,   255, 255, 255, 255, 9, 9, 9, 9,
+        10, 20, 30, 0,    0, 0, 255, 255,    9, 9, 9, 9,
+    };
+    unsigned out[4] = {};
+    WIN_cursor_argb(2, 2, 4, rgba, out);
+    EXPECT_EQ(0x00000000u, out[0]);   // fully transparent: all zero
+    EXPECT_EQ(0xFF0000FFu, out[1]);
+    EXPECT_EQ(0x80800000u, out[2]);   // alpha 128, red 255 * 128 / 255 = 128
+    EXPECT_EQ(0xFFFFFFFFu, out[3]);   // white and opaque stays so
+}
+
+TEST(CursorImage, TwoColourMasksByAlphaAboveHalf)
+{
+    // one row of ten pixels: the row needs two bytes
+    std::vector<unsigned char> rgba(10 * 4, 0);
+    const auto set = [&](int x, int r, int g, int b, int a) {
+        rgba[size_t(x) * 4 + 0] = static_cast<unsigned char>(r);
+        rgba[size_t(x) * 4 + 1] = static_cast<unsigned char>(g);
+        rgba[size_t(x) * 4 + 2] = static_cast<unsigned char>(b);
+        rgba[size_t(x) * 4 + 3] = static_cast<unsigned char>(a);
+    };
+    set(0, 255, 255, 255, 128);   // alpha 128: not in the mask
+    set(1, 200, 100, 0, 129);     // foreground
+    set(2, 100, 20, 20, 255);     // sum 140: foreground
+    set(3, 40, 40, 40, 255);      // sum 120: background
+    set(9, 0, 0, 0, 255);         // background, in the second byte
+    WIN_cursor_bitmaps bits;
+    ASSERT_TRUE(WIN_cursor_two_colour(10, 1, 0, rgba.data(), bits));
+    EXPECT_EQ(2, bits.row_bytes);
+    EXPECT_EQ(0x0E, bits.mask[0]);
+    EXPECT_EQ(0x02, bits.mask[1]);
+    EXPECT_EQ(0x06, bits.source[0]);
+    EXPECT_EQ(0x00, bits.source[1]);
+    EXPECT_EQ(150 * 257, bits.fore[0]);
+    EXPECT_EQ(60 * 257, bits.fore[1]);
+    EXPECT_EQ(10 * 257, bits.fore[2]);
+    EXPECT_EQ(20 * 257, bits.back[0]);
+    std::free(bits.source);
+    std::free(bits.mask);
+}
+
+class X11Help : public Help {};
+
+TEST_F(X11Help, OnAWindowOnlyAChangeReachesTheServer)
+{
+    window_settings_guard guard;
+    WIN_initialize(0);
+    WIN_ogl_window* w = WIN_ogl_window_create(0, 0, 320, 200, 320, 200, WIN_style_windowed, nullptr);
+    ASSERT_NE(nullptr, w);
+    help_set_cursor_ops(nullptr);   // the window layer's own operations
+    write_image("mc_rot1", 32, 32);
+    EXPECT_EQ("Loading " + image("mc_rot1") + " for the first time\n", frame(0));
+    EXPECT_NE(0u, (help.cursor_cache[{mc_rot1, false}]));
+
+    const auto requests_of = [&](int type) {
+        const unsigned long before = NextRequest(dpy);
+        frame(type);
+        return NextRequest(dpy) - before;
+    };
+    EXPECT_NE(0u, requests_of(mc_rot1));
+    EXPECT_EQ(0u, requests_of(mc_rot1));
+    EXPECT_NE(0u, requests_of(mc_hidden));
+    EXPECT_FALSE(WIN_cursor_is_visible());
+    EXPECT_EQ(0u, requests_of(mc_hidden));
+    EXPECT_NE(0u, requests_of(mc_handle));
+    EXPECT_TRUE(WIN_cursor_is_visible());
+    EXPECT_NE(0u, requests_of(mc_handle));   // again every frame
+    EXPECT_NE(0u, requests_of(mc_default));
+    EXPECT_EQ(0u, requests_of(mc_default));
+
+    help.free_cursors();
+    WIN_ogl_window_destroy(w);
+    XSync(dpy, False);
+}
