@@ -1,0 +1,169 @@
+// The folder and file choosers: GTK 3 and GTK 2 as this machine has them,
+// driven by xdotool once their dialog is on the screen; a library list
+// without GTK, or whose library lacks an entry point, for the fall-back to
+// the in-window chooser. Each case runs in a child process: GTK, once
+// loaded and initialised, stays so for the process, and GTK 2 and GTK 3
+// cannot share one.
+#include "display_fixture.h"
+#include "standin_calls.h"
+#include "test_support.h"
+
+#include "WIN_choosers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace halden_test;
+
+namespace {
+
+int count_of(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Waits for the dialog titled `title`, gives it the focus and types `keys`
+// (xdotool words: "type <text>", "key Return" ...). On its own thread, as
+// the dialog runs modally on the calling one.
+class dialog_driver {
+public:
+    dialog_driver(const std::string& title, const std::vector<std::string>& steps)
+    {
+        std::string script = "id=$(timeout 120 xdotool search --sync --name '^" + title + "$' | head -n 1)\n"
+                             "[ -n \"$id\" ] || { echo 'no dialog'; exit 1; }\n"
+                             "xdotool windowfocus --sync \"$id\"\n";
+        for (const std::string& s : steps) script += "xdotool " + s + "\n";
+        thread_ = std::thread([script] {
+            std::string command = "sh -c '" + quote(script) + "' >&2";
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "dialog driver failed\n");
+        });
+    }
+    ~dialog_driver() { thread_.join(); }
+
+private:
+    static std::string quote(const std::string& s)
+    {
+        std::string out;
+        for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out;
+    }
+    std::thread thread_;
+};
+
+void print_result(const char* what, char* chosen)
+{
+    std::printf("%s: %s\n", what, chosen ? chosen : "(null)");
+    std::free(chosen);
+}
+
+} // namespace
+
+TEST(X11Chooser, Gtk3FolderDialogReturnsTheTypedFolderOrNothing)
+{
+    temp_dir dir;
+    const std::string folder = dir / "picked folder";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    child_result c = run_in_child([&] {
+        {
+            dialog_driver drive("Pick one", {"type --delay 30 '" + folder + "/'", "key --delay 300 Return",
+                                             "sleep 1", "key Return"});
+            print_result("first", WIN_pick_folder("Pick one", "A label", "Choose", dir.path().c_str()));
+        }
+        {
+            dialog_driver drive("Pick again", {"key Escape"});
+            print_result("second", WIN_pick_folder("Pick again", "A label", "Choose", dir.path().c_str()));
+        }
+    });
+    ASSERT_EQ(0, c.status) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "Trying 'libgtk-3.so.0'\n")) << "loaded once for both requests:\n" << c.out;
+    EXPECT_EQ(0, count_of(c.out, "Trying 'libgtk-x11-2.0.so.0'")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "first: " + folder + "\n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "second: (null)\n")) << c.out;
+}
+
+TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
+{
+    temp_dir dir;
+    const std::string file = dir / "a file.txt";
+    write_file(file, "x");
+    child_result c = run_in_child([&] {
+        std::string path = "unchanged";
+        {
+            dialog_driver drive("Open it", {"key Escape"});
+            WIN_get_file_path_to_open("Open it", "Open", 0, path);
+        }
+        std::printf("cancelled: %s\n", path.c_str());
+        {
+            dialog_driver drive("Open it", {"type --delay 30 '" + file + "'", "key --delay 300 Return"});
+            WIN_get_file_path_to_open("Open it", "Open", 0, path);
+        }
+        std::printf("chosen: %s\n", path.c_str());
+    });
+    ASSERT_EQ(0, c.status) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "cancelled: unchanged\n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "chosen: " + file + "\n")) << c.out;
+}
+
+TEST(X11Chooser, OnlyGtk2ShowsTheGtk2Dialog)
+{
+    temp_dir dir;
+    child_result c = run_in_child([&] {
+        GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-x11-2.0.so.0"});
+        dialog_driver drive("Pick with two", {"key Escape"});
+        print_result("picked", WIN_pick_folder("Pick with two", "", "Choose", dir.path().c_str()));
+    });
+    ASSERT_EQ(0, c.status) << c.out;
+    const size_t first = c.out.find("Trying 'libgtk-halden-absent.so.0'\n");
+    const size_t second = c.out.find("Trying 'libgtk-x11-2.0.so.0'\n");
+    ASSERT_NE(std::string::npos, first) << c.out;
+    EXPECT_LT(first, second) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "picked: (null)\n")) << c.out;
+    EXPECT_EQ(0, count_of(c.out, "dialog driver failed")) << "the GTK 2 dialog was found:\n" << c.out;
+}
+
+TEST(Chooser, WithoutGtkFoldersGoToTheInWindowChooserAndFilesFail)
+{
+    child_result c = run_in_child([] {
+        GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-halden-absent-2.so.0"});
+        std::vector<std::string> calls;
+        standin_calls_record(&calls);
+        print_result("first", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
+        print_result("second", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
+        std::string folder = "unchanged";
+        WIN_get_folder_path_to_open_or_save_to("Pick", "Choose", 0, folder);
+        std::string file = "unchanged";
+        WIN_get_file_path_to_open("Open", "Open", 0, file);
+        std::vector<std::string> files;
+        std::printf("multi %d %zu\n", int(WIN_get_multi_file_path_from_user("Open", "Open", 0, files)), files.size());
+        standin_calls_record(nullptr);
+        for (const std::string& call : calls) std::printf("call %s\n", call.c_str());
+        std::printf("folder %s file %s\n", folder.c_str(), file.c_str());
+    });
+    ASSERT_EQ(0, c.status) << c.out;
+    // every request tries both libraries again
+    EXPECT_EQ(5, count_of(c.out, "Trying 'libgtk-halden-absent.so.0'\nTrying 'libgtk-halden-absent-2.so.0'\n"))
+        << c.out;
+    EXPECT_EQ(2, count_of(c.out, "call LIN_WIN_installer_folder_chooser 999 1 /tmp/start here/\n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "call LIN_WIN_installer_folder_chooser 999 1 \n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "first: (null)\n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "second: (null)\n")) << c.out;
+    EXPECT_EQ(2, count_of(c.out, "gtk_init_check failed to initilaize GTK+\n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "multi 0 0\n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "folder unchanged file unchanged\n")) << c.out;
+}
+
+TEST(Chooser, ALibraryWithoutAnEntryPointIsRefused)
+{
+    child_result c = run_in_child([] {
+        GTK_set_library_names({"libdbus-1.so.3"});
+        print_result("picked", WIN_pick_folder("Pick", "", "Choose", "/tmp/"));
+    });
+    ASSERT_EQ(0, c.status) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "Trying 'libdbus-1.so.3'\nCouldn't load symbol 'gtk_init_check': ")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "picked: (null)\n")) << c.out;
+}
