@@ -59,6 +59,13 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
+int count_of(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 std::string run_command(const std::string& command)
 {
     std::string out;

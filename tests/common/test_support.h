@@ -37,6 +37,9 @@ private:
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 
+// How many times part occurs in text, overlapping occurrences counted.
+int count_of(const std::string& text, const std::string& part);
+
 // Runs a shell command and returns its standard output; for comparing with
 // standard tools (md5sum, base64, unzip ...). Fails the test on a non-zero exit.
 std::string run_command(const std::string& command);

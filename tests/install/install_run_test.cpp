@@ -21,6 +21,7 @@
 
 namespace {
 
+using halden_test::count_of;
 using halden_test::make_sample_release;
 using halden_test::mirror_server;
 using halden_test::run_command;
@@ -143,13 +144,6 @@ std::vector<std::string> part_files_below(const std::string& root)
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
         if (e.path().filename().string().rfind(".halden-part-", 0) == 0) found.push_back(e.path());
     return found;
-}
-
-int count_of(const std::string& text, const std::string& needle)
-{
-    int n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
 }
 
 // Every entry of a tree with its kind, permission bits and, for files, the

@@ -20,14 +20,7 @@ using namespace halden_test;
 
 namespace {
 
-int count_of(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-// Waits for the dialog titled `title`, gives it the focus and types `keys`
+// Waits for the dialog titled `title`, gives it the focus and runs `steps`
 // (xdotool words: "type <text>", "key Return" ...). On its own thread, as
 // the dialog runs modally on the calling one.
 class dialog_driver {

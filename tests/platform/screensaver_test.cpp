@@ -25,13 +25,6 @@ using namespace halden_test;
 
 namespace {
 
-int count_of(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 bool in_order(const std::string& text, const std::vector<std::string>& parts)
 {
     size_t at = 0;

@@ -27,13 +27,6 @@ bool contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-int count_of(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 } // namespace
 
 TEST(X11MainWindow, DesktopSeesItsNameClassSizeHintsAndProtocols)
