@@ -1,10 +1,12 @@
 // The folder and file choosers: GTK 3 and GTK 2 as this machine has them,
-// driven by xdotool once their dialog is on the screen; a library list
+// driven by xdotool once their dialog is on a screen of the test's own (so
+// no other test's keys reach it); a library list
 // without GTK, or whose library lacks an entry point, for the fall-back to
 // the in-window chooser. Each case runs in a child process: GTK, once
 // loaded and initialised, stays so for the process, and GTK 2 and GTK 3
 // cannot share one.
 #include "display_fixture.h"
+#include "private_xvfb.h"
 #include "standin_calls.h"
 #include "test_support.h"
 
@@ -61,7 +63,10 @@ TEST(X11Chooser, Gtk3FolderDialogReturnsTheTypedFolderOrNothing)
     temp_dir dir;
     const std::string folder = dir / "picked folder";
     ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    private_xvfb screen;
+    ASSERT_FALSE(screen.name().empty());
     child_result c = run_in_child([&] {
+        setenv("DISPLAY", screen.name().c_str(), 1);
         {
             dialog_driver drive("Pick one", {"type --delay 30 '" + folder + "/'", "key --delay 300 Return",
                                              "sleep 1", "key Return"});
@@ -84,7 +89,10 @@ TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
     temp_dir dir;
     const std::string file = dir / "a file.txt";
     write_file(file, "x");
+    private_xvfb screen;
+    ASSERT_FALSE(screen.name().empty());
     child_result c = run_in_child([&] {
+        setenv("DISPLAY", screen.name().c_str(), 1);
         std::string path = "unchanged";
         {
             dialog_driver drive("Open it", {"key Escape"});
@@ -105,7 +113,10 @@ TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
 TEST(X11Chooser, OnlyGtk2ShowsTheGtk2Dialog)
 {
     temp_dir dir;
+    private_xvfb screen;
+    ASSERT_FALSE(screen.name().empty());
     child_result c = run_in_child([&] {
+        setenv("DISPLAY", screen.name().c_str(), 1);
         GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-x11-2.0.so.0"});
         dialog_driver drive("Pick with two", {"key Escape"});
         print_result("picked", WIN_pick_folder("Pick with two", "", "Choose", dir.path().c_str()));
