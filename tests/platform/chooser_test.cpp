@@ -33,6 +33,19 @@ public:
                              "[ -n \"$id\" ] || { echo 'no dialog'; exit 1; }\n"
                              "xdotool windowfocus --sync \"$id\"\n";
         for (const std::string& s : steps) script += "xdotool " + s + "\n";
+        // Keys typed into a busy dialog can be lost to its completion popup;
+        // a dialog still open after its steps is cancelled, so the case fails
+        // (and may be tried again) instead of waiting forever.
+        script += "for i in $(seq 1 60); do xdotool search --name '^" + title +
+                  "$' >/dev/null 2>&1 || exit 0; sleep 0.5; done\n"
+                  "echo 'dialog still open, cancelled'\n"
+                  // the first Escape may only close a search or location popup
+                  "for i in $(seq 1 40); do\n"
+                  "  w=$(xdotool search --name '^" + title + "$' | head -n 1)\n"
+                  "  [ -n \"$w\" ] || exit 1\n"
+                  "  xdotool windowfocus \"$w\" key Escape; sleep 0.5\n"
+                  "done\n"
+                  "exit 1\n";
         thread_ = std::thread([script] {
             std::string command = "sh -c '" + quote(script) + "' >&2";
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "dialog driver failed\n");
@@ -50,6 +63,26 @@ private:
     std::thread thread_;
 };
 
+// A case whose typed keys went astray on a loaded machine is run again, up
+// to three times, each in a fresh child on a fresh screen.
+template <class Body>
+child_result run_dialog_case(Body body, const std::vector<std::string>& wanted)
+{
+    child_result c;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        private_xvfb screen;
+        if (screen.name().empty()) continue;
+        c = run_in_child([&] {
+            setenv("DISPLAY", screen.name().c_str(), 1);
+            body();
+        });
+        bool all = c.status == 0;
+        for (const std::string& w : wanted) all = all && count_of(c.out, w) == 1;
+        if (all) break;
+    }
+    return c;
+}
+
 void print_result(const char* what, char* chosen)
 {
     std::printf("%s: %s\n", what, chosen ? chosen : "(null)");
@@ -63,10 +96,7 @@ TEST(X11Chooser, Gtk3FolderDialogReturnsTheTypedFolderOrNothing)
     temp_dir dir;
     const std::string folder = dir / "picked folder";
     ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-    private_xvfb screen;
-    ASSERT_FALSE(screen.name().empty());
-    child_result c = run_in_child([&] {
-        setenv("DISPLAY", screen.name().c_str(), 1);
+    child_result c = run_dialog_case([&] {
         {
             dialog_driver drive("Pick one", {"type --delay 30 '" + folder + "/'", "key --delay 300 Return",
                                              "sleep 1", "key Return"});
@@ -76,7 +106,7 @@ TEST(X11Chooser, Gtk3FolderDialogReturnsTheTypedFolderOrNothing)
             dialog_driver drive("Pick again", {"key Escape"});
             print_result("second", WIN_pick_folder("Pick again", "A label", "Choose", dir.path().c_str()));
         }
-    });
+    }, {"first: " + folder + "\n", "second: (null)\n"});
     ASSERT_EQ(0, c.status) << c.out;
     EXPECT_EQ(1, count_of(c.out, "Trying 'libgtk-3.so.0'\n")) << "loaded once for both requests:\n" << c.out;
     EXPECT_EQ(0, count_of(c.out, "Trying 'libgtk-x11-2.0.so.0'")) << c.out;
@@ -89,10 +119,7 @@ TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
     temp_dir dir;
     const std::string file = dir / "a file.txt";
     write_file(file, "x");
-    private_xvfb screen;
-    ASSERT_FALSE(screen.name().empty());
-    child_result c = run_in_child([&] {
-        setenv("DISPLAY", screen.name().c_str(), 1);
+    child_result c = run_dialog_case([&] {
         std::string path = "unchanged";
         {
             dialog_driver drive("Open it", {"key Escape"});
@@ -104,7 +131,7 @@ TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
             WIN_get_file_path_to_open("Open it", "Open", 0, path);
         }
         std::printf("chosen: %s\n", path.c_str());
-    });
+    }, {"cancelled: unchanged\n", "chosen: " + file + "\n"});
     ASSERT_EQ(0, c.status) << c.out;
     EXPECT_EQ(1, count_of(c.out, "cancelled: unchanged\n")) << c.out;
     EXPECT_EQ(1, count_of(c.out, "chosen: " + file + "\n")) << c.out;
