@@ -127,13 +127,14 @@ const char* own_text_of(own_err_value value)
     case own_exe_no_mz: return nullptr;
     case own_exe_no_pe: return nullptr;
     case own_corrupt_contents: return "The installed file has corrupt contents.";
+    case own_movie_frame_failed: return "A frame of the movie could not be compressed.";
     }
     return nullptr;
 }
 
 const char* own_text(int32_t value)
 {
-    if (value < own_zip_open_failed || value > own_corrupt_contents || value == 20015) return nullptr;
+    if (value < own_zip_open_failed || value > own_last_err || value == 20015) return nullptr;
     return own_text_of(own_err_value(value));
 }
 

@@ -66,7 +66,10 @@ enum own_err_value : int32_t {
     own_exe_no_pe           = 20014, // no text: shown as Error 7:20014
     // 20015: never assigned
     own_corrupt_contents    = 20016,
+    own_movie_frame_failed  = 20017,
 };
+
+constexpr own_err_value own_last_err = own_movie_frame_failed;
 
 constexpr err_code_t make_own_err(own_err_value v) { return make_err(err_domain_own, v); }
 

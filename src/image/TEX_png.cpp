@@ -333,7 +333,16 @@ bool nuke_ext(std::string& path)
 
 bool TEX_save_png(const std::string& path_in, const TEX_image_desc& desc, const unsigned char* bytes)
 {
-    write_job job{nullptr, &desc, bytes, 1, PNG_COLOR_TYPE_GRAY};
+    std::string path = path_in;
+    set_path_to_full(path);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    return TEX_write_png(file, path, desc, bytes);
+}
+
+bool TEX_write_png(FILE* file, const std::string& path, const TEX_image_desc& desc, const unsigned char* bytes)
+{
+    write_job job{file, &desc, bytes, 1, PNG_COLOR_TYPE_GRAY};
     switch (desc.format) {
     case GL_RGB:
         job.channels = 3;
@@ -345,14 +354,9 @@ bool TEX_save_png(const std::string& path_in, const TEX_image_desc& desc, const 
         break;
     case GL_ALPHA: break;
     default:
-        raise_alert("Illegal pixel format for png-write.", path_in.c_str(), "", ZAZOVO_alert_assert, __LINE__);
+        raise_alert("Illegal pixel format for png-write.", path.c_str(), "", ZAZOVO_alert_assert, __LINE__);
         break;
     }
-    std::string path = path_in;
-    set_path_to_full(path);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    job.file = file;
     png_context ctx{path.c_str(), nullptr};
 
     int ok = 0;

@@ -9,6 +9,7 @@
 #include "OGL_normal_mode.h"
 #include "TEX_image_desc.h"
 
+#include <cstdio>
 #include <string>
 
 class xmap_class;
@@ -51,5 +52,8 @@ bool nuke_ext(std::string& path);
 // GL_RGB, GL_RGBA or GL_ALPHA bytes, bottom row first, with gAMA 1 / display
 // gamma. A failed write returns false and leaves no file behind.
 bool TEX_save_png(const std::string& path, const TEX_image_desc& desc, const unsigned char* bytes);
+// The same into a file the caller created (path is its full name, for
+// messages and for removing it after a failure); closes the file.
+bool TEX_write_png(FILE* file, const std::string& path, const TEX_image_desc& desc, const unsigned char* bytes);
 // 4 channels: RGBA, anything else RGB; rows without padding.
 bool write_png_to_disk(std::string path, int width, int height, int channels, const unsigned char* bytes);

@@ -5,11 +5,11 @@
 #include "UTL_interaction.h"
 #include "UTL_runloop.h"
 #include "WIN_app.h"
-#include "image_standin.h"
 #include "imui_standin.h"
 #include "mnw.h"
 #include "keys.h"
 #include "prof.h"
+#include "qtim.h"
 #include "wins.h"
 #include "xtim.h"
 

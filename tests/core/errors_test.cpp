@@ -76,7 +76,8 @@ TEST(ErrorCodes, TextsByDomain)
         {"own corrupt contents", 0x70004E30, "The installed file has corrupt contents."},
         {"own without text", 0x70004E2D, "Error 7:20013"},
         {"own 20015", 0x70004E2F, "Error 7:20015"},
-        {"own 20017", 0x70004E31, "Error 7:20017"},
+        {"own movie frame", 0x70004E31, "A frame of the movie could not be compressed."},
+        {"own 20018", 0x70004E32, "Error 7:20018"},
         {"domain 0", 0x00000005, "Error 0:5"},
         {"domain 3", 0x30000005, "Error 3:5"},
         {"domain 15 negative", 0xFFFFFFFF, "Error 15:-1"},
@@ -96,9 +97,9 @@ TEST(ErrorCodes, CurlDomainUsesLibcurlText)
 
 TEST(ErrorCodes, EveryOwnCodeWithTextIsDistinct)
 {
-    // 20001..20016 but 20013-20015 have texts, and no two share one
+    // 20001 to the last but 20013-20015 have texts, and no two share one
     std::vector<std::string> seen;
-    for (int v = 20001; v <= 20016; ++v) {
+    for (int v = 20001; v <= own_last_err; ++v) {
         std::string t = error_str(make_err(err_domain_own, v));
         bool textless = (v >= 20013 && v <= 20015);
         SCOPED_TRACE(v);

@@ -12,7 +12,7 @@
 #include "OGL_viewport.h"
 #include "UTL_log.h"
 #include "colr.h"
-#include "image_standin.h"
+#include "qtim.h"
 #include "wins.h"
 #include "xtim.h"
 
