@@ -5,6 +5,7 @@
 // and failures that neither end the process nor write past the buffer.
 #include "avi_reader.h"
 #include "image_fixture.h"
+#include "jpeg_check.h"
 #include "test_support.h"
 
 #include "WIN_avi_compressor.h"
@@ -13,11 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csetjmp>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <jpeglib.h>
 #include <memory>
 #include <vector>
 
@@ -238,58 +236,6 @@ TEST_F(AviWriter, HeadersThatCannotBeWrittenLeaveNoFile)
 
 namespace {
 
-struct decoded {
-    bool ok = false;
-    bool progressive = true;
-    int width = 0, height = 0, components = 0;
-    std::vector<unsigned char> rgb;
-};
-
-struct decode_error {
-    jpeg_error_mgr pub;
-    std::jmp_buf back;
-};
-
-decoded decode_jpeg(const unsigned char* data, size_t size)
-{
-    decoded out;
-    jpeg_decompress_struct cinfo;
-    decode_error err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<decode_error*>(c->err)->back, 1); };
-    if (setjmp(err.back)) {
-        jpeg_destroy_decompress(&cinfo);
-        out.ok = false;
-        return out;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    out.progressive = cinfo.progressive_mode;
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    out.width = int(cinfo.output_width);
-    out.height = int(cinfo.output_height);
-    out.components = cinfo.output_components;
-    out.rgb.resize(size_t(out.width) * out.height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.rgb.data() + size_t(cinfo.output_scanline) * out.width * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    out.ok = true;
-    return out;
-}
-
-double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
-    const double mse = sum / double(a.size());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
 // A smooth picture with a hard-edged block: top row first, RGB.
 std::vector<unsigned char> test_picture(int w, int h)
 {
@@ -318,9 +264,9 @@ TEST(AviCompressor, MakesBaselineJpegThatDecodesCloseToTheSource)
         std::vector<unsigned char> out(size_t(w) * h * 3);
         const int n = WIN_avi_compressor_compress(c.get(), src.data(), out.data());
         ASSERT_GT(n, 0);
-        const decoded d = decode_jpeg(out.data(), size_t(n));
+        const decoded_jpeg d = decode_jpeg(out.data(), size_t(n));
         ASSERT_TRUE(d.ok);
-        EXPECT_FALSE(d.progressive);
+        EXPECT_TRUE(d.baseline);
         EXPECT_EQ(w, d.width);
         EXPECT_EQ(h, d.height);
         EXPECT_GT(psnr(src, d.rgb), quality == 10 ? 24.0 : 30.0);

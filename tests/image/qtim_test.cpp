@@ -5,10 +5,9 @@
 // private installation folder.
 #include "avi_reader.h"
 #include "gl_recorder.h"
+#include "jpeg_check.h"
 #include "test_support.h"
 
-#include "FILE_paths.h"
-#include "OGL_extensions.h"
 #include "OGL_legacy.h"
 #include "OGL_shader.h"
 #include "OGL_sub_vbo.h"
@@ -17,17 +16,15 @@
 #include "UTL_log.h"
 #include "async_avi_writer.h"
 #include "qtim.h"
-#include "tman.h"
 #include "wins.h"
 #include "xtim.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -139,24 +136,10 @@ namespace {
 // Mean red, green and blue of a JPEG frame.
 std::array<double, 3> mean_colour(const std::string& jpeg)
 {
+    const decoded_jpeg d = decode_jpeg(jpeg.data(), jpeg.size());
     std::array<double, 3> sum{};
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    std::vector<unsigned char> row(size_t(cinfo.output_width) * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW p = row.data();
-        jpeg_read_scanlines(&cinfo, &p, 1);
-        for (size_t i = 0; i < row.size(); ++i) sum[i % 3] += row[i];
-    }
-    const double n = double(cinfo.output_width) * cinfo.output_height;
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    for (size_t i = 0; i < d.rgb.size(); ++i) sum[i % 3] += d.rgb[i];
+    const double n = std::max(1.0, double(d.rgb.size() / 3));
     return {sum[0] / n, sum[1] / n, sum[2] / n};
 }
 

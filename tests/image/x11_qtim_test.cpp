@@ -3,23 +3,20 @@
 // AVI checked with the test's reader and its frames with libjpeg and djpeg;
 // a screenshot compared with what the X server shows after the swap.
 #include "avi_reader.h"
+#include "jpeg_check.h"
 #include "pixel_window.h"
 #include "test_support.h"
 
-#include "OGL_state.h"
 #include "THREAD_layer.h"
 #include "UTL_app_info.h"
 #include "UTL_log.h"
 #include "async_avi_writer.h"
 #include "qtim.h"
-#include "tman.h"
 #include "xtim.h"
 
 #include <X11/Xlib.h>
-#include <cmath>
 #include <cstdio>
-#include <jpeglib.h>
-#include <png.h>
+#include <algorithm>
 #include <vector>
 
 using namespace halden_test;
@@ -97,38 +94,6 @@ protected:
     window_settings_guard settings;
 };
 
-struct jpeg_frame {
-    int width = 0, height = 0;
-    bool baseline = false;
-    long warnings = -1;
-    std::vector<unsigned char> rgb;
-};
-
-jpeg_frame decode(const std::string& data)
-{
-    jpeg_frame out;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    out.baseline = !cinfo.progressive_mode && !cinfo.arith_code;
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    out.width = int(cinfo.output_width);
-    out.height = int(cinfo.output_height);
-    out.rgb.resize(size_t(out.width) * out.height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.rgb.data() + size_t(cinfo.output_scanline) * out.width * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    out.warnings = err.num_warnings;
-    jpeg_destroy_decompress(&cinfo);
-    return out;
-}
-
 // The window halved in both directions by averaging 2 x 2 blocks, which is
 // what bilinear filtering at exactly half size samples.
 std::vector<unsigned char> halve(const std::vector<unsigned char>& px, int pw, int ph)
@@ -144,14 +109,6 @@ std::vector<unsigned char> halve(const std::vector<unsigned char>& px, int pw, i
                 out[(size_t(y) * ow + x) * 3 + c] = uint8_t((sum + 2) / 4);
             }
     return out;
-}
-
-double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
-    const double mse = sum / double(a.size());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 // Mean x of the pixels that are clearly the rectangle's red.
@@ -211,7 +168,8 @@ TEST_F(X11Movie, FortyFramesOfAMovingRectangleMakeAWellFormedMjpegMovie)
     for (size_t i = 0; i < avi.frames.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ("00dc", avi.frames[i].code);
-        const jpeg_frame frame = decode(avi.frames[i].data);
+        const decoded_jpeg frame = decode_jpeg(avi.frames[i].data.data(), avi.frames[i].data.size());
+        ASSERT_TRUE(frame.ok);
         EXPECT_EQ(0, frame.warnings);
         EXPECT_TRUE(frame.baseline);
         ASSERT_EQ(320, frame.width);
