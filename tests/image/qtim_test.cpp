@@ -203,11 +203,7 @@ TEST_F(Movie, WriterErrorShowsOneAlertAndStopsOnceEveryBufferAndTheMarkerAreBack
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_GE(frames, 4 + 1);
     EXPECT_EQ(nullptr, qtim_avi_writer());
-    size_t alerts = 0;
-    for (size_t at = said.find("Video recording has been halted"); at != std::string::npos;
-         at = said.find("Video recording has been halted", at + 1))
-        ++alerts;
-    EXPECT_EQ(1u, alerts) << said;
+    EXPECT_EQ(1, count_of(said, "Video recording has been halted")) << said;
     EXPECT_EQ(logged + 1, log_lines_with("Recording halted due to error: "));
 }
 
