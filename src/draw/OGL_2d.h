@@ -6,7 +6,17 @@
 // add the current panel's origin (wins). Pixel-wide lines sit on pixel
 // centres (+0.5). Thread of the window's GL context only; g_vbo must be
 // initialised and lookup_sin/lookup_cos filled.
+// The textured quads cut controls from the interface sheets: the same
+// colour and alpha rules, their own render state, and the texture of a
+// texture-manager reference on unit 0.
+// [SECTION] shapes
+// [SECTION] textured quads
 #pragma once
+
+#include "OGL_legacy.h"
+
+// ---------------------------------------------------------------------------
+// [SECTION] shapes
 
 void OGL_fillrect(int slot, float alpha, float x, float y, float width, float height);
 // The last argument has no effect.
@@ -28,3 +38,18 @@ void OGL_plot_back_col();
 // the rectangle inset by half a pixel; the box is not clamped.
 void OGL_draw_rounded_box(const int rect[4], int radius, int slot, float alpha);
 void OGL_draw_rounded_border(const int rect[4], int radius, int slot, float alpha);
+
+// ---------------------------------------------------------------------------
+// [SECTION] textured quads
+// Each corner is x, y, s, t; the texture coordinate is set before its
+// vertex. A ref of 0 or less binds nothing: the quad takes whatever unit 0
+// holds. A ref above 0 that names no texture is the texture manager's
+// caller error. Leaves the render state, colour, texture coordinate and
+// unit 0's binding behind.
+void OGL_2dquad(int ref, int slot, float alpha, float x1, float y1, float s1, float t1, float x2, float y2, float s2,
+                float t2, float x3, float y3, float s3, float t3, float x4, float y4, float s4, float t4,
+                int texture_units, ogl_al_mode alpha_mode);
+// The rectangle from (x, y), width x height, with texture (s, t) to
+// (s + ds, t + dt), lower left first and clockwise; one texture unit.
+void OGL_2dquad_d(int ref, int slot, float alpha, float x, float y, float s, float t, float width, float height,
+                  float ds, float dt, ogl_al_mode alpha_mode);
