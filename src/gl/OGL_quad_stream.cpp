@@ -31,6 +31,7 @@ OGL_quad_stream::OGL_quad_stream()
 OGL_quad_stream::~OGL_quad_stream()
 {
     OGL_context* ctx = OGL_current_ctx();
+    if (!ctx) return;   // outlived its context (the process's end): the names went with it
     if (ctx->bound_array_buffer) {
         glExt.glBindBuffer(GL_ARRAY_BUFFER, 0);
         ctx->bound_array_buffer = 0;

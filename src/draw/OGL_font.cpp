@@ -1,0 +1,600 @@
+// OGL_font: faces, the glyph cache and its atlas, the atlas texture, the
+// line metrics and the GL set-up of text quads.
+// [SECTION] shared state
+// [SECTION] faces
+// [SECTION] the font's life
+// [SECTION] the glyph cache
+// [SECTION] metrics
+// [SECTION] the atlas texture and GL set-up
+#include "OGL_font.h"
+
+#include "OGL_compat.h"
+#include "OGL_context.h"
+#include "OGL_extensions.h"
+#include "OGL_immediate.h"
+#include "OGL_quad_stream.h"
+#include "OGL_shader_conditional.h"
+#include "UTL_app_info.h"
+#include "UTL_log.h"
+#include "UTL_memory.h"
+#include "UTL_resource.h"
+#include "UTL_stat.h"
+#include "UTL_translate.h"
+#include "ZAZOVO_alert.h"
+#include "colr.h"
+#include "tman.h"
+#include "xmap.h"
+
+#include FT_GLYPH_H
+#include FT_STROKER_H
+#include FT_BITMAP_H
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// [SECTION] shared state
+
+UTL_stat g_font_tex_mem("font/tex_mem", stat_type_total, 0.0f);
+
+FT_Library OGL_font::sLibrary = nullptr;
+unsigned char OGL_font::s_font_gamma[256];
+
+namespace {
+
+// Made on first use, so they go at exit before the program registry they
+// belong to.
+std::unique_ptr<OGL_shader_conditional>& shader_slot()
+{
+    static std::unique_ptr<OGL_shader_conditional> font_shader;
+    return font_shader;
+}
+
+std::unique_ptr<OGL_quad_stream>& stream_slot()
+{
+    static std::unique_ptr<OGL_quad_stream> s_data;
+    return s_data;
+}
+
+// FreeType's "invalid character code": what a code point no face maps gets.
+constexpr int k_err_missing = 17;
+constexpr int k_lang_russian = 3;
+// Texture options of the atlas by bytes a texel: alpha, red-green, RGBA;
+// each with edge clamping, no mipmaps, linear filtering, full resolution
+// and no complaint about sides that are not powers of two.
+constexpr unsigned k_flags_alpha = 0x220C03, k_flags_rg = 0x220C0A, k_flags_rgba = 0x220C02;
+
+enum font_uniform { u_mvp_matrix = 0, u_tex = 1 };
+const char* const k_uniforms[] = {"u_mvp_matrix", "u_tex", nullptr};
+const OGL_conditional_t k_flags[] = {{"BORDER", 2}, {nullptr, 0}};
+
+const struct font_gamma_init {
+    font_gamma_init()
+    {
+        OGL_font::s_font_gamma[0] = 0;
+        for (int i = 1; i < 256; ++i)
+            OGL_font::s_font_gamma[i] = static_cast<unsigned char>(std::pow(float(i) / 255.0f, 0.8f) * 255.0f);
+    }
+} s_font_gamma_init;
+
+void fatal(const char* title, const std::string& path, const char* line3)
+{
+    ZAZOVO_ALERT(UTL_translate_string(title), path, line3[0] ? UTL_translate_string(line3) : std::string(), "",
+                 ZAZOVO_alert_stop);
+}
+
+// The library on first use; a failure is fatal.
+bool library_ready()
+{
+    if (OGL_font::sLibrary) return true;
+    if (FT_Init_FreeType(&OGL_font::sLibrary) == 0) return true;
+    OGL_font::sLibrary = nullptr;
+    ZAZOVO_ALERT(UTL_translate_string("Unable to initialize freetype."), "", "", "", ZAZOVO_alert_stop);
+    return false;
+}
+
+// A glyph image released on every path.
+struct glyph_holder {
+    FT_Glyph glyph = nullptr;
+    ~glyph_holder()
+    {
+        if (glyph) FT_Done_Glyph(glyph);
+    }
+};
+
+// A rendered glyph image as 8-bit coverage, bottom row first, rows `width`
+// bytes apart, through the coverage table: what the effects take.
+struct flipped_bitmap {
+    std::vector<unsigned char> bytes;
+    FT_Bitmap bitmap{};
+    int bounds[4] = {};   // x0, y0, x1, y1 from the pen, y up
+};
+
+// Any pixel mode to 8-bit coverage 0..255, rows from the top, tight.
+bool coverage_of(const FT_Bitmap& src, std::vector<unsigned char>& out)
+{
+    const int w = int(src.width), h = int(src.rows);
+    out.assign(size_t(w) * size_t(h), 0);
+    if (w == 0 || h == 0) return true;
+    if (src.pixel_mode == FT_PIXEL_MODE_GRAY && src.num_grays == 256) {
+        const int pitch = src.pitch;
+        for (int t = 0; t < h; ++t) {
+            const unsigned char* row = pitch >= 0 ? src.buffer + size_t(t) * pitch
+                                                  : src.buffer + size_t(h - 1 - t) * size_t(-pitch);
+            std::memcpy(&out[size_t(t) * w], row, size_t(w));
+        }
+        return true;
+    }
+    // Embedded strikes may be 1, 2 or 4 bits a pixel, or colour.
+    FT_Bitmap conv;
+    FT_Bitmap_Init(&conv);
+    if (FT_Bitmap_Convert(OGL_font::sLibrary, &src, &conv, 1) != 0 || int(conv.width) != w || int(conv.rows) != h) {
+        FT_Bitmap_Done(OGL_font::sLibrary, &conv);
+        return false;
+    }
+    const int grays = src.pixel_mode == FT_PIXEL_MODE_BGRA ? 256 : std::max(2, int(conv.num_grays));
+    for (int t = 0; t < h; ++t) {
+        const unsigned char* row = conv.pitch >= 0 ? conv.buffer + size_t(t) * conv.pitch
+                                                   : conv.buffer + size_t(h - 1 - t) * size_t(-conv.pitch);
+        for (int j = 0; j < w; ++j) out[size_t(t) * w + j] = static_cast<unsigned char>(row[j] * 255 / (grays - 1));
+    }
+    FT_Bitmap_Done(OGL_font::sLibrary, &conv);
+    return true;
+}
+
+// Renders the held glyph image in place and keeps it flipped and mapped.
+FT_Error render_flipped(glyph_holder& g, flipped_bitmap& out)
+{
+    if (FT_Error e = FT_Glyph_To_Bitmap(&g.glyph, FT_RENDER_MODE_NORMAL, nullptr, 1)) return e;
+    const auto* bg = reinterpret_cast<FT_BitmapGlyph>(g.glyph);
+    const int w = int(bg->bitmap.width), h = int(bg->bitmap.rows);
+    std::vector<unsigned char> top_first;
+    if (!coverage_of(bg->bitmap, top_first)) return FT_Err_Unimplemented_Feature;
+    out.bytes.resize(top_first.size());
+    for (int i = 0; i < h; ++i) {
+        const unsigned char* src = &top_first[size_t(h - 1 - i) * w];
+        unsigned char* dst = &out.bytes[size_t(i) * w];
+        for (int j = 0; j < w; ++j) dst[j] = OGL_font::s_font_gamma[src[j]];
+    }
+    out.bitmap = FT_Bitmap{};
+    out.bitmap.width = unsigned(w);
+    out.bitmap.rows = unsigned(h);
+    out.bitmap.pitch = w;
+    out.bitmap.buffer = out.bytes.empty() ? nullptr : out.bytes.data();
+    out.bitmap.num_grays = 256;
+    out.bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    out.bounds[0] = bg->left;
+    out.bounds[1] = bg->top - h;
+    out.bounds[2] = bg->left + w;
+    out.bounds[3] = bg->top;
+    return 0;
+}
+
+bool face_loaded(const std::vector<std::unique_ptr<OGL_face_info>>& faces)
+{
+    return !faces.empty() && faces.front()->face;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] faces
+
+OGL_face_info::OGL_face_info() = default;
+
+OGL_face_info::~OGL_face_info()
+{
+    clear();
+}
+
+void OGL_face_info::load(const std::string& path, float pixel_size, float slant)
+{
+    clear();   // the old face reads from the old mapping: both go together
+    if (!library_ready()) return;
+    const FT_Byte* bytes = nullptr;
+    FT_Long size = 0;
+    std::string name = path;
+    if (UTL_path_is_resource(name)) {
+        int n = 0;
+        bytes = static_cast<const FT_Byte*>(UTL_resource_get_memory(name, n));
+        size = n;
+    } else {
+        auto mapped = std::make_unique<xmap_class>(path);
+        if (mapped->begin && mapped->end > mapped->begin) {
+            bytes = reinterpret_cast<const FT_Byte*>(mapped->begin);
+            size = FT_Long(mapped->end - mapped->begin);
+            file = std::move(mapped);
+        }
+    }
+    if (!bytes) {
+        fatal("Error: unable to make font from file", path, "(We could not open the file and read its contents.)");
+        return;
+    }
+    if (FT_New_Memory_Face(OGL_font::sLibrary, bytes, size, 0, &face) != 0) {
+        face = nullptr;
+        file.reset();
+        fatal("Error: unable to make font from file", path, "(Free-type could not process the .ttf file.)");
+        return;
+    }
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(pixel_size * 64.0f), 72, 72) != 0) {
+        clear();
+        fatal("Error: unable to set char size for font", path, "");
+        return;
+    }
+    FT_Matrix m;
+    m.xx = system_info->language == k_lang_russian ? 0xE666 : 0x10000;
+    m.xy = FT_Fixed(slant * 65536.0f);
+    m.yx = 0;
+    m.yy = 0x10000;
+    FT_Set_Transform(face, &m, nullptr);
+    line_height = float(face->size->metrics.height) / 64.0f;
+    descent = -float(face->size->metrics.descender) / 64.0f;
+    ascent = float(face->size->metrics.ascender) / 64.0f;
+}
+
+void OGL_face_info::clear()
+{
+    if (face) FT_Done_Face(face);
+    face = nullptr;
+    if (file) file->close();
+    file.reset();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the font's life
+
+OGL_font::OGL_font(char_range_t range) : char_range(range)
+{
+    chars.reserve(100);
+}
+
+OGL_font::~OGL_font()
+{
+    g_font_tex_mem.value -= float(tex_height);
+    if (tex) tex->release_kill();
+}
+
+int OGL_font::atlas_width(float size, float scale, char_range_t range)
+{
+    const float factor = range == char_range_digits ? 10.0f : range == char_range_ascii ? 64.0f : 200.0f;
+    const int n = int(size * scale * factor);
+    if (n <= 1) return 64;
+    int w = 2;
+    while (w < n && w < 1024) w *= 2;
+    return std::clamp(w, 64, 1024);
+}
+
+int OGL_font::atlas_max_rows(int width, int bytes_per_texel)
+{
+    int rows = scratch_array_bytes / (width * bytes_per_texel);
+    if (glExt.max_texture_size > 0) rows = std::min(rows, glExt.max_texture_size);
+    return rows;
+}
+
+void OGL_font::clear(const std::string& file, font_fx_type effect, float ratio, float slant_, float size_,
+                     float scale_)
+{
+    size = size_;
+    scale = scale_;
+    if (!rel_assert(effect >= 0 && effect < fx_count)) effect = fx_solid;
+    fx = g_font_fx[effect];
+    fx.configure_for_ratio(&fx, ratio, int(size * scale));
+    slant = slant_;
+    library_ready();
+    g_font_tex_mem.value -= float(tex_height);
+
+    tex_width = atlas_width(size, scale, char_range);
+    tex_height = 0;
+    tex_dirty = 0;
+    chars.clear();
+    pixels.reset();
+    faces.clear();
+    pack_x = pack_y = 1;
+    pack_row_height = 0;
+    tex_bytes = fx.two_channel ? (glExt.texture_rg ? 2 : 4) : 1;
+    full_logged = false;
+
+    faces.push_back(std::make_unique<OGL_face_info>());
+    faces.back()->load(file, size * scale, slant);
+
+    // Ahead of use, in one upload: the fallback faces come later and take
+    // no part in this.
+    if (char_range < char_range_digits || char_range > char_range_full) return;
+    for (int c = 0; c <= 126; ++c) {
+        const bool wanted = char_range == char_range_digits ? (std::isdigit(c) || std::ispunct(c)) : std::isprint(c);
+        if (wanted) require_char(unsigned(c));
+    }
+}
+
+void OGL_font::clear(const std::string& file, float size_, float scale_)
+{
+    clear(file, fx_solid, 0.0f, 0.0f, size_, scale_);
+}
+
+void OGL_font::add_face(const std::string& file, float size_)
+{
+    faces.push_back(std::make_unique<OGL_face_info>());
+    faces.back()->load(file, size_ * scale, slant);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the glyph cache
+
+float OGL_font::cache_missing(unsigned code, int error)
+{
+    OGL_char_info& c = chars[code];
+    c = OGL_char_info{};
+    c.error = error;
+    return 0.0f;
+}
+
+bool OGL_font::place_cell(int w, int h, int& x, int& y)
+{
+    const int width = tex_width;
+    if (w > width - 1) return false;   // no shelf can hold it
+    int px = pack_x, py = pack_y, row = pack_row_height;
+    if (px + w > width) {
+        px = 1;
+        py += row + 1;
+        row = 0;
+    }
+    row = std::max(row, h);
+    const int rows = atlas_max_rows(width, tex_bytes);
+    if (int64_t(py) + row > rows) {
+        if (!full_logged) {
+            full_logged = true;
+            halden_log_write(halden_log_warn, "TXT",
+                             "font atlas full: %d x %d texels of %d bytes each reach the %d-row limit; "
+                             "further glyphs of this %.1f-point font are not drawn",
+                             width, tex_height, tex_bytes, rows, double(size));
+        }
+        return false;
+    }
+    pack_x = px;
+    pack_y = py;
+    pack_row_height = row;
+    if (py + row > tex_height) grow_rows(py + row);
+    x = px;
+    y = py;
+    return true;
+}
+
+void OGL_font::grow_rows(int rows)
+{
+    const size_t row_bytes = size_t(tex_width) * size_t(tex_bytes);
+    auto* grown = static_cast<unsigned char*>(malloc_retry(row_bytes * size_t(rows)));
+    const size_t old_bytes = row_bytes * size_t(tex_height);
+    if (pixels) std::memcpy(grown, pixels.get(), old_bytes);
+    std::memset(grown + old_bytes, 0, row_bytes * size_t(rows) - old_bytes);
+    pixels.reset(grown);
+    g_font_tex_mem.value += float(rows - tex_height);
+    tex_height = rows;
+}
+
+float OGL_font::require_char(unsigned code)
+{
+    if (code == 9) return 0.0f;
+    if (auto it = chars.find(code); it != chars.end()) return it->second.advance;
+
+    FT_Face from = nullptr;
+    FT_UInt index = 0;
+    int last_error = 0;
+    for (const auto& f : faces) {
+        if (!f->face) continue;
+        index = FT_Get_Char_Index(f->face, code);
+        if (index == 0) continue;
+        if (const FT_Error e = FT_Load_Char(f->face, code, FT_LOAD_TARGET_LIGHT)) {
+            last_error = e;
+            continue;
+        }
+        from = f->face;
+        break;
+    }
+    if (!from) return cache_missing(code, last_error ? last_error : k_err_missing);
+
+    glyph_holder body;
+    if (const FT_Error e = FT_Get_Glyph(from->glyph, &body.glyph)) return cache_missing(code, e);
+    const float advance = float(body.glyph->advance.x) / 65536.0f;
+    flipped_bitmap glyph;
+    if (const FT_Error e = render_flipped(body, glyph)) return cache_missing(code, e);
+
+    // A glyph whose outline cannot be stroked is still drawn, without it.
+    flipped_bitmap stroke;
+    bool stroked = false;
+    if (fx.stroke_ratio > 0) {
+        glyph_holder outline;
+        FT_Stroker stroker = nullptr;
+        if (FT_Get_Glyph(from->glyph, &outline.glyph) == 0 && FT_Stroker_New(sLibrary, &stroker) == 0) {
+            FT_Stroker_Set(stroker, FT_Fixed(size * scale * 64.0f * fx.stroke_ratio), FT_STROKER_LINECAP_ROUND,
+                           FT_STROKER_LINEJOIN_ROUND, 0);
+            stroked = FT_Glyph_Stroke(&outline.glyph, stroker, 1) == 0 && render_flipped(outline, stroke) == 0;
+            FT_Stroker_Done(stroker);
+        }
+    }
+
+    int cell[4];
+    fx.compute_bounds(&fx, glyph.bounds, stroked ? stroke.bounds : nullptr, cell);
+    const int w = cell[2] - cell[0], h = cell[3] - cell[1];
+    int x = 0, y = 0;
+    if (w < 0 || h < 0 || !place_cell(w, h, x, y)) return cache_missing(code, k_err_missing);
+
+    OGL_char_info& c = chars[code];
+    c.glyph_index = index;
+    c.face = from;
+    c.tex_l = x;
+    c.tex_b = y;
+    c.tex_r = x + w;
+    c.tex_t = y + h;
+    c.off_x = float(cell[0]);
+    c.off_y = float(cell[1]);
+    c.advance = advance;
+    c.error = 0;
+
+    const int b = tex_bytes;
+    unsigned char* dst = pixels.get() + size_t(b) * size_t(x) + size_t(b) * size_t(tex_width) * size_t(y);
+    fx.composite_bitmap(&fx, &glyph.bitmap, glyph.bounds[0] - cell[0], glyph.bounds[1] - cell[1],
+                        stroked ? &stroke.bitmap : nullptr, stroked ? stroke.bounds[0] - cell[0] : 0,
+                        stroked ? stroke.bounds[1] - cell[1] : 0, dst, b, b * tex_width, w, h);
+    tex_dirty = 1;
+    pack_x += w + 1;
+    return advance;
+}
+
+bool OGL_font::get_kerning_pair(unsigned left, unsigned right, float* x) const
+{
+    const auto l = chars.find(left), r = chars.find(right);
+    if (l == chars.end() || r == chars.end() || !l->second.face || l->second.face != r->second.face) return false;
+    FT_Vector k;
+    if (FT_Get_Kerning(l->second.face, l->second.glyph_index, r->second.glyph_index, FT_KERNING_DEFAULT, &k) != 0)
+        return false;
+    *x += float(k.x) / 64.0f;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] metrics
+
+float OGL_font::get_line_height() const
+{
+    return face_loaded(faces) ? faces.front()->line_height / scale : -1.0f;
+}
+
+float OGL_font::get_line_ascent() const
+{
+    return face_loaded(faces) ? faces.front()->ascent / scale : -1.0f;
+}
+
+float OGL_font::get_line_descent() const
+{
+    return face_loaded(faces) ? faces.front()->descent / scale : -1.0f;
+}
+
+float OGL_font::get_fx_padding_h() const
+{
+    const float reach = face_loaded(faces) ? std::max(get_line_ascent(), get_line_descent()) : -1.0f;
+    return reach * slant + float(fx.pad_h) / scale;
+}
+
+float OGL_font::get_fx_padding_v() const
+{
+    return float(fx.pad_v) / scale;
+}
+
+float OGL_font::aligned_y_for_box(float y1, float y2) const
+{
+    const float m = (y1 + y2) * 0.5f;
+    if (!face_loaded(faces)) return std::ceil(m);
+    const float p = 1.0f / scale;
+    return std::ceil((m - 0.5f * get_line_ascent()) / p) * p;
+}
+
+float OGL_font::get_minimum_height_for_aligned_text() const
+{
+    if (!face_loaded(faces)) return 0.0f;
+    return std::ceil(get_line_ascent() + get_line_descent()) + std::ceil(get_line_descent());
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the atlas texture and GL set-up
+
+void OGL_font::sync_tex()
+{
+    if (!tex_dirty) return;
+    tex_dirty = 0;
+    if (!scratch_array) scratch_array = TEX_scratch_storage();
+    // place_cell keeps W x H x B within the scratch image
+    std::memcpy(scratch_array, pixels.get(), size_t(tex_width) * size_t(tex_height) * size_t(tex_bytes));
+    scratch_dx = tex_width;
+    scratch_dy = tex_height;
+    if (tex) tex->release_kill();
+    const unsigned flags = tex_bytes == 1 ? k_flags_alpha : tex_bytes == 2 ? k_flags_rg : k_flags_rgba;
+    tex = tman.load_texture_mem_obj(flags, scratch_array, tex_width, tex_height, 1, "fontmgr");
+}
+
+OGL_shader_conditional* OGL_font::font_shader()
+{
+    return shader_slot().get();
+}
+
+OGL_quad_stream* OGL_font::s_data()
+{
+    return stream_slot().get();
+}
+
+void OGL_font::forget_gl_objects()
+{
+    stream_slot().reset();
+    shader_slot().reset();
+}
+
+void OGL_font::setup_ogl(int col, int col2, float alpha, int depth_test)
+{
+    auto& shader = shader_slot();
+    if (!shader)
+        shader = std::make_unique<OGL_shader_conditional>("font.glsl", nullptr, "font.glsl", k_uniforms, nullptr,
+                                                          k_std_attr_names, k_flags, nullptr);
+    const int border = fx.two_channel ? 1 : 0;
+    const unsigned long long variant = shader->id_from_flags(&border);
+    shader->bind(variant);
+    if (OGL_shader* program = shader->cache_from_id(variant)) program->set_uniform_1i(u_tex, 0);
+    OGL_set_shader_transforms(shader.get(), variant, u_mvp_matrix, -1, -1, -1);
+
+    OGL_context* ctx = OGL_current_ctx();
+    if (!ctx->blend_enabled) {
+        glExt.glEnable(GL_BLEND);
+        ctx->blend_enabled = 1;
+    }
+    if (depth_test && !ctx->depth_test_enabled) {
+        glExt.glEnable(GL_DEPTH_TEST);
+        ctx->depth_test_enabled = 1;
+    } else if (!depth_test && ctx->depth_test_enabled) {
+        glExt.glDisable(GL_DEPTH_TEST);
+        ctx->depth_test_enabled = 0;
+    }
+    if (ctx->depth_write_enabled) {
+        glExt.glDepthMask(GL_FALSE);
+        ctx->depth_write_enabled = 0;
+    }
+
+    float c[3];
+    col_resolve(col, c);
+    OGL_Color4f(c[0], c[1], c[2], double(alpha) > 0.99 ? 1.0f : alpha);
+    if (col2 != col && fx.two_channel) {
+        float c2[3];
+        col_resolve(col2, c2);
+        glExt.glVertexAttrib4f(9, c2[0], c2[1], c2[2], alpha);
+    } else {
+        glExt.glVertexAttrib4f(9, 0, 0, 0, 0);
+    }
+
+    auto& stream = stream_slot();
+    if (!stream) stream = std::make_unique<OGL_quad_stream>();
+    stream->begin();
+    // the BORDER program writes premultiplied colour
+    if (fx.two_channel) glExt.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void OGL_font::begin_multi_draw_range(int col, int col2, float alpha, int depth_test)
+{
+    if (multi_depth++ == 0) setup_ogl(col, col2, alpha, depth_test);
+}
+
+void OGL_font::begin_multi_draw_range(int col, float alpha, int depth_test)
+{
+    begin_multi_draw_range(col, col, alpha, depth_test);
+}
+
+void OGL_font::end_multi_draw_range()
+{
+    // another end would leave the depth below 0 and the next bracket unset
+    if (!rel_assert(multi_depth > 0)) return;
+    if (--multi_depth == 0) clean_ogl();
+}
+
+void OGL_font::clean_ogl()
+{
+    if (OGL_quad_stream* stream = s_data(); stream && stream->cur) stream->end();
+    if (fx.two_channel) glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
