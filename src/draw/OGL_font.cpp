@@ -112,36 +112,40 @@ struct flipped_bitmap {
     int bounds[4] = {};   // x0, y0, x1, y1 from the pen, y up
 };
 
-// Any pixel mode to 8-bit coverage 0..255, rows from the top, tight.
-bool coverage_of(const FT_Bitmap& src, std::vector<unsigned char>& out)
+// Row t from the top of a bitmap of either flow.
+const unsigned char* top_row(const FT_Bitmap& b, int t)
+{
+    return b.pitch >= 0 ? b.buffer + size_t(t) * size_t(b.pitch)
+                        : b.buffer + size_t(int(b.rows) - 1 - t) * size_t(-b.pitch);
+}
+
+// Bottom row first through the coverage table, into out (w x h bytes).
+// Embedded strikes may be 1, 2 or 4 bits a pixel, or colour: those go
+// through FreeType's conversion to 8 bits first.
+bool flip_coverage(const FT_Bitmap& src, unsigned char* out)
 {
     const int w = int(src.width), h = int(src.rows);
-    out.assign(size_t(w) * size_t(h), 0);
-    if (w == 0 || h == 0) return true;
     if (src.pixel_mode == FT_PIXEL_MODE_GRAY && src.num_grays == 256) {
-        const int pitch = src.pitch;
-        for (int t = 0; t < h; ++t) {
-            const unsigned char* row = pitch >= 0 ? src.buffer + size_t(t) * pitch
-                                                  : src.buffer + size_t(h - 1 - t) * size_t(-pitch);
-            std::memcpy(&out[size_t(t) * w], row, size_t(w));
+        for (int i = 0; i < h; ++i) {
+            const unsigned char* row = top_row(src, h - 1 - i);
+            for (int j = 0; j < w; ++j) out[size_t(i) * w + j] = OGL_font::s_font_gamma[row[j]];
         }
         return true;
     }
-    // Embedded strikes may be 1, 2 or 4 bits a pixel, or colour.
     FT_Bitmap conv;
     FT_Bitmap_Init(&conv);
-    if (FT_Bitmap_Convert(OGL_font::sLibrary, &src, &conv, 1) != 0 || int(conv.width) != w || int(conv.rows) != h) {
-        FT_Bitmap_Done(OGL_font::sLibrary, &conv);
-        return false;
-    }
-    const int grays = src.pixel_mode == FT_PIXEL_MODE_BGRA ? 256 : std::max(2, int(conv.num_grays));
-    for (int t = 0; t < h; ++t) {
-        const unsigned char* row = conv.pitch >= 0 ? conv.buffer + size_t(t) * conv.pitch
-                                                   : conv.buffer + size_t(h - 1 - t) * size_t(-conv.pitch);
-        for (int j = 0; j < w; ++j) out[size_t(t) * w + j] = static_cast<unsigned char>(row[j] * 255 / (grays - 1));
+    const bool ok = FT_Bitmap_Convert(OGL_font::sLibrary, &src, &conv, 1) == 0 && int(conv.width) == w &&
+                    int(conv.rows) == h;
+    if (ok) {
+        const int grays = src.pixel_mode == FT_PIXEL_MODE_BGRA ? 256 : std::max(2, int(conv.num_grays));
+        for (int i = 0; i < h; ++i) {
+            const unsigned char* row = top_row(conv, h - 1 - i);
+            for (int j = 0; j < w; ++j)
+                out[size_t(i) * w + j] = OGL_font::s_font_gamma[std::min(255, row[j] * 255 / (grays - 1))];
+        }
     }
     FT_Bitmap_Done(OGL_font::sLibrary, &conv);
-    return true;
+    return ok;
 }
 
 // Renders the held glyph image in place and keeps it flipped and mapped.
@@ -150,14 +154,8 @@ FT_Error render_flipped(glyph_holder& g, flipped_bitmap& out)
     if (FT_Error e = FT_Glyph_To_Bitmap(&g.glyph, FT_RENDER_MODE_NORMAL, nullptr, 1)) return e;
     const auto* bg = reinterpret_cast<FT_BitmapGlyph>(g.glyph);
     const int w = int(bg->bitmap.width), h = int(bg->bitmap.rows);
-    std::vector<unsigned char> top_first;
-    if (!coverage_of(bg->bitmap, top_first)) return FT_Err_Unimplemented_Feature;
-    out.bytes.resize(top_first.size());
-    for (int i = 0; i < h; ++i) {
-        const unsigned char* src = &top_first[size_t(h - 1 - i) * w];
-        unsigned char* dst = &out.bytes[size_t(i) * w];
-        for (int j = 0; j < w; ++j) dst[j] = OGL_font::s_font_gamma[src[j]];
-    }
+    out.bytes.resize(size_t(w) * size_t(h));
+    if (w > 0 && h > 0 && !flip_coverage(bg->bitmap, out.bytes.data())) return FT_Err_Unimplemented_Feature;
     out.bitmap = FT_Bitmap{};
     out.bitmap.width = unsigned(w);
     out.bitmap.rows = unsigned(h);
@@ -171,6 +169,9 @@ FT_Error render_flipped(glyph_holder& g, flipped_bitmap& out)
     out.bounds[3] = bg->top;
     return 0;
 }
+
+// Reused from glyph to glyph (fonts belong to one thread).
+flipped_bitmap s_glyph_bits, s_stroke_bits;
 
 bool face_loaded(const std::vector<std::unique_ptr<OGL_face_info>>& faces)
 {
@@ -397,11 +398,11 @@ float OGL_font::require_char(unsigned code)
     glyph_holder body;
     if (const FT_Error e = FT_Get_Glyph(from->glyph, &body.glyph)) return cache_missing(code, e);
     const float advance = float(body.glyph->advance.x) / 65536.0f;
-    flipped_bitmap glyph;
+    flipped_bitmap& glyph = s_glyph_bits;
     if (const FT_Error e = render_flipped(body, glyph)) return cache_missing(code, e);
 
     // A glyph whose outline cannot be stroked is still drawn, without it.
-    flipped_bitmap stroke;
+    flipped_bitmap& stroke = s_stroke_bits;
     bool stroked = false;
     if (fx.stroke_ratio > 0) {
         glyph_holder outline;
