@@ -8,6 +8,7 @@
 
 #include "pixel_window.h"
 
+#include "OGL_blur.h"
 #include "OGL_framebuffer.h"
 #include "OGL_immediate.h"
 #include "OGL_legacy.h"
@@ -72,6 +73,7 @@ protected:
         WIN_ogl_window_set_actual_fsaa(0);
         OGL_framebuffer::mObjNow = nullptr;
         OGL_framebuffer::mTypeNow = fbo_type_plain;
+        OGL_blur_forget_programs();
         pixel_window_close();
     }
 
