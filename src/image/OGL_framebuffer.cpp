@@ -8,7 +8,6 @@
 #include "OGL_transform.h"
 #include "OGL_viewport.h"
 #include "UTL_log.h"
-#include "UTL_stat.h"
 #include "WIN_ogl_window.h"
 #include "tman.h"
 #include "wins.h"

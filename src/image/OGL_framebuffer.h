@@ -14,6 +14,7 @@
 #pragma once
 
 #include "TEX_obj.h"
+#include "UTL_stat.h"
 
 #include <string>
 
@@ -30,6 +31,9 @@ constexpr int fbo_depth_tex = 8;               // a depth texture beside the col
 constexpr int fbo_type_plain = 0;   // an ordinary target, or the window
 constexpr int fbo_type_float = 1;   // floating-point colour (tex_flags bit 0x2000)
 constexpr int fbo_type_gbuffer = 2;
+
+// "fbo/flush_per_frame": ends of rendering.
+extern UTL_stat g_fbo_flush_per_frame;
 
 class OGL_framebuffer {
 public:

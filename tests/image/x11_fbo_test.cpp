@@ -30,6 +30,12 @@ unsigned bound_in_gl()
     return unsigned(n);
 }
 
+// The window record's projection bounds: left, bottom, right, top.
+std::vector<float> bounds()
+{
+    return {wins.bounds_left, wins.bounds_bottom, wins.bounds_right, wins.bounds_top};
+}
+
 class X11Framebuffer : public fbo_window {};
 
 TEST_F(X11Framebuffer, DrawingLandsInTheTargetAndItsTexture)
@@ -41,8 +47,7 @@ TEST_F(X11Framebuffer, DrawingLandsInTheTargetAndItsTexture)
     EXPECT_EQ(a.fbo, bound_in_gl());
     EXPECT_EQ(64, wins.window_w);
     EXPECT_EQ(32, wins.window_h);
-    EXPECT_EQ((std::vector<float>{0, 0, 64, 32}),
-              (std::vector<float>{wins.bounds_left, wins.bounds_bottom, wins.bounds_right, wins.bounds_top}));
+    EXPECT_EQ((std::vector<float>{0, 0, 64, 32}), bounds());
     glExt.glClearColor(0, 0, 0, 1);
     glExt.glClear(GL_COLOR_BUFFER_BIT);
     pixel_projection();
@@ -116,6 +121,20 @@ TEST_F(X11Framebuffer, TexturesAreMadeOncePerSize)
     EXPECT_EQ(GLenum(GL_NO_ERROR), glExt.glGetError());
 }
 
+TEST_F(X11Framebuffer, AMipmappedTargetRegeneratesItsLevelsAtTheEnd)
+{
+    OGL_framebuffer& a = make(0x42, 16, 16);
+    a.begin_render(fbo_begin_token{}, false, 0);
+    glExt.glClearColor(0, 1, 0, 1);
+    glExt.glClear(GL_COLOR_BUFFER_BIT);
+    a.end_render();
+    std::vector<unsigned char> px(4 * 4 * 4);
+    a.color_tex->bind(0);
+    glExt.glGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    EXPECT_EQ(k_green, (std::vector<int>{px[20], px[21], px[22]}));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glExt.glGetError());
+}
+
 TEST_F(X11Framebuffer, LayersOfAnArrayTargetAreAttachedPerBeginWithoutACheck)
 {
     OGL_framebuffer& a = make(0x32, 8, 8, 2);
@@ -141,8 +160,7 @@ TEST_F(X11Framebuffer, SplitTargetDrawsEachHalfInItsOwnBounds)
     EXPECT_EQ(500, a.view_width);
     EXPECT_EQ(16, a.view_height);
     EXPECT_EQ(500, wins.window_w);
-    EXPECT_EQ((std::vector<float>{0, 0, 500, 16}),
-              (std::vector<float>{wins.bounds_left, wins.bounds_bottom, wins.bounds_right, wins.bounds_top}));
+    EXPECT_EQ((std::vector<float>{0, 0, 500, 16}), bounds());
     glExt.glClearColor(0, 0, 0, 1);
     glExt.glClear(GL_COLOR_BUFFER_BIT);
     pixel_projection();
@@ -150,8 +168,7 @@ TEST_F(X11Framebuffer, SplitTargetDrawsEachHalfInItsOwnBounds)
     a.end_render();
 
     a.begin_render(fbo_begin_token{}, true, 0);
-    EXPECT_EQ((std::vector<float>{500, 0, 1000, 16}),
-              (std::vector<float>{wins.bounds_left, wins.bounds_bottom, wins.bounds_right, wins.bounds_top}));
+    EXPECT_EQ((std::vector<float>{500, 0, 1000, 16}), bounds());
     pixel_projection();
     OGL_Viewport(a.view_width, 0, a.view_width, a.view_height);   // the caller places the half
     fill(500, 0, 1000, 16, 0, 1, 0);
@@ -170,6 +187,7 @@ TEST_F(X11Framebuffer, NestedTargetsRestoreTheOuterOne)
 {
     OGL_framebuffer& a = make(0x2, 64, 32);
     OGL_framebuffer& b = make(0x2002, 16, 16);   // floating point: a kind of its own
+    const float ends = g_fbo_flush_per_frame.value;
     a.begin_render(fbo_begin_token{}, false, 0);
     glExt.glClearColor(0, 0, 0, 1);
     glExt.glClear(GL_COLOR_BUFFER_BIT);
@@ -186,8 +204,7 @@ TEST_F(X11Framebuffer, NestedTargetsRestoreTheOuterOne)
     EXPECT_EQ(a.fbo, OGL_current_ctx()->bound_framebuffer);
     EXPECT_EQ(64, wins.window_w);
     EXPECT_EQ(32, wins.window_h);
-    EXPECT_EQ((std::vector<float>{0, 0, 64, 32}),
-              (std::vector<float>{wins.bounds_left, wins.bounds_bottom, wins.bounds_right, wins.bounds_top}));
+    EXPECT_EQ((std::vector<float>{0, 0, 64, 32}), bounds());
     pixel_projection();
     fill(0, 0, 64, 32, 1, 0, 0);
     EXPECT_EQ(k_red, rgb(63, 31));
@@ -197,6 +214,7 @@ TEST_F(X11Framebuffer, NestedTargetsRestoreTheOuterOne)
     EXPECT_EQ(0u, bound_in_gl());
     EXPECT_EQ(w, wins.window_w);
     EXPECT_EQ(k_black, rgb(10, 10)) << "the window was not drawn on";
+    EXPECT_EQ(ends + 2, g_fbo_flush_per_frame.value);
 }
 
 TEST_F(X11Framebuffer, CopiesToTheWindowBlitWithoutAntiAliasingAndDrawAQuadWithIt)
