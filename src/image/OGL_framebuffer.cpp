@@ -31,10 +31,6 @@ constexpr tex_filter_type k_depth_tex_flags = 0x210407;
 constexpr tex_filter_type k_gbuf_rgba_flags = 0x230c82;
 constexpr tex_filter_type k_gbuf_float_flags = 0x232c8a;
 constexpr tex_filter_type k_colour_depth = 7;
-constexpr tex_filter_type k_float_bit = 0x2000;
-constexpr tex_filter_type k_srgb_bit = 0x8000;
-constexpr tex_filter_type k_clamp_bit = 0x800;
-constexpr tex_filter_type k_clamp_s_bit = 0x1000;
 
 void bind_framebuffer(unsigned name)
 {
@@ -48,7 +44,7 @@ int kind_of(const OGL_framebuffer* fb)
 {
     if (!fb) return fbo_type_plain;
     if (fb->gbuffer) return fbo_type_gbuffer;
-    return (fb->tex_flags & k_float_bit) ? fbo_type_float : fbo_type_plain;
+    return (fb->tex_flags & tex_float) ? fbo_type_float : fbo_type_plain;
 }
 
 // The window's own size, also while targets are current: the outermost
@@ -64,96 +60,6 @@ void window_size(int& w, int& h)
     }
     w = int(outer->saved_window_size[0]);
     h = int(outer->saved_window_size[1]);
-}
-
-// ---------------------------------------------------------------------------
-// Attachment textures. The texture manager does not yet make storage without
-// pixels (its load_texture_mem_idx with null pixels), so the framebuffer
-// makes its textures itself, as memory textures in the manager's table:
-// same reference, options and name, reloaded in place on a size change.
-
-struct gl_formats {
-    GLint internal;
-    GLenum format;
-    GLenum type;
-    int bytes;   // per texel, for the video-memory count
-};
-
-gl_formats formats_for(tex_filter_type flags)
-{
-    const bool flt = (flags & k_float_bit) != 0;
-    const bool srgb = (flags & k_srgb_bit) && glExt.framebuffer_srgb;
-    switch (flags & tex_colour_mask) {
-    case 3: return {flt ? GL_ALPHA16F_ARB : GL_ALPHA8, GL_ALPHA, GL_UNSIGNED_BYTE, flt ? 2 : 1};
-    case k_colour_depth: return {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4};
-    case 9: return {flt ? GL_R16F : GL_R8, GL_RED, GL_UNSIGNED_BYTE, flt ? 2 : 1};
-    case 10: return {flt ? GL_RG16F : GL_RG8, GL_RG, GL_UNSIGNED_BYTE, flt ? 4 : 2};
-    case 2:
-    case 6:
-    case 8: return {flt ? GL_RGBA16F : srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, flt ? 8 : 4};
-    default: return {flt ? GL_RGB16F : srgb ? GL_SRGB8 : GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, flt ? 8 : 4};
-    }
-}
-
-void set_parameters(GLenum target, tex_filter_type flags)
-{
-    const GLint wrap_s = (flags & (k_clamp_bit | k_clamp_s_bit)) ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    const GLint wrap_t = (flags & k_clamp_bit) ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    glExt.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap_s);
-    glExt.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap_t);
-    if (target == GL_TEXTURE_3D) glExt.glTexParameteri(target, GL_TEXTURE_WRAP_R, wrap_t);
-    const bool nearest = (flags & tex_nearest) != 0;
-    glExt.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
-    glExt.glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
-                          nearest ? GL_NEAREST : (flags & tex_mipmap) ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-}
-
-void make_attachment_texture(int ref, tex_filter_type flags, int w, int h, int d, const std::string& name)
-{
-    TEX_obj* tex = nullptr;
-    {
-        StLocker lock(tman.mutex);
-        if (tman.texes.size() <= size_t(ref)) tman.texes.resize(size_t(ref) + 1, nullptr);
-        tex = tman.texes[size_t(ref)];
-        if (!tex) {
-            tex = new TEX_obj(ref, 0, flags, nullptr, w, h, d, name);
-            tman.texes[size_t(ref)] = tex;
-        } else {
-            tex->change_mem(nullptr, w, h, d, name);
-        }
-    }
-    unsigned n = tex->gl_name.load();
-    if (n == 0 || n == g_blank_gray.load()) {
-        glExt.glGenTextures(1, &n);
-        tex->gl_name.store(n);
-    }
-    const gl_formats f = formats_for(tex->flags);
-    const GLenum target = tex->target;
-    glExt.glBindTexture(target, n);
-    switch (target) {
-    case GL_TEXTURE_3D:
-    case GL_TEXTURE_2D_ARRAY:
-        glExt.glTexImage3D(target, 0, f.internal, w, h, d, 0, f.format, f.type, nullptr);
-        break;
-    case GL_TEXTURE_CUBE_MAP:
-        for (GLenum face = 0; face < 6; ++face)
-            glExt.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, f.internal, w, h, 0, f.format, f.type,
-                               nullptr);
-        break;
-    default:
-        glExt.glTexImage2D(target, 0, f.internal, w, h, 0, f.format, f.type, nullptr);
-        break;
-    }
-    set_parameters(target, tex->flags);
-    if (tex->flags & tex_mipmap) glExt.glGenerateMipmapEXT(target);
-    OGL_invalidate_tex_bindings();   // bound behind the cache
-
-    tex->dx_vis = tex->dx_tot = w;
-    tex->dy_vis = tex->dy_tot = h;
-    tex->dz_tot = d;
-    tex->mode = f.format;
-    tex->vram = w * h * (target == GL_TEXTURE_CUBE_MAP ? 6 : d) * f.bytes;
-    if (tex->loaded.exchange(1) == 0) TEX_obj::count_loaded();
 }
 
 // "fbo-" + name + suffix, at any length.
@@ -251,9 +157,10 @@ void OGL_framebuffer::make_textures()
     };
     const row* rows = gbuffer ? gbuf : plain;
     const size_t count = gbuffer ? std::size(gbuf) : depth_tex ? 2 : 1;
+    // storage without pixels; a failure shows as an incomplete framebuffer
     for (size_t i = 0; i < count; ++i)
-        make_attachment_texture(tex_ref + rows[i].offset, rows[i].flags, width, height, rows[i].depth,
-                                fbo_texture_name(name, rows[i].suffix));
+        (void)tman.load_texture_mem_idx(tex_ref + rows[i].offset, rows[i].flags, nullptr, width, height,
+                                        rows[i].depth, fbo_texture_name(name, rows[i].suffix));
     color_tex = tman.get_known_obj(tex_ref);
 }
 
@@ -268,9 +175,8 @@ void OGL_framebuffer::begin_render(fbo_begin_token, bool right_half, int layer)
     view_height = height;
     prev_binding = OGL_current_ctx()->bound_framebuffer;
 
-    const TEX_obj* t = tman.get_known_obj(tex_ref);
-    const bool remake = !t || t->loaded.load() != 1 || t->dx_tot != width || t->dy_tot != height ||
-                        t->dz_tot != depth || !color_tex;
+    const bool remake = !tman.tex_loaded(tex_ref) || tman.tex_dx_tot(tex_ref) != float(width) ||
+                        tman.tex_dy_tot(tex_ref) != float(height) || tman.tex_dz_tot(tex_ref) != depth || !color_tex;
     if (remake) {
         make_textures();
         bind_framebuffer(fbo);
@@ -366,7 +272,7 @@ void OGL_framebuffer::end_render()
 
     if ((tex_flags & tex_mipmap) && (tex_flags & tex_target_mask) == 0 && color_tex) {
         OGL_setstate_HALDENBAD(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
-        color_tex->bind(0);
+        tman.bind_ref(tex_ref, 0);
         glExt.glGenerateMipmapEXT(GL_TEXTURE_2D);
     }
 }
@@ -375,12 +281,9 @@ void OGL_framebuffer::blit_to(OGL_framebuffer* target)
 {
     if (!color_tex) return;   // never rendered: nothing to copy
     if (glExt.frameblit_avail && kind_of(this) == kind_of(target) && !gbuffer && is_fsaa(this) == is_fsaa(target)) {
-        if (target && target != mObjNow) {
-            const TEX_obj* t = tman.get_known_obj(target->tex_ref);
-            if (!t || t->loaded.load() != 1) {
-                target->begin_render(fbo_begin_token{}, false, 0);
-                target->end_render();
-            }
+        if (target && target != mObjNow && !tman.tex_loaded(target->tex_ref)) {
+            target->begin_render(fbo_begin_token{}, false, 0);
+            target->end_render();
         }
         int tw = 0, th = 0;
         if (target) {
@@ -412,7 +315,7 @@ void OGL_framebuffer::blit_to(OGL_framebuffer* target)
     OGL_LoadIdentity();
     OGL_Ortho(0, w, 0, h, -1, 1);
     OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_opaque, ogl_deR_off, ogl_deW_off);
-    color_tex->bind(0);
+    tman.bind_ref(tex_ref, 0);
     OGL_Color4f(1, 1, 1, 1);
     OGL_glBegin(GL_QUADS);
     OGL_TexCoord2f(0, 0);
@@ -436,7 +339,7 @@ bool OGL_framebuffer::is_srgb()
 {
     if (!glExt.framebuffer_srgb) return false;
     if (!mObjNow) return true;
-    return (mObjNow->tex_flags & k_srgb_bit) != 0;
+    return (mObjNow->tex_flags & tex_srgb) != 0;
 }
 
 bool OGL_framebuffer::is_fsaa(const OGL_framebuffer* target)

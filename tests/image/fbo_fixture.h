@@ -2,11 +2,13 @@
 // framebuffer completeness check and the framebuffer blit (the table's
 // entries wrapped for the fixture's life), targets made at texture
 // references 506 and up, and helpers that fill and read the current target.
-// Teardown deletes the targets and their textures while the context lives
-// and puts back the render-target statics and the anti-aliasing level.
+// Teardown deletes the targets, then the texture table (texture_table_guard),
+// while the context lives and puts back the render-target statics and the
+// anti-aliasing level.
 #pragma once
 
 #include "pixel_window.h"
+#include "texture_table_guard.h"
 
 #include "OGL_blur.h"
 #include "OGL_framebuffer.h"
@@ -17,6 +19,7 @@
 #include "tman.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace halden_test {
@@ -48,6 +51,7 @@ protected:
         pixel_window_open(w, h);
         if (HasFatalFailure()) return;
         OGL_pix_specs(0);   // the window's projection bounds, which targets replace
+        textures.emplace();
         g_real_check = glExt.glCheckFramebufferStatusEXT;
         g_real_blit = glExt.glBlitFramebufferEXT;
         glExt.glCheckFramebufferStatusEXT = counting_check;
@@ -59,15 +63,7 @@ protected:
     void TearDown() override
     {
         targets.clear();
-        std::vector<TEX_obj*> gone;
-        {
-            StLocker lock(tman.mutex);
-            for (size_t r = k_first_target_ref; r < tman.texes.size(); ++r) {
-                if (tman.texes[r]) gone.push_back(tman.texes[r]);
-                tman.texes[r] = nullptr;
-            }
-        }
-        for (TEX_obj* t : gone) delete t;
+        textures.reset();
         if (g_real_check) glExt.glCheckFramebufferStatusEXT = g_real_check;
         if (g_real_blit) glExt.glBlitFramebufferEXT = g_real_blit;
         WIN_ogl_window_set_actual_fsaa(0);
@@ -139,6 +135,7 @@ protected:
     int w = 0, h = 0;
     int next_ref = k_first_target_ref;
     std::vector<std::unique_ptr<OGL_framebuffer>> targets;
+    std::optional<texture_table_guard> textures;
 };
 
 } // namespace halden_test

@@ -322,15 +322,16 @@ TEST_F(X11Framebuffer, StatusDumpListsTheAttachments)
     EXPECT_EQ(std::string::npos, text.find("Failed with")) << text;
 }
 
-// A target of no size cannot be complete: the dump goes to the log and the
-// framebuffer alert ends the program with status 1. In a child.
+// A depth-format texture at the colour attachment cannot be complete: the
+// dump goes to the log and the framebuffer alert ends the program with
+// status 1. In a child.
 TEST(X11FramebufferFailure, IncompleteTargetLogsItsAttachmentsAndStops)
 {
     temp_dir dir;
     const std::string log_path = dir / "log.txt";
     const child_result r = run_in_child_with_log(log_path, [] {
         ZAZOVO_setres(1);
-        OGL_framebuffer broken(k_first_target_ref, 0x2, 0, 0, 0, 1, 0, 0, "broken", false);
+        OGL_framebuffer broken(k_first_target_ref, 0x7, fbo_depth_tex, 16, 16, 1, 0, 0, "broken", false);
         broken.begin_render(fbo_begin_token{}, false, 0);
         std::printf("went on\n");
     });
