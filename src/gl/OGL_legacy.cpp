@@ -3,10 +3,11 @@
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
+#include "OGL_framebuffer.h"
 #include "OGL_matrix.h"
 #include "OGL_shader_conditional.h"
+#include "OGL_state.h"
 #include "colr.h"
-#include "image_standin.h"
 
 #include <memory>
 
@@ -40,16 +41,6 @@ void legacy_sync(GLenum, void*)
     if (u_mv >= 0) glExt.glUniformMatrix4fv(u_mv, 1, GL_FALSE, ctx->mv_matrix);
 }
 
-void set_cap(unsigned char& cached, bool on, GLenum cap)
-{
-    if (cached == (on ? 1 : 0)) return;
-    if (on)
-        glExt.glEnable(cap);
-    else
-        glExt.glDisable(cap);
-    cached = on ? 1 : 0;
-}
-
 void load_mv_into_gl()
 {
     glExt.glMatrixMode(GL_MODELVIEW);
@@ -80,13 +71,9 @@ void OGL_set_legacy_shader(ogl_fog_mode fog, int texture_units, ogl_lit_mode lit
                            ogl_deR_mode depth_read, ogl_deW_mode depth_write)
 {
     OGL_context* ctx = OGL_current_ctx();
-    set_cap(ctx->blend_enabled, alpha == ogl_al_blend || alpha == ogl_al_test_blend, GL_BLEND);
-    set_cap(ctx->depth_test_enabled, depth_read == 0, GL_DEPTH_TEST);
-    const unsigned char write = depth_write == 0 ? 1 : 0;
-    if (ctx->depth_write_enabled != write) {
-        glExt.glDepthMask(write ? GL_TRUE : GL_FALSE);
-        ctx->depth_write_enabled = write;
-    }
+    OGL_set_cached_cap(ctx->blend_enabled, alpha == ogl_al_blend || alpha == ogl_al_test_blend, GL_BLEND);
+    OGL_set_cached_cap(ctx->depth_test_enabled, depth_read == 0, GL_DEPTH_TEST);
+    OGL_set_depth_write(depth_write == 0);
 
     OGL_shader_conditional& legacy = OGL_legacy_family();
     const bool gamma = legacy_srgb_enabled != 0 || OGL_framebuffer::mTypeNow == 1;

@@ -112,6 +112,24 @@ void OGL_glow_colors_gbuffer()
     set_glow(1);
 }
 
+void OGL_set_cached_cap(unsigned char& cached, bool on, unsigned cap)
+{
+    if (cached == (on ? 1 : 0)) return;
+    if (on)
+        glExt.glEnable(cap);
+    else
+        glExt.glDisable(cap);
+    cached = on ? 1 : 0;
+}
+
+void OGL_set_depth_write(bool on)
+{
+    OGL_context* ctx = OGL_current_ctx();
+    if (ctx->depth_write_enabled == (on ? 1 : 0)) return;
+    glExt.glDepthMask(on ? GL_TRUE : GL_FALSE);
+    ctx->depth_write_enabled = on ? 1 : 0;
+}
+
 // ---------------------------------------------------------------------------
 // scissors
 namespace {

@@ -33,6 +33,11 @@ void OGL_glow_colors_alpha();
 void OGL_nrml_colors_gbuffer();
 void OGL_glow_colors_gbuffer();
 
+// Switch a capability (GL_BLEND, GL_DEPTH_TEST ...) or depth writes only when
+// the context's cached flag says otherwise, and record it there.
+void OGL_set_cached_cap(unsigned char& cached, bool on, unsigned cap);
+void OGL_set_depth_write(bool on);
+
 // ---------------------------------------------------------------------------
 // [SECTION] scissors
 // Window pixels, origin bottom-left; widened to whole pixels. Turns the

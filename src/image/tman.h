@@ -17,7 +17,6 @@
 // [SECTION] shared images and names
 #pragma once
 #include "TEX_obj.h"
-#include "image_standin.h"
 #include "UTL_thread.h"
 
 #include <atomic>

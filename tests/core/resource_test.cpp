@@ -50,7 +50,7 @@ TEST(Resource, EmbeddedTestFileIsFoundByName)
 
 TEST(Resource, MissingNamesLeaveSizeAlone)
 {
-    for (const char* name : {"blur.glsl", "", "Resource_probe.txt", "resource_probe.txt/x",
+    for (const char* name : {"tone_map.glsl", "", "Resource_probe.txt", "resource_probe.txt/x",
                              "../resource_probe.txt", "resource probe.txt"}) {
         SCOPED_TRACE(name);
         int size = 1234;

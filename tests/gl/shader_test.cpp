@@ -9,13 +9,13 @@
 
 #include "OGL_compat.h"
 #include "OGL_extensions.h"
+#include "OGL_framebuffer.h"
 #include "OGL_legacy.h"
 #include "OGL_shader_conditional.h"
 #include "OGL_transform.h"
 #include "OGL_ubo.h"
 #include "UTL_log.h"
 #include "colr.h"
-#include "image_standin.h"
 
 #include <algorithm>
 #include <array>

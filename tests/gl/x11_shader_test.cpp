@@ -6,15 +6,16 @@
 
 #include "test_support.h"
 
+#include "OGL_blur.h"
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
+#include "OGL_framebuffer.h"
 #include "OGL_legacy.h"
 #include "OGL_shader_conditional.h"
 #include "OGL_transform.h"
 #include "UTL_log.h"
 #include "colr.h"
-#include "image_standin.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -40,6 +41,7 @@ protected:
     {
         OGL_set_shader_sync_cb(nullptr, nullptr);
         OGL_legacy_forget_programs();
+        OGL_blur_forget_programs();
         ZAZOVO_setres(0);
     }
 
@@ -50,9 +52,10 @@ protected:
         return ok == GL_TRUE;
     }
 
-    // Every legacy variant without tone mapping and both font variants; the
-    // names of those that did not link. A failed compile ends the process
-    // through the shader alert, with the compiler's log on standard output.
+    // Every legacy variant without tone mapping, both font and both blur
+    // variants (with every uniform found); the names of those that did not
+    // link. A failed compile ends the process through the shader alert, with
+    // the compiler's log on standard output.
     std::vector<std::string> build_all()
     {
         std::vector<std::string> failed;
@@ -75,6 +78,12 @@ protected:
             EXPECT_NE(-1, font.get_uniform_loc(id, 0));
             EXPECT_NE(-1, font.get_uniform_loc(id, 1));
         }
+        OGL_shader_conditional& blur = OGL_blur_family();
+        for (unsigned long long id = 0; id < 2; ++id) {
+            EXPECT_EQ(3, blur.bind(id));
+            if (!linked(blur.get_gl_id(id))) failed.push_back("blur " + std::to_string(id));
+            for (int u = 0; u < 4; ++u) EXPECT_NE(-1, blur.get_uniform_loc(id, u)) << "blur " << id << " uniform " << u;
+        }
         OGL_shader::unbind_shaders();
         EXPECT_EQ(GLenum(GL_NO_ERROR), glExt.glGetError());
         return failed;
@@ -92,6 +101,7 @@ TEST_F(X11Shader, EveryVariantLinksAtEveryLevelOfTheLadder)
         SCOPED_TRACE("GLSL level " + std::to_string(level));
         glExt.glsl_version = level;
         OGL_legacy_forget_programs();
+        OGL_blur_forget_programs();
         EXPECT_EQ(std::vector<std::string>{}, build_all());
     }
     glExt.glsl_version = driver_level;

@@ -1,3 +1,0 @@
-#include "image_standin.h"
-
-int OGL_framebuffer::mTypeNow = 0;
