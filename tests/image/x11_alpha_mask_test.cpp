@@ -2,19 +2,14 @@
 // the manager masked in place and read back with glGetTexImage; the scratch
 // image pointed at a buffer of the test's own, so what the mask did to it,
 // and beyond it, shows.
-#include "pixel_window.h"
+#include "texture_window.h"
 
-#include "test_support.h"
-#include "texture_table_guard.h"
-
-#include "THREAD_layer.h"
 #include "TEX_utils.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 
 using namespace halden_test;
 
@@ -24,22 +19,19 @@ struct rgba {
     unsigned char r, g, b, a;
 };
 
-class X11AlphaMask : public testing::Test {
+class X11AlphaMask : public texture_window_test {
 protected:
     void SetUp() override
     {
-        pixel_window_open(w, h);
+        texture_window_test::SetUp();
         if (HasFatalFailure()) return;
-        if (!THREAD_is_inited()) THREAD_init();
-        table = std::make_unique<texture_table_guard>();
         tman.TEX_init();
         saved_scratch = scratch_array;   // the placeholder keeps pointing there
     }
     void TearDown() override
     {
         scratch_array = saved_scratch;
-        table.reset();
-        pixel_window_close();
+        texture_window_test::TearDown();
     }
 
     // A width x height RGBA memory texture in slot ref, texels by position.
@@ -71,8 +63,6 @@ protected:
         return std::all_of(from, to, [](unsigned char b) { return b == 0x5A; });
     }
 
-    int w = 0, h = 0;
-    std::unique_ptr<texture_table_guard> table;
     unsigned char* saved_scratch = nullptr;
     std::vector<unsigned char> scratch_bytes;
 };
