@@ -1,7 +1,8 @@
 // TEX_field: a texture reference kept inside a plain structure: the name it
 // was last set from, then the held texture (one counted reference, or none).
-// Until the texture manager installs its hooks at start-up, a field is a
-// name-only reference: set() keeps the name and holds no texture.
+// The texture manager's start-up (TEX_init) installs the hooks that load and
+// count through it; until then a field is a name-only reference: set() keeps
+// the name and holds no texture.
 #pragma once
 #include <string>
 
@@ -26,8 +27,9 @@ public:
     TEX_field& operator=(const TEX_field& other); // self-assignment changes nothing
     ~TEX_field();
 
-    // Loads folder + name, drops the texture held before, keeps the new one
-    // and the name. True when the held texture changed.
+    // Loads folder + name as the path's shared dynamic texture, drops the
+    // texture held before, keeps the new one and the name. A file that gives
+    // no image leaves the field empty. True when the held texture changed.
     bool set(const std::string& folder, const std::string& name, tex_filter_type filter);
 
     std::string name;          // first member: written back by the text writer

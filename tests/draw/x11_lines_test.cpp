@@ -1,36 +1,16 @@
 // The anti-aliased line texture on the real driver (Xvfb with llvmpipe),
 // read back level by level with glGetTexImage.
-#include "pixel_window.h"
-
-#include "texture_table_guard.h"
+#include "texture_window.h"
 
 #include "OGL_lines.h"
-#include "THREAD_layer.h"
 
-#include <memory>
 #include <vector>
 
 using namespace halden_test;
 
 namespace {
 
-class X11LineTexture : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        pixel_window_open(w, h);
-        if (HasFatalFailure()) return;
-        if (!THREAD_is_inited()) THREAD_init();
-        table = std::make_unique<texture_table_guard>();
-    }
-    void TearDown() override
-    {
-        table.reset();
-        pixel_window_close();
-    }
-    int w = 0, h = 0;
-    std::unique_ptr<texture_table_guard> table;
-};
+using X11LineTexture = texture_window_test;
 
 int at(const std::vector<unsigned char>& level, int width, int x, int y)
 {

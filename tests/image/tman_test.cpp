@@ -156,6 +156,47 @@ TEST_F(Tman, TextureFieldsLoadThroughTheManagerOnceStarted)
     EXPECT_EQ(0u, tman.path_refs.size());
 }
 
+TEST_F(Tman, TextureFieldCopiesCountReferencesAndTheLastOneReleases)
+{
+    tman.TEX_init();
+    png("a.png");
+    png("b.png");
+    int a_ref = 0, b_ref = 0;
+    {
+        TEX_field f, g;
+        ASSERT_TRUE(f.set(dir.path(), "a.png", 0x2));
+        ASSERT_TRUE(g.set(dir.path(), "b.png", 0x2));
+        TEX_obj* a = f.tex;
+        a_ref = a->ref;
+        b_ref = g.tex->ref;
+
+        const TEX_field& same = f;
+        f = same;
+        EXPECT_EQ(a, f.tex);
+        EXPECT_EQ("a.png", f.name);
+        EXPECT_EQ(1, a->ref_count());
+
+        g = f;   // b's only holder lets go
+        EXPECT_EQ(nullptr, tman.fetch_ref(b_ref));
+        EXPECT_EQ(a, g.tex);
+        EXPECT_EQ("a.png", g.name);
+        EXPECT_EQ(2, a->ref_count());
+        {
+            TEX_field h(g);
+            EXPECT_EQ(3, a->ref_count());
+        }
+        EXPECT_EQ(2, a->ref_count());
+
+        // an empty field that stays empty has not changed, but takes the name
+        TEX_field e;
+        EXPECT_FALSE(e.set(dir.path(), "missing.png", 0x2));
+        EXPECT_EQ(nullptr, e.tex);
+        EXPECT_EQ("missing.png", e.name);
+    }
+    EXPECT_EQ(nullptr, tman.fetch_ref(a_ref));
+    EXPECT_TRUE(tman.path_refs.empty());
+}
+
 TEST(TmanPatterns, SquareAndCircle)
 {
     EXPECT_EQ(-1, square_func(0.25f, 0.75f, 0));

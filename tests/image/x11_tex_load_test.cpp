@@ -1,14 +1,12 @@
 // Texture loads on the real driver (Xvfb with llvmpipe): files made by
 // ImageMagick, loaded through the manager, read back with glGetTexImage; the
 // GL tap tells which upload call was made and which names were made.
-#include "pixel_window.h"
+#include "texture_window.h"
 
 #include "image_fixture.h"
 #include "test_support.h"
-#include "texture_table_guard.h"
 
 #include "OGL_thread_ctx.h"
-#include "THREAD_layer.h"
 #include "UTL_log.h"
 #include "reno.h"
 #include "gl_recorder.h"
@@ -21,20 +19,13 @@ using namespace halden_test;
 
 namespace {
 
-class X11TexLoad : public testing::Test {
+class X11TexLoad : public texture_window_test {
 protected:
     void SetUp() override
     {
-        pixel_window_open(w, h);
+        texture_window_test::SetUp();
         if (HasFatalFailure()) return;
-        if (!THREAD_is_inited()) THREAD_init();
-        table = std::make_unique<texture_table_guard>();
         tman.TEX_init();
-    }
-    void TearDown() override
-    {
-        table.reset();
-        pixel_window_close();
     }
 
     // ImageMagick writes dir/name; args end with the output format ("PNG32:").
@@ -64,9 +55,7 @@ protected:
         return unsigned(n);
     }
 
-    int w = 0, h = 0;
     temp_dir dir;
-    std::unique_ptr<texture_table_guard> table;
 };
 
 const unsigned char* texel(const std::vector<unsigned char>& px, int width, int x, int y)
