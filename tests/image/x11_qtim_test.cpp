@@ -188,31 +188,40 @@ TEST_F(X11Movie, FortyFramesOfAMovingRectangleMakeAWellFormedMjpegMovie)
 
 TEST_F(X11Movie, ScreenshotIsTheFrameTheServerShowsWithDisplayGamma)
 {
-    draw_frame(200);
-    qtim.screenshot_requested = 1;
-    qtim.mov_per_frame();   // written, then swapped onto the screen
-    glExt.glFinish();
-    XSync(dpy, False);
-
-    const std::string shot = dir / "Corvane/Output/_1.png";
-    const std::string png = read_file(shot);
-    // gAMA holds 100000 / 2.2
-    const size_t gama = png.find("gAMA");
-    ASSERT_NE(std::string::npos, gama);
-    const uint32_t g = uint32_t(uint8_t(png[gama + 4])) << 24 | uint32_t(uint8_t(png[gama + 5])) << 16 |
-                       uint32_t(uint8_t(png[gama + 6])) << 8 | uint32_t(uint8_t(png[gama + 7]));
-    EXPECT_EQ(45455u, g);
-
-    int x = 0, y = 0;
-    Window child = 0;
+    // The display is shared with other tests' windows, which may cover ours
+    // for a moment: the window is raised first, and a comparison spoilt by a
+    // passing window is made again with the next screenshot.
     WIN_ogl_window* win = ZAZOVO_get_main_win();
-    ASSERT_TRUE(XTranslateCoordinates(dpy, win->window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
-    const std::string root = dir / "root.rgb";
-    run_command("import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:" + root);
-    const std::string mine = dir / "mine.rgb";
-    run_command("convert " + shot + " -depth 8 rgb:" + mine);
-    const std::string a = read_file(root), b = read_file(mine);
-    ASSERT_EQ(size_t(w) * h * 3, a.size());
-    EXPECT_TRUE(a == b) << "the screenshot differs from the screen";
+    bool same = false;
+    for (int attempt = 1; attempt <= 3 && !same; ++attempt) {
+        XRaiseWindow(dpy, win->window);
+        XSync(dpy, False);
+        draw_frame(200);
+        qtim.screenshot_requested = 1;
+        qtim.mov_per_frame();   // written, then swapped onto the screen
+        glExt.glFinish();
+        XSync(dpy, False);
+
+        const std::string shot = dir / ("Corvane/Output/_" + std::to_string(attempt) + ".png");
+        const std::string png = read_file(shot);
+        // gAMA holds 100000 / 2.2
+        const size_t gama = png.find("gAMA");
+        ASSERT_NE(std::string::npos, gama);
+        const uint32_t g = uint32_t(uint8_t(png[gama + 4])) << 24 | uint32_t(uint8_t(png[gama + 5])) << 16 |
+                           uint32_t(uint8_t(png[gama + 6])) << 8 | uint32_t(uint8_t(png[gama + 7]));
+        EXPECT_EQ(45455u, g);
+
+        int x = 0, y = 0;
+        Window child = 0;
+        ASSERT_TRUE(XTranslateCoordinates(dpy, win->window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+        const std::string root = dir / "root.rgb";
+        run_command("import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                    std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:" + root);
+        const std::string mine = dir / "mine.rgb";
+        run_command("convert " + shot + " -depth 8 rgb:" + mine);
+        const std::string a = read_file(root), b = read_file(mine);
+        ASSERT_EQ(size_t(w) * h * 3, a.size());
+        same = a == b;
+    }
+    EXPECT_TRUE(same) << "the screenshot differs from the screen";
 }
