@@ -76,7 +76,7 @@ child_result run_dialog_case(Body body, const std::vector<std::string>& wanted)
             setenv("DISPLAY", screen.name().c_str(), 1);
             body();
         });
-        bool all = c.status == 0;
+        bool all = c.status == 0 && count_of(c.out, "dialog driver failed") == 0;
         for (const std::string& w : wanted) all = all && count_of(c.out, w) == 1;
         if (all) break;
     }
@@ -140,14 +140,11 @@ TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
 TEST(X11Chooser, OnlyGtk2ShowsTheGtk2Dialog)
 {
     temp_dir dir;
-    private_xvfb screen;
-    ASSERT_FALSE(screen.name().empty());
-    child_result c = run_in_child([&] {
-        setenv("DISPLAY", screen.name().c_str(), 1);
+    child_result c = run_dialog_case([&] {
         GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-x11-2.0.so.0"});
         dialog_driver drive("Pick with two", {"key Escape"});
         print_result("picked", WIN_pick_folder("Pick with two", "", "Choose", dir.path().c_str()));
-    });
+    }, {"picked: (null)\n"});
     ASSERT_EQ(0, c.status) << c.out;
     const size_t first = c.out.find("Trying 'libgtk-halden-absent.so.0'\n");
     const size_t second = c.out.find("Trying 'libgtk-x11-2.0.so.0'\n");
