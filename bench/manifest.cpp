@@ -93,23 +93,43 @@ run_result run_child(const std::vector<std::string>& words)
 }
 
 // The child's side: reads the manifest and prints its count of versions, the
-// heap its records hold and their paths' characters. Leaves without freeing,
+// heap its records hold, their paths' characters and the reading's own time
+// (the process's start and exit left out). Leaves without freeing,
 // as awk does.
 int read_manifest(const char* path)
 {
-    const size_t heap_before = mallinfo2().uordblks;
+    // blocks malloc maps on their own (the large arrays) count as well
+    auto heap_now = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t heap_before = heap_now();
+    const auto start = std::chrono::steady_clock::now();
     auto* description = new sim_info_struct;
     const int result = UTL_read_directory(path, *description, ins_data_src_mirrors);
-    const size_t heap = mallinfo2().uordblks - heap_before;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t heap = heap_now() - heap_before;
     size_t versions = 0, path_chars = 0;
     for (const file_history_struct& h : description->histories)
         for (const file_version_struct& v : h.versions) {
             ++versions;
             path_chars += v.path.size();
         }
-    std::printf("%zu %zu %zu\n", versions, heap, path_chars);
+    std::printf("%zu %zu %zu %.6f\n", versions, heap, path_chars, seconds);
     std::fflush(stdout);
     _exit(result == 0 ? 0 : 1);
+}
+
+std::string runs_text(const std::vector<double>& runs)
+{
+    std::string text;
+    char one[32];
+    for (double r : runs) {
+        std::snprintf(one, sizeof one, "%s%.3f", text.empty() ? "" : " ", r);
+        text += one;
+    }
+    return text;
 }
 
 double median(std::vector<double> v)
@@ -136,7 +156,7 @@ void compare_with_awk(const std::string& self)
     const std::vector<std::string> awk = {"awk", "{ fields += NF } END { print NR, fields }", path};
     const std::vector<std::string> ours = {self, "--read", path};
     run_child(awk); // warms the page cache
-    std::vector<double> awk_s, ours_s;
+    std::vector<double> awk_s, ours_s, inside_s;
     long peak_kb = 0;
     std::string awk_out, ours_out;
     bool ok = true;
@@ -148,6 +168,9 @@ void compare_with_awk(const std::string& self)
         peak_kb = std::max(peak_kb, o.peak_kb);
         awk_out = a.out;
         ours_out = o.out;
+        double inside = 0;
+        std::sscanf(o.out.c_str(), "%*s %*s %*s %lf", &inside);
+        inside_s.push_back(inside);
     }
     unlink(path.c_str());
 
@@ -165,9 +188,11 @@ void compare_with_awk(const std::string& self)
                 "peak RSS %.0f MB\n",
                 double(heap) / double(versions), double(heap - path_chars) / double(versions),
                 double(peak_kb) / 1024.0);
-    std::printf("manifest %d FILE lines (%.1f MB, page cache warm): ours %.3f s, awk splitting "
-                "into fields %.3f s (wall, median of 3) ratio %.2f\n",
-                lines, double(text.size()) / 1e6, o, a, a / o);
+    std::printf("manifest %d FILE lines (%.1f MB, page cache warm): ours %.3f s (runs %s; the "
+                "reading itself %.3f s, the rest the start and exit of a process linked with the "
+                "engine), awk splitting into fields %.3f s (runs %s) (wall, median of 3) ratio %.2f\n",
+                lines, double(text.size()) / 1e6, o, runs_text(ours_s).c_str(), median(inside_s),
+                a, runs_text(awk_s).c_str(), a / o);
     std::fflush(stdout);
     if (const char* results = std::getenv("HALDEN_BENCH_RESULTS"); results && *results)
         if (FILE* f = std::fopen(results, "a")) {

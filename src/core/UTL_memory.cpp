@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 
 // ---------------------------------------------------------------------------
 // [SECTION] the reserve
@@ -117,6 +118,14 @@ void UTL_partial_mem_fail_msg()
 
 // ---------------------------------------------------------------------------
 // [SECTION] allocators
+
+void UTL_advise_huge_pages(void* p, size_t bytes)
+{
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t first = (uintptr_t(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (uintptr_t(p) + bytes) & ~(huge - 1);
+    if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 UTL_block_alloc::UTL_block_alloc() : first_word(0), block(nullptr), used(0) {}
 

@@ -49,6 +49,12 @@ std::string UTL_lookup_page_url(const std::string& page_path);
 
 // ---------------------------------------------------------------------------
 // [SECTION] allocators
+// Large arrays about to be filled at once: asks the system to back the
+// 2 MiB-aligned part of [p, p + bytes) with huge pages, so filling it takes
+// one page fault per 2 MiB instead of one per 4 KiB. Only a hint: where the
+// system has none to give, nothing changes.
+void UTL_advise_huge_pages(void* p, size_t bytes);
+
 // A block with a used size; nothing in the system uses it. Single-threaded.
 class UTL_block_alloc {
 public:

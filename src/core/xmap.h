@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -100,12 +101,14 @@ public:
     float TXT_flt_scan_no_inline();
 
     // Skips blanks; *out gets the bytes up to the next blank or line end.
-    void TXT_word_scan(std::string* out)
+    void TXT_word_scan(std::string* out) { out->assign(TXT_word_view()); }
+    // The same bytes, viewed in place: valid while the scanner is open.
+    std::string_view TXT_word_view()
     {
         skip_blanks();
         const char* start = cursor;
         while (cursor != end && !is_blank(*cursor) && !is_eoln(*cursor)) ++cursor;
-        out->assign(start, cursor);
+        return {start, size_t(cursor - start)};
     }
 
     // Skips blanks; *out (when not null) gets the rest of the line, trailing
@@ -113,11 +116,19 @@ public:
     // the first non-blank of the next non-empty line.
     void TXT_str_scan_eoln(std::string* out)
     {
+        const std::string_view rest = TXT_eoln_view();
+        if (out) out->assign(rest);
+    }
+    // The same, the rest of the line viewed in place: valid while the scanner
+    // is open.
+    std::string_view TXT_eoln_view()
+    {
         skip_blanks();
         const char* start = cursor;
         while (cursor != end && !is_eoln(*cursor)) ++cursor;
-        if (out) out->assign(start, cursor);
+        const std::string_view rest(start, size_t(cursor - start));
         while (cursor != end && (is_eoln(*cursor) || is_blank(*cursor))) ++cursor;
+        return rest;
     }
 
     int TXT_line_num() const; // 1 + the larger of the CR and LF counts before the cursor

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 // ---------------------------------------------------------------------------
@@ -40,16 +41,16 @@ bool signed_digits(const char* p, int n, int* value)
 
 } // namespace
 
-bool find_sector(int* lon_cell, int* lat_cell, const std::string& path)
+bool find_sector(int* lon_cell, int* lat_cell, std::string_view path)
 {
     // A final '/' belongs to the component: "a/+40-130/" names "+40-130/".
-    size_t cut = path.size() < 2 ? std::string::npos : path.rfind('/', path.size() - 2);
-    const char* name = path.c_str() + (cut == std::string::npos ? 0 : cut + 1);
-    if (std::char_traits<char>::length(name) < 7) return false;
+    size_t cut = path.size() < 2 ? std::string_view::npos : path.rfind('/', path.size() - 2);
+    const std::string_view name = path.substr(cut == std::string_view::npos ? 0 : cut + 1);
+    if (name.size() < 7) return false;
     int lat, lon;
-    if (!signed_digits(name, 2, &lat)) return false;
+    if (!signed_digits(name.data(), 2, &lat)) return false;
     *lat_cell = (lat + 90) / 10; // truncates towards 0: "-95" still lands in cell 0
-    if (!signed_digits(name + 3, 3, &lon)) return false;
+    if (!signed_digits(name.data() + 3, 3, &lon)) return false;
     *lon_cell = (lon + 180) / 10;
     return *lat_cell >= 0 && *lat_cell <= 17 && *lon_cell >= 0 && *lon_cell <= 35;
 }
@@ -199,14 +200,18 @@ namespace {
 const int k_manifest_versions[] = {1000, 1004, 0};
 
 // Version 1000 lines say nothing of scenery: these paths are scenery.
-bool is_scenery_path(const std::string& path)
+bool is_scenery_path(std::string_view path)
 {
-    static const char* const marks[] = {"Global Scenery/", "/-global overlays-/",
-                                        "/-global terrain-/", "/default scenery/DSF 820"};
-    for (const char* m : marks)
-        if (path.find(m) != std::string::npos) return true;
+    static const std::string_view marks[] = {"Global Scenery/", "/-global overlays-/",
+                                             "/-global terrain-/", "/default scenery/DSF 820"};
+    for (std::string_view m : marks)
+        if (path.find(m) != std::string_view::npos) return true;
     return false;
 }
+
+// The cell fields are 8 bits wide; every value beyond lies off the map on
+// the same side as before.
+int clamp_cell(int cell) { return std::clamp(cell, -128, 127); }
 
 void scan_file_1000(xmap_class& file, file_version_struct& v)
 {
@@ -215,7 +220,7 @@ void scan_file_1000(xmap_class& file, file_version_struct& v)
     v.file_version = file.TXT_int_scan();
     v.compressed_kb = file.TXT_flt_scan_no_inline();
     v.installed_kb = file.TXT_flt_scan_no_inline();
-    file.TXT_word_scan(&v.wanted_md5);
+    v.wanted_md5 = file.TXT_word_view();
     v.packaging = 0x40;
 }
 
@@ -227,13 +232,13 @@ void scan_file_1004(xmap_class& file, file_version_struct& v)
     v.part_bits = flags & 0x30;
     v.packaging = flags & 0xC0;
     v.file_version = file.TXT_int_scan();
-    v.lon_first = file.TXT_int_scan();
-    v.lat_first = file.TXT_int_scan();
-    v.lon_last = file.TXT_int_scan();
-    v.lat_last = file.TXT_int_scan();
+    v.lon_first = clamp_cell(file.TXT_int_scan());
+    v.lat_first = clamp_cell(file.TXT_int_scan());
+    v.lon_last = clamp_cell(file.TXT_int_scan());
+    v.lat_last = clamp_cell(file.TXT_int_scan());
     v.compressed_kb = file.TXT_flt_scan_no_inline();
     v.installed_kb = file.TXT_flt_scan_no_inline();
-    file.TXT_word_scan(&v.wanted_md5);
+    v.wanted_md5 = file.TXT_word_view();
 }
 
 // Version 1000 scenery: the single cell of its tile name, or none.
@@ -251,7 +256,7 @@ void infer_scenery(file_version_struct& v)
 
 } // namespace
 
-bool UTL_path_stays_inside(const std::string& path)
+bool UTL_path_stays_inside(std::string_view path)
 {
     return path.empty() || FILE_split_inside_path(path, nullptr);
 }
@@ -260,21 +265,27 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
                        std::string* folder_path)
 {
     description.histories.clear();
+    description.path_arena.clear(); // after the histories that borrow from it
     description.refused_paths.clear();
     description.format_version = 0;
     description.data_source = source_kind;
     const bool disc = source_kind == ins_data_src_disc;
     int disc_number = disc ? 0 : -1;
     std::string prefix;
-    std::string previous;
-    std::string tail;
+    std::string joined; // prefix and the line's own part, when there is a prefix
 
     description.format_version =
         file.check_file(file_header_text, k_manifest_versions, "INSTALLER", nullptr);
     if (description.format_version == 0) return UTL_read_bad_header;
     const bool v1000 = description.format_version == 1000;
     // One history per line at most: growing the vector would move them all.
-    description.histories.reserve(size_t(std::count(file.cursor, file.end, '\n')) + 1);
+    size_t lines = 1;
+    for (const char* at = file.cursor;
+         (at = static_cast<const char*>(std::memchr(at, '\n', size_t(file.end - at)))); ++at)
+        ++lines;
+    description.histories.reserve(lines);
+    UTL_advise_huge_pages(description.histories.data(),
+                          description.histories.capacity() * sizeof(file_history_struct));
 
     while (file.cursor != file.end) {
         if (file.TXT_str_scan_match("FILE", 0, '\0')) {
@@ -283,32 +294,42 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
                 scan_file_1000(file, v);
             else
                 scan_file_1004(file, v);
-            file.TXT_str_scan_eoln(&tail);
+            const std::string_view tail = file.TXT_eoln_view();
             v.disc = disc_number;
-            v.path.reserve(prefix.size() + tail.size());
-            v.path.assign(prefix).append(tail);
+            std::string_view path = tail;
+            if (!prefix.empty()) {
+                joined.assign(prefix).append(tail);
+                path = joined;
+            }
             // An empty path names no file at all.
-            if (v.path.empty()) continue;
+            if (path.empty()) continue;
             // Nothing outside the installation folder. The release named a file
             // we will not install, so whoever runs or made it must hear of it.
-            if (!UTL_path_stays_inside(v.path)) {
+            if (!UTL_path_stays_inside(path)) {
+                const std::string refused(path);
                 halden_log_write(halden_log_error, "INS",
-                                 "Refused manifest line for %s: %s", v.path.c_str(),
-                                 v.path.front() == '/'
+                                 "Refused manifest line for %s: %s", refused.c_str(),
+                                 refused.front() == '/'
                                      ? "an absolute path leaves the installation folder"
                                      : "a path with '..' or a zero byte may leave the installation folder");
-                description.refused_paths.push_back(std::move(v.path));
+                description.refused_paths.push_back(refused);
                 continue;
             }
-            if (v.path.back() == '/') {
-                if (folder_path) *folder_path = v.path;
+            if (path.back() == '/') {
+                if (folder_path) *folder_path = path;
                 return UTL_read_names_folder;
             }
-            if (v1000 && is_scenery_path(v.path)) infer_scenery(v);
-            if (description.histories.empty() || v.path != previous) {
-                description.histories.emplace_back(); // never left empty: v goes in next
-                previous = v.path;
+            // A further version of the file before shares its path's text.
+            const bool same_file = !description.histories.empty() &&
+                                   description.histories.back().newest().path == path;
+            if (same_file) {
+                const ins_rel_path& before = description.histories.back().newest().path;
+                v.path.borrow(before.data(), before.size());
+            } else {
+                v.path.borrow(description.path_arena.join(prefix, tail), path.size());
             }
+            if (v1000 && is_scenery_path(path)) infer_scenery(v);
+            if (!same_file) description.histories.emplace_back(); // never left empty: v goes in next
             description.histories.back().versions.push_back(std::move(v));
         } else if (file.TXT_str_scan_match("DIR", 0, '\0')) {
             file.TXT_str_scan_eoln(&prefix);
@@ -325,6 +346,7 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
 int UTL_read_directory(const std::string& path, sim_info_struct& description, int source_kind)
 {
     description.histories.clear();
+    description.path_arena.clear();
     description.refused_paths.clear();
     description.format_version = 0;
     description.data_source = source_kind;
@@ -339,6 +361,7 @@ int UTL_read_directory(const std::string& path, sim_info_struct& description, in
                      ZAZOVO_alert_stop);
         // Only reached where a stop alert returns (another thread): keep nothing.
         description.histories.clear();
+        description.path_arena.clear();
     }
     return result;
 }

@@ -14,6 +14,7 @@
 // [SECTION] settings
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 class xmap_class;
@@ -36,7 +37,7 @@ constexpr int UTL_read_bad_marker = 7;
 // longitude) at the start of the path's last component; a final '/' belongs
 // to the component. False for anything else; the outputs may then hold
 // partial values.
-bool find_sector(int* lon_cell, int* lat_cell, const std::string& path);
+bool find_sector(int* lon_cell, int* lat_cell, std::string_view path);
 
 // ---------------------------------------------------------------------------
 // [SECTION] server list
@@ -93,7 +94,7 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
 
 // True when the relative path stays inside the folder it is put in: not
 // absolute and no ".." component.
-bool UTL_path_stays_inside(const std::string& path);
+bool UTL_path_stays_inside(std::string_view path);
 
 // ---------------------------------------------------------------------------
 // [SECTION] discs

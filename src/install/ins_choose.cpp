@@ -43,7 +43,7 @@ bool is_deselected(const file_version_struct& v)
 
 bool is_known(const file_history_struct& history)
 {
-    const std::string& have = history.newest().installed_md5;
+    const ins_md5_text& have = history.newest().installed_md5;
     return std::any_of(history.versions.begin(), history.versions.end(),
                        [&](const file_version_struct& v) { return v.wanted_md5 == have; });
 }

@@ -170,6 +170,39 @@ err_code_t inflate_to_part(unzFile zip, uint64_t size, ins_part_file& part, bool
     return err_ok;
 }
 
+// Inflates the open entry of size bytes into data, piece by piece through a
+// buffer of the worker's, hashing each piece while it is still in the cache:
+// the bytes are never zero-filled first nor read a second time for the MD5.
+// The entry is closed; md5 gets the digest text of what data holds.
+err_code_t inflate_to_memory(unzFile zip, unsigned size, std::vector<char>& data, std::string& md5)
+{
+    thread_local std::vector<char> piece(256 << 10);
+    data.clear();
+    data.reserve(size);
+    md5_context ctx;
+    MD5Init(&ctx);
+    for (;;) {
+        const int got = unzReadCurrentFile(zip, piece.data(), unsigned(piece.size()));
+        if (got < 0) {
+            unzCloseCurrentFile(zip);
+            return zip_code(got);
+        }
+        if (got == 0) break;
+        if (data.size() + size_t(got) > size) break; // more than the entry claims
+        MD5UpdateWide(&ctx, piece.data(), got);
+        data.insert(data.end(), piece.data(), piece.data() + got);
+    }
+    if (data.size() != size) {
+        unzCloseCurrentFile(zip);
+        return ins_err_short_entry;
+    }
+    const int r = unzCloseCurrentFile(zip); // reports a CRC mismatch
+    if (r != UNZ_OK) return zip_code(r);
+    MD5Final(&ctx);
+    md5 = md5_digest_text(ctx);
+    return err_ok;
+}
+
 // Every entry the name table lists, in archive order. Archive failures go into
 // the decoded file's error; the failing entry still yields a file, emptied.
 // A wanted slot that no entry answers yields a failed file too, after the
@@ -231,19 +264,12 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
                     fail(e, __LINE__);
             }
         } else {
-            const unsigned size = unsigned(info.uncompressed_size);
-            file.data.resize(size);
-            int got = size ? unzReadCurrentFile(zip.get(), file.data.data(), size) : 0;
-            if (got >= 0 && unsigned(got) == size) {
-                r = unzCloseCurrentFile(zip.get()); // reports a CRC mismatch
-                if (r != UNZ_OK) {
-                    fail(zip_code(r), __LINE__);
-                    file.data.clear();
-                }
-            } else {
-                fail(got < 0 ? zip_code(got) : ins_err_short_entry, __LINE__);
+            const err_code_t e = inflate_to_memory(zip.get(), unsigned(info.uncompressed_size),
+                                                   file.data, file.md5);
+            if (e) {
+                fail(e, __LINE__);
                 file.data.clear();
-                unzCloseCurrentFile(zip.get());
+                file.md5.clear();
             }
         }
         decoded.files.push_back(std::move(file));
@@ -336,7 +362,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
     for (one_decoded_file& file : decoded->files) {
         if (file.err.code != err_ok) continue;
         const file_version_struct* version = ins_newest_version(file.slot);
-        std::string found = file.part ? file.part->md5 : md5_text(file.data);
+        std::string found = file.part ? file.part->md5 : file.md5.empty() ? md5_text(file.data) : file.md5;
         if (version && found == version->wanted_md5) continue;
         file.data.clear();
         file.data.shrink_to_fit();

@@ -48,7 +48,7 @@ struct dir_fd {
 err_code_t open_parent_below(const std::string& root, std::string_view rel, dir_fd& parent,
                              std::string& name)
 {
-    if (rel.empty() || !UTL_path_stays_inside(std::string(rel)))
+    if (rel.empty() || !UTL_path_stays_inside(rel))
         return make_err(err_domain_errno, EINVAL);
     dir_fd dir;
     dir.fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

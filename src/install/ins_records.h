@@ -70,6 +70,7 @@ struct ins_encoded_file {
 struct one_decoded_file {
     int32_t slot = 0;
     std::vector<char> data; // contents, or a symbolic link's target; empty with part
+    std::string md5;        // data's digest text when the decoder made it on the way; else empty
     std::shared_ptr<ins_part_file> part; // the checked contents of a large file
     // local calendar time: second, minute, hour, day (1-31), month (0-11), full year
     int32_t date[6] = {};

@@ -10,6 +10,7 @@
 #pragma once
 #include "UTL_fifo_processor.h"
 #include "UTL_http.h"
+#include "ins_file_fields.h"
 #include "ins_records.h"
 
 #include <curl/curl.h>
@@ -97,7 +98,7 @@ private:
     std::atomic<float> m_total_seconds{0};
 
     std::vector<char>* m_write_target = nullptr; // worker thread, during a transfer
-    const std::string* m_part_target = nullptr;  // the path a large blob's part file goes beside
+    const ins_rel_path* m_part_target = nullptr; // the path a large blob's part file goes beside
     std::shared_ptr<ins_part_file> m_write_part; // a large blob's bytes, during its transfer
     UTL_http_stall_watch m_stall; // stall_limit_us on the stall clock
     int32_t m_timed_out = 0;

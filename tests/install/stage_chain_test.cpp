@@ -32,7 +32,7 @@ std::map<std::string, std::vector<int>> downloads_of(const sim_info_struct& info
     for (size_t slot = 0; slot < info.histories.size(); ++slot) {
         const file_version_struct& v = info.histories[slot].newest();
         std::string name = v.path;
-        if (v.packaging == 0xC0) name = v.path.substr(0, v.path.rfind('/')) + ".zip";
+        if (v.packaging == 0xC0) name = v.path.str().substr(0, v.path.view().rfind('/')) + ".zip";
         else if (v.packaging != 0) name += ".zip";
         by_name[name].push_back(int(slot));
     }
