@@ -131,11 +131,11 @@ TEST(ShaderIncludes, DirectivesAnywhereAreReplacedAndTheRestOfTheLineKept)
         const char* expanded;
     };
     const row rows[] = {
-        {"start of text", "#include \"shader_piece.glsl\"\n", "PIECE\n"},
-        {"inside a line, text after kept", "a = #include \"shader_piece.glsl\" + b;\n", "a = PIECE + b;\n"},
-        {"two on a line", "#include \"shader_piece.glsl\"#include \"shader_piece.glsl\"", "PIECEPIECE"},
+        {"start of text", "#include \"shader_snippet.glsl\"\n", "SNIPPET\n"},
+        {"inside a line, text after kept", "a = #include \"shader_snippet.glsl\" + b;\n", "a = SNIPPET + b;\n"},
+        {"two on a line", "#include \"shader_snippet.glsl\"#include \"shader_snippet.glsl\"", "SNIPPETSNIPPET"},
         {"not a resource: left alone", "x #include \"no_such_piece.glsl\" y", "x #include \"no_such_piece.glsl\" y"},
-        {"no blank after include", "#include\"shader_piece.glsl\"", "#include\"shader_piece.glsl\""},
+        {"no blank after include", "#include\"shader_snippet.glsl\"", "#include\"shader_snippet.glsl\""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -143,7 +143,7 @@ TEST(ShaderIncludes, DirectivesAnywhereAreReplacedAndTheRestOfTheLineKept)
     }
     EXPECT_EQ("", log.text()) << "nothing above is reported";
 
-    EXPECT_EQ("a #include \"shader_piece.glsl and more", OGL_expand_includes("a #include \"shader_piece.glsl and more", 10));
+    EXPECT_EQ("a #include \"shader_snippet.glsl and more", OGL_expand_includes("a #include \"shader_snippet.glsl and more", 10));
     EXPECT_NE(std::string::npos, log.text().find("Aborted #include directive because there was no closign quote.\n"));
 }
 

@@ -41,32 +41,32 @@ std::string put_be32(uint32_t v)
 
 // No setjmp here: a libpng error in a fixture is a broken test, and
 // libpng's default without one is to abort.
-std::string make_png(const png_spec& spec)
+std::string make_png(const png_recipe& recipe)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, append_to_string, nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bit_depth, spec.color_type,
+    png_set_IHDR(png, info, png_uint_32(recipe.width), png_uint_32(recipe.height), recipe.bit_depth, recipe.color_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < recipe.palette.size(); i += 3)
+        palette.push_back(png_color{recipe.palette[i], recipe.palette[i + 1], recipe.palette[i + 2]});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.trns.empty()) png_set_tRNS(png, info, spec.trns.data(), int(spec.trns.size()), nullptr);
-    if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
-    std::vector<png_text> texts(spec.texts.size());
+    if (!recipe.trns.empty()) png_set_tRNS(png, info, recipe.trns.data(), int(recipe.trns.size()), nullptr);
+    if (recipe.gamma > 0) png_set_gAMA(png, info, recipe.gamma);
+    std::vector<png_text> texts(recipe.texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
-        texts[i].key = const_cast<char*>(spec.texts[i].key.c_str());
-        texts[i].text = const_cast<char*>(spec.texts[i].text.c_str());
-        texts[i].text_length = spec.texts[i].text.size();
+        texts[i].key = const_cast<char*>(recipe.texts[i].key.c_str());
+        texts[i].text = const_cast<char*>(recipe.texts[i].text.c_str());
+        texts[i].text_length = recipe.texts[i].text.size();
     }
     if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
     png_write_info(png, info);
     const size_t row = png_get_rowbytes(png, info);
-    for (int y = 0; y < spec.height; ++y)
-        png_write_row(png, const_cast<uint8_t*>(spec.samples.data()) + size_t(y) * row);
+    for (int y = 0; y < recipe.height; ++y)
+        png_write_row(png, const_cast<uint8_t*>(recipe.samples.data()) + size_t(y) * row);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;

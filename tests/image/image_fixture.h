@@ -30,7 +30,7 @@ struct png_text_chunk {
 // A PNG made with libpng from top-row-first samples (8-bit unless depth says
 // otherwise; 16-bit samples big-endian as the file holds them). Text chunks
 // go before the image data, where the reader sees them.
-struct png_spec {
+struct png_recipe {
     int width = 1, height = 1;
     int color_type = 2;   // PNG_COLOR_TYPE_*
     int bit_depth = 8;
@@ -40,7 +40,7 @@ struct png_spec {
     double gamma = 0;               // 0: no gAMA chunk
     std::vector<png_text_chunk> texts;
 };
-std::string make_png(const png_spec& spec);
+std::string make_png(const png_recipe& recipe);
 
 // PNG chunk surgery: drops chunks of the given types and inserts one chunk
 // (type, data) right after IHDR when type is not empty.

@@ -18,7 +18,7 @@
 using image_test::convert;
 using image_test::make_png;
 using image_test::mapped;
-using image_test::png_spec;
+using image_test::png_recipe;
 
 namespace {
 
@@ -140,7 +140,7 @@ TEST(PngFromImageMagick, DecodesToImageMagicksBytesBottomRowFirst)
 
 struct layout_case {
     const char* name;
-    png_spec spec;
+    png_recipe recipe;
     unsigned format;
     png_alpha_mode mode;
     int gamma;
@@ -150,18 +150,18 @@ struct layout_case {
     OGL_normal_mode want_normal;
 };
 
-png_spec rgb_spec(int w, int h)
+png_recipe rgb_recipe(int w, int h)
 {
-    png_spec s;
+    png_recipe s;
     s.width = w;
     s.height = h;
     s.samples = ramp(w, h, 3);
     return s;
 }
 
-png_spec grey_spec()
+png_recipe grey_recipe()
 {
-    png_spec s;
+    png_recipe s;
     s.width = 2;
     s.height = 2;
     s.color_type = PNG_COLOR_TYPE_GRAY;
@@ -169,9 +169,9 @@ png_spec grey_spec()
     return s;
 }
 
-png_spec palette_spec()
+png_recipe palette_recipe()
 {
-    png_spec s;
+    png_recipe s;
     s.width = 2;
     s.height = 1;
     s.color_type = PNG_COLOR_TYPE_PALETTE;
@@ -181,9 +181,9 @@ png_spec palette_spec()
     return s;
 }
 
-png_spec with_texts(std::vector<image_test::png_text_chunk> texts)
+png_recipe with_texts(std::vector<image_test::png_text_chunk> texts)
 {
-    png_spec s = rgb_spec(1, 1);
+    png_recipe s = rgb_recipe(1, 1);
     s.texts = std::move(texts);
     return s;
 }
@@ -191,21 +191,21 @@ png_spec with_texts(std::vector<image_test::png_text_chunk> texts)
 TEST(PngLayout, DescriptorFormatAndNormalHint)
 {
     const layout_case cases[] = {
-        {"3 x 5 to powers of two", rgb_spec(3, 5), GL_RGB, png_alpha_keep, 0, 0, 1, {GL_RGB, 3, 5, 3, 0},
+        {"3 x 5 to powers of two", rgb_recipe(3, 5), GL_RGB, png_alpha_keep, 0, 0, 1, {GL_RGB, 3, 5, 3, 0},
          normal_mode_ordinary},
-        {"3 x 5 in rows of 8", rgb_spec(3, 5), GL_RGB, png_alpha_keep, 0, 8, 0, {GL_RGB, 3, 5, 15, 0},
+        {"3 x 5 in rows of 8", rgb_recipe(3, 5), GL_RGB, png_alpha_keep, 0, 8, 0, {GL_RGB, 3, 5, 15, 0},
          normal_mode_ordinary},
-        {"grey in the file's layout", grey_spec(), GL_RGB, png_alpha_file, 1, 0, 0, {GL_ALPHA, 2, 2, 0, 0},
+        {"grey in the file's layout", grey_recipe(), GL_RGB, png_alpha_file, 1, 0, 0, {GL_ALPHA, 2, 2, 0, 0},
          normal_mode_alpha},
-        {"palette tRNS kept as RGB", palette_spec(), GL_RGB, png_alpha_keep, 0, 0, 0, {GL_RGB, 2, 1, 0, 0},
+        {"palette tRNS kept as RGB", palette_recipe(), GL_RGB, png_alpha_keep, 0, 0, 0, {GL_RGB, 2, 1, 0, 0},
          normal_mode_ordinary},
-        {"palette tRNS followed", palette_spec(), GL_RGB, png_alpha_follow, 0, 0, 0, {GL_RGBA, 2, 1, 0, 0},
+        {"palette tRNS followed", palette_recipe(), GL_RGB, png_alpha_follow, 0, 0, 0, {GL_RGBA, 2, 1, 0, 0},
          normal_mode_ordinary},
-        {"RGB followed from RGBA", rgb_spec(2, 1), GL_RGBA, png_alpha_follow, 0, 0, 0, {GL_RGB, 2, 1, 0, 0},
+        {"RGB followed from RGBA", rgb_recipe(2, 1), GL_RGBA, png_alpha_follow, 0, 0, 0, {GL_RGB, 2, 1, 0, 0},
          normal_mode_ordinary},
-        {"RGB kept as RGBA", rgb_spec(2, 2), GL_RGBA, png_alpha_keep, 0, 0, 0, {GL_RGBA, 2, 2, 0, 0},
+        {"RGB kept as RGBA", rgb_recipe(2, 2), GL_RGBA, png_alpha_keep, 0, 0, 0, {GL_RGBA, 2, 2, 0, 0},
          normal_mode_ordinary},
-        {"RGB packed to RG", rgb_spec(2, 2), GL_RG, png_alpha_keep, 0, 0, 0, {GL_RG, 2, 2, 0, 0},
+        {"RGB packed to RG", rgb_recipe(2, 2), GL_RG, png_alpha_keep, 0, 0, 0, {GL_RG, 2, 2, 0, 0},
          normal_mode_ordinary},
         {"Comment with high precision", with_texts({{"Comment", "made by hand NORMAL_HIGH_PRECISION"}}), GL_RGB,
          png_alpha_keep, 0, 0, 0, {GL_RGB, 1, 1, 0, 0}, normal_mode_high_precision},
@@ -220,7 +220,7 @@ TEST(PngLayout, DescriptorFormatAndNormalHint)
     };
     for (const layout_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const decoded d = decode(make_png(c.spec), c.format, c.mode, c.gamma, c.target_width, c.pow2);
+        const decoded d = decode(make_png(c.recipe), c.format, c.mode, c.gamma, c.target_width, c.pow2);
         ASSERT_EQ(1, d.ok);
         EXPECT_EQ(c.want_desc.format, d.desc.format);
         EXPECT_EQ(c.want_desc.width, d.desc.width);
@@ -234,7 +234,7 @@ TEST(PngLayout, DescriptorFormatAndNormalHint)
 TEST(PngLayout, PowerOfTwoPaddingIsZeroAndBottomRowComesFirst)
 {
     const std::vector<uint8_t> pic = ramp(3, 5, 3);
-    const decoded d = decode(make_png(rgb_spec(3, 5)), GL_RGB, png_alpha_keep, 0, 0, 1);
+    const decoded d = decode(make_png(rgb_recipe(3, 5)), GL_RGB, png_alpha_keep, 0, 0, 1);
     ASSERT_EQ(1, d.ok);
     ASSERT_EQ(size_t(8 * 12), d.bytes.size());   // 8 rows of stride 12
     for (int row = 0; row < 8; ++row) {
@@ -252,7 +252,7 @@ TEST(PngLayout, PowerOfTwoPaddingIsZeroAndBottomRowComesFirst)
 TEST(PngLayout, TargetWidthLeavesTheCallersPaddingAlone)
 {
     const std::vector<uint8_t> pic = ramp(3, 5, 3);
-    const std::string file = make_png(rgb_spec(3, 5));
+    const std::string file = make_png(rgb_recipe(3, 5));
     std::vector<uint8_t> buffer(5 * 24, 0xAB);
     mapped m(file);
     unsigned char* out = buffer.data();
@@ -267,7 +267,7 @@ TEST(PngLayout, TargetWidthLeavesTheCallersPaddingAlone)
 
 TEST(PngLayout, TooSmallBufferOrTooLargePictureIsRefusedUntouched)
 {
-    const std::string file = make_png(rgb_spec(3, 5));
+    const std::string file = make_png(rgb_recipe(3, 5));
     std::vector<uint8_t> buffer(3 * 5 * 3 - 1, 0xAB);
     {
         mapped m(file);
@@ -280,7 +280,7 @@ TEST(PngLayout, TooSmallBufferOrTooLargePictureIsRefusedUntouched)
     // wider than a row the caller asked for
     EXPECT_EQ(0, decode(file, GL_RGB, png_alpha_keep, 0, 2).ok);
 
-    png_spec wide;
+    png_recipe wide;
     wide.width = TEX_max_side + 1;
     wide.color_type = PNG_COLOR_TYPE_GRAY;
     wide.samples.assign(size_t(wide.width), 7);
@@ -292,22 +292,22 @@ TEST(PngLayout, TooSmallBufferOrTooLargePictureIsRefusedUntouched)
 TEST(PngPixels, AlphaModesAndGamma)
 {
     // RGB into RGBA: opaque alpha after each triple
-    const decoded rgba = decode(make_png(rgb_spec(2, 2)), GL_RGBA, png_alpha_keep, 0);
+    const decoded rgba = decode(make_png(rgb_recipe(2, 2)), GL_RGBA, png_alpha_keep, 0);
     ASSERT_EQ(1, rgba.ok);
     for (size_t i = 3; i < rgba.bytes.size(); i += 4) EXPECT_EQ(255, rgba.bytes[i]);
 
     // palette with tRNS: alpha stripped, or kept when followed
-    const decoded stripped = decode(make_png(palette_spec()), GL_RGB, png_alpha_keep, 0);
+    const decoded stripped = decode(make_png(palette_recipe()), GL_RGB, png_alpha_keep, 0);
     EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 0, 0, 255}), stripped.bytes);
-    const decoded followed = decode(make_png(palette_spec()), GL_RGB, png_alpha_follow, 0);
+    const decoded followed = decode(make_png(palette_recipe()), GL_RGB, png_alpha_follow, 0);
     EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 0}), followed.bytes);
 
     // grey in its own layout gets no gamma, even when asked for
-    const decoded grey = decode(make_png(grey_spec()), GL_RGB, png_alpha_file, 1);
+    const decoded grey = decode(make_png(grey_recipe()), GL_RGB, png_alpha_file, 1);
     EXPECT_EQ((std::vector<uint8_t>{200, 255, 128, 10}), grey.bytes);
 
     // no gAMA: authored at 1.8, shown at 2.2
-    png_spec mid = rgb_spec(1, 1);
+    png_recipe mid = rgb_recipe(1, 1);
     mid.samples = {128, 64, 16};
     const decoded shown = decode(make_png(mid), GL_RGB, png_alpha_keep, 1);
     ASSERT_EQ(3u, shown.bytes.size());
@@ -319,7 +319,7 @@ TEST(PngPixels, AlphaModesAndGamma)
 
     // RG takes the first two channels of each texel
     const std::vector<uint8_t> pic = ramp(2, 2, 3);
-    const decoded rg = decode(make_png(rgb_spec(2, 2)), GL_RG, png_alpha_keep, 0);
+    const decoded rg = decode(make_png(rgb_recipe(2, 2)), GL_RG, png_alpha_keep, 0);
     const std::vector<uint8_t> want = {pic[6], pic[7], pic[9], pic[10], pic[0], pic[1], pic[3], pic[4]};
     EXPECT_EQ(want, rg.bytes);
 }
@@ -329,7 +329,7 @@ TEST(PngPixels, AlphaModesAndGamma)
 
 TEST(PngDamage, ShortNotPngAndTruncatedFiles)
 {
-    const std::string file = make_png(rgb_spec(16, 16));
+    const std::string file = make_png(rgb_recipe(16, 16));
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, decode(file.substr(0, 7), GL_RGB, png_alpha_keep, 0).ok);
     EXPECT_EQ(0, decode("", GL_RGB, png_alpha_keep, 0).ok);
@@ -359,9 +359,9 @@ TEST(PngDamage, ShortNotPngAndTruncatedFiles)
 
 TEST(PngDamage, DamagedTextChunkIsOnlyAWarning)
 {
-    png_spec spec = rgb_spec(2, 2);
-    spec.texts = {{"Comment", "NORMAL_HIGH_PRECISION"}};
-    std::string file = make_png(spec);
+    png_recipe recipe = rgb_recipe(2, 2);
+    recipe.texts = {{"Comment", "NORMAL_HIGH_PRECISION"}};
+    std::string file = make_png(recipe);
     const size_t text = file.find("NORMAL_HIGH");
     ASSERT_NE(std::string::npos, text);
     file[text] = 'X';   // the chunk's CRC no longer matches

@@ -260,7 +260,7 @@ protected:
     }
     static std::string png(int w, int h)
     {
-        image_test::png_spec s;
+        image_test::png_recipe s;
         s.width = w;
         s.height = h;
         s.samples.assign(size_t(w) * h * 3, 128);
