@@ -254,6 +254,22 @@ void OGL_shader::apply_ubo(int index, OGL_ubo* ubo)
         OGL_legacy_apply(block_descs[i], ubo, &applied_generations[i]);
 }
 
+namespace {
+
+// The compiler's or linker's log of a shader or program object.
+std::string info_log(GLuint object, PFNGLGETSHADERIVPROC get_iv, PFNGLGETSHADERINFOLOGPROC get_log)
+{
+    GLint length = 0;
+    get_iv(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(size_t(std::max(length, 0)), '\0');
+    GLsizei got = 0;
+    if (length > 0) get_log(object, length, &got, log.data());
+    log.resize(size_t(std::max(got, 0)));
+    return log;
+}
+
+} // namespace
+
 void OGL_shader::write_log(const std::string& name, const std::string& log, const std::string& common) const
 {
     halden_log_text("=====" + name + "=====\n" + "   (prefix:\n" + common + prefix + "end prefix)\n" + log + "\n");
@@ -291,15 +307,7 @@ bool OGL_shader::build_stage(unsigned& object, OGL_shader_stage stage, const std
     glExt.glCompileShader(object);
     GLint ok = GL_FALSE;
     glExt.glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glExt.glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-        std::string log(size_t(std::max(length, 0)), '\0');
-        GLsizei got = 0;
-        if (length > 0) glExt.glGetShaderInfoLog(object, length, &got, log.data());
-        log.resize(size_t(std::max(got, 0)));
-        write_log(path, log, common);
-    }
+    if (!ok) write_log(path, info_log(object, glExt.glGetShaderiv, glExt.glGetShaderInfoLog), common);
     glExt.glAttachShader(program, object);
     return ok == GL_TRUE;
 }
@@ -332,13 +340,8 @@ void OGL_shader::reload(int interactive)
         GLint linked = GL_FALSE;
         glExt.glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (!linked) {
-            GLint length = 0;
-            glExt.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-            std::string log(size_t(std::max(length, 0)), '\0');
-            GLsizei got = 0;
-            if (length > 0) glExt.glGetProgramInfoLog(program, length, &got, log.data());
-            log.resize(size_t(std::max(got, 0)));
-            write_log(vertex_path + "+" + fragment_path, log, common);
+            write_log(vertex_path + "+" + fragment_path,
+                      info_log(program, glExt.glGetProgramiv, glExt.glGetProgramInfoLog), common);
             ok = false;
         }
 

@@ -5,6 +5,7 @@
 // before the X headers, whose macros (None, Bool ...) clash with its names
 #include <gtest/gtest.h>
 
+#include "display_fixture.h"
 #include "gl_recorder.h"
 #include "test_support.h"
 
@@ -14,9 +15,6 @@
 #include "WIN_ogl_window.h"
 
 #include <cstdio>
-#include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace halden_test;
 
@@ -25,13 +23,6 @@ namespace {
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-void set_cmdline(std::vector<const char*> args)
-{
-    args.insert(args.begin(), "halden-installer");
-    cmdline = UTL_cmdline();
-    cmdline.init_unix(int(args.size()), args.data());
 }
 
 // The fake driver with the log caught; the command line is emptied after.
@@ -50,37 +41,6 @@ struct fake_driver {
         return log.text();
     }
 };
-
-struct child_result {
-    int status = -1;
-    std::string out;
-};
-
-// Runs fn in a child (stdout and stderr caught); the child exits 0 when fn returns.
-child_result run_child(const std::function<void()>& fn)
-{
-    std::fflush(stdout);
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        fn();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    close(fds[1]);
-    child_result r;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 } // namespace
 
@@ -279,7 +239,7 @@ TEST(GlProbe, ThreadedGlEndsOffAndItsFailureThenSaysNothing)
     set_cmdline({});
     d.probe();
     EXPECT_EQ(0, glExt.threaded_avail);
-    child_result r = run_child([] { glExt.threaded_ogl_failed(); });
+    child_result r = run_in_child([] { glExt.threaded_ogl_failed(); });
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("", r.out);
 }
@@ -431,7 +391,7 @@ TEST(GlProbeRefusal, LastTestWinsAndForceRunLetsItGoOn)
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.name);
-        child_result r = run_child([&c] {
+        child_result r = run_in_child([&c] {
             gl_recorder gl;
             fake_llvmpipe(gl, c.version, "1.20", c.renderer, "Vendor", c.extensions);
             if (c.force) set_cmdline({"--force_run"});
@@ -448,7 +408,7 @@ TEST(GlProbeRefusal, LastTestWinsAndForceRunLetsItGoOn)
 
 TEST(GlProbeRefusal, MissingBaseFunctionIsAFatalIncompleteDriver)
 {
-    child_result r = run_child([] {
+    child_result r = run_in_child([] {
         gl_recorder gl;
         fake_llvmpipe(gl);
         gl.state.missing_procs = {"glUniform3iv"};
@@ -463,7 +423,7 @@ TEST(GlProbeRefusal, MissingBaseFunctionIsAFatalIncompleteDriver)
 
 TEST(GlProbeRefusal, SettingsCompleteTheRefusalLines)
 {
-    child_result r = run_child([] {
+    child_result r = run_in_child([] {
         gl_recorder gl;
         fake_llvmpipe(gl, "1.4", "1.10", "Old card", "Vendor", "");
         set_cmdline({"--pref:support_email=help@example.invalid"});
