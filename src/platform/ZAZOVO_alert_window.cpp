@@ -9,7 +9,7 @@
 #include "ZAZOVO_frame.h"
 #include "imui_standin.h"
 #include "mnw.h"
-#include "text_standin.h"
+#include "OGL_text.h"
 #include "wins.h"
 
 #include <GL/glext.h>

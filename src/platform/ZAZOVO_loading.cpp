@@ -3,7 +3,7 @@
 #include "OGL_2d.h"
 #include "OGL_viewport.h"
 #include "imui_standin.h"
-#include "text_standin.h"
+#include "OGL_text.h"
 #include "wins.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "WIN_ogl_window.h"
 #include "imui_standin.h"
 #include "mnw.h"
-#include "text_standin.h"
+#include "OGL_text.h"
 #include "widgets_standin.h"
 #include "wins.h"
 #include "xmap.h"
