@@ -6,6 +6,7 @@
 // [SECTION] the glyph cache
 // [SECTION] metrics
 // [SECTION] the atlas texture and GL set-up
+// [SECTION] text ranges
 #include "OGL_font.h"
 
 #include "OGL_compat.h"
@@ -14,6 +15,7 @@
 #include "OGL_immediate.h"
 #include "OGL_quad_stream.h"
 #include "OGL_shader_conditional.h"
+#include "OGL_utf8.h"
 #include "UTL_app_info.h"
 #include "UTL_log.h"
 #include "UTL_memory.h"
@@ -23,6 +25,7 @@
 #include "ZAZOVO_alert.h"
 #include "colr.h"
 #include "tman.h"
+#include "wins.h"
 #include "xmap.h"
 
 #include FT_GLYPH_H
@@ -598,4 +601,197 @@ void OGL_font::clean_ogl()
 {
     if (OGL_quad_stream* stream = s_data(); stream && stream->cur) stream->end();
     if (fx.two_channel) glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] text ranges
+
+float OGL_font::draw_char(unsigned code, float x, float y, OGL_quad_stream* stream)
+{
+    if (code == 9) return 0.0f;
+    const auto it = chars.find(code);
+    if (it == chars.end() || it->second.error) return 0.0f;
+    const OGL_char_info& g = it->second;
+    if (!stream || !stream->cur) return g.advance;   // no open stream: nothing can be written
+    const float s = scale, W = float(tex_width), H = float(tex_height);
+    const float x0 = x + g.off_x / s, y0 = y + g.off_y / s;
+    const float x1 = x0 + float(g.tex_r - g.tex_l) / s, y1 = y0 + float(g.tex_t - g.tex_b) / s;
+    const float s0 = float(g.tex_l) / W, s1 = float(g.tex_r) / W, t0 = float(g.tex_b) / H, t1 = float(g.tex_t) / H;
+    const float quad[16] = {x0, y0, s0, t0, x0, y1, s0, t1, x1, y1, s1, t1, x1, y0, s1, t0};
+    std::memcpy(stream->cur, quad, sizeof quad);
+    stream->cur += 16;
+    if (++stream->quad_count == OGL_quad_stream::k_max_quads) stream->flush();
+    return g.advance;
+}
+
+float OGL_font::draw_range(int col, int col2, float x, float y, const unsigned char* begin, const unsigned char* end,
+                           float fixed_advance, float wrap, just_t just, float alpha)
+{
+    using namespace OGL_utf8;
+    if (begin == end) return y;
+    if (!end) {
+        if (!*begin) return y;
+        end = begin + std::strlen(reinterpret_cast<const char*>(begin));
+    }
+    const float origin_y = wins.panel_y;
+    const float X = x + wins.panel_x;
+    float Y = y + origin_y;
+    const bool own_setup = multi_depth == 0;
+    if (own_setup) setup_ogl(col, col2, alpha, 0);
+    const bool wrapping = wrap > 0 && wrap < k_wrap_off;
+    const float p_px = 1.0f / scale;
+
+    const unsigned char* s = begin;
+    while (s < end) {
+        // measure: stop at CR/LF, the end, or (wrapping) the first character that overflows
+        float t = 0, u = 0;
+        const unsigned char* q = s;
+        const unsigned char* p = s;
+        bool overflow = false;
+        while (p < end) {
+            const unsigned c = decode(p, end);
+            if (c == 13 || c == 10) break;
+            if (c == 32) {
+                q = p;
+                u = t;
+            }
+            const float a = fixed_advance != 0 ? fixed_advance : require_char(c) / scale;
+            if (wrapping && t + a > wrap) {
+                overflow = true;
+                break;
+            }
+            t += a;
+            p = next(p, begin, end);
+        }
+        const unsigned char* e = p;
+        float w = t;
+        if (overflow && q != s) {
+            e = q;
+            w = u;
+        }
+        if (e == s) {   // a CR/LF at the start, or a first character already too wide
+            e = next(s, begin, end);
+            w = 0;
+        }
+
+        sync_tex();
+        if (tex) tex->bind(0);
+        const float xs = just == just_center ? X - w / 2 : just == just_right ? X - w : X;
+        float pen = std::floor(xs / p_px) * p_px;
+        Y = std::floor(Y / p_px) * p_px;
+        for (const unsigned char* c = s; c < e; c = next(c, begin, end)) {
+            const float a = draw_char(decode(c, end), pen, Y, s_data()) / scale;
+            pen += fixed_advance != 0 ? fixed_advance : a;
+        }
+
+        if (wrapping) Y -= get_line_height();
+        if (e >= end) break;
+        if (*e == 13 || *e == 10) {
+            s = next(e, begin, end);
+        } else if (*e == 32) {
+            s = e;
+            while (s < end && *s == 32) ++s;
+        } else {
+            s = e;
+        }
+    }
+    if (own_setup) clean_ogl();
+    return Y - origin_y;
+}
+
+float OGL_font::draw_range(int col, float x, float y, const unsigned char* begin, const unsigned char* end,
+                           float fixed_advance, float wrap, just_t just, float alpha)
+{
+    return draw_range(col, col, x, y, begin, end, fixed_advance, wrap, just, alpha);
+}
+
+float OGL_font::measure_range(const unsigned char* begin, const unsigned char* end)
+{
+    using namespace OGL_utf8;
+    if (!begin || !end || begin >= end) return 0.0f;
+    // lines compare on whole pixels
+    float widest = 0, line = 0;
+    for (const unsigned char* p = begin; p < end; p = next(p, begin, end)) {
+        const unsigned c = decode(p, end);
+        if (c == 10) {
+            widest = std::max(widest, std::trunc(line));
+            line = 0;
+        } else {
+            line += require_char(c);
+        }
+    }
+    return std::max(widest, std::trunc(line)) / scale;
+}
+
+float OGL_font::measure_string(const std::string& text)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    return measure_range(b, b + text.size());
+}
+
+const unsigned char* OGL_font::fit_forward(const unsigned char* begin, const unsigned char* end, float width,
+                                           bool word_break)
+{
+    using namespace OGL_utf8;
+    if (!begin || !end || begin >= end) return begin;
+    const float limit = width * scale;
+    float t = 0;
+    const unsigned char* last_space = nullptr;
+    const unsigned char* p = begin;
+    for (;;) {
+        const unsigned c = decode(p, end);
+        if (c == 32) last_space = p;
+        t += require_char(c);
+        if (t > limit) break;
+        p = next(p, begin, end);
+        if (p >= end) return end;
+    }
+    if (word_break && last_space) return last_space + 1;
+    return p;
+}
+
+const unsigned char* OGL_font::fit_reverse(const unsigned char* begin, const unsigned char* end, float width)
+{
+    using namespace OGL_utf8;
+    if (!begin || !end || begin >= end) return begin;
+    const float limit = width * scale;
+    float t = 0;
+    const unsigned char* p = end;
+    while (p > begin) {
+        const unsigned char* before = prev(p, begin);
+        t += require_char(decode(before, end));
+        if (t > limit) break;
+        p = before;
+    }
+    return p;
+}
+
+int OGL_font::count_wrapped_lines(const unsigned char* begin, const unsigned char* end, float width)
+{
+    if (!begin || !end) return 0;
+    if (begin == end) return 1;
+    int lines = 1;
+    const unsigned char* s = begin;
+    for (;;) {
+        const unsigned char* b = fit_forward(s, end, width, true);
+        if (b >= end) return lines;
+        ++lines;
+        s = b == s ? s + 1 : b;   // nothing fitted: one byte on
+        if (s >= end) return lines;
+    }
+}
+
+int OGL_font::get_line_count(const unsigned char* begin, const unsigned char* end, float width)
+{
+    if (!begin || !end) return 0;
+    if (begin == end) return 1;
+    int lines = 0;
+    const unsigned char* s = begin;
+    for (const unsigned char* p = begin; p < end; ++p) {
+        if (*p != 13 && *p != 10) continue;
+        lines += count_wrapped_lines(s, p, width);   // an empty piece counts 1
+        s = p + 1;
+    }
+    if (s < end) lines += count_wrapped_lines(s, end, width);
+    return lines;
 }

@@ -22,8 +22,14 @@
 //
 // Main thread only (the thread that owns the window's GL context); the
 // shared statics are unguarded.
+// Text ranges: measuring, fitting, counting wrapped lines and drawing runs
+// of UTF-8 given as byte ranges [begin, end), in interface units, with the
+// glyphs' own advances and no kerning. Drawing justifies each line from x
+// and, when wrapping, breaks at the last space that fits; y is the baseline
+// of the first line in the current panel.
 // [SECTION] records
 // [SECTION] the font
+// [SECTION] text ranges
 // [SECTION] shared state
 #pragma once
 
@@ -44,6 +50,12 @@ class OGL_shader_conditional;
 class TEX_obj;
 class UTL_stat;
 class xmap_class;
+
+typedef int just_t;   // horizontal justification; other values as left
+enum : just_t { just_left = 0, just_center = 1, just_right = 2 };
+
+// A wrap width turns wrapping on only strictly between these.
+constexpr float k_wrap_off = 9999.0f;
 
 // ---------------------------------------------------------------------------
 // [SECTION] records
@@ -141,6 +153,36 @@ public:
     void clean_ogl();
 
     int bytes_per_texel() const { return tex_bytes; }
+
+    // -----------------------------------------------------------------------
+    // [SECTION] text ranges
+    // The quad of a cached glyph with its pen at (x, y) into stream; its
+    // advance in pixels. Loads nothing: tabs, glyphs not cached and missing
+    // ones draw nothing and give 0.
+    float draw_char(unsigned code, float x, float y, OGL_quad_stream* stream);
+    // The y below the text: one line height below the last line when
+    // wrapping, else y; either way snapped down to the pixel grid. A null
+    // end ends the range at the first NUL byte. An empty range draws
+    // nothing. A fixed advance other than 0 replaces every glyph's advance.
+    // Inside a drawing bracket the bracket's colours and alpha are used.
+    float draw_range(int col, int col2, float x, float y, const unsigned char* begin, const unsigned char* end,
+                     float fixed_advance, float wrap, just_t just, float alpha);
+    float draw_range(int col, float x, float y, const unsigned char* begin, const unsigned char* end,
+                     float fixed_advance, float wrap, just_t just, float alpha);
+    // The widest of the LF-separated lines.
+    float measure_range(const unsigned char* begin, const unsigned char* end);
+    float measure_string(const std::string& s);
+    // End of the longest head that fits width; with word break, one past
+    // the last space before the overflow when there was one.
+    const unsigned char* fit_forward(const unsigned char* begin, const unsigned char* end, float width,
+                                     bool word_break);
+    // Start of the longest tail that fits width.
+    const unsigned char* fit_reverse(const unsigned char* begin, const unsigned char* end, float width);
+    // Lines the range word-wraps into at width, CR and LF taken as glyphs;
+    // 1 for an empty range, 0 for a null one.
+    int count_wrapped_lines(const unsigned char* begin, const unsigned char* end, float width);
+    // The same with CR and LF ending lines.
+    int get_line_count(const unsigned char* begin, const unsigned char* end, float width);
 
     TEX_obj* tex = nullptr;
     int multi_depth = 0;

@@ -6,10 +6,8 @@
 
 #include <string>
 
+#include "OGL_font.h"
 #include "UTL_string.h"
-
-typedef int just_t;   // horizontal justification
-enum : just_t { just_left = 0, just_center = 1, just_right = 2 };
 
 typedef int charset_t;   // font and optional fixed pitch
 enum : charset_t {
@@ -19,8 +17,6 @@ enum : charset_t {
     charset_bold_8 = 3,
     charset_bold_10 = 4,
 };
-
-class OGL_font;
 
 // The y below the text; y itself for an empty text, which draws nothing.
 // A wrap of 0 or less, or of 9999 or more, means no wrapping.
