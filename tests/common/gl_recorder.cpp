@@ -1,6 +1,7 @@
 #include "gl_recorder.h"
 
 #include "OGL_extensions.h"
+#include "OGL_font.h"
 
 #include <algorithm>
 #include <cstring>
@@ -538,6 +539,15 @@ void gl_tap::clear()
 {
     std::lock_guard<std::mutex> hold(g_tap_mutex);
     g_tap_calls.clear();
+}
+
+} // namespace halden_test
+
+namespace halden_test {
+
+gl_recorded_context::~gl_recorded_context()
+{
+    OGL_font::forget_gl_objects();
 }
 
 } // namespace halden_test

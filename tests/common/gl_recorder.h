@@ -225,8 +225,15 @@ private:
 };
 
 // Both together, for unit tests of code that switches screens or runs
-// frames (viewports, the frame end) where there is no window.
+// frames (viewports, the frame end) where there is no window. The fonts'
+// shared program and quad stream made on it go with it (their names mean
+// nothing to the next recording).
 struct gl_recorded_context {
+    gl_recorded_context() = default;
+    ~gl_recorded_context();
+    gl_recorded_context(const gl_recorded_context&) = delete;
+    gl_recorded_context& operator=(const gl_recorded_context&) = delete;
+
     gl_recorder gl;
     gl_test_context ctx;
 };

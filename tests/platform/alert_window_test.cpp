@@ -1,6 +1,6 @@
-// The alert's window form, the save question and the loading screen, drawn
-// through the stand-ins of the text layer and the button toolkit and checked
-// call by call. The main loop's rounds run on a scripted X connection: each
+// The alert's window form, the save question and the loading screen: their
+// text read back from the recording GL table, the button toolkit's
+// stand-ins checked call by call. The main loop's rounds run on a scripted X connection: each
 // round applies the next scripted event (a key, a click, a screen switch).
 #include "UTL_app_info.h"
 #include "UTL_translate.h"
@@ -10,7 +10,11 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_loading.h"
 #include "OGL_viewport.h"
+#include "OGL_font.h"
+#include "OGL_font_table.h"
+#include "OGL_text.h"
 #include "clock_fixture.h"
+#include "drawn_text.h"
 #include "gl_recorder.h"
 #include "imui_standin.h"
 #include "keys.h"
@@ -22,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
@@ -77,6 +83,9 @@ protected:
         wins.window_w = 1024;
         wins.window_h = 768;
         OGL_pix_specs(0);
+        wins.start_win(wins_alert_id);
+        alert_x = wins.panel_x;
+        alert_y = wins.panel_y;
         wins.start_win(0);
         standin_calls_record(&calls);
         g_ran_out = false;
@@ -108,23 +117,35 @@ protected:
         ZAZOVO_alert_window("Disk full", "No room left.", "Free some space.", line4, mode, "src/x/y.cpp", 42);
     }
 
+    // The first n lines of text drawn.
+    std::vector<drawn_line> first_text(size_t n) const
+    {
+        std::vector<drawn_line> all = drawn_text(gl.gl, *font_from_enum(font_std), alert_x, alert_y);
+        all.resize(std::min(all.size(), n));
+        return all;
+    }
+
     fake_clocks clock;
     gl_recorded_context gl;
     calls_t calls;
+    float alert_x = 0, alert_y = 0;   // the alert's panel
 };
 
 const std::string k_frame_head[] = {"BTN_fillwin 1 24", "BTN_subwin 0 16 -1 35 -1 -1 \"\""};
 
-calls_t lines_at(std::vector<std::string> texts)
+// The alert's lines from the top of its panel, one line height apart.
+std::vector<drawn_line> lines_at(std::vector<std::string> texts)
 {
-    calls_t out(std::begin(k_frame_head), std::end(k_frame_head));
+    std::vector<drawn_line> out;
     float y = 215;
     for (const std::string& t : texts) {
-        out.push_back("OGL_string 52 20 " + std::to_string(int(y)) + " " + t + " 378 0 0 1");
-        y -= 12;   // the text stand-in's line
+        out.push_back({t, 20, y});
+        y = std::floor(y) - font_from_enum(font_std)->get_line_height();
     }
     return out;
 }
+
+const calls_t k_frame_calls(std::begin(k_frame_head), std::end(k_frame_head));
 
 } // namespace
 
@@ -134,9 +155,11 @@ TEST_F(Modal, NoticeDrawsItsLinesAndReturnCloses)
     mnw.mouse_y = 44;
     g_script = {[] {}, [] { press(TOLK_VK_RETURN); }};
     alert("");
-    calls_t want = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " "});
+    calls_t want = k_frame_calls;
     want.push_back("BTN_action 210 18 0 0 1 Understood -");
     EXPECT_EQ(want, first_frame());
+    const auto lines = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " "});
+    EXPECT_EQ(lines, first_text(lines.size()));
     // a frame before each round: the third sees the Return of the second round
     EXPECT_EQ(3, int(std::count(calls.begin(), calls.end(), want.back())));
     EXPECT_EQ(0, wins.cur_id);   // the screen it found
@@ -151,29 +174,29 @@ TEST_F(Modal, TheFourthLineRules)
     struct row {
         const char* name;
         std::string line4;
-        calls_t tail;   // after the three lines and their spacers
+        std::vector<std::string> texts;   // after the three lines and their spacers
+        calls_t tail;                     // after the frame
     };
     const row rows[] = {
-        {"a bracketed label names the button", "[ Retry ]",
-         {"OGL_string 52 20 143   378 0 0 1", "BTN_action 210 18 0 0 1 Retry -"}},
-        {"five characters are text", "[ X ]",
-         {"OGL_string 52 20 143 [ X ] 378 0 0 1", "OGL_string 52 20 131   378 0 0 1",
-          "BTN_action 210 18 0 0 1 Understood -"}},
-        {"the bare scheme is text", "http://",
-         {"OGL_string 52 20 143 http:// 378 0 0 1", "OGL_string 52 20 131   378 0 0 1",
-          "BTN_action 210 18 0 0 1 Understood -"}},
-        {"an address adds Learn More", "http://support.example.invalid/disk",
-         {"OGL_string 52 20 143   378 0 0 1", "BTN_action 140 18 0 0 1 Learn More -",
-          "BTN_action 280 18 0 0 1 Understood -"}},
+        {"a bracketed label names the button", "[ Retry ]", {" "}, {"BTN_action 210 18 0 0 1 Retry -"}},
+        {"five characters are text", "[ X ]", {"[ X ]", " "}, {"BTN_action 210 18 0 0 1 Understood -"}},
+        {"the bare scheme is text", "http://", {"http://", " "}, {"BTN_action 210 18 0 0 1 Understood -"}},
+        {"an address adds Learn More", "http://support.example.invalid/disk", {" "},
+         {"BTN_action 140 18 0 0 1 Learn More -", "BTN_action 280 18 0 0 1 Understood -"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         calls.clear();
+        gl.gl.clear();
         g_script = {[] { press(TOLK_VK_ESCAPE); }};
         alert(r.line4);
-        calls_t want = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " "});
+        calls_t want = k_frame_calls;
         want.insert(want.end(), r.tail.begin(), r.tail.end());
         EXPECT_EQ(want, calls_t(calls.begin(), calls.begin() + std::min(calls.size(), want.size())));
+        std::vector<std::string> texts = {"Disk full", " ", "No room left.", " ", "Free some space.", " "};
+        texts.insert(texts.end(), r.texts.begin(), r.texts.end());
+        const auto lines = lines_at(texts);
+        EXPECT_EQ(lines, first_text(lines.size()));
         EXPECT_EQ(0, wins.cur_id);
     }
 }
@@ -201,9 +224,11 @@ TEST_F(Modal, AssertionShowsItsLocationAndLeavesTheScreenUp)
 {
     BTN_standin_click("Understood");
     alert("", ZAZOVO_alert_assert);
-    calls_t want = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " ", "(y.cpp:42)"});
+    calls_t want = k_frame_calls;
     want.push_back("BTN_action 210 18 0 0 1 Understood -");
     EXPECT_EQ(want, first_frame());
+    const auto lines = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " ", "(y.cpp:42)"});
+    EXPECT_EQ(lines, first_text(lines.size()));
     EXPECT_EQ(wins_alert_id, wins.cur_id);   // the stop follows; nothing is restored
 }
 
@@ -256,17 +281,34 @@ TEST_F(Modal, SaveQuestionAnswers)
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         calls.clear();
+        gl.gl.clear();
         wins.start_win(998);
-        g_script = {r.event};
+        float panel_x = 0, panel_y = 0, panel_w = 0;   // the question's panel
+        g_script = {[&] {
+            panel_x = wins.panel_x;
+            panel_y = wins.panel_y;
+            panel_w = wins.panel_w;
+            r.event();
+        }};
         EXPECT_EQ(r.answer, ZAZOVO_nuke_alert("Flight 1", r.can_cancel));
         EXPECT_EQ(0, wins.cur_id);
-        ASSERT_LE(4u, calls.size());
-        EXPECT_EQ("OGL_string 52 20 126 Save changes to Flight 1 first? 260 0 0 1", calls[1]);
-        EXPECT_EQ("BTN_action 32 60 0 0 1 Save -", calls[2]);
-        EXPECT_EQ("BTN_action 50 25 0 0 1 Don't Save -", calls[3]);
+        ASSERT_LE(3u, calls.size());
+        // each button is placed by its label's width in font 0
+        const auto at = [](float x, const char* rest) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%g", double(x));
+            return "BTN_action " + std::string(b) + rest;
+        };
+        EXPECT_EQ(at(OGL_measure_string("Save") / 2 + 20, " 60 0 0 1 Save -"), calls[1]);
+        EXPECT_EQ(at(OGL_measure_string("Don't Save") / 2 + 20, " 25 0 0 1 Don't Save -"), calls[2]);
         if (r.can_cancel) {
-            EXPECT_EQ("BTN_action 262 25 0 0 1 Cancel -", calls[4]);
+            ASSERT_LE(4u, calls.size());
+            EXPECT_EQ(at(panel_w - OGL_measure_string("Cancel") / 2 - 20, " 25 0 0 1 Cancel -"), calls[3]);
         }
+        // the question is drawn on the panel it stood on
+        const auto text = drawn_text(gl.gl, *font_from_enum(font_std), panel_x, panel_y);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ((drawn_line{"Save changes to Flight 1 first?", 20, 126}), text[0]);
     }
 }
 
@@ -318,9 +360,9 @@ TEST(LoadingScreen, BandTextAndBar)
     ASSERT_EQ(1, plot_init_lights);
     calls.clear();
     ZAZOVO_show_init("Will init plugins.", nullptr);
-    EXPECT_EQ((calls_t{"OGL_string 87 10 31 Will init plugins. 9999 0 0 1", "BTN_frame1 5 500 15 984 69 1",
-                       "BTN_frame1 6 17.84 15 19.68 69 1"}),
-              calls);
+    EXPECT_EQ((calls_t{"BTN_frame1 5 500 15 984 69 1", "BTN_frame1 6 17.84 15 19.68 69 1"}), calls);
+    OGL_font* font = font_from_enum(font_std);
+    EXPECT_EQ((std::vector<drawn_line>{{"Will init plugins.", 10, 31}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
     // the first three calls (0, 1 and 2 %) show the least bar; the 101st the whole
     for (int i = 2; i <= 103; ++i) {
         ZAZOVO_show_init("x", nullptr);
@@ -350,10 +392,11 @@ TEST(LoadingScreen, BandTextAndBar)
     // on a screen with a panel the offsets take the panel origin back out
     wins.start_win(994);   // 420 x 260 at (290, 220)
     calls.clear();
+    gl.gl.clear();
     const float half = 0.5f;
     ZAZOVO_show_init("z", &half);
-    EXPECT_EQ("OGL_string 87 -280 -189 z 9999 0 0 1", calls[0]);
-    EXPECT_EQ("BTN_frame1 5 210 -205 984 69 1", calls[1]);
+    EXPECT_EQ((std::vector<drawn_line>{{"z", -280, -189}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
+    EXPECT_EQ("BTN_frame1 5 210 -205 984 69 1", calls[0]);
 
     standin_calls_record(nullptr);
     plot_init_lights = saved_lights;

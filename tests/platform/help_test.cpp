@@ -1,9 +1,12 @@
 // The help tip and the pointer's shape, frame by frame: the cursor step runs
-// on recording cursor operations, the tip's box and text reach the toolkit's
-// and the text layer's stand-ins, and the cursor images are real PNG files in
+// on recording cursor operations, the tip's box reaches the toolkit's
+// stand-in and its text the recording GL table, and the cursor images are real PNG files in
 // a temporary bitmaps folder. The image conversions run on their own.
 #include "display_fixture.h"   // first: gtest before the X headers
+#include "drawn_text.h"
+#include "gl_recorder.h"
 
+#include "OGL_font_table.h"
 #include "TEX_png.h"
 #include "UTL_app_info.h"
 #include "WIN_ogl_window.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,6 +29,13 @@
 using namespace halden_test;
 
 namespace {
+
+std::string num(float v)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", double(v));
+    return b;
+}
 
 std::vector<std::string> g_ops;
 int g_hidden = 0;
@@ -107,11 +118,26 @@ protected:
         ASSERT_TRUE(write_png_to_disk(image(name), w, h, 4, rgba.data()));
     }
 
+    // The toolkit's calls, then each line of text drawn as "text <text> at x y".
+    lines_t seen() const
+    {
+        lines_t out = drawn_;
+        for (const drawn_line& l : drawn_text(gl_.gl, *font_from_enum(font_std), wins.panel_x, wins.panel_y))
+            out.push_back("text " + l.text + " at " + num(l.x) + " " + num(l.y));
+        return out;
+    }
+    void forget()
+    {
+        drawn_.clear();
+        gl_.gl.clear();
+    }
+
     temp_dir bitmaps_;
     std::string saved_bitmaps_;
     struct mnw saved_mnw_;
     float saved_time_ = 0;
     lines_t drawn_;
+    gl_recorded_context gl_;
 };
 
 } // namespace
@@ -206,7 +232,7 @@ lines_t tip_calls(int x, int y, int h, const std::string& text)
 {
     return {"BTN_frame2 17 \"\" " + std::to_string(x - 10) + " " + std::to_string(y - 10) + " 420 " +
                 std::to_string(h + 20) + " 1",
-            "OGL_string 56 " + std::to_string(x + 3) + " " + std::to_string(y + h - 11) + " " + text + " 394 0 0 1"};
+            "text " + text + " at " + std::to_string(x + 3) + " " + std::to_string(y + h - 11)};
 }
 } // namespace
 
@@ -218,15 +244,17 @@ TEST_F(Help, TipHeightFollowsItsLengthWithinItsLimits)
     };
     for (const row& r : {row{120, 60}, row{1000, 220}, row{3000, 300}}) {
         SCOPED_TRACE(r.bytes);
-        drawn_.clear();
+        forget();
         help.shown_tip = k_undef_msg;
         mnw.mouse_x = 100;
         mnw.mouse_y = 100;
         help.pending_tip = std::string(r.bytes, 'x');
         frame(0, 5.0f);
-        ASSERT_EQ(2u, drawn_.size());
-        EXPECT_EQ(tip_calls(10, 115, r.height, "")[0], drawn_[0]);
-        EXPECT_EQ(0u, drawn_[1].find("OGL_string 56 13 " + std::to_string(115 + r.height - 11) + " xxx")) << drawn_[1];
+        const lines_t s = seen();
+        ASSERT_LE(3u, s.size()) << "the box and wrapped lines of text";
+        EXPECT_EQ(tip_calls(10, 115, r.height, "")[0], s[0]);
+        EXPECT_EQ(0u, s[1].find("text xxx")) << s[1];
+        EXPECT_NE(std::string::npos, s[1].find(" at 13 " + std::to_string(115 + r.height - 11))) << s[1];
     }
 }
 
@@ -247,7 +275,7 @@ TEST_F(Help, TipStaysInsideTheWindow)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        drawn_.clear();
+        forget();
         help.shown_tip = k_undef_msg;
         wins.panel_x = r.panel_x;
         wins.panel_y = r.panel_y;
@@ -255,7 +283,7 @@ TEST_F(Help, TipStaysInsideTheWindow)
         mnw.mouse_y = r.py;
         help.pending_tip = "tip";
         frame(0, 5.0f);
-        EXPECT_EQ(tip_calls(r.x, r.y, 60, "tip"), drawn_);
+        EXPECT_EQ(tip_calls(r.x, r.y, 60, "tip"), seen());
     }
 }
 
@@ -265,10 +293,10 @@ TEST_F(Help, TipShowsAfterARestKeepsItsTextAndGoesOnTheNextMove)
     mnw.mouse_x = 100;
     mnw.mouse_y = 100;
     const auto offer_and_frame = [&](const std::string& tip, float now) {
-        drawn_.clear();
+        forget();
         help.pending_tip = tip;
         frame(0, now);
-        return drawn_;
+        return seen();
     };
     EXPECT_EQ(lines_t{}, offer_and_frame("first", 10.5f));
     EXPECT_EQ(lines_t{}, offer_and_frame("first", 11.0f));   // one second is not yet more than one
@@ -291,7 +319,7 @@ TEST_F(Help, TheDispatchersTipWins)
     mnw.mouse_y = 100;
     help.pending_tip = "from a control";
     frame(0, 5.0f);
-    EXPECT_EQ(tip_calls(10, 115, 60, "from a widget"), drawn_);
+    EXPECT_EQ(tip_calls(10, 115, 60, "from a widget"), seen());
 }
 
 TEST(CursorImage, ArgbIsPremultipliedAndTopRowFirst)
