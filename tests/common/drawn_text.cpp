@@ -43,7 +43,8 @@ std::vector<drawn_line> drawn_text(const gl_recorder& gl, const OGL_font& font, 
                 x -= c.off_x / font.scale;
                 y -= c.off_y / font.scale;
             }
-            if (fresh || out.back().y != y || x < last_x) out.push_back({"", x, y});
+            if (fresh || out.back().y != y || x < last_x) out.push_back({"", x, y, {}});
+            out.back().pens.push_back(x);
             fresh = false;
             last_x = x;
             std::string utf8;

@@ -19,6 +19,7 @@ namespace halden_test {
 struct drawn_line {
     std::string text;   // UTF-8
     float x = 0, y = 0;   // pen of the first glyph, from the panel origin given
+    std::vector<float> pens;   // x of every glyph's pen; not compared
     bool operator==(const drawn_line& o) const { return text == o.text && x == o.x && y == o.y; }
 };
 std::ostream& operator<<(std::ostream& out, const drawn_line& l);
