@@ -7,6 +7,8 @@
 #include "test_support.h"
 #include "texture_table_guard.h"
 
+#include "OGL_font.h"
+#include "OGL_font_table.h"
 #include "THREAD_layer.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
@@ -190,7 +192,10 @@ void start_and_report(const temp_dir& dir, bool with_home, std::vector<const cha
                 system_info->language, reno.tex_res_level, system_info->platform_text);
     std::printf("cpu %s\n", system_info->cpu_text);
     std::printf("randrat %.7f %.7f\n", double(randrat[0]), double(randrat[randrat_count - 1]));
-    std::printf("screen %d scratch %dx%d\n", wins.cur_id, scratch_dx, scratch_dy);
+    // the loading screen's text uploads the font's atlas last, through the scratch image
+    const OGL_font* font = font_from_enum(font_std);
+    std::printf("screen %d scratch %s\n", wins.cur_id,
+                scratch_dx == font->tex_width && scratch_dy == font->tex_height ? "font atlas" : "other");
     int w = 0, h = 0;
     const std::vector<unsigned char> sheet = reference_sheet(w, h);
     int wrong = 0;
@@ -225,7 +230,7 @@ TEST(X11Startup, LogHeaderFactsAndTheOptionEcho)
     ASSERT_EQ(0, r.status) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("window_ready 1 language 0 tex_res 5 platform LIN_64bit\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("randrat 0.8401037 ")) << r.out;
-    EXPECT_NE(std::string::npos, r.out.find("screen -1 scratch 512x512\n")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("screen -1 scratch font atlas\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("sheet 512x512 colours wrong 0\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("texture 1 loaded 1 image 0\ntexture 2 loaded 1 image 0\n"
                                             "texture 3 loaded 1 image 1\ntexture 5 loaded 1 image 1\n"
