@@ -19,8 +19,10 @@
 #include "WIN_app.h"
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
+#include "ZAZOVO_startup.h"
 #include "keys.h"
 #include "mnw.h"
+#include "tman.h"
 #include "window_mgr.h"
 #include "wins.h"
 
@@ -136,6 +138,9 @@ int main(int argc, const char** argv)
 
     const std::string alerts = cmdline.get_option("--alert");
     if (!alerts.empty()) {
+        // the alert's window background is cut from the interface sheet
+        scratch_array = TEX_scratch_storage();
+        ZAZOVO_load_interface_sheet();
         ZAZOVO_alert_window_install();
         system_info_writable.window_ready = true;
         system_info_writable.language = 0;   // as start-up leaves it before the chooser

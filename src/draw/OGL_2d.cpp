@@ -32,18 +32,22 @@ void prologue(int slot, float alpha)
     set_snapped_colour(slot, alpha);
 }
 
-void textured_prologue(int ref, int slot, float alpha, int texture_units, ogl_al_mode alpha_mode)
+} // namespace
+
+void OGL_2dquad_state(int ref, int slot, float alpha, int texture_units, ogl_al_mode alpha_mode)
 {
     OGL_setstate_HALDENBAD(ogl_fog_off, texture_units, ogl_lit_off, alpha_mode, ogl_deR_off, ogl_deW_off);
     if (ref > 0) tman.bind_ref(ref, 0);
     set_snapped_colour(slot, alpha);
 }
 
-void textured_corner(float x, float y, float s, float t)
+void OGL_2dquad_corner(float x, float y, float s, float t)
 {
     OGL_TexCoord2f(s, t);
     OGL_Vertex2f(x + wins.panel_x, y + wins.panel_y);
 }
+
+namespace {
 
 void quad(float x1, float y1, float x2, float y2)
 {
@@ -205,23 +209,23 @@ void OGL_2dquad(int ref, int slot, float alpha, float x1, float y1, float s1, fl
                 float t2, float x3, float y3, float s3, float t3, float x4, float y4, float s4, float t4,
                 int texture_units, ogl_al_mode alpha_mode)
 {
-    textured_prologue(ref, slot, alpha, texture_units, alpha_mode);
+    OGL_2dquad_state(ref, slot, alpha, texture_units, alpha_mode);
     OGL_glBegin(GL_QUADS);
-    textured_corner(x1, y1, s1, t1);
-    textured_corner(x2, y2, s2, t2);
-    textured_corner(x3, y3, s3, t3);
-    textured_corner(x4, y4, s4, t4);
+    OGL_2dquad_corner(x1, y1, s1, t1);
+    OGL_2dquad_corner(x2, y2, s2, t2);
+    OGL_2dquad_corner(x3, y3, s3, t3);
+    OGL_2dquad_corner(x4, y4, s4, t4);
     OGL_glEnd();
 }
 
 void OGL_2dquad_d(int ref, int slot, float alpha, float x, float y, float s, float t, float width, float height,
                   float ds, float dt, ogl_al_mode alpha_mode)
 {
-    textured_prologue(ref, slot, alpha, 1, alpha_mode);
+    OGL_2dquad_state(ref, slot, alpha, 1, alpha_mode);
     OGL_glBegin(GL_QUADS);
-    textured_corner(x, y, s, t);
-    textured_corner(x, y + height, s, t + dt);
-    textured_corner(x + width, y + height, s + ds, t + dt);
-    textured_corner(x + width, y, s + ds, t);
+    OGL_2dquad_corner(x, y, s, t);
+    OGL_2dquad_corner(x, y + height, s, t + dt);
+    OGL_2dquad_corner(x + width, y + height, s + ds, t + dt);
+    OGL_2dquad_corner(x + width, y, s + ds, t);
     OGL_glEnd();
 }

@@ -53,3 +53,7 @@ void OGL_2dquad(int ref, int slot, float alpha, float x1, float y1, float s1, fl
 // (s + ds, t + dt), lower left first and clockwise; one texture unit.
 void OGL_2dquad_d(int ref, int slot, float alpha, float x, float y, float s, float t, float width, float height,
                   float ds, float dt, ogl_al_mode alpha_mode);
+// Many quads in one batch with the same rules: the state once, then
+// OGL_glBegin(GL_QUADS), four corners a quad, OGL_glEnd.
+void OGL_2dquad_state(int ref, int slot, float alpha, int texture_units, ogl_al_mode alpha_mode);
+void OGL_2dquad_corner(float x, float y, float s, float t);   // adds the panel origin

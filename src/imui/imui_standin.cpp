@@ -3,7 +3,6 @@
 #include "standin_calls.h"
 #include "wins.h"
 
-mbar_class mbar;
 float wx1 = 0, wy1 = 0;
 
 namespace {
@@ -16,28 +15,6 @@ int clicked(const std::string& label)
     return 1;
 }
 } // namespace
-
-void BTN_begin_focus_ring()
-{
-}
-
-void BTN_unfocus_any()
-{
-}
-
-int BTN_dispatch_to_focus(int, int, int)
-{
-    return 0;
-}
-
-void BTN_zap_boxes(int)
-{
-}
-
-void BTN_fillwin(int look, int inner_style)
-{
-    standin_call("BTN_fillwin %d %d", look, inner_style);
-}
 
 void BTN_subwin(float top_reserve, int style, float left, float bottom, float width, float height,
                 const std::string& caption, float* right, float* top)
@@ -64,26 +41,7 @@ int BTN_is_int(float x, float y, int* value, int own, const std::string& label)
     return 1;
 }
 
-void BTN_frame1(int style, float x, float y, float width, int colour, float alpha)
-{
-    standin_call("BTN_frame1 %d %g %g %g %d %g", style, double(x), double(y), double(width), colour,
-                 double(alpha));
-}
-
-void BTN_frame2(int style, const std::string& caption, float x, float y, float width, float height, float alpha)
-{
-    standin_call("BTN_frame2 %d \"%s\" %g %g %g %g %g", style, caption.c_str(), double(x), double(y), double(width),
-                 double(height), double(alpha));
-}
-
 void BTN_standin_click(const std::string& label)
 {
     g_click = label;
-}
-
-void mbar_class::mbar_nuke_menus(int all)
-{
-    standin_call("mbar_nuke_menus %d", all);
-    open_menu = -1;
-    drop_down_open = 0;
 }

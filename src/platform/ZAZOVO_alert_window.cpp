@@ -7,6 +7,7 @@
 #include "UTL_translate.h"
 #include "WIN_app.h"
 #include "ZAZOVO_frame.h"
+#include "BTN_frames.h"
 #include "imui_standin.h"
 #include "mnw.h"
 #include "OGL_text.h"

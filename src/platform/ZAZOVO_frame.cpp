@@ -5,7 +5,9 @@
 #include "UTL_interaction.h"
 #include "UTL_runloop.h"
 #include "WIN_app.h"
-#include "imui_standin.h"
+#include "BTN_focus.h"
+#include "colr.h"
+#include "mbar.h"
 #include "mnw.h"
 #include "keys.h"
 #include "prof.h"
@@ -29,7 +31,12 @@ void trace(const char* step)
 
 void APP_update()
 {
+    colr.col_assign(120, 1, 1, 1);
     if (g_app_update) g_app_update();
+}
+
+void APP_handlemenu(int)
+{
 }
 
 void ZAZOVO_set_app_update(void (*update)())
@@ -75,7 +82,7 @@ void ZAZOVO_post_event_proc()
     if (mbar.mbar_in_any_menu()) {
         trace("menu click");
         mbar.mbar_select_an_item_click();
-        mbar.drop_down_open = 0;
+        mbar.popup_owner = 0;
     }
     trace("focus ring");
     BTN_begin_focus_ring();

@@ -18,8 +18,12 @@ void ZAZOVO_event_proc_once();  // exactly one round of the main loop
 
 // The installer's per-frame update. The engine cannot name the installer's
 // own function, so the installer hands it over at start-up; null: nothing.
+// Every frame it first sets colour slot 120 to white.
 void APP_update();
 void ZAZOVO_set_app_update(void (*update)());
+// The application's hook for a chosen menu command; menus have no commands
+// in this application, so it does nothing.
+void APP_handlemenu(int cmd);
 
 // Tests: each frame step appends its name ("time", "keys", "menu click",
 // "focus ring", "app update", "menu bar", "menus", "movie", "tasks",

@@ -2,7 +2,7 @@
 
 #include "OGL_2d.h"
 #include "OGL_viewport.h"
-#include "imui_standin.h"
+#include "BTN_frames.h"
 #include "OGL_text.h"
 #include "wins.h"
 

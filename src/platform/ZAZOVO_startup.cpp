@@ -22,7 +22,7 @@
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_loading.h"
 #include "colr.h"
-#include "imui_standin.h"
+#include "mbar.h"
 #include "keys.h"
 #include "mnw.h"
 #include "pref.h"
@@ -115,30 +115,6 @@ void fill_randrat()
     for (unsigned i = 0; i < seed % 1000; ++i) (void)std::rand();
 }
 
-// The interface sheet into the scratch image, registered as texture 451,
-// and the interface colours from it. Without it nothing can be drawn: the
-// fatal alert ends the program.
-void load_interface_sheet()
-{
-    xmap_class sheet("RESOURCE:interface.png");
-    unsigned char* pixels = scratch_array;
-    TEX_image_desc desc{};
-    if (!sheet.begin || !TEX_load_png(sheet.path, &sheet, pixels, GL_RGBA, 0, 0, png_alpha_keep, 1, desc,
-                                      nullptr, scratch_array_bytes)) {
-        ZAZOVO_ALERT(UTL_translate_string("I cannot open the graphics interface file!"),
-                     UTL_translate_string("It seems that you have moved this program out of the Corvane "
-                                          "folder!"),
-                     UTL_translate_string("NO! NO! Create a shortcut if you want, but do not move the "
-                                          "Halden application itself out of the Corvane folder that it "
-                                          "came in!"),
-                     app_info::instance()->bitmaps_folder, ZAZOVO_alert_stop);
-        return;
-    }
-    scratch_dx = desc.width;
-    scratch_dy = desc.height;
-    tman.load_texture(0, 451, 0x200482, 2, "scratch_array-interface");
-    ZAZOVO_colours_from_sheet(scratch_array, desc.width, desc.height);
-}
 
 // The language of the environment, or the chooser when it offers none.
 void check_language()
@@ -163,6 +139,31 @@ void release_display_and_net()
 }
 
 } // namespace
+
+// The interface sheet into the scratch image, registered as texture 451,
+// and the interface colours from it. Without it nothing can be drawn: the
+// fatal alert ends the program.
+void ZAZOVO_load_interface_sheet()
+{
+    xmap_class sheet("RESOURCE:interface.png");
+    unsigned char* pixels = scratch_array;
+    TEX_image_desc desc{};
+    if (!sheet.begin || !TEX_load_png(sheet.path, &sheet, pixels, GL_RGBA, 0, 0, png_alpha_keep, 1, desc,
+                                      nullptr, scratch_array_bytes)) {
+        ZAZOVO_ALERT(UTL_translate_string("I cannot open the graphics interface file!"),
+                     UTL_translate_string("It seems that you have moved this program out of the Corvane "
+                                          "folder!"),
+                     UTL_translate_string("NO! NO! Create a shortcut if you want, but do not move the "
+                                          "Halden application itself out of the Corvane folder that it "
+                                          "came in!"),
+                     app_info::instance()->bitmaps_folder, ZAZOVO_alert_stop);
+        return;
+    }
+    scratch_dx = desc.width;
+    scratch_dy = desc.height;
+    tman.load_texture(0, 451, 0x200482, 2, "scratch_array-interface");
+    ZAZOVO_colours_from_sheet(scratch_array, desc.width, desc.height);
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] start-up and shut-down
@@ -217,7 +218,7 @@ void ZAZOVO_init(int argc, const char* const* argv)
     lookup_fill();
     tman.load_texture(4, 470, 0x240482, 2, "RESOURCE:map.png");
     tman.load_texture(4, 471, 0x240481, 2, "RESOURCE:background.png");
-    load_interface_sheet();
+    ZAZOVO_load_interface_sheet();
 
     mbar.mbar_nuke_menus(1);
     wins.start_win(-1);

@@ -40,6 +40,11 @@ void ZAZOVO_log_machine_facts(const char* cpuinfo_path, const char* meminfo_path
 // The interface colours from the theme texels of the decoded interface sheet
 // (RGBA, bottom row first); texels outside the picture are skipped.
 void ZAZOVO_colours_from_sheet(const unsigned char* rgba, int width, int height);
+// "RESOURCE:interface.png" through the scratch image (scratch_array must be
+// set) as texture 451, the sheet every frame of the toolkit is cut from,
+// and the interface colours from it; a sheet that cannot be read stops the
+// program in order.
+void ZAZOVO_load_interface_sheet();
 
 // ---------------------------------------------------------------------------
 // [SECTION] tables start-up fills

@@ -7,7 +7,8 @@
 #include "TEX_png.h"
 #include "UTL_app_info.h"
 #include "WIN_ogl_window.h"
-#include "imui_standin.h"
+#include "BTN_frames.h"
+#include "mbar.h"
 #include "mnw.h"
 #include "OGL_text.h"
 #include "widgets_standin.h"
@@ -142,7 +143,7 @@ void help_class::draw_tip() const
     // 15 units left of the pointer, at least 10 inside the window's sides
     const float x = 10 - ox > px - 415 ? 10 - ox : std::min(px - 415, W - 10 - ox - 400);
     const float y = 10 - oy > py + 15 ? 10 - oy : std::min(py + 15, H - 20 - oy - h);
-    BTN_frame2(17, "", x - 10, y - 10, 420, h + 20, 1);
+    BTN_frame2(17, x - 10, y - 10, 420, h + 20, "", 1);
     OGL_string(56, x + 3, y + h - 11, shown_tip, 394, 0, 0, 1);
 }
 

@@ -2,7 +2,7 @@
 
 #include "UTL_app_info.h"
 #include "WIN_x11_events.h"
-#include "imui_standin.h"
+#include "BTN_focus.h"
 #include "mnw.h"
 #include "window_input.h"
 #include "wins.h"

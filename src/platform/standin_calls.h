@@ -1,6 +1,6 @@
 // standin_calls: the record of the calls made into the stand-ins of layers
-// that are not built yet (text drawing, the button toolkit's panels, buttons
-// and menus). Each stand-in draws nothing and notes its call here, so the
+// that are not built yet (text drawing, the button toolkit's sub-panels and
+// buttons). Each stand-in draws nothing and notes its call here, so the
 // code above it (the alert's window, the loading screen, start-up) can be
 // checked call by call. Nothing is kept until a
 // test asks for the record. Goes with the last stand-in.

@@ -10,7 +10,8 @@
 
 #include "OGL_viewport.h"
 #include "UTL_app_info.h"
-#include "imui_standin.h"
+#include "BTN_focus.h"
+#include "mbar.h"
 #include "keys.h"
 #include "mnw.h"
 #include "widgets_standin.h"
@@ -208,7 +209,7 @@ void halden_window::key_press_up(void* user, int character, int virtual_key, int
 void ZAZOVO_handle_click(int)
 {
     mbar.mbar_select_an_item_click();
-    mbar.popup_result = 0;
+    mbar.popup_owner = 0;
     if (!can_zap()) return;
     const float x = mnw.mouse_x, y = mnw.mouse_y;
     if (in_box(x, y, 0, 25) || in_box(x, y, wins.panel_w - 25, wins.panel_w)) ZAZOVO_close_win();

@@ -14,7 +14,7 @@
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_screen_res.h"
 #include "OGL_state.h"
-#include "imui_standin.h"
+#include "mbar.h"
 #include "wins.h"
 
 #include <algorithm>

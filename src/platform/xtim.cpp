@@ -2,7 +2,7 @@
 
 #include "UTL_translate.h"
 #include "colr.h"
-#include "imui_standin.h"
+#include "BTN_focus.h"
 #include "mnw.h"
 #include "WIN_x11_events.h"
 

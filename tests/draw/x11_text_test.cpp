@@ -2,6 +2,7 @@
 // as the X server shows it, and the translated texts in both interface
 // faces without a missing glyph.
 #include "pixel_window.h"
+#include "sheet_fixture.h"
 #include "test_support.h"
 
 #include "OGL_font.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,11 @@ protected:
         colr.col_assign(69, band[0], band[1], band[2]);
         colr.col_assign(87, ink[0], ink[1], ink[2]);
         lookup_fill();
+        sheets = std::make_unique<sheets_guard>();   // the loading screen's bar is cut from the sheet
     }
     void TearDown() override
     {
+        sheets.reset();
         plot_init_lights = saved_lights;
         wins.cur_id = int(saved_screen[0]);
         wins.panel_x = saved_screen[1];
@@ -81,6 +85,7 @@ protected:
     }
 
     int w = 0, h = 0, saved_lights = 0;
+    std::unique_ptr<sheets_guard> sheets;
     std::array<float, 3> saved_screen{};
     std::array<float, 3 * colr_class::slot_count> saved_rgb{};
     temp_dir dir;

@@ -1,5 +1,6 @@
 // The alert's window form, the save question and the loading screen: their
-// text read back from the recording GL table, the button toolkit's
+// text read back from the recording GL table, the window background and the
+// progress bars from the interface sheet's quads, the button toolkit's
 // stand-ins checked call by call. The main loop's rounds run on a scripted X connection: each
 // round applies the next scripted event (a key, a click, a screen switch).
 #include "UTL_app_info.h"
@@ -9,6 +10,8 @@
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_loading.h"
+#include "OGL_legacy.h"
+#include "OGL_sub_vbo.h"
 #include "OGL_viewport.h"
 #include "OGL_font.h"
 #include "OGL_font_table.h"
@@ -17,6 +20,7 @@
 #include "drawn_text.h"
 #include "gl_recorder.h"
 #include "imui_standin.h"
+#include "sheet_fixture.h"
 #include "keys.h"
 #include "mnw.h"
 #include "standin_calls.h"
@@ -77,6 +81,8 @@ class Modal : public testing::Test {
 protected:
     void SetUp() override
     {
+        g_vbo.init(131072, 32768);
+        OGL_legacy_forget_programs();   // made again on this recording, under names of its own
         ASSERT_EQ(0, pipe(g_pipe));
         WIN_set_x_pump(WIN_x_pump{scripted_fd, scripted_events});
         WIN_set_open_url(record_url);
@@ -100,6 +106,7 @@ protected:
         close(g_pipe[1]);
         g_script.clear();
         BTN_standin_click("");
+        g_vbo.kill();
         EXPECT_FALSE(g_ran_out) << "a modal loop outlived its script";
     }
     // The calls of the first frame the modal loop drew, up to its first button.
@@ -117,21 +124,25 @@ protected:
         ZAZOVO_alert_window("Disk full", "No room left.", "Free some space.", line4, mode, "src/x/y.cpp", 42);
     }
 
-    // The first n lines of text drawn.
+    // The first n lines of the alert's own text; the window's caption,
+    // drawn first, is left out.
     std::vector<drawn_line> first_text(size_t n) const
     {
         std::vector<drawn_line> all = drawn_text(gl.gl, *font_from_enum(font_std), alert_x, alert_y);
+        if (!all.empty() && all.front().text == "BE ADVISED") all.erase(all.begin());
         all.resize(std::min(all.size(), n));
         return all;
     }
 
     fake_clocks clock;
     gl_recorded_context gl;
+    sheets_guard sheets;   // the window background is cut from the interface sheet
     calls_t calls;
     float alert_x = 0, alert_y = 0;   // the alert's panel
 };
 
-const std::string k_frame_head[] = {"BTN_fillwin 1 24", "BTN_subwin 0 16 -1 35 -1 -1 \"\""};
+// The sub-window over the window's background (drawn by the toolkit's frames).
+const std::string k_frame_head[] = {"BTN_subwin 0 16 -1 35 -1 -1 \"\""};
 
 // The alert's lines from the top of its panel, one line height apart.
 std::vector<drawn_line> lines_at(std::vector<std::string> texts)
@@ -160,6 +171,10 @@ TEST_F(Modal, NoticeDrawsItsLinesAndReturnCloses)
     EXPECT_EQ(want, first_frame());
     const auto lines = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " "});
     EXPECT_EQ(lines, first_text(lines.size()));
+    const std::vector<drawn_line> all = drawn_text(gl.gl, *font_from_enum(font_std), alert_x, alert_y);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ("BE ADVISED", all.front().text) << "the window's caption comes first";
+    EXPECT_EQ(247, all.front().y);
     // a frame before each round: the third sees the Return of the second round
     EXPECT_EQ(3, int(std::count(calls.begin(), calls.end(), want.back())));
     EXPECT_EQ(0, wins.cur_id);   // the screen it found
@@ -292,23 +307,24 @@ TEST_F(Modal, SaveQuestionAnswers)
         }};
         EXPECT_EQ(r.answer, ZAZOVO_nuke_alert("Flight 1", r.can_cancel));
         EXPECT_EQ(0, wins.cur_id);
-        ASSERT_LE(3u, calls.size());
+        ASSERT_LE(2u, calls.size());
         // each button is placed by its label's width in font 0
         const auto at = [](float x, const char* rest) {
             char b[32];
             std::snprintf(b, sizeof b, "%g", double(x));
             return "BTN_action " + std::string(b) + rest;
         };
-        EXPECT_EQ(at(OGL_measure_string("Save") / 2 + 20, " 60 0 0 1 Save -"), calls[1]);
-        EXPECT_EQ(at(OGL_measure_string("Don't Save") / 2 + 20, " 25 0 0 1 Don't Save -"), calls[2]);
+        EXPECT_EQ(at(OGL_measure_string("Save") / 2 + 20, " 60 0 0 1 Save -"), calls[0]);
+        EXPECT_EQ(at(OGL_measure_string("Don't Save") / 2 + 20, " 25 0 0 1 Don't Save -"), calls[1]);
         if (r.can_cancel) {
-            ASSERT_LE(4u, calls.size());
-            EXPECT_EQ(at(panel_w - OGL_measure_string("Cancel") / 2 - 20, " 25 0 0 1 Cancel -"), calls[3]);
+            ASSERT_LE(3u, calls.size());
+            EXPECT_EQ(at(panel_w - OGL_measure_string("Cancel") / 2 - 20, " 25 0 0 1 Cancel -"), calls[2]);
         }
-        // the question is drawn on the panel it stood on
+        // the question is drawn on the panel it stood on, under the window's caption
         const auto text = drawn_text(gl.gl, *font_from_enum(font_std), panel_x, panel_y);
-        ASSERT_FALSE(text.empty());
-        EXPECT_EQ((drawn_line{"Save changes to Flight 1 first?", 20, 126}), text[0]);
+        ASSERT_LE(2u, text.size());
+        EXPECT_EQ("SAY INTENTIONS", text[0].text);
+        EXPECT_EQ((drawn_line{"Save changes to Flight 1 first?", 20, 126}), text[1]);
     }
 }
 
@@ -339,16 +355,44 @@ TEST_F(Modal, TheAlertStartsFromAKnownGlState)
 
 // The loading screen paints a whole frame by itself; the bar follows the
 // running count without progress values.
+namespace {
+// The bars drawn since the recorder was last cleared, each as its style
+// (5 the track, 6 the fill, told apart by the left cap's texels), centre,
+// y centre and width in panel units.
+calls_t drawn_bars(gl_recorded_context& gl, const sheets_guard& sheets)
+{
+    // a bar starts at its left cap: s 112 for the track, 83 for the fill
+    std::vector<std::vector<sheet_quad>> bars;
+    for (const sheet_quad& q : sheet_quads(gl.gl, sheets.interface_name, 512, 512)) {
+        if (q.s1 == 112 || q.s1 == 83 || bars.empty()) bars.emplace_back();
+        bars.back().push_back(q);
+    }
+    calls_t out;
+    for (const auto& quads : bars) {
+        const sheet_quad &first = quads.front(), &last = quads.back();
+        const float left = first.left - wins.panel_x, right = last.right - wins.panel_x;
+        char line[120];
+        std::snprintf(line, sizeof line, "BTN_frame1 %d %g %g %g", first.s1 == 112 ? 5 : 6,
+                      double(left + right) / 2, double(first.bottom - wins.panel_y + 8), double(right - left));
+        out.push_back(line);
+    }
+    gl.gl.clear();
+    return out;
+}
+} // namespace
+
 TEST(LoadingScreen, BandTextAndBar)
 {
     gl_recorded_context gl;
+    g_vbo.init(131072, 32768);
+    sheets_guard sheets;
     calls_t calls;
     standin_calls_record(&calls);
     const int saved_lights = plot_init_lights;
     wins.window_w = 1000;
     wins.window_h = 700;
     OGL_pix_specs(0);
-    auto fill = [&] { return calls.back().substr(0, calls.back().rfind(" 69 1")); };
+    auto fill = [&] { return drawn_bars(gl, sheets).back(); };
 
     plot_init_lights = 0;   // no screen switch yet
     ZAZOVO_reset_show_init_count();
@@ -359,22 +403,26 @@ TEST(LoadingScreen, BandTextAndBar)
     wins.start_win(-1);   // the band then sits at the window's corner as it is
     ASSERT_EQ(1, plot_init_lights);
     calls.clear();
+    gl.gl.clear();
     ZAZOVO_show_init("Will init plugins.", nullptr);
-    EXPECT_EQ((calls_t{"BTN_frame1 5 500 15 984 69 1", "BTN_frame1 6 17.84 15 19.68 69 1"}), calls);
+    EXPECT_TRUE(calls.empty());
     OGL_font* font = font_from_enum(font_std);
     EXPECT_EQ((std::vector<drawn_line>{{"Will init plugins.", 10, 31}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
+    // the fill is drawn at a whole centre and an even width
+    EXPECT_EQ((calls_t{"BTN_frame1 5 500 15 984", "BTN_frame1 6 18 15 20"}), drawn_bars(gl, sheets));
     // the first three calls (0, 1 and 2 %) show the least bar; the 101st the whole
     for (int i = 2; i <= 103; ++i) {
         ZAZOVO_show_init("x", nullptr);
         SCOPED_TRACE(i);
+        const std::string bar = fill();
         if (i <= 3) {
-            EXPECT_EQ("BTN_frame1 6 17.84 15 19.68", fill());
+            EXPECT_EQ("BTN_frame1 6 18 15 20", bar);
         }
         if (i == 4) {
-            EXPECT_EQ("BTN_frame1 6 22.76 15 29.52", fill());
+            EXPECT_EQ("BTN_frame1 6 23 15 30", bar);
         }
         if (i >= 101) {
-            EXPECT_EQ("BTN_frame1 6 500 15 984", fill());
+            EXPECT_EQ("BTN_frame1 6 500 15 984", bar);
         }
     }
 
@@ -382,7 +430,7 @@ TEST(LoadingScreen, BandTextAndBar)
         float progress;
         const char* bar;
     };
-    const row rows[] = {{1.5f, "BTN_frame1 6 500 15 984"}, {-1.0f, "BTN_frame1 6 17.84 15 19.68"},
+    const row rows[] = {{1.5f, "BTN_frame1 6 500 15 984"}, {-1.0f, "BTN_frame1 6 18 15 20"},
                         {0.5f, "BTN_frame1 6 254 15 492"}};
     for (const row& r : rows) {
         ZAZOVO_show_init("y", &r.progress);
@@ -396,9 +444,10 @@ TEST(LoadingScreen, BandTextAndBar)
     const float half = 0.5f;
     ZAZOVO_show_init("z", &half);
     EXPECT_EQ((std::vector<drawn_line>{{"z", -280, -189}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
-    EXPECT_EQ("BTN_frame1 5 210 -205 984 69 1", calls[0]);
+    EXPECT_EQ("BTN_frame1 5 210 -205 984", drawn_bars(gl, sheets).front());
 
     standin_calls_record(nullptr);
+    g_vbo.kill();
     plot_init_lights = saved_lights;
     ZAZOVO_reset_show_init_count();
     wins.start_win(0);

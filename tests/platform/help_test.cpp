@@ -1,6 +1,6 @@
 // The help tip and the pointer's shape, frame by frame: the cursor step runs
-// on recording cursor operations, the tip's box reaches the toolkit's
-// stand-in and its text the recording GL table, and the cursor images are real PNG files in
+// on recording cursor operations, the tip's box and its text are read back
+// from the recording GL table, and the cursor images are real PNG files in
 // a temporary bitmaps folder. The image conversions run on their own.
 #include "display_fixture.h"   // first: gtest before the X headers
 #include "drawn_text.h"
@@ -11,7 +11,10 @@
 #include "UTL_app_info.h"
 #include "WIN_ogl_window.h"
 #include "help.h"
-#include "imui_standin.h"
+#include "OGL_legacy.h"
+#include "OGL_sub_vbo.h"
+#include "mbar.h"
+#include "sheet_fixture.h"
 #include "mnw.h"
 #include "standin_calls.h"
 #include "test_support.h"
@@ -21,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +85,9 @@ protected:
         wins.window_h = 768;
         mbar.open_menu = -1;
         standin_calls_record(&drawn_);
+        g_vbo.init(131072, 32768);
+        sheets_ = std::make_unique<sheets_guard>();
+        OGL_legacy_forget_programs();   // made again on this recording, under names of its own
     }
     void TearDown() override
     {
@@ -94,6 +102,8 @@ protected:
         mnw = saved_mnw_;
         xtim.real_time = saved_time_;
         mbar.open_menu = -1;
+        sheets_.reset();
+        g_vbo.kill();
     }
 
     // One frame at real time `now` asking for `type`; what it printed.
@@ -102,7 +112,10 @@ protected:
         xtim.real_time = now;
         mnw.cursor_type = type;
         stdout_capture out;
+        gl_.gl.clear();
+        const size_t before = drawn_.size();
         help.mouse_help_per_wind(screen);
+        note_tip_box(before);
         return out.text();
     }
     lines_t take_ops()
@@ -132,6 +145,30 @@ protected:
         gl_.gl.clear();
     }
 
+
+    // The tip's box as the quads of the interface sheet span it, in panel
+    // units, noted among the text calls where it was drawn.
+    void note_tip_box(size_t at)
+    {
+        const std::vector<sheet_quad> q = sheet_quads(gl_.gl, sheets_->interface_name, 512, 512);
+        if (q.empty()) return;
+        float l = q[0].left, b = q[0].bottom, r = q[0].right, t = q[0].top, s1 = q[0].s1, s2 = q[0].s2;
+        for (const sheet_quad& e : q) {
+            l = std::min(l, e.left);
+            b = std::min(b, e.bottom);
+            r = std::max(r, e.right);
+            t = std::max(t, e.top);
+            s1 = std::min(s1, e.s1);
+            s2 = std::max(s2, e.s2);
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "tip box %g %g %g %g s %g-%g", double(l - wins.panel_x),
+                      double(b - wins.panel_y), double(r - wins.panel_x), double(t - wins.panel_y), double(s1),
+                      double(s2));
+        drawn_.insert(drawn_.begin() + long(at), line);
+    }
+
+    std::unique_ptr<sheets_guard> sheets_;
     temp_dir bitmaps_;
     std::string saved_bitmaps_;
     struct mnw saved_mnw_;
@@ -226,12 +263,12 @@ TEST_F(Help, TheDispatchersCursorWins)
 }
 
 namespace {
-// The box's and the text's calls for a tip whose left and bottom edges are
-// x and y, h high.
+// The box and the text's call for a tip whose left and bottom edges are x
+// and y, h high: the help-tip panel around (x - 10, y - 10), 420 x h + 20.
 lines_t tip_calls(int x, int y, int h, const std::string& text)
 {
-    return {"BTN_frame2 17 \"\" " + std::to_string(x - 10) + " " + std::to_string(y - 10) + " 420 " +
-                std::to_string(h + 20) + " 1",
+    return {"tip box " + std::to_string(x - 19) + " " + std::to_string(y - 24) + " " + std::to_string(x + 419) + " " +
+                std::to_string(y + h + 14) + " s 304-404",
             "text " + text + " at " + std::to_string(x + 3) + " " + std::to_string(y + h - 11)};
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "keys.h"
 
 #include "gl_recorder.h"
+#include "sheet_fixture.h"
 #include "mnw.h"
 #include "wins.h"
 
@@ -43,6 +44,7 @@ protected:
     static void clear_flags() { mnw.return_pressed = mnw.escape_pressed = mnw.delete_pressed = 0; }
 
     halden_test::gl_recorded_context gl_;   // screen switches set the viewport
+    halden_test::sheets_guard sheets_;      // closing a window draws its close boxes
     keys_class k_;
     recording_handler shot_;
     int saved_screen_ = 0;

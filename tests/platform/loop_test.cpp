@@ -6,6 +6,7 @@
 #include "WIN_app.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_frame.h"
+#include "colr.h"
 #include "clock_fixture.h"
 #include "gl_recorder.h"
 #include "mnw.h"
@@ -219,4 +220,16 @@ TEST_F(MainLoop, WorkerAlertsAreShownByTheFrameButNotUnderTheAlert)
     testing::internal::CaptureStdout();
     ZAZOVO_event_proc_once();
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("Worker trouble\nIt broke."));
+}
+
+TEST(AppUpdate, EveryFrameStartsWithSlot120White)
+{
+    float saved[3];
+    std::copy(colr.rgb[120], colr.rgb[120] + 3, saved);
+    colr.col_assign(120, 0.2f, 0.3f, 0.4f);
+    APP_update();
+    EXPECT_EQ(1.0f, colr.rgb[120][0]);
+    EXPECT_EQ(1.0f, colr.rgb[120][1]);
+    EXPECT_EQ(1.0f, colr.rgb[120][2]);
+    colr.col_assign(120, saved[0], saved[1], saved[2]);
 }

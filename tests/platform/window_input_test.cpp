@@ -4,12 +4,14 @@
 #include "display_fixture.h"
 
 #include "UTL_interaction.h"
-#include "imui_standin.h"
+#include "mbar.h"
+#include "sheet_fixture.h"
 #include "keys.h"
 #include "mnw.h"
 #include "window_input.h"
 #include "xtim.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ protected:
         wins.start_win(0);
         mnw = {};
         xtim.real_time = 10.0f;
+        sheets_ = std::make_unique<sheets_guard>();   // the close boxes are drawn from the sheet
     }
     void TearDown() override
     {
@@ -47,6 +50,8 @@ protected:
         xtim.real_time = 0.0f;
         wins.cur_id = 0;
         mnw = {};
+        sheets_.reset();
+        mbar.open_menu = -1;
     }
     // the window pixel of an interface point of the current panel
     void press_at_interface(float x, float y)
@@ -56,6 +61,7 @@ protected:
 
     window_settings_guard guard_;
     halden_window* w_ = nullptr;
+    std::unique_ptr<sheets_guard> sheets_;
 };
 
 } // namespace
@@ -108,9 +114,14 @@ TEST_F(X11WindowInput, AQuickClickLeavesTheMenuOpen)
         mnw.mouse_down_time[0] = r.down_time;
         mnw.press_x = 100 + r.dx;
         mnw.press_y = 500 + r.dy;
-        const int before = mbar.releases_handled;
+        // a popup whose one row lies under the release point
+        mbar.mbar_nuke_menus(1);
+        int selection = 0, scroll = 0;
+        mbar.mbar_fill_popup(100, 503, 100, {"row"}, &selection, &scroll);
+        mbar.popup_owner = 5;
+        mbar.picked_owner = 0;
         halden_window::mouse_up(w_, 100, 100, 0);
-        EXPECT_EQ(r.released, mbar.releases_handled - before);
+        EXPECT_EQ(r.released ? 5 : 0, mbar.picked_owner);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "gl_recorder.h"
 #include "OGL_viewport.h"
-#include "imui_standin.h"
+#include "mbar.h"
 #include "mnw.h"
 #include "wins.h"
 
@@ -66,14 +66,16 @@ TEST(ScreenSwitcher, SwitchingClosesMenusAndReleasesButtons)
     wins_class& w = wins;
     w.window_w = 1920;
     w.window_h = 1080;
+    mbar.mbar_nuke_menus(1);
     mbar.open_menu = 2;
-    mbar.popup_result = 7;
+    mbar.menus[mbar_popup].left = mbar.menus[mbar_popup].top = 40;
     mnw.mouse_held[0] = mnw.mouse_held[1] = 1;
     mnw.mouse_down_now[0] = 1;
     mnw.wheel_clicks = 3;
     w.start_win(994);
-    EXPECT_FALSE(mbar.mbar_in_any_menu());
-    EXPECT_EQ(0, mbar.popup_result);
+    EXPECT_EQ(-1, mbar.open_menu);
+    EXPECT_EQ(-1, mbar.menus[mbar_popup].left) << "the popup's frame is reset";
+    EXPECT_EQ(-1, mbar.menus[mbar_popup].top);
     EXPECT_EQ(0, mnw.mouse_held[0]);
     EXPECT_EQ(0, mnw.mouse_held[1]);
     EXPECT_EQ(0, mnw.mouse_down_now[0]);
