@@ -11,8 +11,13 @@
 // --play=<file> replays a recording and quits when it is over;
 // --alert=<modes> (digits, "01") raises an alert of each mode in the window
 // after "ready", printing "alert <mode>" before it and
-// "alert <mode> closed <language index>" once it is closed. SIGTERM or
+// "alert <mode> closed <language index>" once it is closed; --fields shows
+// two text fields, the first focused from the start, and prints
+// "field <index> <text>" whenever typing changes one. SIGTERM or
 // the desktop's close request ends the loop; the exit status is then 0.
+#include "BTN_fields.h"
+#include "OGL_sub_vbo.h"
+#include "OGL_viewport.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_interaction.h"
@@ -37,6 +42,8 @@ volatile std::sig_atomic_t g_stop = 0;
 halden_window* g_window = nullptr;
 bool g_playing = false, g_play_began = false;
 float g_last_x = -1e9f, g_last_y = -1e9f;
+bool g_fields = false;
+std::string g_field_text[2];
 
 void line(const char* format, int a, int b, int c = 0, int d = 0)
 {
@@ -81,8 +88,19 @@ void on_key_up(void* user, int character, int code, int flags)
     halden_window::key_press_up(user, character, code, flags);
 }
 
+void draw_fields()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (BTN_enterstring(100, 500 - 40.0f * float(i), &g_field_text[i], 255, i ? "second" : "first", 300, i == 0)) {
+            std::printf("field %d %s\n", i, g_field_text[i].c_str());
+            std::fflush(stdout);
+        }
+    }
+}
+
 void update()
 {
+    if (g_fields) draw_fields();
     if (mnw.mouse_x != g_last_x || mnw.mouse_y != g_last_y) {
         g_last_x = mnw.mouse_x;
         g_last_y = mnw.mouse_y;
@@ -122,6 +140,14 @@ int main(int argc, const char** argv)
     d.key_press_up = on_key_up;
     keys.keys_io(0);
     ZAZOVO_set_app_update(update);
+    g_fields = cmdline.has_option("--fields");
+    if (g_fields) {
+        // what the fields draw with, as start-up sets it up
+        OGL_pix_specs(0);
+        g_vbo.init(131072, 32768);
+        tman.TEX_init();
+        tman.load_texture(4, 451, 0x200482, 2, "RESOURCE:interface.png");
+    }
 
     interaction_recorder* recorder = interaction_recorder::instance();
     if (!record.empty()) recorder->start_recording_internal(record);

@@ -10,3 +10,7 @@
 // after a '|' or a '{' is dropped. A missing part comes back empty; any
 // out-pointer may be null.
 void BTN_expand_label(std::string label, std::string* text, std::string* second, std::string* tip);
+
+// Draws a label's text (no markup) at (x, y): placement 0 right-aligned
+// ending at x, 1 centred on x, 2 left-aligned from x.
+void BTN_util_draw_label(float x, float y, int placement, const std::string& label, int highlight, float alpha);

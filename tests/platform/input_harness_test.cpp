@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -136,5 +137,45 @@ stop
                                         "alert 0 closed 0", "alert 1", "key_down 13 13 8", "alert 1 closed 0"}),
               events)
         << joined(lines);
+    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+}
+
+// Real typing into the harness's two text fields: the first holds the focus
+// from the start, Tab moves it to the second, and non-ASCII characters are
+// stored as their UTF-8 bytes. The u-umlaut gets a key of its own first, as
+// a German keyboard has: a key that xdotool maps only for the moment of its
+// press may be unmapped again before the program looks its symbol up.
+TEST(X11InputHarness, TypingEditsTheFocusedTextFieldAndTabMovesOn)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+xmodmap -e "keycode 200 = udiaeresis Udiaeresis"
+start --fields
+xdotool windowfocus --sync "$ID"
+xdotool type "abc"
+wait_for '^field 0 abc$' || exit 1
+xdotool key BackSpace
+wait_for '^field 0 ab$' || exit 1
+xdotool key Tab
+wait_for '^key_up 9 9 16$' || exit 1
+xdotool type "Zürich"
+wait_for '^field 1 Z.*h$' || exit 1
+xdotool key Home
+xdotool type "x"
+wait_for '^field 1 xZ' || exit 1
+stop
+)");
+    // several keys may fall into one frame: the texts after each wait are certain
+    std::vector<std::string> first, second;
+    for (const std::string& l : lines) {
+        if (l.rfind("field 0 ", 0) == 0) first.push_back(l.substr(8));
+        if (l.rfind("field 1 ", 0) == 0) second.push_back(l.substr(8));
+    }
+    ASSERT_FALSE(first.empty()) << joined(lines);
+    ASSERT_FALSE(second.empty()) << joined(lines);
+    EXPECT_TRUE(std::find(first.begin(), first.end(), "abc") != first.end()) << joined(lines);
+    EXPECT_EQ("ab", first.back()) << joined(lines);
+    EXPECT_TRUE(std::find(second.begin(), second.end(), "Z\xc3\xbcrich") != second.end()) << joined(lines);
+    EXPECT_EQ("xZ\xc3\xbcrich", second.back()) << "Home went to the start" << joined(lines);
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
