@@ -13,6 +13,8 @@
 #include "ZAZOVO_alert.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
@@ -98,6 +100,12 @@ std::string UTL_lookup_page_url(const std::string& page_path)
 
 void UTL_total_mem_fail_msg()
 {
+    // The alert ends the program. Threads that run dry together must not
+    // each show it: the later ones wait here for the end instead, never
+    // returning to a caller that has no memory to go on with.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     release_reserve(); // whatever is left helps the alert itself get shown
     ZAZOVO_ALERT(UTL_translate_string("Halden is totally out of memory."),
                  UTL_translate_string("Next time, turn down your rendering settings or remove add-ons to "
