@@ -11,7 +11,11 @@
 // --play=<file> replays a recording and quits when it is over;
 // --alert=<modes> (digits, "01") raises an alert of each mode in the window
 // after "ready", printing "alert <mode>" before it and
-// "alert <mode> closed <language index>" once it is closed. SIGTERM or
+// "alert <mode> closed <language index>" once it is closed; --select asks
+// the install engine's question about a modified file in the window after
+// them, printing "select" before it and "select <answer>" after. Before each
+// panel comes "panel <screen id> <panel x> <panel y> <window height>"
+// (interface units, y up) for finding its buttons. SIGTERM or
 // the desktop's close request ends the loop; the exit status is then 0.
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
@@ -20,6 +24,7 @@
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
+#include "ins_questions.h"
 #include "keys.h"
 #include "mnw.h"
 #include "tman.h"
@@ -96,6 +101,15 @@ void update()
     nanosleep(&pause, nullptr);
 }
 
+// Where a pseudo-window's panel will sit, for the scripts' clicks.
+void print_panel(int id)
+{
+    wins.start_win(id);
+    std::printf("panel %d %g %g %d\n", id, double(wins.panel_x), double(wins.panel_y), wins.window_h);
+    std::fflush(stdout);
+    wins.start_win(0);
+}
+
 void on_signal(int)
 {
     g_stop = 1;
@@ -137,7 +151,8 @@ int main(int argc, const char** argv)
     std::fflush(stdout);
 
     const std::string alerts = cmdline.get_option("--alert");
-    if (!alerts.empty()) {
+    const bool select = cmdline.has_option("--select");
+    if (!alerts.empty() || select) {
         // the alert's window background is cut from the interface sheet
         scratch_array = TEX_scratch_storage();
         ZAZOVO_load_interface_sheet();
@@ -146,10 +161,19 @@ int main(int argc, const char** argv)
         system_info_writable.language = 0;   // as start-up leaves it before the chooser
         for (char m : alerts) {
             const int mode = m - '0';
+            print_panel(wins_alert_id);
             std::printf("alert %d\n", mode);
             std::fflush(stdout);
             ZAZOVO_ALERT("Harness alert", "Close me", "", "", mode);
             std::printf("alert %d closed %d\n", mode, system_info->language);
+            std::fflush(stdout);
+        }
+        if (select) {
+            print_panel(ins_select_alert_win);
+            std::printf("select\n");
+            std::fflush(stdout);
+            const int answer = select_alert("/games/halden/Resources/plane.acf", 0);
+            std::printf("select %d\n", answer);
             std::fflush(stdout);
         }
     }

@@ -138,3 +138,36 @@ stop
         << joined(lines);
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
+
+// The window form with a real pointer: the alert's "Understood" button and
+// the engine's file question's "every file of this folder" button, found
+// from the panel's place (X counts rows down from the top, the interface
+// up from the bottom) and clicked with a press and a release in frames of
+// their own.
+TEST(X11InputHarness, ClickingTheAlertsButtonClosesItAndTheQuestionTakesItsButton)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+# click <screen id> <interface x> <interface y>
+click() {
+  set -- $(grep "^panel $1 " "$OUT" | tail -1) "$2" "$3"
+  X=$(( ${3%.*} + $6 )); Y=$(( $5 - ${4%.*} - $7 ))
+  xdotool mousemove --window "$ID" "$X" "$Y" mousedown 1
+  wait_for "^down $X $Y " || exit 1
+  xdotool mouseup 1
+}
+start --alert=1 --select
+xdotool windowfocus --sync "$ID"
+wait_for '^alert 1$' || exit 1
+click 994 210 18
+wait_for '^alert 1 closed' || exit 1
+wait_for '^select$' || exit 1
+click 996 310 40
+wait_for '^select [0-9]' || exit 1
+stop
+)");
+    EXPECT_EQ((std::vector<std::string>{"alert 1", "alert 1 closed 0", "select", "select 4"}),
+              only(lines, {"alert", "select"}))
+        << joined(lines);
+    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+}
