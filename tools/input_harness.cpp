@@ -15,8 +15,15 @@
 // the install engine's question about a modified file in the window after
 // them, printing "select" before it and "select <answer>" after. Before each
 // panel comes "panel <screen id> <panel x> <panel y> <window height>"
-// (interface units, y up) for finding its buttons. SIGTERM or
+// (interface units, y up) for finding its buttons. --checkbox draws a
+// ticked check box at (100, 100) on black every frame and prints
+// "checkbox 100 100 <window height>" once two frames have been shown.
+// SIGTERM or
 // the desktop's close request ends the loop; the exit status is then 0.
+#include "BTN_buttons.h"
+#include "OGL_viewport.h"
+#include "OGL_extensions.h"
+#include "OGL_sub_vbo.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_interaction.h"
@@ -41,6 +48,8 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 halden_window* g_window = nullptr;
 bool g_playing = false, g_play_began = false;
+bool g_checkbox = false;
+int g_checkbox_frames = 0;
 float g_last_x = -1e9f, g_last_y = -1e9f;
 
 void line(const char* format, int a, int b, int c = 0, int d = 0)
@@ -86,8 +95,21 @@ void on_key_up(void* user, int character, int code, int flags)
     halden_window::key_press_up(user, character, code, flags);
 }
 
+void draw_checkbox()
+{
+    glExt.glClearColor(0, 0, 0, 1);
+    glExt.glClear(GL_COLOR_BUFFER_BIT);
+    int on = 1;
+    BTN_bool(100, 100, &on, "", 0);
+    if (++g_checkbox_frames == 3) {
+        std::printf("checkbox 100 100 %d\n", wins.window_h);
+        std::fflush(stdout);
+    }
+}
+
 void update()
 {
+    if (g_checkbox) draw_checkbox();
     if (mnw.mouse_x != g_last_x || mnw.mouse_y != g_last_y) {
         g_last_x = mnw.mouse_x;
         g_last_y = mnw.mouse_y;
@@ -152,10 +174,16 @@ int main(int argc, const char** argv)
 
     const std::string alerts = cmdline.get_option("--alert");
     const bool select = cmdline.has_option("--select");
-    if (!alerts.empty() || select) {
-        // the alert's window background is cut from the interface sheet
+    const bool checkbox = cmdline.has_option("--checkbox");
+    if (!alerts.empty() || select || checkbox) {
+        // the streaming buffer the toolkit draws through and the interface
+        // sheet its frames and buttons are cut from, as start-up makes them
+        g_vbo.init(131072, 32768);
+        tman.TEX_init();
         scratch_array = TEX_scratch_storage();
         ZAZOVO_load_interface_sheet();
+        OGL_pix_specs(0);   // the interface projection, as start-up leaves it
+        g_checkbox = checkbox;
         ZAZOVO_alert_window_install();
         system_info_writable.window_ready = true;
         system_info_writable.language = 0;   // as start-up leaves it before the chooser

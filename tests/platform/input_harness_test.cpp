@@ -171,3 +171,30 @@ stop
         << joined(lines);
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
+
+// A ticked check box drawn on black is the sheet's box with its mark over
+// it, texel for pixel: the quad's half-texel coordinates land on texel
+// centres, and the interface's y up is the window's rows down. The driver's
+// 8-bit blending may round a channel one step off ImageMagick's.
+TEST(X11InputHarness, ACheckBoxOnBlackIsTheSheetsCrop)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, std::string(R"(
+SHEET=")") + HALDEN_BINARY_DIR + R"SH(/sheets/interface.png"
+start --checkbox
+wait_for '^checkbox ' || exit 1
+set -- $(grep '^checkbox ' "$OUT")
+X=$(( $2 - 9 )); Y=$(( $4 - $3 - 12 ))
+import -window "$ID" shot.png
+convert shot.png -crop "18x18+$X+$Y" +repage drawn.png
+# rows of the sheet counted from its top: t 178-196 (box) and 197-215 (mark)
+convert "$SHEET" -crop 18x18+139+316 +repage box.png
+convert "$SHEET" -crop 18x18+139+297 +repage mark.png
+convert -size 18x18 xc:black box.png -composite mark.png -composite want.png
+# after the harness's last line: it writes at its own place in $OUT
+echo "ae $(compare -metric AE -fuzz 0.5% drawn.png want.png null: 2>&1)" >ae.txt
+stop
+cat ae.txt >>"$OUT"
+)SH");
+    EXPECT_TRUE(has(lines, "ae 0")) << joined(lines);
+}
