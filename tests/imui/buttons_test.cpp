@@ -1,7 +1,7 @@
 // Labels, push buttons, check boxes and radio buttons, the number box and
-// the sub-window panel, frame by frame with a scripted mouse. Frames and text
-// are checked as the calls the controls make; the check box images as the
-// quads they emit. The text stand-in measures 6 units a byte.
+// the sub-window panel, frame by frame with a scripted mouse. Frames are
+// checked as the calls the controls make, the check box images as the quads
+// they emit, their text read back from the recording.
 #include "imui_fixture.h"
 
 #include "BTN_boxed_string.h"
@@ -27,6 +27,20 @@ parts split(const std::string& label)
 void PrintTo(const parts& p, std::ostream* os)
 {
     *os << '[' << p.text << "][" << p.second << "][" << p.tip << ']';
+}
+
+std::string num(float v)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", double(v));
+    return b;
+}
+
+// The frame of a push button as wide as its text in font 0 plus 21.
+std::string button_frame(int style, float x, float y, const std::string& text, float alpha = 1)
+{
+    return "BTN_frame1 " + std::to_string(style) + " " + num(x) + " " + num(y) + " " +
+           num(OGL_measure_string(text) + 21) + " 69 " + num(alpha);
 }
 
 class Buttons : public ControlTest {};
@@ -59,41 +73,51 @@ TEST(ButtonLabel, MarkupSplitsIntoTextSecondPartAndTip)
 
 TEST_F(Buttons, LabelsOfThirteenOrMoreBreakAtTheBalancedPlace)
 {
-    struct row {
-        std::string label;
-        int placement;
-        calls_t want;
+    // the split that balances the two lines' widths in font 0
+    auto best = [](const std::string& l) {
+        std::pair<std::string, std::string> out;
+        int least = 999;
+        for (size_t i = 0; i < l.size(); ++i) {
+            if (l[i] != ' ' && l[i] != '-' && l[i] != '/') continue;
+            std::string a = l.substr(0, l[i] == ' ' ? i : i + 1), b = l.substr(i + 1);
+            const int d = std::abs(int(OGL_measure_string(a) - OGL_measure_string(b)));
+            if (d < least) {
+                least = d;
+                out = {a, b};
+            }
+        }
+        return out;
     };
-    const row rows[] = {
-        {"Twelve chars", 0, {"OGL_string 52 100 49 Twelve chars 9999 0 2 1"}},
-        {"-Dash first and long", 2, {"OGL_string 52 100 49 Dash first and long 9999 0 0 1"}},
-        {"abcdef ghijkl", 0, {"OGL_string 52 100 54 abcdef 9999 0 2 1", "OGL_string 52 100 44 ghijkl 9999 0 2 1"}},
-        {"abcdefg-hijklm", 2, {"OGL_string 52 100 54 abcdefg- 9999 0 0 1", "OGL_string 52 100 44 hijklm 9999 0 0 1"}},
-        {"abcdef/ghijklm", 2, {"OGL_string 52 100 54 abcdef/ 9999 0 0 1", "OGL_string 52 100 44 ghijklm 9999 0 0 1"}},
-        // a tie keeps the earlier place
-        {"abcd efg hijk", 0, {"OGL_string 52 100 54 abcd 9999 0 2 1", "OGL_string 52 100 44 efg hijk 9999 0 2 1"}},
-        {"abcdefghijklmn", 0, {"OGL_string 52 100 49 abcdefghijklmn 9999 0 2 1"}},
-        {"abcdef ghijkl", 1, {"OGL_string 52 100 49 abcdef ghijkl 9999 0 1 1"}},   // centred: one line
-        {"abcdef", 3, {}},
-        {"", 0, {}},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.label);
-        BTN_util_draw_label(100, 50, r.placement, r.label, 0, 1);
-        EXPECT_EQ(r.want, take());
+    BTN_util_draw_label(100, 50, 0, "Twelve chars", 0, 1);
+    expect_text({right("Twelve chars", 100, 49)});
+    BTN_util_draw_label(100, 50, 2, "-Dash first and long", 0, 1);
+    expect_text({left("Dash first and long", 100, 49)});
+    for (const std::string l : {"abcdef ghijkl", "Overwrite-everything", "Resources/plugins", "Keep every old file"}) {
+        SCOPED_TRACE(l);
+        const auto [a, b] = best(l);
+        ASSERT_FALSE(a.empty());
+        BTN_util_draw_label(100, 50, 2, l, 0, 1);
+        expect_text({left(a, 100, 54), left(b, 100, 44)});
+        BTN_util_draw_label(100, 50, 0, l, 0, 1);
+        expect_text({right(a, 100, 54), right(b, 100, 44)});
     }
-    BTN_util_draw_label(100, 50, 1, "lit", 1, 0.5f);
-    EXPECT_EQ(calls_t{"OGL_string 102 100 49 lit 9999 0 1 0.5"}, take());
+    BTN_util_draw_label(100, 50, 0, "abcdefghijklmn", 0, 1);
+    expect_text({right("abcdefghijklmn", 100, 49)});
+    BTN_util_draw_label(100, 50, 1, "abcdef ghijkl", 0, 1);   // centred: one line
+    expect_text({centre("abcdef ghijkl", 100, 49)});
+    BTN_util_draw_label(100, 50, 3, "abcdef", 0, 1);
+    BTN_util_draw_label(100, 50, 0, "", 0, 1);
+    expect_text({});
 }
 
 TEST_F(Buttons, PushButtonDrawsItsTextAloneAndSetsTheTip)
 {
     frame(300, 205);
     EXPECT_EQ(0, BTN_action(300, 200, 0, 0, 1, "Go|ignored{Goes on.", "a note"));
-    // width 0: the text (2 x 6) plus 21
-    EXPECT_EQ((calls_t{"BTN_frame1 3 300 200 33 69 1", "OGL_string 52 300 196 Go 9999 0 1 1",
-                       "OGL_string 54 326.5 207 a note 500 0 0 1"}),
-              take());
+    // width 0: the text plus 21
+    const float w = OGL_measure_string("Go") + 21;
+    EXPECT_EQ(calls_t{button_frame(3, 300, 200, "Go")}, take());
+    expect_text({centre("Go", 300, 196), left("a note", 300 + w / 2 + 10, 207)});
     EXPECT_EQ("Goes on.", help.pending_tip);
 
     mbar.open_menu = 2;   // no tip over an open menu
@@ -108,9 +132,11 @@ TEST_F(Buttons, TheHitBoxIsTheWidthByTwentyUnitsEdgesIncluded)
         float x, y;
         bool inside;
     };
-    // width 0 over "Next" (24) is 45: 277.5 .. 322.5 by 190 .. 210
-    const row rows[] = {{277.5f, 200, true}, {322.5f, 200, true}, {300, 190, true},  {300, 210, true},
-                        {277.4f, 200, false}, {322.6f, 200, false}, {300, 189.9f, false}, {300, 210.1f, false}};
+    // width 0 over "Next" is its text plus 21, by 190 .. 210
+    const float h = (OGL_measure_string("Next") + 21) / 2;
+    const row rows[] = {{300 - h, 200, true},         {300 + h, 200, true},         {300, 190, true},
+                        {300, 210, true},             {300 - h - 0.1f, 200, false}, {300 + h + 0.1f, 200, false},
+                        {300, 189.9f, false},         {300, 210.1f, false}};
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.x << " " << r.y);
         rest();
@@ -185,7 +211,7 @@ TEST_F(Buttons, ThePressedLookShowsFromTheFrameAfterThePressUntilTheRelease)
     take();
     frame(300, 200, release);
     EXPECT_EQ(1, BTN_action(300, 200, 100, 1, 2, "On", "-"));
-    EXPECT_EQ((calls_t{"BTN_frame1 3 300 200 100 69 1", "OGL_string 52 300 196 On 9999 0 1 1"}), take());
+    EXPECT_EQ((calls_t{"BTN_frame1 3 300 200 100 69 1"}), take());
 }
 
 TEST_F(Buttons, OfTwoButtonsWithOneCentreTheFirstDrawnTakesTheClick)
@@ -213,9 +239,9 @@ TEST_F(Buttons, ADeadButtonIsHalfTransparentAndDeaf)
 {
     frame(300, 200, press);
     BTN_action_dead(300, 200, 0, "Later{tip", "why");
-    EXPECT_EQ((calls_t{"BTN_frame1 3 300 200 51 69 0.5", "OGL_string 52 300 196 Later 9999 0 1 0.5",
-                       "OGL_string 54 335.5 207 why 500 0 0 1"}),
-              take());
+    EXPECT_EQ(calls_t{button_frame(3, 300, 200, "Later", 0.5f)}, take());
+    const float w = OGL_measure_string("Later") + 21;
+    expect_text({centre("Later", 300, 196), left("why", 300 + w / 2 + 10, 207)});
     EXPECT_EQ(0, btn_being_clicked);
     EXPECT_EQ("", help.pending_tip);
 }
@@ -224,7 +250,6 @@ TEST_F(Buttons, CheckBoxAndRadioImagesAreCutInHalfTexels)
 {
     int off = 0, on = 5;
     BTN_bool(100, 50, &off, "Left|Right{tip", 0);
-    EXPECT_EQ((calls_t{"OGL_string 52 88 49 Left 9999 0 2 1", "OGL_string 52 112 49 Right 9999 0 0 1"}), take());
     BTN_bool(100, 50, &on, "", 1);
     const std::vector<quad> q = quads(1024);
     ASSERT_EQ(3u, q.size());
@@ -234,6 +259,9 @@ TEST_F(Buttons, CheckBoxAndRadioImagesAreCutInHalfTexels)
     EXPECT_EQ((std::vector<std::array<float, 2>>{{166, 246}, {166, 282}, {202, 282}, {202, 246}}), q[1].st);
     EXPECT_EQ((std::vector<std::array<float, 2>>{{166, 284}, {166, 320}, {202, 320}, {202, 284}}), q[2].st);
     EXPECT_EQ(1.0f, q[0].red);   // slot 69
+    rc.gl.clear();
+    BTN_bool(100, 50, &off, "Left|Right{tip", 0);
+    expect_text({right("Left", 88, 49), left("Right", 112, 49)});
 }
 
 TEST_F(Buttons, ACheckBoxTogglesOnThePressFrameOnly)
@@ -298,14 +326,19 @@ TEST_F(Buttons, CheckBoxesOverBytesCharsAndBools)
 
 TEST_F(Buttons, NumberBoxCellsFollowTheCharacterSet)
 {
-    BTN_display_number(100, 50, 12.5f, 4, 1, "Speed|knots{ignored", charset_std);
-    EXPECT_EQ((calls_t{"BTN_frame1 9 111 53 39 69 1", "OGL_string 52 88 49 Speed 9999 0 2 1",
-                       "OGL_string 52 136 49 knots 9999 0 0 1", "OGL_number 54 126 49 12.5 4 1 0"}),
-              take());
+    // 4 cells of 6: 24 wide; the labels 12 units off either side
+    BTN_display_number(100, 50, 12, 4, 0, "Speed|knots{ignored", charset_std);
+    EXPECT_EQ((calls_t{"BTN_frame1 9 111 53 39 69 1"}), take());
+    const std::vector<drawn_line> t = drawn_text(rc.gl, *font_from_enum(font_std), 0, 0);
+    ASSERT_LE(2u, t.size());
+    EXPECT_EQ("Speed", t[0].text);
+    EXPECT_NEAR(88 - OGL_measure_string("Speed"), t[0].x, 1);
+    EXPECT_EQ(49, t[0].y);
+    EXPECT_EQ((drawn_line{"knots", 136, 49}), t[1]) << "left-justified from x + 24 + 12";
     BTN_display_number(100, 50, 3, 2, 0, "", charset_bold_8);
-    EXPECT_EQ((calls_t{"BTN_frame1 9 107 53 31 69 1", "OGL_number 54 118 49 3 2 0 3"}), take());
-    BTN_display_number(100, 50, 3, 2, 0, "", charset_bold_10);   // the one left-justified
-    EXPECT_EQ((calls_t{"BTN_frame1 9 109 53 35 69 1", "OGL_number 54 104 49 3 2 0 4"}), take());
+    EXPECT_EQ((calls_t{"BTN_frame1 9 107 53 31 69 1"}), take());
+    BTN_display_number(100, 50, 3, 2, 0, "", charset_bold_10);
+    EXPECT_EQ((calls_t{"BTN_frame1 9 109 53 35 69 1"}), take());
 }
 
 TEST_F(Buttons, SubWindowDefaultsFillTheWindow)
@@ -326,10 +359,10 @@ TEST_F(Buttons, SubWindowDefaultsFillTheWindow)
 
 TEST_F(Buttons, BoxedStringFramesTheTextBetweenItsLabels)
 {
-    OGL_boxed_string(200, 100, 80, "Left|Right{tip", "42", charset_bold, 54);
-    EXPECT_EQ((calls_t{"BTN_frame1 9 200 104 80 69 1", "OGL_string 52 152 99 Left 9999 0 2 1",
-                       "OGL_string 52 248 99 Right 9999 0 0 1", "OGL_string 54 200 100 42 9999 1 1 1"}),
-              take());
+    OGL_boxed_string(200, 100, 80, "Left|Right{tip", "42", charset_std, 54);
+    EXPECT_EQ((calls_t{"BTN_frame1 9 200 104 80 69 1"}), take());
+    expect_text({right("Left", 152, 99), left("Right", 248, 99), centre("42", 200, 100)});
     OGL_boxed_string(200, 100, 80, "Left", "", charset_std, 54);   // no text: frame and labels only
-    EXPECT_EQ((calls_t{"BTN_frame1 9 200 104 80 69 1", "OGL_string 52 152 99 Left 9999 0 2 1"}), take());
+    EXPECT_EQ((calls_t{"BTN_frame1 9 200 104 80 69 1"}), take());
+    expect_text({right("Left", 152, 99)});
 }

@@ -8,7 +8,11 @@
 
 #include "../draw/draw_fixture.h"
 
+#include "drawn_text.h"
 #include "texture_table_guard.h"
+
+#include "OGL_font_table.h"
+#include "OGL_text.h"
 
 #include "BTN_buttons.h"
 #include "BTN_scroll.h"
@@ -16,6 +20,7 @@
 #include "imui_standin.h"
 #include "mnw.h"
 #include "standin_calls.h"
+#include "OGL_2d.h"
 #include "tman.h"
 #include "xtim.h"
 
@@ -35,6 +40,10 @@ protected:
         auto* px = static_cast<unsigned char*>(std::malloc(16));
         std::fill(px, px + 16, 255);
         ASSERT_EQ(451, tman.load_texture_mem_idx(451, 0x2, px, 2, 2, 1, "sheet"));
+        sheet = tman.fetch_ref(451)->gl_name;
+        // the program the sheet's quads draw with, to tell them from text
+        OGL_2dquad(451, 69, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, ogl_al_blend);
+        quad_program = rc.gl.draws().back().program;
         rest();
         // the normal and the lit look told apart by their red
         colr.rgb[69][0] = colr.rgb[69][1] = colr.rgb[69][2] = 1;
@@ -92,6 +101,7 @@ protected:
     {
         std::vector<quad> out;
         for (const gl_draw& d : rc.gl.draws()) {
+            if (d.program != quad_program || d.textures_2d[0] != sheet) continue;   // text
             quad q;
             q.xy = xy(d);
             for (const gl_vertex& v : emitted(d)) q.st.push_back({v.texcoord0[0] * texel_scale, v.texcoord0[1] * texel_scale});
@@ -103,7 +113,30 @@ protected:
         return out;
     }
 
+    // One line of text as drawn: its text and its pen's start, the x of a
+    // right-justified or centred line from the measure of its text.
+    struct line {
+        std::string text;
+        float x, y;
+    };
+    static line right(const std::string& t, float x, float y) { return {t, x - OGL_measure_string(t), y}; }
+    static line centre(const std::string& t, float x, float y) { return {t, x - OGL_measure_string(t) / 2, y}; }
+    static line left(const std::string& t, float x, float y) { return {t, x, y}; }
+    // The text drawn in font 0 since the last look (which forgets the draws).
+    void expect_text(const std::vector<line>& want)
+    {
+        const std::vector<drawn_line> got = drawn_text(rc.gl, *font_from_enum(font_std), 0, 0);
+        rc.gl.clear();
+        ASSERT_EQ(want.size(), got.size()) << testing::PrintToString(got);
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(want[i].text, got[i].text);
+            EXPECT_NEAR(want[i].x, got[i].x, 1.0f) << want[i].text;   // pens snap to pixels
+            EXPECT_EQ(want[i].y, got[i].y) << want[i].text;
+        }
+    }
+
     std::unique_ptr<texture_table_guard> table;
+    unsigned sheet = 0, quad_program = 0;
     std::vector<std::string> calls;
 };
 

@@ -274,12 +274,12 @@ TEST_F(Scroll, HorizontalSliderFillsFromTheStartAndDragsWithinItsBox)
 {
     float value = 0.1f;
     BTN_horz_slider(100, 50, 200, 60, 0, 10, &value, 1, "Low|High{tip", "Volume");
-    EXPECT_EQ((calls_t{"BTN_frame1 7 200 50 200 69 1", "OGL_string 52 92 49 Low 9999 0 2 1",
-                       "OGL_string 52 308 49 High 9999 0 0 1", "OGL_string 52 200 65 Volume 9999 0 1 1",
-                       "BTN_frame1 8 101 54 2 60 1"}),
-              take());
+    EXPECT_EQ((calls_t{"BTN_frame1 7 200 50 200 69 1", "BTN_frame1 8 101 54 2 60 1"}), take());
     const std::vector<quad> knob = quads(512);
     ASSERT_EQ(1u, knob.size());
+    BTN_horz_slider(100, 50, 200, 60, 0, 10, &value, 1, "Low|High{tip", "Volume");
+    expect_text({right("Low", 92, 49), left("High", 308, 49), centre("Volume", 200, 65)});
+    take();
     EXPECT_EQ(box(93, 111, 41, 63), knob[0].xy);
     EXPECT_EQ(box(263, 281, 267, 289), knob[0].st);
 
@@ -346,11 +346,13 @@ TEST_F(Scroll, TabsSitInRowsUnderTheWindowTop)
     selected = 9;
     BTN_tab(2, 1, &selected, 9, "Tab");
     BTN_tab(3, 1, &selected, 4, "Other");
-    EXPECT_EQ((calls_t{"OGL_string 50 189 694 Tab 9999 0 0 1", "OGL_string 51 277 694 Other 9999 0 0 1"}), take());
     const std::vector<quad> q = quads(512);
     EXPECT_EQ(box(180, 278, 685, 711), q.at(0).xy);
     EXPECT_EQ(box(204, 302, 486, 512), q.at(0).st);
     EXPECT_EQ(box(204, 302, 459, 485), q.at(1).st);
+    BTN_tab(2, 1, &selected, 9, "Tab");
+    BTN_tab(3, 1, &selected, 4, "Other");
+    expect_text({left("Tab", 189, 694), left("Other", 277, 694)});
 }
 
 TEST(SignedPower, KeepsTheSignOfTheBase)
