@@ -3,7 +3,7 @@
 #include "BTN_frames.h"
 #include "OGL_2d.h"
 #include "help.h"
-#include "imui_standin.h"
+#include "mbar.h"
 #include "mnw.h"
 #include "wins.h"
 

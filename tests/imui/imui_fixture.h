@@ -1,4 +1,4 @@
-// The controls' common ground: the drawing fixture with a 2 x 2 sheet in
+// The controls' common ground: the drawing fixture with the sheets' stand-ins in
 // slot 451, the frame and text calls noted (standin_calls), and a scripted
 // mouse: each frame() call sets this frame's pointer and button 0 as the
 // platform would before the controls are drawn. The button toolkit's
@@ -9,7 +9,7 @@
 #include "../draw/draw_fixture.h"
 
 #include "drawn_text.h"
-#include "texture_table_guard.h"
+#include "sheet_fixture.h"
 
 #include "OGL_font_table.h"
 #include "OGL_text.h"
@@ -17,13 +17,15 @@
 #include "BTN_buttons.h"
 #include "BTN_scroll.h"
 #include "help.h"
-#include "imui_standin.h"
+#include "mbar.h"
 #include "mnw.h"
 #include "standin_calls.h"
 #include "OGL_2d.h"
 #include "tman.h"
 #include "xtim.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -36,11 +38,9 @@ protected:
     void SetUp() override
     {
         DrawTest::SetUp();
-        table = std::make_unique<texture_table_guard>();
-        auto* px = static_cast<unsigned char*>(std::malloc(16));
-        std::fill(px, px + 16, 255);
-        ASSERT_EQ(451, tman.load_texture_mem_idx(451, 0x2, px, 2, 2, 1, "sheet"));
-        sheet = tman.fetch_ref(451)->gl_name;
+        // the sheets alone: the fonts keep their atlases from test to test
+        sheets = std::make_unique<sheets_guard>();
+        sheet = sheets->interface_name;
         // the program the sheet's quads draw with, to tell them from text
         OGL_2dquad(451, 69, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, ogl_al_blend);
         quad_program = rc.gl.draws().back().program;
@@ -57,7 +57,9 @@ protected:
     {
         standin_calls_record(nullptr);
         rest();
-        table.reset();
+        wins.panel_w = saved_panel_[0];
+        wins.panel_h = saved_panel_[1];
+        sheets.reset();
         DrawTest::TearDown();
     }
     static void rest()
@@ -101,7 +103,8 @@ protected:
     {
         std::vector<quad> out;
         for (const gl_draw& d : rc.gl.draws()) {
-            if (d.program != quad_program || d.textures_2d[0] != sheet) continue;   // text
+            // text, and the frames' batches of several quads
+            if (d.program != quad_program || d.textures_2d[0] != sheet || emitted(d).size() != 4) continue;
             quad q;
             q.xy = xy(d);
             for (const gl_vertex& v : emitted(d)) q.st.push_back({v.texcoord0[0] * texel_scale, v.texcoord0[1] * texel_scale});
@@ -111,6 +114,32 @@ protected:
         }
         rc.gl.clear();
         return out;
+    }
+
+    // The frames drawn since the last look at quads: each batch of several
+    // sheet quads as its left, right, bottom and top.
+    std::vector<std::array<float, 4>> bars() const
+    {
+        std::vector<std::array<float, 4>> out;
+        for (const gl_draw& d : rc.gl.draws()) {
+            if (d.program != quad_program || d.textures_2d[0] != sheet || emitted(d).size() <= 4) continue;
+            std::array<float, 4> b{1e9f, -1e9f, 1e9f, -1e9f};
+            for (const auto& p : xy(d)) {
+                b[0] = std::min(b[0], p[0]);
+                b[1] = std::max(b[1], p[0]);
+                b[2] = std::min(b[2], p[1]);
+                b[3] = std::max(b[3], p[1]);
+            }
+            out.push_back(b);
+        }
+        return out;
+    }
+    // The box round all of them.
+    std::array<float, 4> bars_box() const
+    {
+        std::array<float, 4> b{1e9f, -1e9f, 1e9f, -1e9f};
+        for (const auto& r : bars()) b = {std::min(b[0], r[0]), std::max(b[1], r[1]), std::min(b[2], r[2]), std::max(b[3], r[3])};
+        return b;
     }
 
     // One line of text as drawn: its text and its pen's start, the x of a
@@ -135,9 +164,12 @@ protected:
         }
     }
 
-    std::unique_ptr<texture_table_guard> table;
+    std::unique_ptr<sheets_guard> sheets;
     unsigned sheet = 0, quad_program = 0;
     std::vector<std::string> calls;
+
+private:
+    std::array<float, 2> saved_panel_{};
 };
 
 } // namespace halden_test

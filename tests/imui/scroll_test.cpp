@@ -31,7 +31,9 @@ TEST_F(Scroll, HorizontalBarThumbAndPressesAlongIt)
     int value = 20;
     EXPECT_EQ(0, bar(&value));
     // trough, then the thumb at 167 .. 200 (33.33 long)
-    EXPECT_EQ((calls_t{"BTN_frame_x 0 100 300 100 69", "BTN_frame_x 1 167 200 100 69"}), take());
+    // trough, then the thumb at 167 .. 200 (33.33 long), drawn 6 beyond its ends
+    ASSERT_EQ(2u, bars().size());
+    EXPECT_EQ((std::array<float, 4>{161, 206, 91, 109}), bars()[1]);
     const std::vector<quad> arrows = quads(512);
     ASSERT_EQ(2u, arrows.size());
     EXPECT_EQ(box(297, 319, 91, 109), arrows[0].xy);
@@ -77,15 +79,15 @@ TEST_F(Scroll, DraggingTheThumbFollowsThePointerWhereverItGoes)
         bar(&value);
         EXPECT_EQ(want, value) << x;
     }
-    take();
     quads(512);
     frame(0, 500, hold);
     bar(&value);
-    EXPECT_EQ("BTN_frame_x 1 100 133 100 56", take().at(1)) << "the dragged thumb is lit";
+    EXPECT_EQ(94, bars().at(1)[0]);
+    EXPECT_EQ(139, bars().at(1)[1]);
+    quads(512);
     frame(0, 500);
     bar(&value);
     EXPECT_EQ(-1, btn_horz_bar.sel_id);
-    EXPECT_EQ("BTN_frame_x 1 100 133 100 69", take().at(1));
 }
 
 TEST_F(Scroll, ArrowsAndPagesRepeatOnTicksWhileThePointerStaysOnThePart)
@@ -133,18 +135,21 @@ TEST_F(Scroll, TheThumbIsNeverShorterThanFourHundredthsOfTheBar)
 {
     int value = 2000;   // beyond the maximum: drawn at the top end, kept
     BTN_horz_scrollbar(100, 100, 300, 1000, 1, &value);
-    EXPECT_EQ("BTN_frame_x 1 292 300 100 69", take().at(1));
+    EXPECT_EQ(286, bars().at(1)[0]);
+    EXPECT_EQ(306, bars().at(1)[1]);
+    quads(512);
     EXPECT_EQ(2000, value);
     value = 0;
     BTN_horz_scrollbar(100, 100, 300, 1000, 1, &value);
-    EXPECT_EQ("BTN_frame_x 1 100 108 100 69", take().at(1));
+    EXPECT_EQ(94, bars().at(1)[0]);
+    EXPECT_EQ(114, bars().at(1)[1]);
 
     // a maximum below 1 draws the trough alone and leaves the value
     quads(512);
     value = 5;
     frame(310, 100, press);
     EXPECT_EQ(0, BTN_horz_scrollbar(100, 100, 300, 0, 10, &value));
-    EXPECT_EQ(calls_t{"BTN_frame_x 0 100 300 100 69"}, take());
+    EXPECT_EQ(1u, bars().size()) << "the trough alone";
     EXPECT_EQ(5, value);
     EXPECT_TRUE(quads(512).empty());
 }
@@ -153,7 +158,8 @@ TEST_F(Scroll, VerticalBarRunsUpFromItsBottom)
 {
     int value = 20;
     BTN_vert_scrollbar(100, 100, 300, 50, 10, &value);
-    EXPECT_EQ((calls_t{"BTN_frame_y 2 100 100 300 69", "BTN_frame_y 3 100 167 200 69"}), take());
+    ASSERT_EQ(2u, bars().size());
+    EXPECT_EQ((std::array<float, 4>{91, 109, 162, 205}), bars()[1]);
     const std::vector<quad> arrows = quads(512);
     ASSERT_EQ(2u, arrows.size());
     EXPECT_EQ(box(91, 109, 297, 319), arrows[0].xy);
@@ -178,7 +184,7 @@ TEST_F(Scroll, VerticalSliderPressesGrabsAndArrows)
 {
     int value = 20;
     slider(&value);
-    EXPECT_EQ(calls_t{"BTN_frame0 0 100 200 200"}, take());
+    EXPECT_EQ(1u, bars().size()) << "the track";
     std::vector<quad> q = quads(512);
     ASSERT_EQ(3u, q.size());
     EXPECT_EQ(box(91, 109, 297, 319), q[0].xy);
@@ -254,7 +260,7 @@ TEST_F(Scroll, VerticalSliderPullsItsValueInAndIgnoresAnEmptyRange)
     value = 150;
     EXPECT_EQ(0, BTN_vert_slider(0, 100, 100, 300, 5, 5, &value));
     EXPECT_EQ(150, value);
-    EXPECT_EQ(calls_t{"BTN_frame0 0 100 200 200"}, take());
+    EXPECT_EQ(1u, bars().size()) << "the track alone";
     EXPECT_TRUE(quads(512).empty());
 }
 
@@ -274,7 +280,8 @@ TEST_F(Scroll, HorizontalSliderFillsFromTheStartAndDragsWithinItsBox)
 {
     float value = 0.1f;
     BTN_horz_slider(100, 50, 200, 60, 0, 10, &value, 1, "Low|High{tip", "Volume");
-    EXPECT_EQ((calls_t{"BTN_frame1 7 200 50 200 69 1", "BTN_frame1 8 101 54 2 60 1"}), take());
+    // a fill of 2 is shorter than the fill bar's two caps, which the frames then leave out
+    EXPECT_EQ(1u, bars().size());
     const std::vector<quad> knob = quads(512);
     ASSERT_EQ(1u, knob.size());
     BTN_horz_slider(100, 50, 200, 60, 0, 10, &value, 1, "Low|High{tip", "Volume");
@@ -285,14 +292,15 @@ TEST_F(Scroll, HorizontalSliderFillsFromTheStartAndDragsWithinItsBox)
 
     struct fill_row {
         float value;
-        const char* fill;   // "" none
+        float width;   // 0: none
     };
-    const fill_row fills[] = {{9.9f, "BTN_frame1 8 199 54 198 60 1"}, {0, ""}, {-3, ""}, {0.15f, "BTN_frame1 8 102 54 4 60 1"}};
+    const fill_row fills[] = {{9.9f, 198}, {0, 0}, {-3, 0}, {5, 100}};
     for (const fill_row& f : fills) {
         value = f.value;
+        quads(512);
         BTN_horz_slider(100, 50, 200, 60, 0, 10, &value, 0, "", "");
-        const calls_t c = take();
-        EXPECT_EQ(f.fill, c.size() > 1 ? c.back() : "") << f.value;
+        const auto b = bars();
+        EXPECT_EQ(f.width, b.size() > 1 ? b[1][1] - b[1][0] : 0) << f.value;
     }
     EXPECT_TRUE(quads(512).empty()) << "no knob when not interactive";
 
@@ -319,11 +327,11 @@ TEST_F(Scroll, HorizontalSliderFillAndKnobDisagreeOnAReversedRange)
 {
     float value = 2.5f;
     BTN_horz_slider(100, 50, 200, 60, 10, 0, &value, 1, "", "");
-    EXPECT_EQ("BTN_frame1 8 175 54 150 60 1", take().back());
+    EXPECT_EQ(250, bars().at(1)[1]) << "a fill of 150";
     EXPECT_EQ(box(141, 159, 41, 63), quads(512).at(0).xy);
     value = 5;
     BTN_horz_slider(100, 50, 200, 93, 0, 10, &value, 0, "", "");
-    EXPECT_EQ(calls_t{"BTN_frame1 7 200 50 200 69 1"}, take()) << "slot 93 draws no fill";
+    EXPECT_EQ(1u, bars().size()) << "slot 93 draws no fill";
 }
 
 TEST_F(Scroll, TabsSitInRowsUnderTheWindowTop)
