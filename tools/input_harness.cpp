@@ -13,11 +13,20 @@
 // after "ready", printing "alert <mode>" before it and
 // "alert <mode> closed <language index>" once it is closed; --fields shows
 // two text fields, the first focused from the start, and prints
-// "field <index> <text>" whenever typing changes one. SIGTERM or
+// "field <index> <text>" whenever typing changes one; --select asks
+// the install engine's question about a modified file in the window after
+// them, printing "select" before it and "select <answer>" after. Before each
+// panel comes "panel <screen id> <panel x> <panel y> <window height>"
+// (interface units, y up) for finding its buttons. --checkbox draws a
+// ticked check box at (100, 100) on black every frame and prints
+// "checkbox 100 100 <window height>" once two frames have been shown.
+// SIGTERM or
 // the desktop's close request ends the loop; the exit status is then 0.
+#include "BTN_buttons.h"
 #include "BTN_fields.h"
-#include "OGL_sub_vbo.h"
 #include "OGL_viewport.h"
+#include "OGL_extensions.h"
+#include "OGL_sub_vbo.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_interaction.h"
@@ -25,6 +34,7 @@
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
+#include "ins_questions.h"
 #include "keys.h"
 #include "mnw.h"
 #include "tman.h"
@@ -41,6 +51,8 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 halden_window* g_window = nullptr;
 bool g_playing = false, g_play_began = false;
+bool g_checkbox = false;
+int g_checkbox_frames = 0;
 float g_last_x = -1e9f, g_last_y = -1e9f;
 bool g_fields = false;
 std::string g_field_text[2];
@@ -98,9 +110,22 @@ void draw_fields()
     }
 }
 
+void draw_checkbox()
+{
+    glExt.glClearColor(0, 0, 0, 1);
+    glExt.glClear(GL_COLOR_BUFFER_BIT);
+    int on = 1;
+    BTN_bool(100, 100, &on, "", 0);
+    if (++g_checkbox_frames == 3) {
+        std::printf("checkbox 100 100 %d\n", wins.window_h);
+        std::fflush(stdout);
+    }
+}
+
 void update()
 {
     if (g_fields) draw_fields();
+    if (g_checkbox) draw_checkbox();
     if (mnw.mouse_x != g_last_x || mnw.mouse_y != g_last_y) {
         g_last_x = mnw.mouse_x;
         g_last_y = mnw.mouse_y;
@@ -112,6 +137,15 @@ void update()
     if (g_stop || (g_play_began && !recorder->playback_in_progress())) WIN_quit_app();
     timespec pause{0, 5 * 1000 * 1000};   // no busy loop; the frame clock still moves on
     nanosleep(&pause, nullptr);
+}
+
+// Where a pseudo-window's panel will sit, for the scripts' clicks.
+void print_panel(int id)
+{
+    wins.start_win(id);
+    std::printf("panel %d %g %g %d\n", id, double(wins.panel_x), double(wins.panel_y), wins.window_h);
+    std::fflush(stdout);
+    wins.start_win(0);
 }
 
 void on_signal(int)
@@ -141,12 +175,17 @@ int main(int argc, const char** argv)
     keys.keys_io(0);
     ZAZOVO_set_app_update(update);
     g_fields = cmdline.has_option("--fields");
-    if (g_fields) {
-        // what the fields draw with, as start-up sets it up
-        OGL_pix_specs(0);
+    const std::string alerts = cmdline.get_option("--alert");
+    const bool select = cmdline.has_option("--select");
+    const bool checkbox = cmdline.has_option("--checkbox");
+    if (g_fields || !alerts.empty() || select || checkbox) {
+        // the streaming buffer the toolkit draws through and the interface
+        // sheet its frames and buttons are cut from, as start-up makes them
         g_vbo.init(131072, 32768);
         tman.TEX_init();
-        tman.load_texture(4, 451, 0x200482, 2, "RESOURCE:interface.png");
+        scratch_array = TEX_scratch_storage();
+        ZAZOVO_load_interface_sheet();
+        OGL_pix_specs(0);   // the interface projection, as start-up leaves it
     }
 
     interaction_recorder* recorder = interaction_recorder::instance();
@@ -162,20 +201,26 @@ int main(int argc, const char** argv)
                 double(wins.panel_x), double(wins.panel_y));
     std::fflush(stdout);
 
-    const std::string alerts = cmdline.get_option("--alert");
-    if (!alerts.empty()) {
-        // the alert's window background is cut from the interface sheet
-        scratch_array = TEX_scratch_storage();
-        ZAZOVO_load_interface_sheet();
+    if (!alerts.empty() || select || checkbox) {
+        g_checkbox = checkbox;
         ZAZOVO_alert_window_install();
         system_info_writable.window_ready = true;
         system_info_writable.language = 0;   // as start-up leaves it before the chooser
         for (char m : alerts) {
             const int mode = m - '0';
+            print_panel(wins_alert_id);
             std::printf("alert %d\n", mode);
             std::fflush(stdout);
             ZAZOVO_ALERT("Harness alert", "Close me", "", "", mode);
             std::printf("alert %d closed %d\n", mode, system_info->language);
+            std::fflush(stdout);
+        }
+        if (select) {
+            print_panel(ins_select_alert_win);
+            std::printf("select\n");
+            std::fflush(stdout);
+            const int answer = select_alert("/games/halden/Resources/plane.acf", 0);
+            std::printf("select %d\n", answer);
             std::fflush(stdout);
         }
     }

@@ -7,8 +7,9 @@
 #include "UTL_translate.h"
 #include "WIN_app.h"
 #include "ZAZOVO_frame.h"
+#include "BTN_buttons.h"
 #include "BTN_frames.h"
-#include "imui_standin.h"
+#include "ins_questions.h"
 #include "mnw.h"
 #include "OGL_text.h"
 #include "wins.h"
@@ -75,11 +76,35 @@ void draw_lines(float w, const std::string* lines, bool fourth_is_text, ZAZOVO_a
     if (mode == ZAZOVO_alert_assert) text(y, ZAZOVO_alert_location(source_file, line));
 }
 
+// The install engine's questions drawn with the toolkit in the window.
+class drawn_questions : public ins_modal_ui {
+public:
+    void start_win(int id) override { wins.start_win(id); }
+    int current_win() override { return wins.cur_id; }
+    float panel_width() override { return wins.panel_w; }
+    void plot_back_col() override { OGL_plot_back_col(); }
+    void fillwin(int look, int inner_style) override { BTN_fillwin(look, inner_style); }
+    float string(int colour, float x, float y, const std::string& text, float wrap, int charset, int just,
+                 float alpha) override
+    {
+        return OGL_string(colour, x, y, text, wrap, charset, just, alpha);
+    }
+    int action(float x, float y, float width, int on_state, int look, const std::string& label,
+               const std::string& side_note) override
+    {
+        return BTN_action(x, y, width, on_state, look, label, side_note);
+    }
+    void event_proc_once() override { ZAZOVO_event_proc_once(); }
+};
+
+drawn_questions g_questions;
+
 } // namespace
 
 void ZAZOVO_alert_window_install()
 {
     ZAZOVO_set_alert_presenter(ZAZOVO_alert_window);
+    ins_set_modal_ui(&g_questions);
 }
 
 void ZAZOVO_alert_window(const std::string& line1, const std::string& line2, const std::string& line3,

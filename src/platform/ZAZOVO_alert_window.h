@@ -14,7 +14,8 @@
 
 #include <string>
 
-// Makes the window form the alert's presenter (start-up, once the window stands).
+// Makes the window form the alert's presenter and the install engine's
+// questions' interface (start-up, once the window stands).
 void ZAZOVO_alert_window_install();
 
 // The presenter itself: returns once the panel was closed (modes 0 and 1:

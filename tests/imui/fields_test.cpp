@@ -343,9 +343,9 @@ TEST_F(TextField, DrawsItsFrameLabelsAndTipAndClipsItsText)
     draw(0);
     // the frame: style 9, 4 units wider than asked, centred under the field
     EXPECT_TRUE(has_span({91, 225})) << testing::PrintToString(sheet_spans());
-    EXPECT_TRUE(noted("BTN_util_draw_label 88 200 0 Name 0 1")) << testing::PrintToString(notes);
-    EXPECT_TRUE(noted("BTN_util_draw_label 226 200 2 side 0 1")) << testing::PrintToString(notes);
-    EXPECT_EQ((std::vector<drawn_line>{{"hello", 100, 199, {}}}), drawn(font_std));
+    // the label ends 12 units left of the field, the side note starts 14 right of it
+    const std::vector<drawn_line> labelled{{"Name", 58, 199, {}}, {"side", 226, 199, {}}, {"hello", 100, 199, {}}};
+    EXPECT_EQ(labelled, drawn(font_std));
     EXPECT_EQ("tip", help.pending_tip);
 
     // focused, the engine draws: the selection of everything, in the field's clip
@@ -355,7 +355,7 @@ TEST_F(TextField, DrawsItsFrameLabelsAndTipAndClipsItsText)
     const gl_draw* sel = draw_from({110, 217});
     ASSERT_TRUE(sel);
     EXPECT_TRUE(sel->scissor);
-    EXPECT_EQ((std::vector<drawn_line>{{"hello", 100, 199, {}}}), drawn(font_std));
+    EXPECT_EQ(labelled, drawn(font_std));
     EXPECT_FALSE(rc.ctx.ctx.scissor_enabled) << "the clip ends with the field";
 }
 
@@ -469,8 +469,10 @@ TEST_F(DigitField, DrawsFrameArrowsLabelsHotCellAndTip)
     focus_cell(1);
     EXPECT_EQ("How fast", help.pending_tip);
     EXPECT_TRUE(has_span({289, 339})) << testing::PrintToString(sheet_spans());
-    EXPECT_TRUE(noted("BTN_util_draw_label 288 100 0 Speed 0 1")) << testing::PrintToString(notes);
-    EXPECT_TRUE(noted("BTN_util_draw_label 342 100 2 knots 0 1")) << testing::PrintToString(notes);
+    // the label ends 33 units left of the field's centre, the unit starts 21 right of it
+    const std::vector<drawn_line> lines = drawn(font_std);
+    for (const drawn_line& label : {drawn_line{"Speed", 255, 99, {}}, drawn_line{"knots", 342, 99, {}}})
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), label)) << testing::PrintToString(lines);
     // two arrows a cell from the interface sheet, and the hot cell's mark
     typedef std::vector<std::array<float, 2>> pts;
     const auto drawn = [&](const pts& corners) -> const gl_draw* {

@@ -19,7 +19,8 @@
 #include "clock_fixture.h"
 #include "drawn_text.h"
 #include "gl_recorder.h"
-#include "imui_standin.h"
+#include "BTN_buttons.h"
+#include "ins_questions.h"
 #include "sheet_fixture.h"
 #include "keys.h"
 #include "mnw.h"
@@ -72,6 +73,26 @@ void press(int key)
     keys.handle_key(key, key, tolk_DownFlag);
 }
 
+// The pointer goes to (x, y) of the panel and the main button goes down; the
+// next round lets it go: a click on whatever button is drawn there.
+void press_at(float x, float y)
+{
+    mnw.mouse_x = x;
+    mnw.mouse_y = y;
+    mnw.mouse_down_now[0] = 1;
+}
+
+void release()
+{
+    mnw.mouse_up_now[0] = 1;
+}
+
+void click_at(float x, float y)
+{
+    g_script.push_back([x, y] { press_at(x, y); });
+    g_script.push_back(release);
+}
+
 void record_url(const std::string& url)
 {
     g_opened.push_back(url);
@@ -105,19 +126,10 @@ protected:
         close(g_pipe[0]);
         close(g_pipe[1]);
         g_script.clear();
-        BTN_standin_click("");
+        btn_x_center = btn_y_center = -1;
+        btn_being_clicked = 0;
         g_vbo.kill();
         EXPECT_FALSE(g_ran_out) << "a modal loop outlived its script";
-    }
-    // The calls of the first frame the modal loop drew, up to its first button.
-    calls_t first_frame() const
-    {
-        calls_t out;
-        for (const std::string& c : calls) {
-            out.push_back(c);
-            if (c.rfind("BTN_action", 0) == 0 && c.find("Learn More") == std::string::npos) break;
-        }
-        return out;
     }
     void alert(const std::string& line4, ZAZOVO_alert_mode_t mode = ZAZOVO_alert_notice)
     {
@@ -134,15 +146,20 @@ protected:
         return all;
     }
 
+    // How many frames drew this text (a button's label, for one).
+    int frames_with(const std::string& text) const
+    {
+        int n = 0;
+        for (const drawn_line& l : drawn_text(gl.gl, *font_from_enum(font_std), 0, 0)) n += l.text == text;
+        return n;
+    }
+
     fake_clocks clock;
     gl_recorded_context gl;
     sheets_guard sheets;   // the window background is cut from the interface sheet
     calls_t calls;
     float alert_x = 0, alert_y = 0;   // the alert's panel
 };
-
-// The sub-window over the window's background (drawn by the toolkit's frames).
-const std::string k_frame_head[] = {"BTN_subwin 0 16 -1 35 -1 -1 \"\""};
 
 // The alert's lines from the top of its panel, one line height apart.
 std::vector<drawn_line> lines_at(std::vector<std::string> texts)
@@ -156,7 +173,6 @@ std::vector<drawn_line> lines_at(std::vector<std::string> texts)
     return out;
 }
 
-const calls_t k_frame_calls(std::begin(k_frame_head), std::end(k_frame_head));
 
 } // namespace
 
@@ -166,9 +182,6 @@ TEST_F(Modal, NoticeDrawsItsLinesAndReturnCloses)
     mnw.mouse_y = 44;
     g_script = {[] {}, [] { press(TOLK_VK_RETURN); }};
     alert("");
-    calls_t want = k_frame_calls;
-    want.push_back("BTN_action 210 18 0 0 1 Understood -");
-    EXPECT_EQ(want, first_frame());
     const auto lines = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " "});
     EXPECT_EQ(lines, first_text(lines.size()));
     const std::vector<drawn_line> all = drawn_text(gl.gl, *font_from_enum(font_std), alert_x, alert_y);
@@ -176,12 +189,21 @@ TEST_F(Modal, NoticeDrawsItsLinesAndReturnCloses)
     EXPECT_EQ("BE ADVISED", all.front().text) << "the window's caption comes first";
     EXPECT_EQ(247, all.front().y);
     // a frame before each round: the third sees the Return of the second round
-    EXPECT_EQ(3, int(std::count(calls.begin(), calls.end(), want.back())));
+    EXPECT_EQ(3, frames_with("Understood"));
     EXPECT_EQ(0, wins.cur_id);   // the screen it found
     EXPECT_EQ(33.0f, mnw.mouse_x);
     EXPECT_EQ(44.0f, mnw.mouse_y);
     EXPECT_EQ(0, mnw.return_pressed);
     EXPECT_EQ("BE ADVISED", mnw.win_title);
+}
+
+TEST_F(Modal, ClickingTheButtonCloses)
+{
+    click_at(210, 18);
+    alert("");
+    EXPECT_EQ(0, wins.cur_id);
+    EXPECT_TRUE(g_script.empty());
+    EXPECT_EQ(3, frames_with("Understood"));   // press, release, the click seen
 }
 
 TEST_F(Modal, TheFourthLineRules)
@@ -193,11 +215,11 @@ TEST_F(Modal, TheFourthLineRules)
         calls_t tail;                     // after the frame
     };
     const row rows[] = {
-        {"a bracketed label names the button", "[ Retry ]", {" "}, {"BTN_action 210 18 0 0 1 Retry -"}},
-        {"five characters are text", "[ X ]", {"[ X ]", " "}, {"BTN_action 210 18 0 0 1 Understood -"}},
-        {"the bare scheme is text", "http://", {"http://", " "}, {"BTN_action 210 18 0 0 1 Understood -"}},
+        {"a bracketed label names the button", "[ Retry ]", {" "}, {"Retry"}},
+        {"five characters are text", "[ X ]", {"[ X ]", " "}, {"Understood"}},
+        {"the bare scheme is text", "http://", {"http://", " "}, {"Understood"}},
         {"an address adds Learn More", "http://support.example.invalid/disk", {" "},
-         {"BTN_action 140 18 0 0 1 Learn More -", "BTN_action 280 18 0 0 1 Understood -"}},
+         {"Learn More", "Understood"}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -205,9 +227,7 @@ TEST_F(Modal, TheFourthLineRules)
         gl.gl.clear();
         g_script = {[] { press(TOLK_VK_ESCAPE); }};
         alert(r.line4);
-        calls_t want = k_frame_calls;
-        want.insert(want.end(), r.tail.begin(), r.tail.end());
-        EXPECT_EQ(want, calls_t(calls.begin(), calls.begin() + std::min(calls.size(), want.size())));
+        for (const std::string& button : r.tail) EXPECT_LE(1, frames_with(button)) << button;
         std::vector<std::string> texts = {"Disk full", " ", "No room left.", " ", "Free some space.", " "};
         texts.insert(texts.end(), r.texts.begin(), r.texts.end());
         const auto lines = lines_at(texts);
@@ -218,7 +238,7 @@ TEST_F(Modal, TheFourthLineRules)
 
 TEST_F(Modal, LearnMoreOpensTheAddressAndCloses)
 {
-    BTN_standin_click("Learn More");
+    click_at(140, 18);
     alert("http://support.example.invalid/disk");
     EXPECT_EQ(std::vector<std::string>{"http://support.example.invalid/disk"}, g_opened);
     EXPECT_EQ(0, wins.cur_id);
@@ -229,7 +249,7 @@ TEST_F(Modal, LearnMoreRunsTheDesktopOpenerWithTheAddress)
 {
     path_stub opener("xdg-open");
     WIN_set_open_url(LIN_open_url);   // as start-up installs it
-    BTN_standin_click("Learn More");
+    click_at(140, 18);
     alert("http://support.example.invalid/disk");
     EXPECT_EQ(std::vector<std::string>{"[http://support.example.invalid/disk]"}, opener.calls());
     EXPECT_EQ(0, wins.cur_id);
@@ -237,11 +257,8 @@ TEST_F(Modal, LearnMoreRunsTheDesktopOpenerWithTheAddress)
 
 TEST_F(Modal, AssertionShowsItsLocationAndLeavesTheScreenUp)
 {
-    BTN_standin_click("Understood");
+    click_at(210, 18);
     alert("", ZAZOVO_alert_assert);
-    calls_t want = k_frame_calls;
-    want.push_back("BTN_action 210 18 0 0 1 Understood -");
-    EXPECT_EQ(want, first_frame());
     const auto lines = lines_at({"Disk full", " ", "No room left.", " ", "Free some space.", " ", " ", "(y.cpp:42)"});
     EXPECT_EQ(lines, first_text(lines.size()));
     EXPECT_EQ(wins_alert_id, wins.cur_id);   // the stop follows; nothing is restored
@@ -262,17 +279,10 @@ TEST_F(Modal, TheLanguageChooserIgnoresEscape)
     std::vector<int> languages;
     UTL_lang_get_languages(languages);
     ASSERT_GT(languages.size(), 1u);
-    g_script = {[] { press(TOLK_VK_ESCAPE); }, [&] { BTN_standin_click(UTL_lang_get_button(languages[1])); },
-                [] { press(TOLK_VK_RETURN); }};
+    // the second radio button (at y 160) is pressed between Escape and Return
+    g_script = {[] { press(TOLK_VK_ESCAPE); }, [] { press_at(185, 163); }, release, [] { press(TOLK_VK_RETURN); }};
     alert("-", ZAZOVO_alert_show);
-
-    calls_t want(std::begin(k_frame_head), std::end(k_frame_head));
-    for (size_t i = 0; i < languages.size(); ++i)
-        want.push_back("BTN_is_int 185 " + std::to_string(180 - 20 * int(i)) + " 0 " + std::to_string(languages[i]) +
-                       " " + UTL_lang_get_button(languages[i]));
-    want.push_back("BTN_action 210 18 0 0 1 Accept -");
-    EXPECT_EQ(want, first_frame());
-    EXPECT_EQ(4, int(std::count(calls.begin(), calls.end(), want.back())));   // Escape closed nothing
+    EXPECT_EQ(5, frames_with("Accept"));   // Escape closed nothing
     EXPECT_EQ(languages[1], system_info->language);
     EXPECT_EQ(0, wins.cur_id);
     system_info_writable.language = saved;
@@ -287,9 +297,9 @@ TEST_F(Modal, SaveQuestionAnswers)
         int answer;
     };
     const row rows[] = {
-        {"Save", 1, [] { BTN_standin_click("Save"); }, 1},
-        {"Don't Save", 1, [] { BTN_standin_click("Don't Save"); }, 2},
-        {"Cancel", 1, [] { BTN_standin_click("Cancel"); }, 3},
+        {"Save", 1, [] { press_at(OGL_measure_string("Save") / 2 + 20, 60); }, 1},
+        {"Don't Save", 1, [] { press_at(OGL_measure_string("Don't Save") / 2 + 20, 25); }, 2},
+        {"Cancel", 1, [] { press_at(300 - OGL_measure_string("Cancel") / 2 - 20, 25); }, 3},
         {"Escape cancels", 1, [] { press(TOLK_VK_ESCAPE); }, 3},
         {"closed from elsewhere", 0, [] { wins.start_win(0); }, 3},
     };
@@ -304,22 +314,12 @@ TEST_F(Modal, SaveQuestionAnswers)
             panel_y = wins.panel_y;
             panel_w = wins.panel_w;
             r.event();
-        }};
+        }, release};
         EXPECT_EQ(r.answer, ZAZOVO_nuke_alert("Flight 1", r.can_cancel));
         EXPECT_EQ(0, wins.cur_id);
-        ASSERT_LE(2u, calls.size());
-        // each button is placed by its label's width in font 0
-        const auto at = [](float x, const char* rest) {
-            char b[32];
-            std::snprintf(b, sizeof b, "%g", double(x));
-            return "BTN_action " + std::string(b) + rest;
-        };
-        EXPECT_EQ(at(OGL_measure_string("Save") / 2 + 20, " 60 0 0 1 Save -"), calls[0]);
-        EXPECT_EQ(at(OGL_measure_string("Don't Save") / 2 + 20, " 25 0 0 1 Don't Save -"), calls[1]);
-        if (r.can_cancel) {
-            ASSERT_LE(3u, calls.size());
-            EXPECT_EQ(at(panel_w - OGL_measure_string("Cancel") / 2 - 20, " 25 0 0 1 Cancel -"), calls[2]);
-        }
+        EXPECT_EQ(300, panel_w);
+        EXPECT_LE(1, frames_with("Save"));
+        EXPECT_EQ(r.can_cancel != 0, frames_with("Cancel") > 0);
         // the question is drawn on the panel it stood on, under the window's caption
         const auto text = drawn_text(gl.gl, *font_from_enum(font_std), panel_x, panel_y);
         ASSERT_LE(2u, text.size());
@@ -331,7 +331,8 @@ TEST_F(Modal, SaveQuestionAnswers)
 TEST_F(Modal, EscapeWithoutCancelAsksAgain)
 {
     wins.start_win(0);
-    g_script = {[] { press(TOLK_VK_ESCAPE); }, [] { BTN_standin_click("Don't Save"); }};
+    g_script = {[] { press(TOLK_VK_ESCAPE); }};
+    click_at(OGL_measure_string("Don't Save") / 2 + 20, 25);
     EXPECT_EQ(2, ZAZOVO_nuke_alert("Flight 1", 0));
 }
 
@@ -340,7 +341,7 @@ TEST_F(Modal, TheAlertStartsFromAKnownGlState)
     gl.ctx.ctx.bound_framebuffer = 7;
     gl.ctx.ctx.scissor_enabled = 1;
     gl.gl.clear();
-    BTN_standin_click("Understood");
+    g_script = {[] { press(TOLK_VK_RETURN); }};
     alert("");
     EXPECT_EQ(30, gl.gl.count("glGetError"));
     const calls_t& c = gl.gl.calls();
@@ -351,6 +352,24 @@ TEST_F(Modal, TheAlertStartsFromAKnownGlState)
               calls_t(at + 1, at + 4));
     EXPECT_EQ(0u, gl.ctx.ctx.bound_framebuffer);
     EXPECT_EQ(0, gl.ctx.ctx.scissor_enabled);
+}
+
+// The engine's questions, once start-up installed the window form, wait for
+// a click on one of their buttons.
+TEST_F(Modal, TheEnginesQuestionsAnswerTheButtonClicked)
+{
+    ZAZOVO_alert_window_install();
+    click_at(310, 40);
+    EXPECT_EQ(ins_answer_act_folder, select_alert("/games/halden/Resources/plane.acf", 0));
+    EXPECT_EQ(0, wins.cur_id);
+    EXPECT_EQ(3, frames_with("OVERWRITE EVERY OLD FILE IN THIS DIRECTORY"));
+
+    click_at(96, 31);
+    EXPECT_EQ(0, abort_alert("Stop?", "Stop", "Stops now.", "Go on", "Goes on."));
+    click_at(96, 56);
+    EXPECT_EQ(1, abort_alert("Stop?", "Stop", "Stops now.", "Go on", "Goes on."));
+    ins_set_modal_ui(nullptr);
+    ZAZOVO_set_alert_presenter(nullptr);
 }
 
 // The loading screen paints a whole frame by itself; the bar follows the

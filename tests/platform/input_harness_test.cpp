@@ -179,3 +179,63 @@ stop
     EXPECT_EQ("xZ\xc3\xbcrich", second.back()) << "Home went to the start" << joined(lines);
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
+
+// The window form with a real pointer: the alert's "Understood" button and
+// the engine's file question's "every file of this folder" button, found
+// from the panel's place (X counts rows down from the top, the interface
+// up from the bottom) and clicked with a press and a release in frames of
+// their own.
+TEST(X11InputHarness, ClickingTheAlertsButtonClosesItAndTheQuestionTakesItsButton)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+# click <screen id> <interface x> <interface y>
+click() {
+  set -- $(grep "^panel $1 " "$OUT" | tail -1) "$2" "$3"
+  X=$(( ${3%.*} + $6 )); Y=$(( $5 - ${4%.*} - $7 ))
+  xdotool mousemove --window "$ID" "$X" "$Y" mousedown 1
+  wait_for "^down $X $Y " || exit 1
+  xdotool mouseup 1
+}
+start --alert=1 --select
+xdotool windowfocus --sync "$ID"
+wait_for '^alert 1$' || exit 1
+click 994 210 18
+wait_for '^alert 1 closed' || exit 1
+wait_for '^select$' || exit 1
+click 996 310 40
+wait_for '^select [0-9]' || exit 1
+stop
+)");
+    EXPECT_EQ((std::vector<std::string>{"alert 1", "alert 1 closed 0", "select", "select 4"}),
+              only(lines, {"alert", "select"}))
+        << joined(lines);
+    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+}
+
+// A ticked check box drawn on black is the sheet's box with its mark over
+// it, texel for pixel: the quad's half-texel coordinates land on texel
+// centres, and the interface's y up is the window's rows down. The driver's
+// 8-bit blending may round a channel one step off ImageMagick's.
+TEST(X11InputHarness, ACheckBoxOnBlackIsTheSheetsCrop)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, std::string(R"(
+SHEET=")") + HALDEN_BINARY_DIR + R"SH(/sheets/interface.png"
+start --checkbox
+wait_for '^checkbox ' || exit 1
+set -- $(grep '^checkbox ' "$OUT")
+X=$(( $2 - 9 )); Y=$(( $4 - $3 - 12 ))
+import -window "$ID" shot.png
+convert shot.png -crop "18x18+$X+$Y" +repage drawn.png
+# rows of the sheet counted from its top: t 178-196 (box) and 197-215 (mark)
+convert "$SHEET" -crop 18x18+139+316 +repage box.png
+convert "$SHEET" -crop 18x18+139+297 +repage mark.png
+convert -size 18x18 xc:black box.png -composite mark.png -composite want.png
+# after the harness's last line: it writes at its own place in $OUT
+echo "ae $(compare -metric AE -fuzz 0.5% drawn.png want.png null: 2>&1)" >ae.txt
+stop
+cat ae.txt >>"$OUT"
+)SH");
+    EXPECT_TRUE(has(lines, "ae 0")) << joined(lines);
+}
