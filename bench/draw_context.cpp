@@ -15,6 +15,7 @@
 #include "OGL_draw_context.h"
 #include "OGL_extensions.h"
 #include "OGL_font.h"
+#include "OGL_font_table.h"
 #include "OGL_legacy.h"
 #include "OGL_shader.h"
 #include "OGL_state.h"
@@ -169,7 +170,7 @@ int run()
     white->loaded = 1;
     white->vram = 4;
 
-    OGL_font* font = OGL_get_font_obj();
+    OGL_font* font = font_from_enum(font_std);   // the text calls' font 0
     if (!font) {
         std::printf("draw_context: no interface font\n");
         return 1;
