@@ -189,7 +189,7 @@ void OGL_draw_context::set_scissors_none()
 // when it cannot fit even empty streams.
 bool OGL_draw_context::make_room(int floats, int indices)
 {
-    if (!vbo_range || !idx_range || floats <= 0 || indices < 0) return false;
+    if (!gl_ctx || !vbo_range || !idx_range || floats <= 0 || indices < 0) return false;
     if (floats > vbo_range->capacity || indices > idx_range->capacity) return false;
     if (vbo_range->capacity - vbo_range->used < floats || idx_range->capacity - idx_range->used < indices) {
         flush_internal(false, false);   // the geometry so far; queued text stays on top of the batch
@@ -320,6 +320,10 @@ void OGL_draw_context::play_commands()
 
 void OGL_draw_context::flush_internal(bool text, bool forget)
 {
+    if (!gl_ctx) {   // never given a thread: nothing can be drawn
+        cmds.clear();
+        layers.clear();
+    }
     if (!cmds.empty()) {
         if (vbo_range && idx_range)
             play_commands();
