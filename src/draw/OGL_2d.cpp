@@ -59,39 +59,14 @@ void quad(float x1, float y1, float x2, float y2)
     OGL_glEnd();
 }
 
-constexpr int k_round_points = 44;
-
-// Four quarter-circles of 11 points, top-left corner first, clockwise.
-void rounded_outline(const int rect[4], int r, bool clamp, float* out)
-{
-    const int left = rect[0], bottom = rect[1], right = rect[2], top = rect[3];
-    const int centres[4][2] = {
-        {left + r, top - r}, {right - r, top - r}, {right - r, bottom + r}, {left + r, bottom + r}};
-    for (int k = 0; k < 4; ++k) {
-        for (int i = 0; i < 11; ++i) {
-            const float a = float(180 - 90 * k - 9 * i) * 0.017453294f;
-            float x = float(centres[k][0]) + float(r) * std::cos(a);
-            float y = float(centres[k][1]) + float(r) * std::sin(a);
-            if (clamp) {
-                const float lo_x = float(left) + 0.5f, hi_x = float(right) - 0.5f;
-                const float lo_y = float(bottom) + 0.5f, hi_y = float(top) - 0.5f;
-                x = x < lo_x ? lo_x : (x > hi_x ? hi_x : x);
-                y = y < lo_y ? lo_y : (y > hi_y ? hi_y : y);
-            }
-            *out++ = x;
-            *out++ = y;
-        }
-    }
-}
-
 void rounded(const int rect[4], int radius, int slot, float alpha, unsigned mode, bool clamp)
 {
     prologue(slot, alpha);
     g_vbo.set_format(2, 0, 0, 0, 0);
     float* p = nullptr;
-    g_vbo.get_chunk(mode, k_round_points, &p);
+    g_vbo.get_chunk(mode, OGL_rounded_points, &p);
     if (!p) return;
-    rounded_outline(rect, radius, clamp, p);
+    OGL_rounded_outline(rect, radius, clamp, p, 2);
     g_vbo.flush();
 }
 
@@ -190,6 +165,29 @@ void OGL_plot_back_col()
 {
     prologue(43, 1.0f);
     quad(0.0f, 0.0f, float(wins.window_w), float(wins.window_h));
+}
+
+void OGL_rounded_outline(const int rect[4], int r, bool clamp, float* out, int stride)
+{
+    const int left = rect[0], bottom = rect[1], right = rect[2], top = rect[3];
+    const int centres[4][2] = {
+        {left + r, top - r}, {right - r, top - r}, {right - r, bottom + r}, {left + r, bottom + r}};
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < 11; ++i) {
+            const float a = float(180 - 90 * k - 9 * i) * 0.017453294f;
+            float x = float(centres[k][0]) + float(r) * std::cos(a);
+            float y = float(centres[k][1]) + float(r) * std::sin(a);
+            if (clamp) {
+                const float lo_x = float(left) + 0.5f, hi_x = float(right) - 0.5f;
+                const float lo_y = float(bottom) + 0.5f, hi_y = float(top) - 0.5f;
+                x = x < lo_x ? lo_x : (x > hi_x ? hi_x : x);
+                y = y < lo_y ? lo_y : (y > hi_y ? hi_y : y);
+            }
+            out[0] = x;
+            out[1] = y;
+            out += stride;
+        }
+    }
 }
 
 void OGL_draw_rounded_box(const int rect[4], int radius, int slot, float alpha)

@@ -38,6 +38,11 @@ void OGL_plot_back_col();
 // the rectangle inset by half a pixel; the box is not clamped.
 void OGL_draw_rounded_box(const int rect[4], int radius, int slot, float alpha);
 void OGL_draw_rounded_border(const int rect[4], int radius, int slot, float alpha);
+// The outline both draw: four quarter-circles of 11 points, top-left corner
+// first, clockwise; x and y of each point at out, then every stride floats.
+// With clamp, points keep inside the rectangle inset by half a unit.
+constexpr int OGL_rounded_points = 44;
+void OGL_rounded_outline(const int rect[4], int radius, bool clamp, float* out, int stride);
 
 // ---------------------------------------------------------------------------
 // [SECTION] textured quads

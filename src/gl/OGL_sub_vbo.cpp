@@ -50,6 +50,26 @@ void free_range(R*& r)
 
 } // namespace
 
+OGL_vertex_range* OGL_make_vertex_range(int capacity)
+{
+    return make_range<OGL_vertex_range>(GL_ARRAY_BUFFER, capacity);
+}
+
+OGL_index_range* OGL_make_index_range(int capacity)
+{
+    return make_range<OGL_index_range>(GL_ELEMENT_ARRAY_BUFFER, capacity);
+}
+
+void OGL_free_range(OGL_vertex_range*& r)
+{
+    free_range(r);
+}
+
+void OGL_free_range(OGL_index_range*& r)
+{
+    free_range(r);
+}
+
 OGL_sub_vbo::OGL_sub_vbo() = default;
 
 OGL_sub_vbo::~OGL_sub_vbo()
@@ -60,8 +80,8 @@ OGL_sub_vbo::~OGL_sub_vbo()
 void OGL_sub_vbo::init(int vertex_bytes, int index_bytes)
 {
     kill();
-    vbuf = make_range<OGL_vertex_range>(GL_ARRAY_BUFFER, vertex_bytes >> 2);
-    ibuf = make_range<OGL_index_range>(GL_ELEMENT_ARRAY_BUFFER, index_bytes >> 2);
+    vbuf = OGL_make_vertex_range(vertex_bytes >> 2);
+    ibuf = OGL_make_index_range(index_bytes >> 2);
     layout_mark = nullptr;
 }
 
@@ -186,8 +206,8 @@ void OGL_sub_vbo::flush()
 
 void OGL_sub_vbo::kill()
 {
-    free_range(vbuf);
-    free_range(ibuf);
+    OGL_free_range(vbuf);
+    OGL_free_range(ibuf);
     layout_mark = nullptr;
     calls.clear();
 }

@@ -63,6 +63,14 @@ struct OGL_buffer_range {
 typedef OGL_buffer_range<float, OGL_bind_vbo> OGL_vertex_range;
 typedef OGL_buffer_range<unsigned, OGL_bind_vbo_ind> OGL_index_range;
 
+// Ranges of capacity elements in heap memory (GL name 0), from malloc_retry.
+OGL_vertex_range* OGL_make_vertex_range(int capacity);
+OGL_index_range* OGL_make_index_range(int capacity);
+// Frees the range and its storage and nulls the pointer; a GL buffer it
+// holds is deleted through the current context. Null is fine.
+void OGL_free_range(OGL_vertex_range*& r);
+void OGL_free_range(OGL_index_range*& r);
+
 // ---------------------------------------------------------------------------
 // [SECTION] the streaming buffer
 struct draw_call_t {

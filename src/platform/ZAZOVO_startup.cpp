@@ -133,6 +133,7 @@ void check_language()
 // What every way out does, a fatal alert's included.
 void release_display_and_net()
 {
+    g_draw_context.kill();   // while the window's context is still current
     ZAZOVO_setres(0);
     if (dpy) XUngrabKeyboard(dpy, CurrentTime);
     UTL_net_shutdown();
