@@ -4,7 +4,8 @@
 // recorded (copied into the capture texture, 489, scaled on the GPU to the
 // movie's size, read back and handed to the background writer), and always
 // swaps the buffers exactly once. Nothing in the installer asks for either
-// job, so normally it only counts frame time and swaps.
+// job, so normally it only counts frame time and swaps. Its settings window,
+// qtim_wind, is defined beside the button toolkit it draws with (src/imui).
 // Main thread only: the GL calls and all of this module's state.
 // [SECTION] the record
 // [SECTION] screenshot geometry
@@ -38,6 +39,9 @@ public:
     void mov_memorize_screen();
     void mov_compress_screen();
     void draw_stuff_after_qt_capture_and_sbuff();
+    // The settings window, drawn once a frame while it shows: it finishes a
+    // running recording first, so what it edits belongs to the next one.
+    void qtim_wind();
 
     float frame_rate = 20.0f;         // movie frames per second
     int x_res = 320;                  // movie width; made even when a recording starts

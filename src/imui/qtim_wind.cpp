@@ -1,0 +1,40 @@
+// qtim_wind: the settings window of movie recording (frame rate, width,
+// quality, time multiplier, read-back mode), drawn with the button toolkit.
+// It lives beside the toolkit so that the image folder needs nothing above it.
+// Main thread only, inside the drawing of a frame.
+#include "qtim.h"
+
+#include "BTN_buttons.h"
+#include "BTN_fields.h"
+#include "BTN_frames.h"
+#include "BTN_lists.h"
+#include "OGL_extensions.h"
+#include "UTL_translate.h"
+
+void qtim_class::qtim_wind()
+{
+    BTN_fillwin(1, 24);
+    BTN_subwin(0, 16, -1, -1, -1, -1, "", &wx1, &wy1);
+
+    // The writer took its size, rate and quality when it started: the file
+    // is finished now, so what is edited below belongs to the next recording.
+    mov_stop_thread();
+
+    BTN_flt_range(220, 415, &frame_rate, 2, 0, 10, 99,
+                  UTL_translate_string("frame rate of movie|(frames per second)"));
+    BTN_int_range(200, 365, &x_res, 4, 32, 1920,
+                  UTL_translate_string("x-resolution of movie|(pix) { The y-resolution is auto-set for you to scale "
+                                       "perfectly based on the x-resolution you enter here."));
+    BTN_textlist(310, 365, &quality, UTL_translate_string("low-medium-high"),
+                 UTL_translate_string("|quality { This is the quality of the movie. Higher quality will go through "
+                                      "lots more disc space, and may even slow Halden down a bit!"),
+                 '-');
+    BTN_int_range(500, 415, &time_multiplier, 2, 1, 99,
+                  UTL_translate_string("time multiplier|(for time lapse video)"));
+    // without pixel buffers there is no background read-back to offer
+    if (glExt.pbo_avail)
+        BTN_bool(500, 365, &capture_in_background,
+                 UTL_translate_string("|capture movie in background { This lets you run at a higher framerate when "
+                                      "capturing videos, but results in an upside-down movie on some computers."),
+                 0);
+}
