@@ -13,8 +13,13 @@
 // after "ready", printing "alert <mode>" before it and
 // "alert <mode> closed <language index>" once it is closed; --fields shows
 // two text fields, the first focused from the start, and prints
-// "field <index> <text>" whenever typing changes one. SIGTERM or
+// "field <index> <text>" whenever typing changes one;
+// --chooser=<start path> runs the in-window chooser in open mode after
+// "ready", printing "chooser <panel x> <panel y> <window height>" (where its
+// panel lies, for converting its points to window pixels) before it and
+// "chosen <result> <path>" after it. SIGTERM or
 // the desktop's close request ends the loop; the exit status is then 0.
+#include "BTN_chooser.h"
 #include "BTN_fields.h"
 #include "OGL_sub_vbo.h"
 #include "OGL_viewport.h"
@@ -26,6 +31,7 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
 #include "keys.h"
+#include "tman.h"
 #include "mnw.h"
 #include "tman.h"
 #include "window_mgr.h"
@@ -178,6 +184,19 @@ int main(int argc, const char** argv)
             std::printf("alert %d closed %d\n", mode, system_info->language);
             std::fflush(stdout);
         }
+    }
+
+    if (cmdline.has_option("--chooser")) {
+        std::string path = cmdline.get_option("--chooser");
+        tman.TEX_init();   // the list's icons come from the interface sheet
+        tman.load_texture(4, 451, 0x200482, 2, "RESOURCE:interface.png");
+        wins.start_win(999);   // the chooser's panel, placed as the chooser will place it
+        std::printf("chooser %g %g %d\n", double(wins.panel_x), double(wins.panel_y), wins.window_h);
+        std::fflush(stdout);
+        wins.start_win(0);
+        const int chosen = LIN_WIN_installer_folder_chooser(999, file_type_any, &path);
+        std::printf("chosen %d %s\n", chosen, path.c_str());
+        std::fflush(stdout);
     }
 
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);

@@ -1,0 +1,70 @@
+// lists_standin: the toolkit calls the lists, the message alert and the
+// chooser draw with, until their own modules land. Each notes its call
+// (standin_calls.h) and does the least its callers rely on: the focus is
+// held by the control that took it, and an open popup is the open menu.
+#include "BTN_buttons.h"
+#include "BTN_fields.h"
+#include "BTN_focus.h"
+#include "BTN_frames.h"
+#include "BTN_scroll.h"
+#include "mbar.h"
+#include "standin_calls.h"
+
+std::int64_t g_standin_focus_id = 0;   // cleared by BTN_unfocus_any (imui_standin)
+
+void BTN_frame2(int style, float left, float bottom, float width, float height, const std::string& caption,
+                float alpha)
+{
+    standin_call("BTN_frame2 %d %g %g %g %g \"%s\" %g", style, double(left), double(bottom), double(width),
+                 double(height), caption.c_str(), double(alpha));
+}
+
+int BTN_register_focus(std::int64_t id, int*, int*, int*, std::int64_t*, int*, int, int, int take)
+{
+    if (take) g_standin_focus_id = id;
+    return g_standin_focus_id == id;
+}
+
+void BTN_util_draw_label(float x, float y, int placement, const std::string& label, int highlight, float alpha)
+{
+    if (label.empty()) return;
+    standin_call("BTN_util_draw_label %g %g %d %s %d %g", double(x), double(y), placement, label.c_str(), highlight,
+                 double(alpha));
+}
+
+int BTN_horz_scrollbar(float y, float left, float right, int maximum, int page, int* value)
+{
+    standin_call("BTN_horz_scrollbar %g %g %g %d %d %d", double(y), double(left), double(right), maximum, page,
+                 *value);
+    return 0;
+}
+
+int BTN_vert_scrollbar(float x, float bottom, float top, int maximum, int page, int* value)
+{
+    standin_call("BTN_vert_scrollbar %g %g %g %d %d %d", double(x), double(bottom), double(top), maximum, page,
+                 *value);
+    return 0;
+}
+
+int BTN_vert_slider(int index, float x, float bottom, float top, int minimum, int maximum, int* value)
+{
+    standin_call("BTN_vert_slider %d %g %g %g %d %d %d", index, double(x), double(bottom), double(top), minimum,
+                 maximum, *value);
+    return 0;
+}
+
+int BTN_enterstring(float x, float y, std::string* text, int max_length, const std::string& label, float width,
+                    int auto_focus)
+{
+    standin_call("BTN_enterstring %g %g %s %d %s %g %d", double(x), double(y), text->c_str(), max_length,
+                 label.c_str(), double(width), auto_focus);
+    return 0;
+}
+
+void mbar_class::mbar_fill_popup(float x, float y, float width, const std::vector<std::string>& rows, int* selection,
+                                 int* scroll)
+{
+    standin_call("mbar_fill_popup %g %g %g %zu %d %d", double(x), double(y), double(width), rows.size(), *selection,
+                 *scroll);
+    open_menu = 1519;
+}

@@ -1,0 +1,85 @@
+// What the toolkit's tests share: a 1024 x 768 window on screen 0 without a
+// display (the recording GL table), a clock that moves only when told, the
+// two interface sheets as tiny textures in their manual slots (451, 452),
+// and the record of the calls made into stand-ins.
+#pragma once
+
+#include "OGL_legacy.h"
+#include "OGL_shader.h"
+#include "OGL_sub_vbo.h"
+#include "OGL_viewport.h"
+#include "colr.h"
+#include "clock_fixture.h"
+#include "gl_recorder.h"
+#include "mnw.h"
+#include "standin_calls.h"
+#include "texture_table_guard.h"
+#include "tman.h"
+#include "wins.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace halden_test {
+
+class imui_test : public testing::Test {
+protected:
+    using calls_t = std::vector<std::string>;
+
+    void SetUp() override
+    {
+        wins.window_w = 1024;
+        wins.window_h = 768;
+        OGL_pix_specs(0);
+        lookup_fill();
+        g_vbo.init(131072, 32768);
+        table = std::make_unique<texture_table_guard>();
+        for (int ref : {451, 452}) {
+            auto* px = static_cast<unsigned char*>(std::malloc(16));
+            std::fill(px, px + 16, 255);
+            tman.load_texture_mem_idx(ref, 0x2, px, 2, 2, 1, ref == 451 ? "sheet" : "elements");
+        }
+        wins.start_win(0);
+        clear_input();
+        // the clock starts afresh: no earlier test's press may make a double click
+        mnw.mouse_down_time[0] = mnw.mouse_down_time[1] = -1000;
+        gl.gl.clear();
+        standin_calls_record(&calls);
+    }
+    void TearDown() override
+    {
+        standin_calls_record(nullptr);
+        table.reset();
+        g_vbo.kill();
+        OGL_legacy_forget_programs();
+        OGL_shader::unbind_shaders();
+    }
+    // No press, release, wheel or key flag left from an earlier test.
+    static void clear_input()
+    {
+        for (int b = 0; b < 2; ++b)
+            mnw.mouse_down_now[b] = mnw.mouse_up_now[b] = mnw.mouse_double_click[b] = mnw.mouse_held[b] = 0;
+        mnw.wheel_clicks = 0;
+        mnw.return_pressed = mnw.escape_pressed = mnw.delete_pressed = 0;
+    }
+    int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+    calls_t calls_starting(const std::string& prefix) const
+    {
+        calls_t out;
+        for (const std::string& c : calls)
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+
+    fake_clocks clock;
+    gl_recorded_context gl;
+    std::unique_ptr<texture_table_guard> table;
+    calls_t calls;
+};
+
+} // namespace halden_test

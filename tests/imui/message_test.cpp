@@ -1,0 +1,89 @@
+// The modal two-choice alert, driven round by round through the scripted
+// round of the main loop; its drawing checked call by call.
+#include "BTN_message.h"
+#include "imui_fixture.h"
+#include "imui_standin.h"
+#include "scripted_rounds.h"
+#include "wins.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace halden_test;
+
+namespace {
+
+class MessageAlert : public imui_test {
+protected:
+    void TearDown() override
+    {
+        imui_test::TearDown();
+        BTN_standin_click("");
+        EXPECT_FALSE(script.ran_out()) << "the alert outlived its script";
+    }
+    int ask(const std::string& second_line = "Fetch them again.")
+    {
+        return msg_alert("Some files were changed.", "Keep", "Keep your changes.", "Replace", second_line);
+    }
+    scripted_rounds script;
+};
+
+} // namespace
+
+TEST_F(MessageAlert, TheFirstButtonAnswersOneOnScreenZero)
+{
+    wins.start_win(998);
+    script.then([] {});
+    script.then([] { BTN_standin_click("Keep"); });
+    EXPECT_EQ(1, ask());
+    EXPECT_EQ(0, wins.cur_id);
+    EXPECT_EQ(2, script.rounds());
+    // one frame per round and one more: the third saw the click
+    EXPECT_EQ(3, count("BTN_action 96 127 100 0 1 Keep -"));
+    EXPECT_EQ(2, count("BTN_action 96 103 100 0 1 Replace -"));
+}
+
+TEST_F(MessageAlert, TheSecondButtonAnswersZero)
+{
+    script.then([] { BTN_standin_click("Replace"); });
+    EXPECT_EQ(0, ask());
+    EXPECT_EQ(0, wins.cur_id);
+}
+
+TEST_F(MessageAlert, DrawsItsFrameHeadlineAndALineBesideEachButton)
+{
+    script.then([] { BTN_standin_click("Keep"); });
+    ask();
+    const calls_t want = {
+        "OGL_string 52 210 175 Some files were changed. 380 0 1 1",
+        "OGL_string 52 150 125 Keep your changes. 210 0 0 1",
+        "OGL_string 52 150 100 Fetch them again. 210 0 0 1",
+        "BTN_action 96 127 100 0 1 Keep -",
+        "BTN_action 96 103 100 0 1 Replace -",
+    };
+    calls_t strings_and_buttons;
+    for (const std::string& c : calls)
+        if (c.rfind("OGL_string", 0) == 0 || c.rfind("BTN_action", 0) == 0) strings_and_buttons.push_back(c);
+    strings_and_buttons.resize(std::min(strings_and_buttons.size(), want.size()));
+    EXPECT_EQ(want, strings_and_buttons);
+    EXPECT_EQ(2, count("BTN_frame2 14 0 0 420 260 \"BE ADVISED\" 1"));
+    EXPECT_EQ(2, count("BTN_frame2 16 10 10 400 222 \"\" 1"));
+}
+
+TEST_F(MessageAlert, AnEmptySecondLineStillShowsTheSecondButton)
+{
+    script.then([] { BTN_standin_click("Replace"); });
+    EXPECT_EQ(0, ask(""));
+    EXPECT_EQ(2, count("BTN_action 96 103 100 0 1 Replace -"));
+    for (const std::string& c : calls) EXPECT_EQ(std::string::npos, c.find("OGL_string 52 150 100")) << c;
+}
+
+TEST_F(MessageAlert, AnotherScreenTakingOverAnswersThree)
+{
+    script.then([] { wins.start_win(993); });
+    EXPECT_EQ(3, ask());
+    EXPECT_EQ(993, wins.cur_id);
+}
