@@ -87,3 +87,13 @@ TEST_F(MessageAlert, AnotherScreenTakingOverAnswersThree)
     EXPECT_EQ(3, ask());
     EXPECT_EQ(993, wins.cur_id);
 }
+
+TEST_F(MessageAlert, APressMovedOffTheButtonBeforeItsReleaseKeepsTheAlertUp)
+{
+    script.then([] { scripted_rounds::press_at(96, 127); });
+    script.then([] { mnw.mouse_x = 300; });   // held, off the button
+    script.then([] { scripted_rounds::release_at(300, 127); });
+    script.then([] { wins.start_win(993); });   // still up: something else takes over
+    EXPECT_EQ(3, ask());
+    EXPECT_EQ(4, script.rounds());
+}
