@@ -7,10 +7,22 @@
 #include "BTN_focus.h"
 #include "BTN_frames.h"
 #include "BTN_scroll.h"
+#include "lists_standin.h"
 #include "mbar.h"
 #include "standin_calls.h"
 
 std::int64_t g_standin_focus_id = 0;   // cleared by BTN_unfocus_any (imui_standin)
+
+namespace {
+bool g_typing = false;
+std::string g_typed;   // what the next field takes
+} // namespace
+
+void BTN_standin_type(const std::string& text)
+{
+    g_typing = true;
+    g_typed = text;
+}
 
 void BTN_frame2(int style, float left, float bottom, float width, float height, const std::string& caption,
                 float alpha)
@@ -58,7 +70,10 @@ int BTN_enterstring(float x, float y, std::string* text, int max_length, const s
 {
     standin_call("BTN_enterstring %g %g %s %d %s %g %d", double(x), double(y), text->c_str(), max_length,
                  label.c_str(), double(width), auto_focus);
-    return 0;
+    if (!g_typing) return 0;
+    g_typing = false;
+    *text = g_typed;
+    return 1;
 }
 
 void mbar_class::mbar_fill_popup(float x, float y, float width, const std::vector<std::string>& rows, int* selection,

@@ -6,6 +6,7 @@
 #include "UTL_app_info.h"
 #include "imui_fixture.h"
 #include "imui_standin.h"
+#include "lists_standin.h"
 #include "mbar.h"
 #include "scripted_rounds.h"
 #include "test_support.h"
@@ -255,6 +256,20 @@ TEST_F(InWindowChooser, SaveModeNeedsAFileName)
     EXPECT_EQ(dir / "x", path);
     EXPECT_EQ(4, count("BTN_enterstring 45 49  36 File: 252 1"));   // once a frame
     EXPECT_EQ(0, count("BTN_action 280 18 0 0 1 Select -"));
+
+    // with a name, Enter or Save returns the folder and the name
+    for (int by_enter = 0; by_enter < 2; ++by_enter) {
+        SCOPED_TRACE(by_enter ? "Enter" : "Save");
+        path = "//" + dir.path().substr(1) + "x";
+        script.then([] { BTN_standin_type("flight 1.rep"); });
+        if (by_enter)
+            script.then([] { scripted_rounds::key(13, 13); });
+        else
+            script.then([] { BTN_standin_click("Save"); });
+        EXPECT_EQ(1, choose(path, file_type_any, k_save));
+        EXPECT_EQ(dir / "flight 1.rep", path);
+        EXPECT_EQ(0, wins.cur_id);
+    }
 }
 
 TEST_F(InWindowChooser, AFolderWithABarIsShownAndLeft)
