@@ -7,9 +7,9 @@
 // cannot share one.
 #include "display_fixture.h"
 #include "private_xvfb.h"
-#include "standin_calls.h"
 #include "test_support.h"
 
+#include "BTN_chooser.h"
 #include "WIN_choosers.h"
 #include "ZAZOVO_frame.h"
 #include "gl_recorder.h"
@@ -97,7 +97,8 @@ void print_result(const char* what, char* chosen)
 
 // In a child without a display: the in-window chooser, where a request
 // falls back to it, draws on the recording GL table and is cancelled with
-// Escape at its first round, printing "in-window chooser on <screen>".
+// Escape at its first round, printing "in-window chooser on <screen> at
+// level <its ancestors' drop-down selection>".
 class in_window_choosers_cancel {
 public:
     in_window_choosers_cancel()
@@ -105,7 +106,7 @@ public:
         auto* px = static_cast<unsigned char*>(std::malloc(16));   // the list's folder icons
         tman.load_texture_mem_idx(451, 0x2, px, 2, 2, 1, "sheet");
         ZAZOVO_set_scripted_round([] {
-            std::printf("in-window chooser on %d\n", wins.cur_id);
+            std::printf("in-window chooser on %d at level %d\n", wins.cur_id, BTN_chooser_level);
             keys.handle_key(27, 27, tolk_DownFlag);
         });
     }
@@ -186,8 +187,7 @@ TEST(Chooser, WithoutGtkFoldersGoToTheInWindowChooserAndFilesFail)
     child_result c = run_in_child([] {
         GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-halden-absent-2.so.0"});
         in_window_choosers_cancel cancel;
-        std::vector<std::string> calls;
-        standin_calls_record(&calls);
+        BTN_chooser_level = 7;
         print_result("first", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
         print_result("second", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
         std::string folder = "unchanged";
@@ -196,20 +196,16 @@ TEST(Chooser, WithoutGtkFoldersGoToTheInWindowChooserAndFilesFail)
         WIN_get_file_path_to_open("Open", "Open", 0, file);
         std::vector<std::string> files;
         std::printf("multi %d %zu\n", int(WIN_get_multi_file_path_from_user("Open", "Open", 0, files)), files.size());
-        standin_calls_record(nullptr);
-        // the start folder's names, drawn down the chooser's ancestors panel
-        for (const std::string& call : calls)
-            if (call.rfind("OGL_string 56 ", 0) == 0) std::printf("call %s\n", call.c_str());
         std::printf("folder %s file %s\n", folder.c_str(), file.c_str());
     });
     ASSERT_EQ(0, c.status) << c.out;
     // every request tries both libraries again
     EXPECT_EQ(5, count_of(c.out, "Trying 'libgtk-halden-absent.so.0'\nTrying 'libgtk-halden-absent-2.so.0'\n"))
         << c.out;
-    EXPECT_EQ(3, count_of(c.out, "in-window chooser on 999\n")) << c.out;
-    // "/tmp/start here/" starts in its parent: two frames each of the two
-    EXPECT_EQ(4, count_of(c.out, "call OGL_string 56 30 405 tmp 9999 0 0 1\n")) << c.out;
-    EXPECT_EQ(0, count_of(c.out, "start here 9999")) << c.out;
+    // "/tmp/start here/" starts in its parent, "/tmp/" (level 1 of "/", "/tmp/");
+    // the installation folder, which no level names, has only "/" to offer
+    EXPECT_EQ(2, count_of(c.out, "in-window chooser on 999 at level 1\n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "in-window chooser on 999 at level 0\n")) << c.out;
     EXPECT_EQ(1, count_of(c.out, "first: (null)\n")) << c.out;
     EXPECT_EQ(1, count_of(c.out, "second: (null)\n")) << c.out;
     EXPECT_EQ(2, count_of(c.out, "gtk_init_check failed to initilaize GTK+\n")) << c.out;
