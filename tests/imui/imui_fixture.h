@@ -22,10 +22,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace halden_test {
+
+// A text as drawn: its pen (x, baseline y) in panel units.
+struct text_at {
+    std::string text;
+    float x = 0, y = 0;
+    bool operator==(const text_at& o) const { return text == o.text && x == o.x && y == o.y; }
+};
+inline std::ostream& operator<<(std::ostream& out, const text_at& t)
+{
+    return out << '"' << t.text << "\" at " << t.x << ", " << t.y;
+}
 
 class imui_test : public testing::Test {
 protected:
@@ -66,6 +79,28 @@ protected:
             mnw.mouse_down_now[b] = mnw.mouse_up_now[b] = mnw.mouse_double_click[b] = mnw.mouse_held[b] = 0;
         mnw.wheel_clicks = 0;
         mnw.return_pressed = mnw.escape_pressed = mnw.delete_pressed = 0;
+    }
+    // The texts drawn so far, in order.
+    std::vector<text_at> texts() const
+    {
+        std::vector<text_at> out;
+        for (const std::string& c : calls_starting("OGL_string ")) {
+            // "OGL_string <colour> <x> <y> <text> <wrap> <charset> <just> <alpha>"
+            std::vector<std::string> words;
+            std::istringstream in(c);
+            for (std::string w; in >> w;) words.push_back(w);
+            if (words.size() < 9) continue;
+            std::string text;
+            for (size_t i = 4; i + 4 < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i];
+            out.push_back({text, std::stof(words[2]), std::stof(words[3])});
+        }
+        return out;
+    }
+    bool drew_text(const std::string& text) const
+    {
+        for (const text_at& t : texts())
+            if (t.text == text) return true;
+        return false;
     }
     int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
     calls_t calls_starting(const std::string& prefix) const

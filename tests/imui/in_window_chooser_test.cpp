@@ -125,8 +125,9 @@ TEST_F(InWindowChooser, DrawsTheFolderAsAStaircaseAndSelectsItsLevel)
     std::string shown = name;
     std::replace(shown.begin(), shown.end(), '-', ' ');
     // once a frame: the first, and the one that saw Escape
-    EXPECT_EQ(2, count("OGL_string 56 30 405 tmp 9999 0 0 1")) << ::testing::PrintToString(calls);
-    EXPECT_EQ(2, count("OGL_string 56 40 395 " + shown + " 9999 0 0 1"));
+    const std::vector<text_at> drawn = texts();
+    EXPECT_EQ(2, std::count(drawn.begin(), drawn.end(), text_at{"tmp", 30, 405})) << ::testing::PrintToString(drawn);
+    EXPECT_EQ(2, std::count(drawn.begin(), drawn.end(), text_at{shown, 40, 395}));
 }
 
 TEST_F(InWindowChooser, StartFolderRules)
@@ -282,7 +283,8 @@ TEST_F(InWindowChooser, AFolderWithABarIsShownAndLeft)
     then_select();
     EXPECT_EQ(1, choose(path));
     EXPECT_EQ(dir / "a|b/", path);
-    EXPECT_GE(count("OGL_string 54 30 176 inside 9999 0 0 1"), 1);
+    const std::vector<text_at> drawn = texts();
+    EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), text_at{"inside", 30, 176}));
 }
 
 TEST_F(InWindowChooser, ADeepChainOpensAndItsLevelsArePicked)

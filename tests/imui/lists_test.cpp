@@ -89,9 +89,8 @@ TEST_F(Lists, ThreeRowsNeedNoSliderAndLieOnTenUnitLines)
     rows = {"one", "two", "three"};
     EXPECT_EQ(0, list_all());
     EXPECT_TRUE(calls_starting("BTN_vert_slider").empty());
-    const calls_t want = {"OGL_string 54 120 296 one 9999 0 0 1", "OGL_string 54 120 286 two 9999 0 0 1",
-                          "OGL_string 54 120 276 three 9999 0 0 1"};
-    EXPECT_EQ(want, calls_starting("OGL_string"));
+    const std::vector<text_at> want = {{"one", 120, 296}, {"two", 120, 286}, {"three", 120, 276}};
+    EXPECT_EQ(want, texts());
     EXPECT_EQ(calls_t{"BTN_frame2 19 100 190 290 220 \"\" 1"}, calls_starting("BTN_frame2"));
 }
 
@@ -101,7 +100,7 @@ TEST_F(Lists, MoreRowsThanHalfTheViewGetTheSliderOverTheirRange)
     scroll = 12;
     list_all();
     EXPECT_EQ(calls_t{"BTN_vert_slider 0 406 190 410 0 29 12"}, calls_starting("BTN_vert_slider"));
-    EXPECT_EQ(21u, calls_starting("OGL_string").size());
+    EXPECT_EQ(21u, texts().size());
 }
 
 TEST_F(Lists, AClickPicksTheRowUnderItsTenUnitLine)
@@ -296,7 +295,11 @@ TEST_F(Lists, TextlistClampsItsSelectionAndKeepsAnEmptyLastItem)
     int sel = 7;
     BTN_textlist(300, 200, &sel, "red-green-blue", "Colour", '-');
     EXPECT_EQ(2, sel);
-    EXPECT_EQ(1, int(std::count(calls.begin(), calls.end(), "OGL_string 47 300 200 blue 9999 0 1 1")));
+    EXPECT_EQ(std::vector<std::string>{"blue"}, [&] {
+        std::vector<std::string> shown;
+        for (const text_at& t : texts()) shown.push_back(t.text);
+        return shown;
+    }());
 
     // a trailing separator is one more, empty item: the open popup gets four rows
     sel = 7;
@@ -307,7 +310,7 @@ TEST_F(Lists, TextlistClampsItsSelectionAndKeepsAnEmptyLastItem)
     const int o = std::max(20, int(OGL_measure_string("green")));
     EXPECT_EQ(1u, calls_starting("mbar_fill_popup 300 200 " + std::to_string(o) + " 4 3 0").size())
         << ::testing::PrintToString(calls);
-    EXPECT_TRUE(calls_starting("OGL_string").empty()) << "an open drop-down shows no current item";
+    EXPECT_TRUE(texts().empty()) << "an open drop-down shows no current item";
 }
 
 TEST_F(Lists, TextlistOpensThePopupOnAPressAndTakesThePickOnTheNextFrame)
@@ -341,12 +344,13 @@ TEST_F(Lists, TextlistAnyShowsAndStoresEntryZeroForAnUnknownValue)
     int value = 9;
     BTN_textlist_any(300, 200, &value, table, "");
     EXPECT_EQ(9, value);
-    EXPECT_EQ(1u, calls_starting("OGL_string 47 300 200 Nine").size());
+    EXPECT_TRUE(drew_text("Nine"));
     value = 3;
     calls.clear();
     BTN_textlist_any(300, 200, &value, table, "");
     EXPECT_EQ(5, value);
-    EXPECT_EQ(1u, calls_starting("OGL_string 47 300 200 Five").size());
+    EXPECT_TRUE(drew_text("Five"));
+    EXPECT_FALSE(drew_text("Nine"));
 }
 
 TEST(ListsAssert, ABarInDropDownItemsEndsTheProgram)

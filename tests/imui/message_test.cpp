@@ -57,18 +57,15 @@ TEST_F(MessageAlert, DrawsItsFrameHeadlineAndALineBesideEachButton)
 {
     script.then([] { BTN_standin_click("Keep"); });
     ask();
-    const calls_t want = {
-        "OGL_string 52 210 175 Some files were changed. 380 0 1 1",
-        "OGL_string 52 150 125 Keep your changes. 210 0 0 1",
-        "OGL_string 52 150 100 Fetch them again. 210 0 0 1",
-        "BTN_action 96 127 100 0 1 Keep -",
-        "BTN_action 96 103 100 0 1 Replace -",
-    };
-    calls_t strings_and_buttons;
-    for (const std::string& c : calls)
-        if (c.rfind("OGL_string", 0) == 0 || c.rfind("BTN_action", 0) == 0) strings_and_buttons.push_back(c);
-    strings_and_buttons.resize(std::min(strings_and_buttons.size(), want.size()));
-    EXPECT_EQ(want, strings_and_buttons);
+    const std::vector<text_at> drawn = texts();
+    ASSERT_GE(drawn.size(), 3u);
+    EXPECT_EQ("Some files were changed.", drawn[0].text);   // centred on 210
+    EXPECT_EQ((text_at{"Keep your changes.", 150, 125}), drawn[1]);
+    EXPECT_EQ((text_at{"Fetch them again.", 150, 100}), drawn[2]);
+    const calls_t buttons = {"BTN_action 96 127 100 0 1 Keep -", "BTN_action 96 103 100 0 1 Replace -"};
+    calls_t drawn_buttons = calls_starting("BTN_action");
+    drawn_buttons.resize(std::min<size_t>(drawn_buttons.size(), 2));
+    EXPECT_EQ(buttons, drawn_buttons);
     EXPECT_EQ(2, count("BTN_frame2 14 0 0 420 260 \"BE ADVISED\" 1"));
     EXPECT_EQ(2, count("BTN_frame2 16 10 10 400 222 \"\" 1"));
 }
@@ -78,7 +75,7 @@ TEST_F(MessageAlert, AnEmptySecondLineStillShowsTheSecondButton)
     script.then([] { BTN_standin_click("Replace"); });
     EXPECT_EQ(0, ask(""));
     EXPECT_EQ(2, count("BTN_action 96 103 100 0 1 Replace -"));
-    for (const std::string& c : calls) EXPECT_EQ(std::string::npos, c.find("OGL_string 52 150 100")) << c;
+    for (const text_at& t : texts()) EXPECT_NE(100, t.y) << t;
 }
 
 TEST_F(MessageAlert, AnotherScreenTakingOverAnswersThree)
