@@ -1,15 +1,17 @@
 // What the toolkit's tests share: a 1024 x 768 window on screen 0 without a
 // display (the recording GL table), a clock that moves only when told, the
 // two interface sheets as tiny textures in their manual slots (451, 452),
-// and the record of the calls made into stand-ins.
+// the record of the calls made into stand-ins, and the texts drawn.
 #pragma once
 
 #include "OGL_legacy.h"
 #include "OGL_shader.h"
 #include "OGL_sub_vbo.h"
+#include "OGL_font_table.h"
 #include "OGL_viewport.h"
 #include "colr.h"
 #include "clock_fixture.h"
+#include "drawn_text.h"
 #include "gl_recorder.h"
 #include "mnw.h"
 #include "standin_calls.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -57,7 +61,10 @@ protected:
             std::fill(px, px + 16, 255);
             tman.load_texture_mem_idx(ref, 0x2, px, 2, 2, 1, ref == 451 ? "sheet" : "elements");
         }
-        wins.start_win(0);
+        for (int id : {994, 999, 1000, 0}) {   // where each screen's panel lies
+            wins.start_win(id);
+            origins[id] = {wins.panel_x, wins.panel_y};
+        }
         clear_input();
         // the clock starts afresh: no earlier test's press may make a double click
         mnw.mouse_down_time[0] = mnw.mouse_down_time[1] = -1000;
@@ -80,21 +87,22 @@ protected:
         mnw.wheel_clicks = 0;
         mnw.return_pressed = mnw.escape_pressed = mnw.delete_pressed = 0;
     }
-    // The texts drawn so far, in order.
-    std::vector<text_at> texts() const
+    // The texts drawn so far on screen id (0, or a pseudo-window), read back
+    // from the recording, in order.
+    std::vector<text_at> texts(int id = -2) const
     {
+        if (id == -2) id = text_screen;
+        const auto& origin = origins.at(id);
         std::vector<text_at> out;
-        for (const std::string& c : calls_starting("OGL_string ")) {
-            // "OGL_string <colour> <x> <y> <text> <wrap> <charset> <just> <alpha>"
-            std::vector<std::string> words;
-            std::istringstream in(c);
-            for (std::string w; in >> w;) words.push_back(w);
-            if (words.size() < 9) continue;
-            std::string text;
-            for (size_t i = 4; i + 4 < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i];
-            out.push_back({text, std::stof(words[2]), std::stof(words[3])});
-        }
+        for (const drawn_line& l : drawn_text(gl.gl, *font_from_enum(font_std), origin[0], origin[1]))
+            out.push_back({l.text, l.x, l.y});
         return out;
+    }
+    // Forgets what was drawn and called so far.
+    void forget_drawn()
+    {
+        calls.clear();
+        gl.gl.clear();
     }
     bool drew_text(const std::string& text) const
     {
@@ -115,6 +123,8 @@ protected:
     gl_recorded_context gl;
     std::unique_ptr<texture_table_guard> table;
     calls_t calls;
+    std::map<int, std::array<float, 2>> origins;
+    int text_screen = 0;   // the screen texts() reads by default
 };
 
 } // namespace halden_test

@@ -42,6 +42,7 @@ protected:
     void SetUp() override
     {
         imui_test::SetUp();
+        text_screen = k_open;
         saved_app_folder = app_info::instance()->app_folder;
         make_dir(app);
         app_info::writable()->app_folder = app;

@@ -304,7 +304,7 @@ TEST_F(Lists, TextlistClampsItsSelectionAndKeepsAnEmptyLastItem)
     // a trailing separator is one more, empty item: the open popup gets four rows
     sel = 7;
     mbar.popup_owner = int(200 * 1024 + 300);
-    calls.clear();
+    forget_drawn();
     BTN_textlist(300, 200, &sel, "red-green-blue-", "Colour", '-');
     EXPECT_EQ(3, sel);
     const int o = std::max(20, int(OGL_measure_string("green")));
@@ -346,7 +346,7 @@ TEST_F(Lists, TextlistAnyShowsAndStoresEntryZeroForAnUnknownValue)
     EXPECT_EQ(9, value);
     EXPECT_TRUE(drew_text("Nine"));
     value = 3;
-    calls.clear();
+    forget_drawn();
     BTN_textlist_any(300, 200, &value, table, "");
     EXPECT_EQ(5, value);
     EXPECT_TRUE(drew_text("Five"));

@@ -18,6 +18,11 @@ namespace {
 
 class MessageAlert : public imui_test {
 protected:
+    void SetUp() override
+    {
+        imui_test::SetUp();
+        text_screen = 994;
+    }
     void TearDown() override
     {
         imui_test::TearDown();
