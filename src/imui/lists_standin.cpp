@@ -1,17 +1,11 @@
 // lists_standin: the toolkit calls the lists, the message alert and the
 // chooser draw with, until their own modules land. Each notes its call
-// (standin_calls.h) and does the least its callers rely on: the focus is
-// held by the control that took it, and an open popup is the open menu.
+// (standin_calls.h) and does the least its callers rely on.
 #include "BTN_buttons.h"
 #include "BTN_fields.h"
-#include "BTN_focus.h"
-#include "BTN_frames.h"
 #include "BTN_scroll.h"
 #include "lists_standin.h"
-#include "mbar.h"
 #include "standin_calls.h"
-
-std::int64_t g_standin_focus_id = 0;   // cleared by BTN_unfocus_any (imui_standin)
 
 namespace {
 bool g_typing = false;
@@ -22,19 +16,6 @@ void BTN_standin_type(const std::string& text)
 {
     g_typing = true;
     g_typed = text;
-}
-
-void BTN_frame2(int style, float left, float bottom, float width, float height, const std::string& caption,
-                float alpha)
-{
-    standin_call("BTN_frame2 %d %g %g %g %g \"%s\" %g", style, double(left), double(bottom), double(width),
-                 double(height), caption.c_str(), double(alpha));
-}
-
-int BTN_register_focus(std::int64_t id, int*, int*, int*, std::int64_t*, int*, int, int, int take)
-{
-    if (take) g_standin_focus_id = id;
-    return g_standin_focus_id == id;
 }
 
 void BTN_util_draw_label(float x, float y, int placement, const std::string& label, int highlight, float alpha)
@@ -76,10 +57,3 @@ int BTN_enterstring(float x, float y, std::string* text, int max_length, const s
     return 1;
 }
 
-void mbar_class::mbar_fill_popup(float x, float y, float width, const std::vector<std::string>& rows, int* selection,
-                                 int* scroll)
-{
-    standin_call("mbar_fill_popup %g %g %g %zu %d %d", double(x), double(y), double(width), rows.size(), *selection,
-                 *scroll);
-    open_menu = 1519;
-}

@@ -32,6 +32,7 @@ protected:
         imui_test::SetUp();
         clear_input();
         BTN_list_search = BTN_list_search_state();
+        mbar.mbar_nuke_menus(1);   // the table start-up makes
         mbar.open_menu = -1;
         mbar.popup_owner = mbar.picked_owner = mbar.picked_item = 0;
     }
@@ -91,7 +92,19 @@ TEST_F(Lists, ThreeRowsNeedNoSliderAndLieOnTenUnitLines)
     EXPECT_TRUE(calls_starting("BTN_vert_slider").empty());
     const std::vector<text_at> want = {{"one", 120, 296}, {"two", 120, 286}, {"three", 120, 276}};
     EXPECT_EQ(want, texts());
-    EXPECT_EQ(calls_t{"BTN_frame2 19 100 190 290 220 \"\" 1"}, calls_starting("BTN_frame2"));
+    // the list box: a style-19 panel over the box, 2 units out on each side
+    const unsigned sheet = tman.fetch_ref(451)->gl_name;
+    float lo_x = 1e9f, lo_y = 1e9f, hi_x = -1e9f, hi_y = -1e9f;
+    for (const gl_draw& d : gl.gl.draws()) {
+        if (d.textures_2d[0] != sheet) continue;
+        for (const gl_vertex& v : d.vertices) {
+            lo_x = std::min(lo_x, v.position[0] - wins.panel_x);
+            hi_x = std::max(hi_x, v.position[0] - wins.panel_x);
+            lo_y = std::min(lo_y, v.position[1] - wins.panel_y);
+            hi_y = std::max(hi_y, v.position[1] - wins.panel_y);
+        }
+    }
+    EXPECT_EQ((std::vector<float>{98, 188, 392, 412}), (std::vector<float>{lo_x, lo_y, hi_x, hi_y}));
 }
 
 TEST_F(Lists, MoreRowsThanHalfTheViewGetTheSliderOverTheirRange)
@@ -307,9 +320,10 @@ TEST_F(Lists, TextlistClampsItsSelectionAndKeepsAnEmptyLastItem)
     forget_drawn();
     BTN_textlist(300, 200, &sel, "red-green-blue-", "Colour", '-');
     EXPECT_EQ(3, sel);
-    const int o = std::max(20, int(OGL_measure_string("green")));
-    EXPECT_EQ(1u, calls_starting("mbar_fill_popup 300 200 " + std::to_string(o) + " 4 3 0").size())
-        << ::testing::PrintToString(calls);
+    EXPECT_EQ(1519, mbar.open_menu);
+    ASSERT_GE(mbar.menus.size(), 1520u);
+    EXPECT_EQ(4u, mbar.menus[1519].items.size());
+    EXPECT_EQ("", mbar.menus[1519].items[3].text);
     EXPECT_TRUE(texts().empty()) << "an open drop-down shows no current item";
 }
 

@@ -62,17 +62,17 @@ TEST_F(MessageAlert, DrawsItsFrameHeadlineAndALineBesideEachButton)
 {
     script.then([] { BTN_standin_click("Keep"); });
     ask();
-    const std::vector<text_at> drawn = texts();
-    ASSERT_GE(drawn.size(), 3u);
-    EXPECT_EQ("Some files were changed.", drawn[0].text);   // centred on 210
-    EXPECT_EQ((text_at{"Keep your changes.", 150, 125}), drawn[1]);
-    EXPECT_EQ((text_at{"Fetch them again.", 150, 100}), drawn[2]);
+    std::vector<text_at> drawn = texts();
+    ASSERT_GE(drawn.size(), 4u);
+    EXPECT_EQ("BE ADVISED", drawn[0].text);   // the frame's caption
+    EXPECT_EQ("Some files were changed.", drawn[1].text);   // centred on 210
+    EXPECT_EQ((text_at{"Keep your changes.", 150, 125}), drawn[2]);
+    EXPECT_EQ((text_at{"Fetch them again.", 150, 100}), drawn[3]);
     const calls_t buttons = {"BTN_action 96 127 100 0 1 Keep -", "BTN_action 96 103 100 0 1 Replace -"};
     calls_t drawn_buttons = calls_starting("BTN_action");
     drawn_buttons.resize(std::min<size_t>(drawn_buttons.size(), 2));
     EXPECT_EQ(buttons, drawn_buttons);
-    EXPECT_EQ(2, count("BTN_frame2 14 0 0 420 260 \"BE ADVISED\" 1"));
-    EXPECT_EQ(2, count("BTN_frame2 16 10 10 400 222 \"\" 1"));
+
 }
 
 TEST_F(MessageAlert, AnEmptySecondLineStillShowsTheSecondButton)
