@@ -6,7 +6,7 @@
 #include "UTL_app_info.h"
 #include "imui_fixture.h"
 #include "imui_standin.h"
-#include "lists_standin.h"
+#include "keys.h"
 #include "mbar.h"
 #include "scripted_rounds.h"
 #include "test_support.h"
@@ -256,14 +256,20 @@ TEST_F(InWindowChooser, SaveModeNeedsAFileName)
     script.then([] { scripted_rounds::key(27, 27); });
     EXPECT_EQ(0, choose(path, file_type_any, k_save));
     EXPECT_EQ(dir / "x", path);
-    EXPECT_EQ(4, count("BTN_enterstring 45 49  36 File: 252 1"));   // once a frame
+    EXPECT_EQ(4, count("BTN_util_draw_label 33 49 0 File: 0 1"));   // the field's label, once a frame
     EXPECT_EQ(0, count("BTN_action 280 18 0 0 1 Select -"));
 
     // with a name, Enter or Save returns the folder and the name
     for (int by_enter = 0; by_enter < 2; ++by_enter) {
         SCOPED_TRACE(by_enter ? "Enter" : "Save");
         path = "//" + dir.path().substr(1) + "x";
-        script.then([] { BTN_standin_type("flight 1.rep"); });
+        // typed into the focused field, which takes the focus on its own
+        script.then([] {
+            for (char c : std::string("flight 1.rep")) {
+                keys.handle_key(c, 0, tolk_DownFlag);
+                keys.handle_key(c, 0, tolk_UpFlag);
+            }
+        });
         if (by_enter)
             script.then([] { scripted_rounds::key(13, 13); });
         else

@@ -212,8 +212,9 @@ TEST_F(Lists, AnEmptyListDrawsOnlyItsField)
 {
     std::string name = "report.txt";
     EXPECT_EQ(0, list(0, -1, &name));
-    EXPECT_EQ(calls_t{"BTN_enterstring 135 169 report.txt 36 File: 252 1"}, calls);
-    EXPECT_TRUE(gl.gl.draws().empty());
+    // the field's label at its left edge (x + 35) and line (y - 131); no rows, no slider
+    EXPECT_EQ(calls_t{"BTN_util_draw_label 123 169 0 File: 0 1"}, calls);
+    for (const std::string& row : rows) EXPECT_FALSE(drew_text(row)) << row;
 }
 
 TEST_F(Lists, TheSelectedRowGetsABarAndAFocusedListAnOutline)
