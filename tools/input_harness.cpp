@@ -20,9 +20,13 @@
 // (interface units, y up) for finding its buttons. --checkbox draws a
 // ticked check box at (100, 100) on black every frame and prints
 // "checkbox 100 100 <window height>" once two frames have been shown.
-// SIGTERM or
+// --chooser=<start path> runs the in-window chooser in open mode after
+// "ready", printing "chooser <panel x> <panel y> <window height>" (where its
+// panel lies, for converting its points to window pixels) before it and
+// "chosen <result> <path>" after it. SIGTERM or
 // the desktop's close request ends the loop; the exit status is then 0.
 #include "BTN_buttons.h"
+#include "BTN_chooser.h"
 #include "BTN_fields.h"
 #include "OGL_viewport.h"
 #include "OGL_extensions.h"
@@ -36,6 +40,7 @@
 #include "ZAZOVO_startup.h"
 #include "ins_questions.h"
 #include "keys.h"
+#include "tman.h"
 #include "mnw.h"
 #include "tman.h"
 #include "window_mgr.h"
@@ -178,7 +183,8 @@ int main(int argc, const char** argv)
     const std::string alerts = cmdline.get_option("--alert");
     const bool select = cmdline.has_option("--select");
     const bool checkbox = cmdline.has_option("--checkbox");
-    if (g_fields || !alerts.empty() || select || checkbox) {
+    const bool chooser = cmdline.has_option("--chooser");
+    if (g_fields || !alerts.empty() || select || checkbox || chooser) {
         // the streaming buffer the toolkit draws through and the interface
         // sheet its frames and buttons are cut from, as start-up makes them
         g_vbo.init(131072, 32768);
@@ -223,6 +229,17 @@ int main(int argc, const char** argv)
             std::printf("select %d\n", answer);
             std::fflush(stdout);
         }
+    }
+
+    if (chooser) {
+        std::string path = cmdline.get_option("--chooser");
+        wins.start_win(999);   // the chooser's panel, placed as the chooser will place it
+        std::printf("chooser %g %g %d\n", double(wins.panel_x), double(wins.panel_y), wins.window_h);
+        std::fflush(stdout);
+        wins.start_win(0);
+        const int chosen = LIN_WIN_installer_folder_chooser(999, file_type_any, &path);
+        std::printf("chosen %d %s\n", chosen, path.c_str());
+        std::fflush(stdout);
     }
 
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);

@@ -21,6 +21,7 @@ struct mnw mnw;
 
 namespace {
 void (*g_app_update)() = nullptr;
+void (*g_scripted_round)() = nullptr;
 std::vector<std::string>* g_trace = nullptr;
 
 void trace(const char* step)
@@ -100,8 +101,10 @@ void ZAZOVO_post_event_proc()
     mbar.mbar_draw_menus();
 
     prof.per_event("evt3", 0);
-    trace("movie");
-    qtim.mov_per_frame();
+    if (!g_scripted_round) {
+        trace("movie");
+        qtim.mov_per_frame();
+    }
     prof.per_event("evt4", 0);
     prof.per_event("evt5", 0);
 
@@ -125,7 +128,18 @@ void ZAZOVO_post_event_proc()
 
 void ZAZOVO_event_proc_once()
 {
+    if (g_scripted_round) {
+        ZAZOVO_pre_event_proc();
+        g_scripted_round();
+        ZAZOVO_post_event_proc();
+        return;
+    }
     WIN_event_loop_once(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
+}
+
+void ZAZOVO_set_scripted_round(void (*script)())
+{
+    g_scripted_round = script;
 }
 
 StTimer::StTimer(const char* n, std::uint64_t limit_us) : name(n), start(xtim_class::monotonic_us()), limit(limit_us)

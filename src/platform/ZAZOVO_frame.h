@@ -16,6 +16,13 @@ int ZAZOVO_pre_event_proc();    // always 1
 void ZAZOVO_post_event_proc();
 void ZAZOVO_event_proc_once();  // exactly one round of the main loop
 
+// Tests: a scripted round in place of the real one, so modal screens can be
+// driven frame by frame without a display. While set, each round runs the
+// pre-event step, then script (the next frame's input: pointer, buttons,
+// keys through keys.handle_key), then the frame step without the movie step
+// (no capture, no swap). Null restores the real round.
+void ZAZOVO_set_scripted_round(void (*script)());
+
 // The installer's per-frame update. The engine cannot name the installer's
 // own function, so the installer hands it over at start-up; null: nothing.
 // Every frame it first sets colour slot 120 to white.

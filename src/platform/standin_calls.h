@@ -2,9 +2,8 @@
 // that are not built yet (text drawing, the button toolkit's sub-panels and
 // buttons). Each stand-in draws nothing and notes its call here, so the
 // code above it (the alert's window, the loading screen, start-up) can be
-// checked call by call, and a test can play the user of a stand-in control
-// by scripting the value it leaves. Nothing is kept until a test asks for the
-// record. Goes with the last stand-in.
+// checked call by call. Nothing is kept until a
+// test asks for the record. Goes with the last stand-in.
 // Main thread only.
 #pragma once
 
@@ -12,15 +11,7 @@
 #include <vector>
 
 // Every call from now on appends one entry to out; null stops the record.
-// Either way, scripted values that no control took are dropped.
 void standin_calls_record(std::vector<std::string>* out);
 
 // One entry, printf rules: "BTN_action 210 18 0 0 1 Understood -".
 void standin_call(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Tests: the next stand-in control drawn with this label leaves this value in
-// what it is bound to, as if the user had set it there in that frame.
-void standin_script_value(const std::string& label, double value);
-// For the stand-in controls: the value scripted for label, used up; false
-// when there is none.
-bool standin_take_value(const std::string& label, double* value);

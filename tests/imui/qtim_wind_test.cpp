@@ -6,6 +6,8 @@
 #include "movie_fixture.h"
 
 #include "BTN_buttons.h"
+#include "OGL_font_table.h"
+#include "drawn_text.h"
 #include "OGL_extensions.h"
 #include "UTL_translate.h"
 #include "async_avi_writer.h"
@@ -13,7 +15,6 @@
 #include "mnw.h"
 #include "qtim.h"
 #include "sheet_fixture.h"
-#include "standin_calls.h"
 #include "wins.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +48,9 @@ protected:
         wins.panel_x = wins.panel_y = 0;
         wins.panel_w = 640;
         wins.panel_h = 480;
-        standin_calls_record(&calls);
     }
     void TearDown() override
     {
-        standin_calls_record(nullptr);
         UTL_translate_clear();
         glExt.pbo_avail = saved_pbo;
         mnw = saved_mnw;
@@ -64,10 +63,9 @@ protected:
         movie_fixture::TearDown();
     }
 
-    // One frame of the window; `calls` holds the controls it drew.
+    // One frame of the window, recorded afresh.
     void draw_window()
     {
-        calls.clear();
         rec.gl.clear();
         qtim.qtim_wind();
     }
@@ -98,17 +96,15 @@ protected:
         mnw.mouse_held[0] = press;
         mnw.mouse_up_now[0] = 0;
     }
-    // The control drawn at a place ("BTN_int_range 500 415"): the rest of its
-    // entry, or "none" when it was not drawn.
-    std::string drawn_at(const std::string& place) const
+    // Whether a line of font 0 with this text was drawn.
+    bool shows_text(const std::string& text) const
     {
-        for (const std::string& c : calls)
-            if (c.rfind(place + " ", 0) == 0) return c.substr(place.size() + 1);
-        return "none";
+        for (const drawn_line& l : drawn_text(rec.gl, *font_from_enum(0), wins.panel_x, wins.panel_y))
+            if (l.text == text) return true;
+        return false;
     }
 
     std::unique_ptr<sheets_guard> sheets;
-    std::vector<std::string> calls;
     int saved_pbo = 0;
     struct mnw saved_mnw;
     std::array<float, 4> saved_panel{};
@@ -124,7 +120,9 @@ TEST_F(MovieSettings, DrawsItsPanelSubWindowAndDropDown)
     // the sub-window fills the panel: 10 in from the sides and the bottom, 18 below the title
     EXPECT_EQ(640, wx1);
     EXPECT_EQ(462, wy1);
-    EXPECT_EQ("0 low-medium-high " + k_quality + " -", drawn_at("BTN_textlist 310 365"));
+    // the drop-down shows its current row and its label's second part
+    EXPECT_TRUE(shows_text("low"));
+    EXPECT_TRUE(shows_text("quality"));
 }
 
 TEST_F(MovieSettings, TheBackgroundCheckBoxIsOfferedOnlyWithPixelBuffers)
@@ -192,7 +190,8 @@ TEST_F(MovieSettings, LabelsAndQualityRowsAreTranslated)
     pointer_at(205, 366);   // over the width field's digits
     draw_window();
     EXPECT_EQ(0u, help.pending_tip.find("Die Y-Auflösung wird automatisch passend")) << help.pending_tip;
-    EXPECT_EQ(0u, drawn_at("BTN_textlist 310 365").find("0 niedrig-mittel-hoch |Qualität { Die Qualität des Films."));
+    EXPECT_TRUE(shows_text("niedrig"));
+    EXPECT_TRUE(shows_text("Qualität"));
     pointer_at(500, 369);   // over the check box
     draw_window();
     EXPECT_EQ(0u, help.pending_tip.find("Damit erreichen Sie beim Aufnehmen eine höhere Bildrate")) << help.pending_tip;
@@ -209,7 +208,7 @@ TEST_F(MovieSettings, EditsReachTheNextRecording)
     for (const edit_case c : {edit_case{"low", 0, 10}, edit_case{"medium", 1, 55}, edit_case{"high", 2, 100}}) {
         SCOPED_TRACE(c.name);
         qtim.x_res = 320;
-        standin_script_value(k_quality, c.quality);
+        qtim.quality = c.quality;   // as a pick in the drop-down leaves it
         pointer_at(235, 380, true);   // the arrow above the width's last digit
         draw_window();
         EXPECT_EQ(321, qtim.x_res);
@@ -246,6 +245,6 @@ TEST_F(MovieSettings, OpeningDuringARecordingFinishesTheFileFirst)
         EXPECT_EQ(3u, avi.index.size());
         // and the window is drawn in the same frame
         expect_background();
-        EXPECT_EQ(0u, drawn_at("BTN_textlist 310 365").find("0 low-medium-high"));
+        EXPECT_TRUE(shows_text("low")) << "the window is drawn in the same frame";
     }
 }

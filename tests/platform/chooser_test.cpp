@@ -7,10 +7,16 @@
 // cannot share one.
 #include "display_fixture.h"
 #include "private_xvfb.h"
-#include "standin_calls.h"
 #include "test_support.h"
 
+#include "BTN_chooser.h"
 #include "WIN_choosers.h"
+#include "ZAZOVO_frame.h"
+#include "gl_recorder.h"
+#include "texture_table_guard.h"
+#include "tman.h"
+#include "keys.h"
+#include "wins.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +95,28 @@ void print_result(const char* what, char* chosen)
     std::free(chosen);
 }
 
+// In a child without a display: the in-window chooser, where a request
+// falls back to it, draws on the recording GL table and is cancelled with
+// Escape at its first round, printing "in-window chooser on <screen> at
+// level <its ancestors' drop-down selection>".
+class in_window_choosers_cancel {
+public:
+    in_window_choosers_cancel()
+    {
+        auto* px = static_cast<unsigned char*>(std::malloc(16));   // the list's folder icons
+        tman.load_texture_mem_idx(451, 0x2, px, 2, 2, 1, "sheet");
+        ZAZOVO_set_scripted_round([] {
+            std::printf("in-window chooser on %d at level %d\n", wins.cur_id, BTN_chooser_level);
+            keys.handle_key(27, 27, tolk_DownFlag);
+        });
+    }
+    ~in_window_choosers_cancel() { ZAZOVO_set_scripted_round(nullptr); }
+
+private:
+    gl_recorded_context gl;
+    texture_table_guard table;
+};
+
 } // namespace
 
 TEST(X11Chooser, Gtk3FolderDialogReturnsTheTypedFolderOrNothing)
@@ -158,8 +186,8 @@ TEST(Chooser, WithoutGtkFoldersGoToTheInWindowChooserAndFilesFail)
 {
     child_result c = run_in_child([] {
         GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-halden-absent-2.so.0"});
-        std::vector<std::string> calls;
-        standin_calls_record(&calls);
+        in_window_choosers_cancel cancel;
+        BTN_chooser_level = 7;
         print_result("first", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
         print_result("second", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
         std::string folder = "unchanged";
@@ -168,16 +196,16 @@ TEST(Chooser, WithoutGtkFoldersGoToTheInWindowChooserAndFilesFail)
         WIN_get_file_path_to_open("Open", "Open", 0, file);
         std::vector<std::string> files;
         std::printf("multi %d %zu\n", int(WIN_get_multi_file_path_from_user("Open", "Open", 0, files)), files.size());
-        standin_calls_record(nullptr);
-        for (const std::string& call : calls) std::printf("call %s\n", call.c_str());
         std::printf("folder %s file %s\n", folder.c_str(), file.c_str());
     });
     ASSERT_EQ(0, c.status) << c.out;
     // every request tries both libraries again
     EXPECT_EQ(5, count_of(c.out, "Trying 'libgtk-halden-absent.so.0'\nTrying 'libgtk-halden-absent-2.so.0'\n"))
         << c.out;
-    EXPECT_EQ(2, count_of(c.out, "call LIN_WIN_installer_folder_chooser 999 1 /tmp/start here/\n")) << c.out;
-    EXPECT_EQ(1, count_of(c.out, "call LIN_WIN_installer_folder_chooser 999 1 \n")) << c.out;
+    // "/tmp/start here/" starts in its parent, "/tmp/" (level 1 of "/", "/tmp/");
+    // the installation folder, which no level names, has only "/" to offer
+    EXPECT_EQ(2, count_of(c.out, "in-window chooser on 999 at level 1\n")) << c.out;
+    EXPECT_EQ(1, count_of(c.out, "in-window chooser on 999 at level 0\n")) << c.out;
     EXPECT_EQ(1, count_of(c.out, "first: (null)\n")) << c.out;
     EXPECT_EQ(1, count_of(c.out, "second: (null)\n")) << c.out;
     EXPECT_EQ(2, count_of(c.out, "gtk_init_check failed to initilaize GTK+\n")) << c.out;
@@ -189,6 +217,7 @@ TEST(Chooser, ALibraryWithoutAnEntryPointIsRefused)
 {
     child_result c = run_in_child([] {
         GTK_set_library_names({"libdbus-1.so.3"});
+        in_window_choosers_cancel cancel;
         print_result("picked", WIN_pick_folder("Pick", "", "Choose", "/tmp/"));
     });
     ASSERT_EQ(0, c.status) << c.out;
