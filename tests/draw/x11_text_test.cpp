@@ -36,7 +36,7 @@ protected:
         pixel_window_open(w, h);
         if (HasFatalFailure()) return;
         saved_lights = plot_init_lights;
-        saved_screen = {wins.cur_id, wins.panel_x, wins.panel_y};
+        saved_screen = {float(wins.cur_id), wins.panel_x, wins.panel_y};
         std::copy(&colr.rgb[0][0], &colr.rgb[0][0] + 3 * colr_class::slot_count, saved_rgb.begin());
         // a grey back, a light band and dark text, whatever start-up would set
         const float back[3] = {0.5f, 0.5f, 0.5f}, band[3] = {0.9f, 0.9f, 0.9f}, ink[3] = {0.1f, 0.1f, 0.1f};

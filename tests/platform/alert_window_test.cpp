@@ -167,7 +167,7 @@ std::vector<drawn_line> lines_at(std::vector<std::string> texts)
     std::vector<drawn_line> out;
     float y = 215;
     for (const std::string& t : texts) {
-        out.push_back({t, 20, y});
+        out.push_back({t, 20, y, {}});
         y = std::floor(y) - font_from_enum(font_std)->get_line_height();
     }
     return out;
@@ -324,7 +324,7 @@ TEST_F(Modal, SaveQuestionAnswers)
         const auto text = drawn_text(gl.gl, *font_from_enum(font_std), panel_x, panel_y);
         ASSERT_LE(2u, text.size());
         EXPECT_EQ("SAY INTENTIONS", text[0].text);
-        EXPECT_EQ((drawn_line{"Save changes to Flight 1 first?", 20, 126}), text[1]);
+        EXPECT_EQ((drawn_line{"Save changes to Flight 1 first?", 20, 126, {}}), text[1]);
     }
 }
 
@@ -426,7 +426,7 @@ TEST(LoadingScreen, BandTextAndBar)
     ZAZOVO_show_init("Will init plugins.", nullptr);
     EXPECT_TRUE(calls.empty());
     OGL_font* font = font_from_enum(font_std);
-    EXPECT_EQ((std::vector<drawn_line>{{"Will init plugins.", 10, 31}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
+    EXPECT_EQ((std::vector<drawn_line>{{"Will init plugins.", 10, 31, {}}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
     // the fill is drawn at a whole centre and an even width
     EXPECT_EQ((calls_t{"BTN_frame1 5 500 15 984", "BTN_frame1 6 18 15 20"}), drawn_bars(gl, sheets));
     // the first three calls (0, 1 and 2 %) show the least bar; the 101st the whole
@@ -462,7 +462,7 @@ TEST(LoadingScreen, BandTextAndBar)
     gl.gl.clear();
     const float half = 0.5f;
     ZAZOVO_show_init("z", &half);
-    EXPECT_EQ((std::vector<drawn_line>{{"z", -280, -189}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
+    EXPECT_EQ((std::vector<drawn_line>{{"z", -280, -189, {}}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
     EXPECT_EQ("BTN_frame1 5 210 -205 984", drawn_bars(gl, sheets).front());
 
     standin_calls_record(nullptr);
