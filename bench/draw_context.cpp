@@ -8,6 +8,7 @@
 // (above 1: the context is faster). Needs an X display: scripts/run-bench
 // runs it under scripts/with-display.
 #include "lib/bench_time.h"
+#include "lib/draw_counter.h"
 
 #include "OGL_2d.h"
 #include "OGL_compat.h"
@@ -82,22 +83,6 @@ std::vector<label_t> make_labels(int w, int h)
     return l;
 }
 
-int g_draws = 0;
-decltype(glExt.glDrawElements) g_real_elements = nullptr;
-decltype(glExt.glDrawArrays) g_real_arrays = nullptr;
-
-void count_elements(GLenum mode, GLsizei count, GLenum type, const void* idx)
-{
-    ++g_draws;
-    g_real_elements(mode, count, type, idx);
-}
-
-void count_arrays(GLenum mode, GLint first, GLsizei count)
-{
-    ++g_draws;
-    g_real_arrays(mode, first, count);
-}
-
 void frame_context(OGL_draw_context& ctx, TEX_obj* white, OGL_font* font, const std::vector<rect_t>& rects,
                    const std::vector<label_t>& labels)
 {
@@ -132,14 +117,14 @@ double per_frame(F&& frame, int frames, int& draws)
     glExt.glFinish();
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
-        g_draws = 0;
+        bench_draw_counter::draws = 0;
         best = std::min(best, bench_best_of(1, [&] {
                             for (int i = 0; i < frames; ++i) {
                                 frame();
                                 glExt.glFinish();
                             }
                         }) / frames);
-        draws = g_draws / frames;
+        draws = bench_draw_counter::draws / frames;
     }
     return best;
 }
@@ -178,16 +163,12 @@ int run()
     const std::vector<rect_t> rects = make_rects(w, h);
     const std::vector<label_t> labels = make_labels(w, h);
 
-    g_real_elements = glExt.glDrawElements;
-    g_real_arrays = glExt.glDrawArrays;
-    glExt.glDrawElements = count_elements;
-    glExt.glDrawArrays = count_arrays;
+    bench_draw_counter::install();
     const int frames = 10;
     int ours_draws = 0, theirs_draws = 0;
     const double ours = per_frame([&] { frame_context(ctx, white.get(), font, rects, labels); }, frames, ours_draws);
     const double theirs = per_frame([&] { frame_immediate(rects, labels); }, frames, theirs_draws);
-    glExt.glDrawElements = g_real_elements;
-    glExt.glDrawArrays = g_real_arrays;
+    bench_draw_counter::restore();
 
     std::printf("2-D frame, %d rectangles and %d strings: draw context %.2f ms, %d draw calls; immediate "
                 "primitives and text calls %.2f ms, %d draw calls ratio %.3f\n",

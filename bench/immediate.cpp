@@ -7,6 +7,8 @@
 // with glFinish so no frame piles onto the next), the draw calls per frame
 // and the ratio (above 1: the emulation is cheaper). Needs an X display:
 // scripts/run-bench runs it under scripts/with-display.
+#include "lib/draw_counter.h"
+
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
@@ -75,22 +77,6 @@ double thread_cpu()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-int g_draws = 0;
-decltype(glExt.glDrawElements) g_real_elements = nullptr;
-decltype(glExt.glDrawArrays) g_real_arrays = nullptr;
-
-void count_elements(GLenum mode, GLsizei count, GLenum type, const void* idx)
-{
-    ++g_draws;
-    g_real_elements(mode, count, type, idx);
-}
-
-void count_arrays(GLenum mode, GLint first, GLsizei count)
-{
-    ++g_draws;
-    g_real_arrays(mode, first, count);
-}
-
 void frame_emulated(const std::vector<vert>& v)
 {
     OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
@@ -114,7 +100,7 @@ void frame_emulated(const std::vector<vert>& v)
 void frame_mesa(const std::vector<vert>& v)
 {
     for (int p = 0; p < k_prims; ++p) {
-        ++g_draws;
+        ++bench_draw_counter::draws;
         glBegin(p % 2 == 0 ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN);
         for (int k = 0; k < k_verts; ++k) {
             const vert& q = v[size_t(p * k_verts + k)];
@@ -135,14 +121,14 @@ double per_frame(F&& frame, int frames, int& draws)
     glExt.glFinish();
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
-        g_draws = 0;
+        bench_draw_counter::draws = 0;
         const double t0 = thread_cpu();
         for (int i = 0; i < frames; ++i) {
             frame();
             glExt.glFinish();
         }
         best = std::min(best, (thread_cpu() - t0) / frames);
-        draws = g_draws / frames;
+        draws = bench_draw_counter::draws / frames;
     }
     return best;
 }
@@ -175,10 +161,7 @@ int main()
     glExt.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
 
     const std::vector<vert> v = make_frame(w, h);
-    g_real_elements = glExt.glDrawElements;
-    g_real_arrays = glExt.glDrawArrays;
-    glExt.glDrawElements = count_elements;
-    glExt.glDrawArrays = count_arrays;
+    bench_draw_counter::install();
 
     const int frames = 100;
     int ours_draws = 0, mesa_draws = 0;
@@ -208,8 +191,7 @@ int main()
             std::fclose(f);
         }
     std::fflush(stdout);
-    glExt.glDrawElements = g_real_elements;
-    glExt.glDrawArrays = g_real_arrays;
+    bench_draw_counter::restore();
     glExt.glDeleteTextures(1, &tex);
     g_vbo.kill();
     ZAZOVO_setres(0);

@@ -342,17 +342,28 @@ void mbar_class::mbar_create_menu(int index, int code, const std::string& title)
     m.top = from.top;
 }
 
-void mbar_class::mbar_append_menu_item(int menu, int item, int cmd, const std::string& text)
+namespace {
+
+// Negative indexes are ignored; indexes beyond the table are a caller's error.
+bool item_index_ok(int menu, int item)
 {
-    if (menu < 0 || item < 0) return;
+    if (menu < 0 || item < 0) return false;
     if (menu > mbar_popup) {
         ZAZOVO_ALERT("Menu index out of range in append_menu!", "", "", "", ZAZOVO_alert_assert);
-        return;
+        return false;
     }
     if (item >= mbar_item_count) {
         ZAZOVO_ALERT("Item index out of range in append_menu!", "", "", "", ZAZOVO_alert_assert);
-        return;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+void mbar_class::mbar_append_menu_item(int menu, int item, int cmd, const std::string& text)
+{
+    if (!item_index_ok(menu, item)) return;
     if (!menu_valid(menu)) return;
     menu_struct& m = menus[size_t(menu)];
     if (int(m.items.size()) < item + 1) m.items.resize(size_t(item + 1));
@@ -383,15 +394,7 @@ void mbar_class::mbar_rename_menu_item(int menu, int item, const std::string& te
 
 void mbar_class::mbar_remove_menu_item(int menu, int item)
 {
-    if (menu < 0 || item < 0) return;
-    if (menu > mbar_popup) {
-        ZAZOVO_ALERT("Menu index out of range in append_menu!", "", "", "", ZAZOVO_alert_assert);
-        return;
-    }
-    if (item >= mbar_item_count) {
-        ZAZOVO_ALERT("Item index out of range in append_menu!", "", "", "", ZAZOVO_alert_assert);
-        return;
-    }
+    if (!item_index_ok(menu, item)) return;
     if (!menu_valid(menu) || item >= int(menus[size_t(menu)].items.size())) return;
     std::vector<item_struct>& items = menus[size_t(menu)].items;
     const int d = items[size_t(item)].top - items[size_t(item)].bottom;

@@ -321,7 +321,7 @@ TEST_F(Buttons, NumberBoxCellsFollowTheCharacterSet)
     EXPECT_EQ("Speed", t[0].text);
     EXPECT_NEAR(88 - OGL_measure_string("Speed"), t[0].x, 1);
     EXPECT_EQ(49, t[0].y);
-    EXPECT_EQ((drawn_line{"knots", 136, 49}), t[1]) << "left-justified from x + 24 + 12";
+    EXPECT_EQ((drawn_line{"knots", 136, 49, {}}), t[1]) << "left-justified from x + 24 + 12";
     rc.gl.clear();
     BTN_display_number(100, 50, 3, 2, 0, "", charset_bold_8);
     EXPECT_EQ(1u, bars().size());

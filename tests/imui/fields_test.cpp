@@ -14,7 +14,6 @@
 #include "help.h"
 #include "mbar.h"
 #include "mnw.h"
-#include "standin_calls.h"
 #include "widgets_standin.h"
 
 #include <algorithm>
@@ -43,11 +42,9 @@ protected:
         BTN_unfocus_any();
         focused_field_id = 0;
         hot_digit = 0;
-        standin_calls_record(&notes);
     }
     void TearDown() override
     {
-        standin_calls_record(nullptr);
         mnw = saved_mnw;
         sheets.reset();
         DrawTest::TearDown();
@@ -59,7 +56,6 @@ protected:
     {
         BTN_begin_focus_ring();
         rc.gl.clear();
-        notes.clear();
         help.pending_tip.clear();
         draw();
         mnw.mouse_down_now[0] = 0;
@@ -85,12 +81,6 @@ protected:
     static void type(const std::u32string& s)
     {
         for (char32_t c : s) key(int(c), (c >= 'a' && c <= 'z') ? int(c - 'a' + 'A') : 0);
-    }
-    bool noted(const std::string& start) const
-    {
-        for (const std::string& n : notes)
-            if (n.rfind(start, 0) == 0) return true;
-        return false;
     }
 
     unsigned sheet_name() const { return sheets->interface_name; }
@@ -134,7 +124,6 @@ protected:
 
     std::unique_ptr<sheets_guard> sheets;
     struct mnw saved_mnw;
-    std::vector<std::string> notes;
 };
 
 // ---------------------------------------------------------------------------

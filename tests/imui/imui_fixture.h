@@ -1,5 +1,5 @@
 // The controls' common ground: the drawing fixture with the sheets' stand-ins in
-// slot 451, the frame and text calls noted (standin_calls), and a scripted
+// slot 451 and a scripted
 // mouse: each frame() call sets this frame's pointer and button 0 as the
 // platform would before the controls are drawn. The button toolkit's
 // records, the tip, the menu index and the tick go back to rest after each
@@ -19,7 +19,6 @@
 #include "help.h"
 #include "mbar.h"
 #include "mnw.h"
-#include "standin_calls.h"
 #include "OGL_2d.h"
 #include "tman.h"
 #include "xtim.h"
@@ -50,12 +49,10 @@ protected:
         colr.rgb[56][0] = colr.rgb[56][1] = colr.rgb[56][2] = 0.5f;
         wins.panel_w = 1024;
         wins.panel_h = 768;
-        standin_calls_record(&calls);
         rc.gl.clear();
     }
     void TearDown() override
     {
-        standin_calls_record(nullptr);
         rest();
         wins.panel_w = saved_panel_[0];
         wins.panel_h = saved_panel_[1];
@@ -85,13 +82,6 @@ protected:
         mnw.mouse_up_now[0] = b == release || b == tap;
         mnw.mouse_held_quarter[0] = quarter;
         xtim.real_tick_200ms = tick;
-    }
-    // The calls noted since the last look, which they empty.
-    std::vector<std::string> take()
-    {
-        std::vector<std::string> out;
-        out.swap(calls);
-        return out;
     }
     // The textured quads drawn since the last look: corners and texels (in
     // sheet units times the scale given) of each, and its colour's red.
@@ -166,7 +156,6 @@ protected:
 
     std::unique_ptr<sheets_guard> sheets;
     unsigned sheet = 0, quad_program = 0;
-    std::vector<std::string> calls;
 
 private:
     std::array<float, 2> saved_panel_{};

@@ -1,7 +1,7 @@
 // What the toolkit's tests share: a 1024 x 768 window on screen 0 without a
 // display (the recording GL table), a clock that moves only when told, the
 // two interface sheets as tiny textures in their manual slots (451, 452),
-// the record of the calls made into stand-ins, and the texts drawn.
+// and the texts drawn.
 #pragma once
 
 #include "OGL_legacy.h"
@@ -14,7 +14,6 @@
 #include "drawn_text.h"
 #include "gl_recorder.h"
 #include "mnw.h"
-#include "standin_calls.h"
 #include "texture_table_guard.h"
 #include "tman.h"
 #include "wins.h"
@@ -46,7 +45,6 @@ inline std::ostream& operator<<(std::ostream& out, const text_at& t)
 
 class imui_test : public testing::Test {
 protected:
-    using calls_t = std::vector<std::string>;
 
     void SetUp() override
     {
@@ -69,11 +67,9 @@ protected:
         // the clock starts afresh: no earlier test's press may make a double click
         mnw.mouse_down_time[0] = mnw.mouse_down_time[1] = -1000;
         gl.gl.clear();
-        standin_calls_record(&calls);
     }
     void TearDown() override
     {
-        standin_calls_record(nullptr);
         table.reset();
         g_vbo.kill();
         OGL_legacy_forget_programs();
@@ -98,10 +94,9 @@ protected:
             out.push_back({l.text, l.x, l.y});
         return out;
     }
-    // Forgets what was drawn and called so far.
+    // Forgets what was drawn so far.
     void forget_drawn()
     {
-        calls.clear();
         gl.gl.clear();
     }
     bool drew_text(const std::string& text) const
@@ -109,14 +104,6 @@ protected:
         for (const text_at& t : texts())
             if (t.text == text) return true;
         return false;
-    }
-    int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
-    calls_t calls_starting(const std::string& prefix) const
-    {
-        calls_t out;
-        for (const std::string& c : calls)
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
-        return out;
     }
 
     fake_clocks clock;
@@ -141,7 +128,6 @@ protected:
         return {lo_x, lo_y, hi_x, hi_y};
     }
     std::unique_ptr<texture_table_guard> table;
-    calls_t calls;
     std::map<int, std::array<float, 2>> origins;
     int text_screen = 0;   // the screen texts() reads by default
 };

@@ -1,7 +1,6 @@
 // The searchable list, the scrolling region and the drop-down lists, drawn
-// without a display: the calls they make into the frames, scroll bars,
-// fields, menus and text are noted by the stand-ins or the real modules
-// (standin_calls), and their own quads go to the GL recorder.
+// without a display: everything they draw, their frames, scroll bars,
+// fields and text included, goes to the GL recorder.
 #include "BTN_focus.h"
 #include "BTN_lists.h"
 #include "OGL_text.h"

@@ -255,7 +255,6 @@ TEST_F(Scroll, VerticalSliderPullsItsValueInAndIgnoresAnEmptyRange)
     int value = 150;
     slider(&value);
     EXPECT_EQ(100, value);
-    take();
     quads(512);
     value = 150;
     EXPECT_EQ(0, BTN_vert_slider(0, 100, 100, 300, 5, 5, &value));
@@ -286,7 +285,6 @@ TEST_F(Scroll, HorizontalSliderFillsFromTheStartAndDragsWithinItsBox)
     ASSERT_EQ(1u, knob.size());
     BTN_horz_slider(100, 50, 200, 60, 0, 10, &value, 1, "Low|High{tip", "Volume");
     expect_text({right("Low", 92, 49), left("High", 308, 49), centre("Volume", 200, 65)});
-    take();
     EXPECT_EQ(box(93, 111, 41, 63), knob[0].xy);
     EXPECT_EQ(box(263, 281, 267, 289), knob[0].st);
 
@@ -348,7 +346,6 @@ TEST_F(Scroll, TabsSitInRowsUnderTheWindowTop)
         EXPECT_EQ(r.hit, BTN_tab(2, 1, &selected, 9, "Tab")) << r.x << " " << r.y;
         EXPECT_EQ(r.hit ? 9 : 0, selected);
     }
-    take();
     quads(512);
     frame(0, 0);
     selected = 9;

@@ -24,7 +24,6 @@
 #include "sheet_fixture.h"
 #include "keys.h"
 #include "mnw.h"
-#include "standin_calls.h"
 #include "test_support.h"
 #include "wins.h"
 
@@ -114,13 +113,11 @@ protected:
         alert_x = wins.panel_x;
         alert_y = wins.panel_y;
         wins.start_win(0);
-        standin_calls_record(&calls);
         g_ran_out = false;
         g_opened.clear();
     }
     void TearDown() override
     {
-        standin_calls_record(nullptr);
         WIN_set_open_url(nullptr);
         WIN_set_x_pump(WIN_x_pump{});
         close(g_pipe[0]);
@@ -157,7 +154,6 @@ protected:
     fake_clocks clock;
     gl_recorded_context gl;
     sheets_guard sheets;   // the window background is cut from the interface sheet
-    calls_t calls;
     float alert_x = 0, alert_y = 0;   // the alert's panel
 };
 
@@ -223,7 +219,6 @@ TEST_F(Modal, TheFourthLineRules)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        calls.clear();
         gl.gl.clear();
         g_script = {[] { press(TOLK_VK_ESCAPE); }};
         alert(r.line4);
@@ -305,7 +300,6 @@ TEST_F(Modal, SaveQuestionAnswers)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        calls.clear();
         gl.gl.clear();
         wins.start_win(998);
         float panel_x = 0, panel_y = 0, panel_w = 0;   // the question's panel
@@ -405,8 +399,6 @@ TEST(LoadingScreen, BandTextAndBar)
     gl_recorded_context gl;
     g_vbo.init(131072, 32768);
     sheets_guard sheets;
-    calls_t calls;
-    standin_calls_record(&calls);
     const int saved_lights = plot_init_lights;
     wins.window_w = 1000;
     wins.window_h = 700;
@@ -416,15 +408,12 @@ TEST(LoadingScreen, BandTextAndBar)
     plot_init_lights = 0;   // no screen switch yet
     ZAZOVO_reset_show_init_count();
     ZAZOVO_show_init("Will init plugins.", nullptr);
-    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(0, gl.gl.count("glDrawArrays") + gl.gl.count("glDrawElements"));
 
     wins.start_win(-1);   // the band then sits at the window's corner as it is
     ASSERT_EQ(1, plot_init_lights);
-    calls.clear();
     gl.gl.clear();
     ZAZOVO_show_init("Will init plugins.", nullptr);
-    EXPECT_TRUE(calls.empty());
     OGL_font* font = font_from_enum(font_std);
     EXPECT_EQ((std::vector<drawn_line>{{"Will init plugins.", 10, 31, {}}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
     // the fill is drawn at a whole centre and an even width
@@ -458,14 +447,12 @@ TEST(LoadingScreen, BandTextAndBar)
 
     // on a screen with a panel the offsets take the panel origin back out
     wins.start_win(994);   // 420 x 260 at (290, 220)
-    calls.clear();
     gl.gl.clear();
     const float half = 0.5f;
     ZAZOVO_show_init("z", &half);
     EXPECT_EQ((std::vector<drawn_line>{{"z", -280, -189, {}}}), drawn_text(gl.gl, *font, wins.panel_x, wins.panel_y));
     EXPECT_EQ("BTN_frame1 5 210 -205 984", drawn_bars(gl, sheets).front());
 
-    standin_calls_record(nullptr);
     g_vbo.kill();
     plot_init_lights = saved_lights;
     ZAZOVO_reset_show_init_count();

@@ -16,7 +16,6 @@
 #include "mbar.h"
 #include "sheet_fixture.h"
 #include "mnw.h"
-#include "standin_calls.h"
 #include "test_support.h"
 #include "widgets_standin.h"
 #include "wins.h"
@@ -84,14 +83,12 @@ protected:
         wins.window_w = 1024;
         wins.window_h = 768;
         mbar.open_menu = -1;
-        standin_calls_record(&drawn_);
         g_vbo.init(131072, 32768);
         sheets_ = std::make_unique<sheets_guard>();
         OGL_legacy_forget_programs();   // made again on this recording, under names of its own
     }
     void TearDown() override
     {
-        standin_calls_record(nullptr);
         help.free_cursors();
         help.pending_tip.clear();
         help.shown_tip.clear();
