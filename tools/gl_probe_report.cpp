@@ -7,6 +7,7 @@
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
 #include "ZAZOVO_alert.h"
+#include "ZAZOVO_hooks.h"
 #include "window_mgr.h"
 
 #include <string>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     halden_log_open(log_path);
     halden_log_start();   // a refusal's framed box lands in the file too
     ZAZOVO_set_alert_stop([] { ZAZOVO_setres(0); });
+    ZAZOVO_install_hooks();
     ZAZOVO_setres(1);
     ZAZOVO_setres(0);
     halden_log_close();

@@ -38,6 +38,7 @@
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
+#include "ZAZOVO_hooks.h"
 #include "ins_questions.h"
 #include "keys.h"
 #include "tman.h"
@@ -162,6 +163,7 @@ void on_signal(int)
 
 int main(int argc, const char** argv)
 {
+    ZAZOVO_install_hooks();
     cmdline.init_unix(argc, argv);
     std::signal(SIGTERM, on_signal);
     const std::string record = cmdline.get_option("--record");

@@ -2,7 +2,7 @@
 #include "UTL_log.h"
 
 #include "UTL_thread.h"
-#include "xtim.h"
+#include "UTL_clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +39,7 @@ const char* level_text(halden_log_priority level)
 int format_prefix(char* buf, int size, halden_log_priority level, const char* tag)
 {
     float h = 0, m = 0, s = 0;
-    xtim_class::xtim_hrs_min_sec(xtim.real_time.load(std::memory_order_relaxed), &h, &m, &s);
+    UTL_hrs_min_sec(UTL_app_time(), &h, &m, &s);
     int n = std::snprintf(buf, static_cast<size_t>(size), "%d:%02d:%06.3f %s%s: ", static_cast<int>(h),
                           static_cast<int>(m), static_cast<double>(s), level_text(level), tag ? tag : "");
     return std::clamp(n, 0, size - 1);

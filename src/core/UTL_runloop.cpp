@@ -3,7 +3,6 @@
 #include "UTL_runloop.h"
 
 #include "UTL_thread.h"
-#include "xtim.h"
 
 #include <cstdio>
 #include <memory>
@@ -15,9 +14,7 @@ std::uint64_t (*s_clock)() = nullptr;
 
 std::uint64_t monotonic_us()
 {
-    std::uint64_t now = 0;
-    (void)xtim_class::del_time(now);   // stores the monotonic microseconds in now
-    return now;
+    return std::uint64_t(UTL_monotonic_us());
 }
 
 // A task from the queue without waiting; null when there is none.

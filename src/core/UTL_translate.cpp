@@ -8,7 +8,7 @@
 // [SECTION] switches
 #include "UTL_translate.h"
 
-#include "BTN_label.h"
+#include "UTL_label.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_log.h"

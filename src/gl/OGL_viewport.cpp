@@ -7,11 +7,11 @@
 #include "WIN_ogl_window.h"
 #include "colr.h"
 #include "prof.h"
-#include "window_mgr.h"
 #include "wins.h"
 #include "xtim.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -111,6 +111,15 @@ void OGL_screensize(int type, float x1, float y1, float x2, float y2)
 // ---------------------------------------------------------------------------
 // [SECTION] frame end
 
+namespace {
+std::atomic<WIN_ogl_window* (*)()> g_swap_window{nullptr};
+} // namespace
+
+void OGL_set_swap_window(WIN_ogl_window* (*current)())
+{
+    g_swap_window = current;
+}
+
 void OGL_sbuff()
 {
     const std::uint64_t t0 = xtim_class::monotonic_us();
@@ -123,7 +132,8 @@ void OGL_sbuff()
     OGL_context* gl = OGL_current_ctx();
     std::copy(color, color + 4, gl->cur_color);
     glExt.glVertexAttrib4f(2, color[0], color[1], color[2], color[3]);
-    if (WIN_ogl_window* w = ZAZOVO_get_cur_win()) WIN_ogl_window_swap(w);
+    auto current = g_swap_window.load();
+    if (WIN_ogl_window* w = current ? current() : nullptr) WIN_ogl_window_swap(w);
     const std::uint64_t t1 = xtim_class::monotonic_us();
     xtim.swap_time += float(std::int64_t(t1 - t0)) / 1000000.0f;
     prof.per_event("", 1);

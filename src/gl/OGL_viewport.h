@@ -37,3 +37,7 @@ void OGL_screensize(int type, float x1, float y1, float x2, float y2);
 // swaps the current console's buffers, adds the swap's seconds to
 // xtim.swap_time and marks the frame's end for the profiler.
 void OGL_sbuff();
+// The consoles live above this layer: the window manager tells the frame end
+// which window is current. Without it (null) nothing is swapped.
+struct WIN_ogl_window;
+void OGL_set_swap_window(WIN_ogl_window* (*current)());

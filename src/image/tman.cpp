@@ -1,13 +1,13 @@
 #include "tman.h"
 
-#include "OGL_lines.h"
+#include "UTL_log.h"
+
 #include "TEX_field.h"
 #include "UTL_app_info.h"
 #include "UTL_string.h"
 #include "UTL_translate.h"
 #include "THREAD_layer.h"
 #include "ZAZOVO_alert.h"
-#include "ZAZOVO_loading.h"
 #include "reno.h"
 #include "wins.h"
 #include "xtim.h"
@@ -93,9 +93,10 @@ float tman_class::scale_rat() const
 
 namespace {
 
+// Without a loading screen (headless tools, tests) the line goes to the log.
 void show_on_loading_screen(const std::string& text)
 {
-    ZAZOVO_show_init(text, nullptr);
+    halden_log_write(halden_log_info, "TEX", "%s", text.c_str());
 }
 
 std::atomic<TEX_loading_screen_t> g_loading_screen{show_on_loading_screen};
@@ -415,7 +416,6 @@ void tman_class::TEX_init()
     blank_gray_tex = fetch_ref(3);
     white_tex = fetch_ref(2);
     black_tex = fetch_ref(1);
-    OGL_lines_sub_vbo::setup_texture(5);
     TEX_field_install_hooks(&k_field_hooks);
 }
 

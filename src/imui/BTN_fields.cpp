@@ -14,7 +14,7 @@
 #include "keys.h"
 #include "mbar.h"
 #include "mnw.h"
-#include "widgets_standin.h"
+#include "mouse_cursor.h"
 #include "wins.h"
 
 #include <algorithm>

@@ -1,15 +1,9 @@
-// BTN_label: the button toolkit's label rules. A label is "text|second{tip":
-// the part after the last '|' is a second text, the part after the last '{'
-// the help tip. The translator splits labels the same way (no drawing).
+// BTN_label: the label drawer of the button toolkit; the markup splitter
+// (BTN_expand_label) is shared with the translator in UTL_label.
 #pragma once
-#include <string>
+#include "UTL_label.h"
 
-// Splits label into the text before the last '|' (before the last '{' when
-// there is no '|', the whole label when there is neither), the part between
-// that '|' and the last '{', and the part after the last '{'. One blank on
-// each side of every marker is dropped first (of a run of blanks, the rest
-// stay). A missing part comes back empty; any out-pointer may be null.
-void BTN_expand_label(std::string label, std::string* text, std::string* second, std::string* tip);
+#include <string>
 
 // Label placements of BTN_util_draw_label.
 enum : int { btn_label_right = 0, btn_label_centre = 1, btn_label_left = 2 };

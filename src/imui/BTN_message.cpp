@@ -4,7 +4,7 @@
 #include "BTN_frames.h"
 #include "OGL_2d.h"
 #include "OGL_text.h"
-#include "ZAZOVO_frame.h"
+#include "WIN_app.h"
 #include "mnw.h"
 #include "wins.h"
 

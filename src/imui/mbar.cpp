@@ -9,7 +9,7 @@
 #include "UTL_string.h"
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
-#include "ZAZOVO_frame.h"
+#include "WIN_app.h"
 #include "mnw.h"
 #include "wins.h"
 #include "xmap.h"

@@ -20,7 +20,7 @@
 #include "ins_engine.h"
 #include "ins_hd_writer.h"
 #include "ins_stage_slots.h"
-#include "xtim.h"
+#include "UTL_clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -171,7 +171,7 @@ void compute_stats(dl_stats& stats)
     stats.file_count = s_run.s_installed_files;
     stats.chunk_count = s_run.s_tickets_out;
     stats.total_kb = s_run.s_down_now;
-    stats.download_secs = xtim.real_time.load() - s_run.s_start_time;
+    stats.download_secs = UTL_app_time() - s_run.s_start_time;
     stats.retry_count = s_run.s_bad_net + s_run.s_bad_dl;
     double n = 0, nm = 0, q = 0, dof = 0;
     for (const auto& reader : s_run.s_net_readers) {
@@ -224,7 +224,7 @@ void build_any_pipeline()
     s_run.s_down_now = s_run.s_down_tot = 0;
     for (const file_history_struct& h : sim_info.histories)
         if (h.newest().install) s_run.s_down_tot += h.newest().compressed_kb;
-    s_run.s_start_time = xtim.real_time.load();
+    s_run.s_start_time = UTL_app_time();
 }
 
 void nuke_any_pipeline()
@@ -326,7 +326,7 @@ int install_files(int& next, int disc, int& progress)
     if (!s_run.s_decompressor) {
         // the start and end lines on standard output are the run's timing
         // record, read by whoever watches a run; their text stays as it is
-        printf("Start time: %f\n", double(xtim.real_time.load()));
+        printf("Start time: %f\n", double(UTL_app_time()));
         fflush(stdout);
         static const bool drain_registered = std::atexit(drain_at_exit) == 0;
         (void)drain_registered;
@@ -407,7 +407,7 @@ int install_files(int& next, int disc, int& progress)
 
     if (next >= entry_count()) {
         if (s_run.s_tickets_in == s_run.s_tickets_out && s_run.s_retry_list.empty()) {
-            printf("end time: %f\n", double(xtim.real_time.load()));
+            printf("end time: %f\n", double(UTL_app_time()));
             fflush(stdout);
             nuke_any_pipeline();
             return ins_run_done;

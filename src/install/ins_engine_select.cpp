@@ -11,7 +11,7 @@
 #include "UTL_memory.h"
 #include "UTL_string.h"
 #include "UTL_translate.h"
-#include "WIN_app.h"
+#include "WIN_services.h"
 #include "ZAZOVO_alert.h"
 #include "ins_globals.h"
 #include "ins_stage_slots.h"

@@ -10,7 +10,7 @@
 #include "ins_stage_slots.h"
 #include "UTL_http.h"
 #include "UTL_log.h"
-#include "xtim.h"
+#include "UTL_clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,7 +41,7 @@ ins_url_reader::~ins_url_reader()
 
 float ins_url_reader::app_now() const
 {
-    return m_timing.app_clock ? m_timing.app_clock() : xtim.real_time.load();
+    return m_timing.app_clock ? m_timing.app_clock() : UTL_app_time();
 }
 
 int64_t ins_url_reader::transfer_now() const

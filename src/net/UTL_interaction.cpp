@@ -8,7 +8,7 @@
 #include "UTL_header.h"
 #include "UTL_string.h"
 #include "xmap.h"
-#include "xtim.h"
+#include "UTL_clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +21,7 @@ const int k_recording_versions[] = {k_recording_version, 0};
 // The application clock: seconds since start, updated once per frame.
 float now()
 {
-    return xtim.real_time;
+    return UTL_app_time();
 }
 
 } // namespace

@@ -10,13 +10,12 @@
 #include <sys/select.h>
 
 namespace {
-WIN_open_url_t g_open_url = nullptr;
-std::atomic<int> are_we_done{0};   // set by WIN_quit_app, never cleared in a run
 
 halden_app_delegate* g_delegate = nullptr;
 WIN_watch_paths g_watch_paths;
 WIN_device_watch g_watch;
 WIN_x_pump g_x_pump{};
+std::atomic<void (*)()> g_round{nullptr};
 
 void delegate_new_dvd(void*)
 {
@@ -74,6 +73,24 @@ void WIN_event_loop_once(WIN_pre_event_t pre, WIN_post_event_t post)
     post();
 }
 
+void ZAZOVO_event_proc_once()
+{
+    if (auto round = g_round.load()) {
+        round();
+        return;
+    }
+    WIN_event_loop(0);
+}
+
+void WIN_set_round(void (*round)())
+{
+    g_round = round;
+}
+
+void APP_handlemenu(int)
+{
+}
+
 void WIN_event_loop(int)
 {
     fd_set read_set, except_set;
@@ -95,21 +112,6 @@ void WIN_event_loop(int)
     // queued X events are handled whatever select says: Xlib may hold some already read
     if (g_x_pump.handle_queued_events) g_x_pump.handle_queued_events();
     if (ready > 0) g_watch.handle(&read_set, &except_set, WIN_watch_sink{dvd_to_delegate, joy_to_delegate, nullptr});
-}
-
-void WIN_quit_app()
-{
-    are_we_done.store(1);
-}
-
-bool WIN_is_app_done()
-{
-    return are_we_done.load() != 0;
-}
-
-void WIN_reset_quit()
-{
-    are_we_done.store(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -152,22 +154,4 @@ void* WIN_get_log_self()
 void WIN_set_x_pump(const WIN_x_pump& pump)
 {
     g_x_pump = pump;
-}
-
-// ---------------------------------------------------------------------------
-// [SECTION] opening web pages
-
-void WIN_set_open_url(WIN_open_url_t open)
-{
-    g_open_url = open;
-}
-
-void WIN_open_url(const std::string& url)
-{
-    if (g_open_url) {
-        g_open_url(url);
-        return;
-    }
-    printf("Open in a web browser: %s\n", url.c_str());
-    fflush(stdout);
 }

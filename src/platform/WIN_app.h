@@ -1,5 +1,5 @@
-// WIN_app: the main loop and the application services every subsystem may
-// ask for: open a web page, end the main loop. WIN_run_app repeats one round
+// WIN_app: the main loop; the services every floor may ask for (open a web
+// page, end the main loop) are WIN_services'. WIN_run_app repeats one round
 // (pre-event step, event pump, post-event step, the frame) until
 // WIN_quit_app; a modal loop runs single rounds with ZAZOVO_event_proc_once.
 // The event pump never waits: one zero-timeout select over the X connection
@@ -10,10 +10,10 @@
 // [SECTION] the main loop
 // [SECTION] the application delegate
 // [SECTION] the X connection seam
-// [SECTION] opening web pages
 #pragma once
 
 #include "WIN_device_watch.h"
+#include "WIN_services.h"
 
 #include <cstdio>
 #include <string>
@@ -28,10 +28,16 @@ typedef void (*WIN_post_event_t)();
 void WIN_run_app(WIN_pre_event_t pre, WIN_post_event_t post);
 void WIN_event_loop(int from_pre);   // one round of the event pump
 void WIN_event_loop_once(WIN_pre_event_t pre, WIN_post_event_t post);
-// Ends the main loop after the current round; the flag never goes back. Any thread.
-void WIN_quit_app();
-bool WIN_is_app_done();
-void WIN_reset_quit();   // tests only: a fresh loop in the same process
+
+// One round of the main loop, the body of every modal loop. The application
+// installs its round (pre-event step, event pump, frame) at start-up; until
+// then a round is one pass of the event pump.
+void ZAZOVO_event_proc_once();
+void WIN_set_round(void (*round)());
+
+// The application's hook for a chosen menu command; menus have no commands
+// in this application, so it does nothing.
+void APP_handlemenu(int cmd);
 
 // ---------------------------------------------------------------------------
 // [SECTION] the application delegate
@@ -61,12 +67,3 @@ struct WIN_x_pump {
 };
 // Main thread, at start-up; a value-initialised pump restores "no connection".
 void WIN_set_x_pump(const WIN_x_pump& pump);
-
-// ---------------------------------------------------------------------------
-// [SECTION] opening web pages
-// Opens the address in the user's web browser. Main thread.
-void WIN_open_url(const std::string& url);
-// Start-up plugs the desktop's opener in here (LIN_open_url); null, as in
-// headless tools: print the address.
-typedef void (*WIN_open_url_t)(const std::string& url);
-void WIN_set_open_url(WIN_open_url_t open);

@@ -5,7 +5,7 @@
 // [SECTION] file dialogs
 #include "WIN_choosers.h"
 
-#include "BTN_chooser.h"
+#include "WIN_app_hooks.h"
 #include "LIN_dl.h"
 
 #include <cstdio>
@@ -187,7 +187,8 @@ char* WIN_pick_folder(const char* title, const char* label, const char* accept_t
 {
     if (init_with_program_name()) return GTK_pick_folder(title, label, accept_text, default_path);
     std::string path = default_path ? default_path : "";
-    if (LIN_WIN_installer_folder_chooser(999, file_type_folder, &path)) return strdup(path.c_str());
+    auto chooser = WIN_get_app_hooks().folder_chooser;
+    if (chooser && chooser(999, file_type_folder, &path)) return strdup(path.c_str());
     return nullptr;
 }
 
@@ -203,7 +204,8 @@ void WIN_get_folder_path_to_open_or_save_to(const std::string& title, const std:
         return;
     }
     std::string start;
-    if (LIN_WIN_installer_folder_chooser(999, file_type_folder, &start)) path = start;
+    auto chooser = WIN_get_app_hooks().folder_chooser;
+    if (chooser && chooser(999, file_type_folder, &start)) path = start;
 }
 
 // ---------------------------------------------------------------------------

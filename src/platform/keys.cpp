@@ -2,9 +2,8 @@
 
 #include "UTL_app_info.h"
 #include "WIN_x11_events.h"
-#include "BTN_focus.h"
+#include "WIN_app_hooks.h"
 #include "mnw.h"
-#include "window_input.h"
 #include "wins.h"
 
 #include <cctype>
@@ -148,7 +147,8 @@ std::string join(int modifiers, const char* shift, const char* option, const cha
 
 int keys_class::handle_key(int character, int key, int flags)
 {
-    if (BTN_dispatch_to_focus(character, key, flags)) return 1;
+    const WIN_app_hooks& app = WIN_get_app_hooks();
+    if (app.dispatch_to_focus && app.dispatch_to_focus(character, key, flags)) return 1;
     if (!(flags & tolk_UpFlag)) {
         if (key == TOLK_VK_RETURN || key == TOLK_VK_ENTER) mnw.return_pressed = 1;
         if (key == TOLK_VK_ESCAPE) mnw.escape_pressed = 1;
@@ -156,7 +156,7 @@ int keys_class::handle_key(int character, int key, int flags)
         if (wins.cur_id != 0) {
             const bool closable = can_zap();
             if (closable && (mnw.return_pressed || mnw.escape_pressed)) {
-                ZAZOVO_close_win();
+                if (app.close_win) app.close_win();
                 return 1;
             }
             if (!closable && (mnw.return_pressed || mnw.escape_pressed)) return 1;

@@ -2,12 +2,8 @@
 
 #include "UTL_app_info.h"
 #include "UTL_translate.h"
-#include "OGL_viewport.h"
-#include "BTN_focus.h"
-#include "mbar.h"
+#include "WIN_app_hooks.h"
 #include "mnw.h"
-#include "ZAZOVO_loading.h"
-#include "help.h"
 
 #include <cmath>
 
@@ -48,10 +44,8 @@ int current_pseudo_window()
 
 void wins_class::start_win(int id)
 {
-    BTN_begin_focus_ring();
-    plot_init_lights = 1;
-    help.mouse_help_per_wind(id);
-    OGL_viewport(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+    const WIN_app_hooks& app = WIN_get_app_hooks();
+    if (app.screen_leaving) app.screen_leaving(id);
     panel_w = float(window_w);
     panel_h = float(window_h);
     for (const pseudo_window& p : k_pseudo_windows) {
@@ -64,8 +58,6 @@ void wins_class::start_win(int id)
         panel_w = 1024;
         panel_h = 768;
     }
-    BTN_unfocus_any();
-    mbar.open_menu = -1;
     cur_id = last_started_id = id;
     UTL_set_pseudo_window_source(current_pseudo_window);
 
@@ -80,5 +72,5 @@ void wins_class::start_win(int id)
         mnw.mouse_down_now[b] = 0;
     }
     mnw.wheel_clicks = 0;
-    mbar.mbar_init_popup();
+    if (app.screen_placed) app.screen_placed(id);
 }

@@ -1,8 +1,10 @@
 #include "xtim.h"
 
+#include "UTL_clock.h"
+#include "UTL_thread.h"
 #include "UTL_translate.h"
 #include "colr.h"
-#include "BTN_focus.h"
+#include "WIN_app_hooks.h"
 #include "mnw.h"
 #include "WIN_x11_events.h"
 
@@ -163,7 +165,7 @@ void xtim_class::update_mouse_timing(float now)
             mnw.last_mouse_activity = now;
             mnw.mouse_held[b] = 1;
             mnw.mouse_down_time[b] = now;
-            BTN_unfocus_any();
+            if (auto unfocus = WIN_get_app_hooks().unfocus_any) unfocus();
         }
         if (mnw.mouse_up_now[b]) {
             mnw.mouse_held[b] = 0;
@@ -192,12 +194,7 @@ void xtim_class::set_pulse_colours() const
 
 void xtim_class::xtim_hrs_min_sec(float seconds, float* hours, float* minutes, float* secs)
 {
-    double s = seconds;
-    double h = double(static_cast<long long>(s / 3600.0));
-    double m = double(static_cast<long long>(s / 60.0)) - h * 60.0;
-    *hours = float(h);
-    *minutes = float(m);
-    *secs = float(s - h * 3600.0 - m * 60.0);
+    UTL_hrs_min_sec(seconds, hours, minutes, secs);
 }
 
 void xtim_class::calculate_month_day(int day, int* month_out, int* day_out)
@@ -260,9 +257,7 @@ std::uint64_t xtim_class::microsecs()
 std::uint64_t xtim_class::monotonic_us()
 {
     if (auto clock = g_mono_clock.load()) return clock();
-    timespec ts{};
-    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
-    return std::uint64_t(ts.tv_sec) * 1000000u + std::uint64_t(ts.tv_nsec) / 1000u;
+    return std::uint64_t(UTL_monotonic_us());
 }
 
 int xtim_class::del_time(std::uint64_t& stamp)

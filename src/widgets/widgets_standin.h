@@ -4,6 +4,8 @@
 // event on to the platform's own handling. The toolkit replaces this file.
 #pragma once
 
+#include "mouse_cursor.h"
+
 #include <string>
 
 // A pointer event for the dispatcher.
@@ -13,16 +15,6 @@ struct click_event_info_t {
     int commit = 1;
     double time = 0;      // seconds, the clock's real time
 };
-
-enum mouse_cursor_type {
-    mc_default, mc_plugin, mc_hidden, mc_rot1, mc_rot1_lft, mc_rot1_rgt, mc_rot2, mc_rot2_lft,
-    mc_rot2_rgt, mc_rot3, mc_rot3_lft, mc_rot3_rgt, mc_up_dn, mc_dn, mc_up, mc_lft_rgt, mc_lft,
-    mc_rgt, mc_button, mc_handle, mc_butn_up, mc_butn_dn, mc_four_arrows, mc_splitter_h,
-    mc_splitter_v,
-};
-
-// "mc_default" for a value outside the enumeration.
-std::string mouse_cursor_to_string(mouse_cursor_type type);
 
 // Tests: the widget under the pointer offers this tip (empty: none) and
 // claims this cursor type (negative: none) until told otherwise.

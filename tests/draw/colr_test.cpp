@@ -3,6 +3,7 @@
 #include "draw_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace halden_test;
@@ -145,4 +146,16 @@ TEST(ColrLookup, SineTablesOfWholeDegrees)
     EXPECT_NEAR(-1.0f, lookup_cos[180], 1e-6f);
     EXPECT_NEAR(0.0f, lookup_sin[360], 1e-6f);
     EXPECT_NEAR(std::sin(37 * 0.017453294f), lookup_sin[37], 1e-7f);
+}
+
+TEST_F(Colr, SlotsOutsideTheTableAreNeitherWrittenNorRead)
+{
+    float before[colr_class::slot_count][3];
+    std::memcpy(before, colr.rgb, sizeof before);
+    for (int slot : {-1, colr_class::slot_count, 1 << 20, -(1 << 20)}) {
+        SCOPED_TRACE(slot);
+        colr.col_assign(slot, 1, 1, 1);
+        EXPECT_EQ((std::array<float, 3>{0, 0, 0}), resolved(slot));
+    }
+    EXPECT_EQ(0, std::memcmp(before, colr.rgb, sizeof before));
 }

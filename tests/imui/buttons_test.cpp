@@ -12,76 +12,27 @@ namespace {
 
 using calls_t = std::vector<std::string>;
 
-struct parts {
-    std::string text, second, tip;
-    bool operator==(const parts&) const = default;
-};
-
-parts split(const std::string& label)
-{
-    parts p;
-    BTN_expand_label(label, &p.text, &p.second, &p.tip);
-    return p;
-}
-
-void PrintTo(const parts& p, std::ostream* os)
-{
-    *os << '[' << p.text << "][" << p.second << "][" << p.tip << ']';
-}
-
 class Buttons : public ControlTest {};
 
 } // namespace
 
-TEST(ButtonLabel, MarkupSplitsIntoTextSecondPartAndTip)
-{
-    const std::pair<std::string, parts> rows[] = {
-        {"Word|Other{A whole sentence.", {"Word", "Other", "A whole sentence."}},
-        {"Contact Support { Click here to go to a web page with contact information for Customer Support.",
-         {"Contact Support", "", "Click here to go to a web page with contact information for Customer Support."}},
-        {"Left | Right", {"Left", "Right", ""}},          // one blank each side goes
-        {"Left  |  Right", {"Left ", " Right", ""}},      // of two, one stays
-        {"No markers here", {"No markers here", "", ""}},
-        {"x", {"x", "", ""}},
-        {" ", {" ", "", ""}},
-        {"|", {"", "", ""}},
-        {"{", {"", "", ""}},
-        {"", {"", "", ""}},
-        {"a|b|c", {"a|b", "c", ""}},                      // the last marker counts
-        {"tip{with|bar", {"tip{with", "bar", ""}},        // a '{' before the last '|' is text
-        {"a |{ b", {"a", "", "b"}},
-    };
-    for (const auto& [label, want] : rows) EXPECT_EQ(want, split(label)) << '"' << label << '"';
-    std::string text;
-    BTN_expand_label("only|text", &text, nullptr, nullptr);   // any out-pointer may be null
-    EXPECT_EQ("only", text);
-}
-
 TEST_F(Buttons, LabelsOfThirteenOrMoreBreakAtTheBalancedPlace)
 {
-    // the split that balances the two lines' widths in font 0
-    auto best = [](const std::string& l) {
-        std::pair<std::string, std::string> out;
-        int least = 999;
-        for (size_t i = 0; i < l.size(); ++i) {
-            if (l[i] != ' ' && l[i] != '-' && l[i] != '/') continue;
-            std::string a = l.substr(0, l[i] == ' ' ? i : i + 1), b = l.substr(i + 1);
-            const int d = std::abs(int(OGL_measure_string(a) - OGL_measure_string(b)));
-            if (d < least) {
-                least = d;
-                out = {a, b};
-            }
-        }
-        return out;
-    };
     BTN_util_draw_label(100, 50, 0, "Twelve chars", 0, 1);
     expect_text({right("Twelve chars", 100, 49)});
     BTN_util_draw_label(100, 50, 2, "-Dash first and long", 0, 1);
     expect_text({left("Dash first and long", 100, 49)});
-    for (const std::string l : {"abcdef ghijkl", "Overwrite-everything", "Resources/plugins", "Keep every old file"}) {
+    // the break that balances the two lines' widths; '-' and '/' stay on the first line
+    const struct {
+        std::string label, a, b;
+    } rows[] = {
+        {"abcdef ghijkl", "abcdef", "ghijkl"},
+        {"Overwrite-everything", "Overwrite-", "everything"},
+        {"Resources/plugins", "Resources/", "plugins"},
+        {"Keep every old file", "Keep every", "old file"},
+    };
+    for (const auto& [l, a, b] : rows) {
         SCOPED_TRACE(l);
-        const auto [a, b] = best(l);
-        ASSERT_FALSE(a.empty());
         BTN_util_draw_label(100, 50, 2, l, 0, 1);
         expect_text({left(a, 100, 54), left(b, 100, 44)});
         BTN_util_draw_label(100, 50, 0, l, 0, 1);

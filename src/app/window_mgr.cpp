@@ -599,6 +599,7 @@ void ZAZOVO_setres(int start)
         WIN_set_x_pump({&WIN_x_connection_fd, &WIN_handle_queued_events});
         WIN_set_app_deleate(WIN_make_app_delegate());
         install_worker_context_ops();
+        OGL_set_swap_window(ZAZOVO_get_cur_win);
         UTL_analytics_set_display({&ZAZOVO_get_window_size, &monitor_0_size});
         if (wins_is_full_screen) ZAZOVO_go_full_screen(2);   // no console yet: the monitor mode only
         cons.cons_make(0);

@@ -17,6 +17,8 @@ public:
     colr_class& operator=(const colr_class&) = delete;
 
     void col_assign(int slot, float r, float g, float b);
+    // A slot outside the table is a caller's slip: never read or written.
+    static constexpr bool valid_slot(int slot) { return slot >= 0 && slot < slot_count; }
     void rebuild_gamma();   // after changing gamma
     void set_lit_arc();     // slots 66 to 68: slots 11, 14, 16 lit by slot 57
 
@@ -34,9 +36,13 @@ extern colr_class colr;
 
 // The colour a slot draws in: tinted when 42 or less, then the red
 // monochrome blend (which wins) or the green monochrome mode. Alpha is the
-// caller's.
+// caller's. A slot outside the table draws black.
 inline void col_resolve(int slot, float out[3])
 {
+    if (!colr_class::valid_slot(slot)) {
+        out[0] = out[1] = out[2] = 0.0f;
+        return;
+    }
     float r = colr.rgb[slot][0], g = colr.rgb[slot][1], b = colr.rgb[slot][2];
     if (slot <= 42) {
         r *= colr.tint[0];

@@ -14,7 +14,9 @@
 
 int ZAZOVO_pre_event_proc();    // always 1
 void ZAZOVO_post_event_proc();
-void ZAZOVO_event_proc_once();  // exactly one round of the main loop
+// Exactly one round of the main loop; start-up installs it as the round
+// that ZAZOVO_event_proc_once runs.
+void ZAZOVO_frame_round();
 
 // Tests: a scripted round in place of the real one, so modal screens can be
 // driven frame by frame without a display. While set, each round runs the
@@ -28,9 +30,6 @@ void ZAZOVO_set_scripted_round(void (*script)());
 // Every frame it first sets colour slot 120 to white.
 void APP_update();
 void ZAZOVO_set_app_update(void (*update)());
-// The application's hook for a chosen menu command; menus have no commands
-// in this application, so it does nothing.
-void APP_handlemenu(int cmd);
 
 // Tests: each frame step appends its name ("time", "keys", "menu click",
 // "focus ring", "app update", "menu bar", "menus", "movie", "tasks",

@@ -1,7 +1,7 @@
 #include "cmnd.h"
 
 #include "UTL_translate.h"
-#include "xtim.h"
+#include "UTL_clock.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,7 +48,7 @@ cmnd_class::cmnd_class()
 void cmnd_class::send_press(cmnd_t cmd, solo_id)
 {
     if (!valid(cmd)) return;
-    if (press_counts[cmd] == 0) first_press_times[cmd] = xtim.real_time.load(std::memory_order_relaxed);
+    if (press_counts[cmd] == 0) first_press_times[cmd] = UTL_app_time();
     press_counts[cmd] += 1;
     if (handlers[cmd]) handlers[cmd]->handle_press(cmd);
 }
@@ -56,8 +56,8 @@ void cmnd_class::send_press(cmnd_t cmd, solo_id)
 void cmnd_class::send_hold(cmnd_t cmd, solo_id)
 {
     if (!valid(cmd)) return;
-    const float t = xtim.real_time.load(std::memory_order_relaxed) - first_press_times[cmd];
-    const float dt = xtim.frame_dt;
+    const float t = UTL_app_time() - first_press_times[cmd];
+    const float dt = UTL_frame_time();
     const float multiplier = std::clamp((t - 1.0f) * 3.0f + 1.0f, 1.0f, 4.0f);
     hold_rate = multiplier * dt;
     if (handlers[cmd]) handlers[cmd]->handle_hold(cmd, t, dt);

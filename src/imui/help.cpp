@@ -11,7 +11,6 @@
 #include "mbar.h"
 #include "mnw.h"
 #include "OGL_text.h"
-#include "widgets_standin.h"
 #include "wins.h"
 #include "xmap.h"
 #include "xtim.h"
@@ -46,6 +45,7 @@ void set_custom(unsigned long cursor)
 const help_cursor_ops k_window_ops = {create_cursor, destroy_cursor, set_custom, WIN_set_cursor_to_arrow,
                                       WIN_hide_cursor, WIN_show_cursor, WIN_cursor_is_visible};
 const help_cursor_ops* g_ops = &k_window_ops;
+help_widget_queries g_widgets;
 
 struct hot_spot {
     int x, y;
@@ -90,6 +90,11 @@ bool hides_pointer(int type)
 void help_set_cursor_ops(const help_cursor_ops* ops)
 {
     g_ops = ops ? ops : &k_window_ops;
+}
+
+void help_set_widget_queries(const help_widget_queries& queries)
+{
+    g_widgets = queries;
 }
 
 // ---------------------------------------------------------------------------
@@ -154,7 +159,7 @@ void help_class::mouse_help_per_wind(int screen_id)
     if (xtim.real_time - mnw.last_mouse_activity > 1.0f) {
         // looked up once a rest: the dispatcher first, then the controls' offer
         if (shown_tip == k_undef_msg) {
-            gui_event_dispatcher::event_help_tip(mnw.mouse_x, mnw.mouse_y, shown_tip);
+            if (g_widgets.help_tip) g_widgets.help_tip(mnw.mouse_x, mnw.mouse_y, shown_tip);
             if (shown_tip == k_undef_msg) shown_tip = pending_tip;
         }
         if (!shown_tip.empty()) draw_tip();
@@ -169,7 +174,7 @@ void help_class::mouse_help_per_wind(int screen_id)
         if (!g_ops->is_visible()) g_ops->show();
     } else {
         auto type = mouse_cursor_type(mnw.cursor_type);
-        gui_event_dispatcher::event_cursor_adjust(mnw.mouse_x, mnw.mouse_y, &type);
+        if (g_widgets.cursor_adjust) g_widgets.cursor_adjust(mnw.mouse_x, mnw.mouse_y, &type);
         mnw.cursor_type = type;
         if (hides_pointer(type)) {
             if (g_ops->is_visible()) g_ops->hide();

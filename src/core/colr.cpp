@@ -57,7 +57,7 @@ colr_class::colr_class()
 
 void colr_class::col_assign(int slot, float r, float g, float b)
 {
-    if (slot < 0 || slot >= slot_count) return;   // a caller's slip must not write past the table
+    if (!valid_slot(slot)) return;
     rgb[slot][0] = r;
     rgb[slot][1] = g;
     rgb[slot][2] = b;

@@ -36,10 +36,6 @@ void APP_update()
     if (g_app_update) g_app_update();
 }
 
-void APP_handlemenu(int)
-{
-}
-
 void ZAZOVO_set_app_update(void (*update)())
 {
     g_app_update = update;
@@ -126,7 +122,7 @@ void ZAZOVO_post_event_proc()
     TEX_obj::delete_some_texes();
 }
 
-void ZAZOVO_event_proc_once()
+void ZAZOVO_frame_round()
 {
     if (g_scripted_round) {
         ZAZOVO_pre_event_proc();

@@ -7,8 +7,12 @@
 // not looked for again and shows the arrow. The X cursor is touched only
 // when the asked-for type changes, except type 19 ("mc_handle"), whose
 // second image follows the first mouse button every frame.
+// The widget toolkit, drawn above this layer, is asked first through two
+// queries it installs; until then no widget offers a tip or a shape.
 // Main thread only.
 #pragma once
+
+#include "mouse_cursor.h"
 
 #include <map>
 #include <string>
@@ -29,6 +33,14 @@ struct help_cursor_ops {
     bool (*is_visible)();
 };
 void help_set_cursor_ops(const help_cursor_ops* ops);   // null: the window layer's
+
+// What the widget under the pointer offers: a tip (text left alone: none)
+// and a cursor shape (type left alone: none).
+struct help_widget_queries {
+    void (*help_tip)(float x, float y, std::string& text) = nullptr;
+    void (*cursor_adjust)(float x, float y, mouse_cursor_type* type) = nullptr;
+};
+void help_set_widget_queries(const help_widget_queries& queries);
 
 class help_class {
 public:

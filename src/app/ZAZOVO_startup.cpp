@@ -3,6 +3,7 @@
 #include "FILE_ops.h"
 #include "FILE_paths.h"
 #include "OGL_extensions.h"
+#include "OGL_lines.h"
 #include "OGL_sub_vbo.h"
 #include "OGL_viewport.h"
 #include "TEX_png.h"
@@ -20,6 +21,7 @@
 #include "WIN_ogl_window.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_alert_window.h"
+#include "ZAZOVO_hooks.h"
 #include "ZAZOVO_loading.h"
 #include "colr.h"
 #include "mbar.h"
@@ -171,6 +173,7 @@ void ZAZOVO_load_interface_sheet()
 
 void ZAZOVO_init(int argc, const char* const* argv)
 {
+    ZAZOVO_install_hooks();
     cmdline.init_unix(argc, const_cast<const char**>(argv));
     ZAZOVO_set_alert_stop(ZAZOVO_stop_in_order);
     FILE_set_finishup(ZAZOVO_finishup);   // a launch of another program ends this one in order
@@ -212,6 +215,7 @@ void ZAZOVO_init(int argc, const char* const* argv)
     reno.reno_init();
     scratch_array = TEX_scratch_storage();
     tman.TEX_init();
+    OGL_lines_sub_vbo::setup_texture(5);
     if (reporter) glExt.kill_threaded_avail_for_reporter();
     THREAD_make_workers();
 
