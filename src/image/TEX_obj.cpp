@@ -170,6 +170,27 @@ void TEX_obj::release_kill()
     delete this;
 }
 
+void TEX_obj::release_handle()
+{
+    int c = refs.load();
+    while (c > 1)
+        if (refs.compare_exchange_weak(c, c - 1)) return;
+    {
+        // the same lock as release_kill: the table's verdict and the step
+        // to 0 must not part
+        const bool live = !tman.destroyed();
+        StLocker lock(live ? tman.mutex.native() : nullptr);
+        const int before = refs.fetch_sub(1);
+        if (before != 1) {
+            if (before < 1) ZAZOVO_ALERT("Ref count went negative", "", name, "", ZAZOVO_alert_assert);
+            return;
+        }
+        // still in the table: it waits there for its owner or the purge
+        if (live && tman.holds_locked(this)) return;
+    }
+    delete this;
+}
+
 void TEX_obj::replace_evaluator(TEX_evaluator* ev)
 {
     if (ev) ev->tex = this;
@@ -178,14 +199,19 @@ void TEX_obj::replace_evaluator(TEX_evaluator* ev)
 
 void TEX_obj::bind(int unit)
 {
+    bind_cached(target, unit, (loaded.load() == 1 && vram.load() > 0) ? gl_name.load() : g_blank_gray.load());
+}
+
+void TEX_obj::bind_cached(unsigned target, int unit, unsigned name)
+{
     const int ti = target_index(target);
     if (ti < 0 || unit < 0 || unit >= 16) return;
-    const unsigned n = (loaded.load() == 1 && vram > 0) ? gl_name.load() : g_blank_gray.load();
-    OGL_context* ctx = OGL_current_ctx();
-    if (ctx->tex_bindings[ti][unit] == n) return;
-    ctx->tex_bindings[ti][unit] = n;
+    if (OGL_context* ctx = OGL_current_ctx()) {
+        if (ctx->tex_bindings[ti][unit] == name) return;
+        ctx->tex_bindings[ti][unit] = name;
+    }
     if (unit) glExt.glActiveTexture(GL_TEXTURE0 + unit);
-    glExt.glBindTexture(target, n);
+    glExt.glBindTexture(target, name);
     if (unit) glExt.glActiveTexture(GL_TEXTURE0);
 }
 

@@ -149,8 +149,8 @@ void ZAZOVO_load_interface_sheet()
     xmap_class sheet("RESOURCE:interface.png");
     unsigned char* pixels = scratch_array;
     TEX_image_desc desc{};
-    if (!sheet.begin || !TEX_load_png(sheet.path, &sheet, pixels, GL_RGBA, 0, 0, png_alpha_keep, 1, desc,
-                                      nullptr, scratch_array_bytes)) {
+    if (!sheet.begin || TEX_load_png(sheet.path, &sheet, pixels, GL_RGBA, 0, 0, png_alpha_keep, 1, desc,
+                                     nullptr, scratch_array_bytes) != err_ok) {
         ZAZOVO_ALERT(UTL_translate_string("I cannot open the graphics interface file!"),
                      UTL_translate_string("It seems that you have moved this program out of the Corvane "
                                           "folder!"),
