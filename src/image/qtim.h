@@ -57,6 +57,9 @@ extern qtim_class qtim;
 
 // The writer of the current recording; null when idle.
 async_avi_writer* qtim_avi_writer();
+// Main thread: stops a recording and clears what the recorder keeps beside
+// qtim (frame time, the first-capture mark, the pack buffer's name).
+void qtim_reset_module_state();
 
 // The JPEG quality of a quality setting: 10, 55, 100 for 0, 1, 2, clamped.
 int qtim_jpeg_quality(int quality);

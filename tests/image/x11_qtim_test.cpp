@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        qtim.mov_stop_thread();
+        qtim_reset_module_state();
         qtim = saved_qtim;
         xtim.frame_dt = saved_dt;
         g_threadpool = std::move(saved_pool);
