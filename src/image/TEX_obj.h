@@ -31,6 +31,8 @@ typedef unsigned tex_filter_type;
 constexpr tex_filter_type tex_colour_mask = 0x0F;
 constexpr tex_filter_type tex_rgb = 1;                // colour modes (the low four bits)
 constexpr tex_filter_type tex_rgba = 2;
+constexpr tex_filter_type tex_depth = 7;
+constexpr tex_filter_type tex_red_green = 10;
 constexpr tex_filter_type tex_target_mask = 0x30;
 constexpr tex_filter_type tex_target_3d = 0x10;
 constexpr tex_filter_type tex_target_cube = 0x20;

@@ -272,7 +272,8 @@ void qtim_class::mov_memorize_screen()
     const int w = wins.window_w, h = wins.window_h;
     if (!tman.tex_loaded(qtim_capture_tex_ref) || tman.tex_dx_tot(qtim_capture_tex_ref) != float(w) ||
         tman.tex_dy_tot(qtim_capture_tex_ref) != float(h))
-        tman.load_texture_mem_idx(qtim_capture_tex_ref, 0x20401, nullptr, w, h, 1, "QT movie capture tex");
+        tman.load_texture_mem_idx(qtim_capture_tex_ref, tex_no_pow2_warning_a | tex_prefer_png | tex_rgb, nullptr, w,
+                                  h, 1, "QT movie capture tex");
     capture_texture_state();
     glExt.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
 }

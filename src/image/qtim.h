@@ -1,7 +1,7 @@
 // qtim: the end of every frame. mov_per_frame takes a requested screenshot
 // (the finished back buffer as an RGB PNG under the next free number in
 // "Corvane/Output/"), captures a movie frame when one is due while a movie is
-// recorded (copied into the capture texture, 489, scaled on the GPU to the
+// recorded (copied into the capture texture, scaled on the GPU to the
 // movie's size, read back and handed to the background writer), and always
 // swaps the buffers exactly once. Nothing in the installer asks for either
 // job, so normally it only counts frame time and swaps. Its settings window,
@@ -10,12 +10,14 @@
 // [SECTION] the record
 // [SECTION] screenshot geometry
 #pragma once
+#include "tman_refs.h"
+
 #include <cstddef>
 
 class async_avi_writer;
 
 // The texture reference the captured frame is copied into.
-constexpr int qtim_capture_tex_ref = 489;
+constexpr int qtim_capture_tex_ref = tman_ref_movie_frame;
 
 // ---------------------------------------------------------------------------
 // [SECTION] the record

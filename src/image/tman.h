@@ -17,6 +17,7 @@
 // [SECTION] shared images and names
 #pragma once
 #include "TEX_obj.h"
+#include "tman_refs.h"
 #include "UTL_thread.h"
 
 #include <atomic>
@@ -27,25 +28,6 @@
 
 // References below this are manual (fixed numbers); from it up, dynamic.
 constexpr int tman_first_dynamic_ref = 514;
-
-// The manual references the system's own code shares: whoever loads or
-// binds one of these textures names it here.
-enum tman_ref : int {
-    tman_ref_none = 0,              // load_texture with it loads a dynamic texture
-    tman_ref_black = 1,             // "black.png" of the bitmaps folder
-    tman_ref_white = 2,             // "white.png"
-    tman_ref_blank_gray = 3,        // the grey placeholder
-    tman_ref_sh_basis = 4,          // the spherical-harmonics basis image
-    tman_ref_aa_lines = 5,          // the anti-aliased line texture
-    tman_ref_silent = 426,          // loaded without the loading screen
-    tman_ref_interface = 451,       // the interface sheet
-    tman_ref_elements = 452,        // the language's interface elements sheet
-    tman_ref_silent_first = 454,    // 454 to 469: loaded without the loading screen
-    tman_ref_silent_last = 469,
-    tman_ref_world_map = 470,
-    tman_ref_background = 471,
-    tman_ref_movie_frame = 489,     // the movie-capture frame
-};
 
 // The option words of the manual textures, from their bits.
 constexpr tex_filter_type tman_opts_placeholder = tex_rgb | tex_prefer_png;   // 0x401

@@ -162,7 +162,7 @@ void ZAZOVO_load_interface_sheet()
     }
     scratch_dx = desc.width;
     scratch_dy = desc.height;
-    tman.load_texture(0, 451, 0x200482, 2, "scratch_array-interface");
+    tman.load_texture(0, tman_ref_interface, tman_opts_interface, 2, "scratch_array-interface");
     ZAZOVO_colours_from_sheet(scratch_array, desc.width, desc.height);
 }
 
@@ -217,8 +217,8 @@ void ZAZOVO_init(int argc, const char* const* argv)
 
     fill_randrat();
     lookup_fill();
-    tman.load_texture(4, 470, 0x240482, 2, "RESOURCE:map.png");
-    tman.load_texture(4, 471, 0x240481, 2, "RESOURCE:background.png");
+    tman.load_texture(4, tman_ref_world_map, tman_opts_sheet, 2, "RESOURCE:map.png");
+    tman.load_texture(4, tman_ref_background, tman_opts_background, 2, "RESOURCE:background.png");
     ZAZOVO_load_interface_sheet();
 
     mbar.mbar_nuke_menus(1);
