@@ -156,6 +156,16 @@ void TEX_obj::release_suspend()
 
 void TEX_obj::release_kill()
 {
+    release(false);
+}
+
+void TEX_obj::release_handle()
+{
+    release(true);
+}
+
+void TEX_obj::release(bool stay_if_listed)
+{
     // Above 1 the decrement needs no lock. The step to 0 happens under the
     // table's mutex, which every lookup by path holds while it retains, so
     // no lookup can revive a texture that is about to be deleted.
@@ -170,28 +180,11 @@ void TEX_obj::release_kill()
             if (before < 1) ZAZOVO_ALERT("Ref count went negative", "", name, "", ZAZOVO_alert_assert);
             return;
         }
-        if (live) tman.unregister_one_texture_locked(this);
-    }
-    delete this;
-}
-
-void TEX_obj::release_handle()
-{
-    int c = refs.load();
-    while (c > 1)
-        if (refs.compare_exchange_weak(c, c - 1)) return;
-    {
-        // the same lock as release_kill: the table's verdict and the step
-        // to 0 must not part
-        const bool live = !tman.destroyed();
-        StLocker lock(live ? tman.mutex.native() : nullptr);
-        const int before = refs.fetch_sub(1);
-        if (before != 1) {
-            if (before < 1) ZAZOVO_ALERT("Ref count went negative", "", name, "", ZAZOVO_alert_assert);
-            return;
+        if (live) {
+            // a handle's texture still in the table waits for its owner or the purge
+            if (stay_if_listed && tman.holds_locked(this)) return;
+            tman.unregister_one_texture_locked(this);
         }
-        // still in the table: it waits there for its owner or the purge
-        if (live && tman.holds_locked(this)) return;
     }
     delete this;
 }

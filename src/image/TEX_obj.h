@@ -166,6 +166,9 @@ public:
     struct decoded;
 
 private:
+    // The count down by one; the step to 0 unregisters and deletes, unless
+    // stay_if_listed and the table still holds the texture.
+    void release(bool stay_if_listed);
     void set_target();
     // The load's steps, in order.
     bool check_options(unsigned& format, int& alpha_mode);
