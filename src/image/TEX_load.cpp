@@ -427,40 +427,50 @@ err_code_t TEX_obj::decode_file(unsigned format, int alpha_mode, decoded& img, p
             const int fi = floor_pow2(std::max(1, int(f)));
             TEX_downscale(img.desc, img.bytes, std::min(fi, img.desc.width), std::min(fi, img.desc.height));
         }
-    } else {
-        if (!is_pow2(dds_desc.width) || !is_pow2(dds_desc.height)) {
-            // a file from outside never ends the program: the texture fails
-            ZAZOVO_ALERT(UTL_translate_string("Error: the texture"), path,
-                         UTL_translate_string("is DDS but its size is not power of 2."), "", ZAZOVO_alert_notice);
-            return make_own_err(own_image_unsupported);
-        }
-        // whole levels are skipped, never decompressed
-        const unsigned char* p = dds_data;
-        int w = dds_desc.width, h = dds_desc.height;
-        for (float left = f; left > 1.0f && !(w == 1 && h == 1); left /= 2) {
-            p += TEX_level_bytes(dds_desc.format, w, h);
-            w = std::max(1, w / 2);
-            h = std::max(1, h / 2);
-        }
-        const TEX_image_desc chain{dds_desc.format, w, h, 0, 1};
-        const size_t n = size_t(TEX_bytes_needed_for_image(chain));
-        // the reader checked the whole chain lies in the file; the copy
-        // is a tail of it and stays within the mapped bytes
-        if (n == 0 || p + n > reinterpret_cast<const unsigned char*>(mf.end)) return make_own_err(own_image_damaged);
-        img.bytes = static_cast<unsigned char*>(malloc_can_fail(n));
-        if (!img.bytes) return make_err(err_domain_errno, ENOMEM);
-        img.owned = true;
-        std::memcpy(img.bytes, p, n);
-        img.desc = chain;
-        if (TEX_flip_y(chain, img.bytes, dds_gamma_table(dds_gamma, flags)) &&
-            img.desc.format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT)
-            img.desc.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-        img.desc.width = out.dx_vis;
-        img.desc.height = out.dy_vis;
+    } else if (const err_code_t e = take_dds_chain(path, mf, dds_data, dds_desc, dds_gamma, f, img, out)) {
+        return e;
     }
     img.slices = dz_tot > 0 ? dz_tot : 1;
     img.desc.height /= img.slices;
     mf.close();
+    return err_ok;
+}
+
+// Step 4.8: the mip chain of a DDS file from the first level the scale
+// keeps, copied out of the file and turned bottom row first.
+err_code_t TEX_obj::take_dds_chain(const std::string& path, const xmap_class& mf, const unsigned char* dds_data,
+                                   const TEX_image_desc& dds_desc, float dds_gamma, float f, decoded& img,
+                                   const published& out)
+{
+    if (!is_pow2(dds_desc.width) || !is_pow2(dds_desc.height)) {
+        // a file from outside never ends the program: the texture fails
+        ZAZOVO_ALERT(UTL_translate_string("Error: the texture"), path,
+                     UTL_translate_string("is DDS but its size is not power of 2."), "", ZAZOVO_alert_notice);
+        return make_own_err(own_image_unsupported);
+    }
+    // whole levels are skipped, never decompressed
+    const unsigned char* p = dds_data;
+    int w = dds_desc.width, h = dds_desc.height;
+    for (float left = f; left > 1.0f && !(w == 1 && h == 1); left /= 2) {
+        p += TEX_level_bytes(dds_desc.format, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    const TEX_image_desc chain{dds_desc.format, w, h, 0, 1};
+    const size_t n = size_t(TEX_bytes_needed_for_image(chain));
+    // the reader checked the whole chain lies in the file; the copy
+    // is a tail of it and stays within the mapped bytes
+    if (n == 0 || p + n > reinterpret_cast<const unsigned char*>(mf.end)) return make_own_err(own_image_damaged);
+    img.bytes = static_cast<unsigned char*>(malloc_can_fail(n));
+    if (!img.bytes) return make_err(err_domain_errno, ENOMEM);
+    img.owned = true;
+    std::memcpy(img.bytes, p, n);
+    img.desc = chain;
+    if (TEX_flip_y(chain, img.bytes, dds_gamma_table(dds_gamma, flags)) &&
+        img.desc.format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT)
+        img.desc.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    img.desc.width = out.dx_vis;
+    img.desc.height = out.dy_vis;
     return err_ok;
 }
 

@@ -23,6 +23,8 @@
 
 class TEX_obj;
 class TEX_handle;
+class xmap_class;
+struct TEX_image_desc;
 
 // ---------------------------------------------------------------------------
 // [SECTION] options
@@ -174,6 +176,9 @@ private:
     bool check_options(unsigned& format, int& alpha_mode);
     bool take_memory_image(decoded& img);
     err_code_t decode_file(unsigned format, int alpha_mode, decoded& img, published& out);
+    err_code_t take_dds_chain(const std::string& path, const xmap_class& mf, const unsigned char* dds_data,
+                              const TEX_image_desc& dds_desc, float dds_gamma, float f, decoded& img,
+                              const published& out);
     void prepare_picture(decoded& img);
     void upload_and_publish(decoded& img, published& out);
     void publish(const published& out);
