@@ -1,8 +1,6 @@
 // tman: the texture manager. Every texture object lives in its table under
-// an integer reference: 0 to 513 manual (fixed by the code that loads them:
-// 1 black, 2 white, 3 the grey placeholder, 5 the anti-aliased line texture,
-// 451 the interface sheet, 452 the language's elements sheet, 470 the world
-// map, 471 the background, 489 the movie frame), 514 up dynamic (handed out
+// an integer reference: 0 to 513 manual (fixed by the code that loads them,
+// named in tman_refs.h), 514 up dynamic (handed out
 // per path, one texture shared by every load of that path, or per memory
 // image). Drawing code binds by reference. The record also holds the path
 // map, the mutex over table and map, the placeholder's GL name, the
