@@ -57,9 +57,9 @@ bool ours_png(const std::string& bytes)
     m.open_memory(bytes.data(), bytes.size(), "bench.png");
     unsigned char* out = nullptr;
     TEX_image_desc desc{};
-    const int ok = TEX_load_png("bench.png", &m, out, GL_RGBA, 0, 0, png_alpha_keep, 1, desc, nullptr);
+    const err_code_t e = TEX_load_png("bench.png", &m, out, GL_RGBA, 0, 0, png_alpha_keep, 1, desc, nullptr);
     free(out);
-    return ok == 1;
+    return e == err_ok;
 }
 
 bool simplified_png(const std::string& bytes)

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     m.open_memory(file.get(), n, "fuzz.bmp");
     TEX_image_desc desc{};
     unsigned char* out = nullptr;
-    if (TEX_load_bmp("fuzz.bmp", &m, out, formats[plan & 3], (plan >> 2) & 1 ? 50 : 0, (plan >> 3) & 1, desc) == 1)
+    if (TEX_load_bmp("fuzz.bmp", &m, out, formats[plan & 3], (plan >> 2) & 1 ? 50 : 0, (plan >> 3) & 1, desc) == err_ok)
         free(out);
     return 0;
 }

@@ -4,6 +4,7 @@
 //   make fuzz && build-fuzz/fuzz/fuzz_dds_reader -max_total_time=60
 #include "TEX_dds.h"
 #include "TEX_dxt.h"
+#include "TEX_utils.h"
 #include "xmap.h"
 
 #include <cstddef>
@@ -21,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned char* texels = nullptr;
     TEX_image_desc desc{};
     float gamma = 0;
-    if (TEX_load_dds("fuzz.dds", &m, texels, desc, gamma) != 1) return 0;
+    if (TEX_load_dds("fuzz.dds", &m, texels, desc, gamma) != err_ok) return 0;
 
     const bool blocks = desc.format != GL_BGR && desc.format != GL_BGRA;
     std::vector<unsigned char> rgba;
     unsigned sum = 0;
     for (int w = desc.width, h = desc.height;;) {
-        const size_t n = TEX_dds_level_bytes(desc.format, w, h);
+        const size_t n = size_t(TEX_level_bytes(desc.format, w, h));
         if (blocks) {
             rgba.resize(size_t(w) * size_t(h) * 4);
             const TEX_image_desc level{desc.format, w, h, 0, 0};

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TEX_image_desc desc{};
     OGL_normal_mode normal = normal_mode_unset;
     unsigned char* out = nullptr;
-    if (TEX_load_png("fuzz.png", &m, out, format, target, pow2, mode, gamma, desc, &normal) == 1) free(out);
+    if (TEX_load_png("fuzz.png", &m, out, format, target, pow2, mode, gamma, desc, &normal) == err_ok) free(out);
 
     // into a caller's buffer that may be too small
     std::vector<unsigned char> given(size_t(plan) * 97 + 1);

@@ -151,8 +151,8 @@ void ZAZOVO_load_interface_sheet()
     xmap_class sheet("RESOURCE:interface.png");
     unsigned char* pixels = scratch_array;
     TEX_image_desc desc{};
-    if (!sheet.begin || !TEX_load_png(sheet.path, &sheet, pixels, GL_RGBA, 0, 0, png_alpha_keep, 1, desc,
-                                      nullptr, scratch_array_bytes)) {
+    if (!sheet.begin || TEX_load_png(sheet.path, &sheet, pixels, GL_RGBA, 0, 0, png_alpha_keep, 1, desc,
+                                     nullptr, scratch_array_bytes) != err_ok) {
         ZAZOVO_ALERT(UTL_translate_string("I cannot open the graphics interface file!"),
                      UTL_translate_string("It seems that you have moved this program out of the Corvane "
                                           "folder!"),
@@ -164,7 +164,7 @@ void ZAZOVO_load_interface_sheet()
     }
     scratch_dx = desc.width;
     scratch_dy = desc.height;
-    tman.load_texture(0, 451, 0x200482, 2, "scratch_array-interface");
+    tman.load_texture(0, tman_ref_interface, tman_opts_interface, 2, "scratch_array-interface");
     ZAZOVO_colours_from_sheet(scratch_array, desc.width, desc.height);
 }
 
@@ -215,14 +215,14 @@ void ZAZOVO_init(int argc, const char* const* argv)
     reno.reno_init();
     scratch_array = TEX_scratch_storage();
     tman.TEX_init();
-    OGL_lines_sub_vbo::setup_texture(5);
+    OGL_lines_sub_vbo::setup_texture(tman_ref_aa_lines);
     if (reporter) glExt.kill_threaded_avail_for_reporter();
     THREAD_make_workers();
 
     fill_randrat();
     lookup_fill();
-    tman.load_texture(4, 470, 0x240482, 2, "RESOURCE:map.png");
-    tman.load_texture(4, 471, 0x240481, 2, "RESOURCE:background.png");
+    tman.load_texture(4, tman_ref_world_map, tman_opts_sheet, 2, "RESOURCE:map.png");
+    tman.load_texture(4, tman_ref_background, tman_opts_background, 2, "RESOURCE:background.png");
     ZAZOVO_load_interface_sheet();
 
     mbar.mbar_nuke_menus(1);

@@ -128,6 +128,9 @@ const char* own_text_of(own_err_value value)
     case own_exe_no_pe: return nullptr;
     case own_corrupt_contents: return "The installed file has corrupt contents.";
     case own_movie_frame_failed: return "A frame of the movie could not be compressed.";
+    case own_image_damaged: return "The picture file is damaged or is not a picture.";
+    case own_image_too_large: return "The picture is too large to load.";
+    case own_image_unsupported: return "The picture is stored in a way we cannot read.";
     }
     return nullptr;
 }

@@ -67,9 +67,12 @@ enum own_err_value : int32_t {
     // 20015: never assigned
     own_corrupt_contents    = 20016,
     own_movie_frame_failed  = 20017,
+    own_image_damaged       = 20018, // not a picture of its kind, cut short, or damaged
+    own_image_too_large     = 20019, // a side above what the readers take
+    own_image_unsupported   = 20020, // a picture of a kind the reader does not take
 };
 
-constexpr own_err_value own_last_err = own_movie_frame_failed;
+constexpr own_err_value own_last_err = own_image_unsupported;
 
 constexpr err_code_t make_own_err(own_err_value v) { return make_err(err_domain_own, v); }
 

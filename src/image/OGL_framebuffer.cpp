@@ -26,10 +26,12 @@ namespace {
 
 // Option bits every attachment texture gets: full resolution, sized
 // storage, no file lookup.
-constexpr tex_filter_type k_attachment_bits = 0x210400;
-constexpr tex_filter_type k_depth_tex_flags = 0x210407;
-constexpr tex_filter_type k_gbuf_rgba_flags = 0x230c82;
-constexpr tex_filter_type k_gbuf_float_flags = 0x232c8a;
+constexpr tex_filter_type k_attachment_bits = tex_res_full | tex_sized | tex_prefer_png;
+constexpr tex_filter_type k_depth_tex_flags = k_attachment_bits | tex_depth;
+constexpr tex_filter_type k_gbuf_rgba_flags =
+    k_attachment_bits | tex_no_pow2_warning_a | tex_clamp | tex_nearest | tex_rgba;
+constexpr tex_filter_type k_gbuf_float_flags =
+    k_attachment_bits | tex_no_pow2_warning_a | tex_clamp | tex_nearest | tex_float | tex_red_green;
 constexpr tex_filter_type k_colour_depth = 7;
 
 void bind_framebuffer(unsigned name)

@@ -1,10 +1,12 @@
 #include "TEX_bmp.h"
 
+#include "UTL_log.h"
 #include "UTL_memory.h"
 #include "ZAZOVO_alert.h"
 #include "colr.h"
 #include "xmap.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -12,10 +14,10 @@ namespace {
 constexpr ptrdiff_t bmp_header_bytes = 54;   // file header and the 40-byte information header
 }
 
-int TEX_load_bmp(const std::string& path, xmap_class* mf, unsigned char*& out, unsigned format, int target_width,
-                 int pow2, TEX_image_desc& desc)
+err_code_t TEX_load_bmp(const std::string& path, xmap_class* mf, unsigned char*& out, unsigned format,
+                        int target_width, int pow2, TEX_image_desc& desc)
 {
-    if (!mf || !mf->begin || mf->cursor == mf->end) return 0;
+    if (!mf || !mf->begin || mf->cursor == mf->end) return make_own_err(own_image_damaged);
     size_t texel_bytes;
     switch (format) {
     case GL_RGB: texel_bytes = 3; break;
@@ -23,14 +25,9 @@ int TEX_load_bmp(const std::string& path, xmap_class* mf, unsigned char*& out, u
     case GL_ALPHA: texel_bytes = 1; break;
     default:
         ZAZOVO_ALERT("Illegal desired format for bmp.", path, "", "", ZAZOVO_alert_stop);
-        return 0;
+        return make_own_err(own_image_unsupported);
     }
-    // A cut-off header would read as depth 0 and stop the program as a
-    // wrong depth; it is no picture at all.
-    if (mf->end - mf->cursor < bmp_header_bytes) {
-        ZAZOVO_ALERT("Trying to scan beyond the end of the file!", path, "", "", ZAZOVO_alert_notice);
-        return 0;
-    }
+    if (mf->end - mf->cursor < bmp_header_bytes) return make_own_err(own_image_damaged);
     const char* const file_start = mf->cursor;
     const size_t file_bytes = size_t(mf->end - mf->cursor);
     mf->swap_bytes = 0;
@@ -47,20 +44,21 @@ int TEX_load_bmp(const std::string& path, xmap_class* mf, unsigned char*& out, u
     const int32_t compression = mf->BIN_int_scan();
     for (int i = 0; i < 5; ++i) (void)mf->BIN_int_scan();   // image size, resolutions, colour counts
 
-    if (bits != 24) {
-        ZAZOVO_ALERT("Wrong bitmap color depth for texture!", "We need 24-bit color.", "", path, ZAZOVO_alert_stop);
-        return 0;
+    // other depths and compressed bitmaps are valid files we do not read:
+    // the caller decides what the user hears of them
+    if (bits != 24 || compression != 0) {
+        halden_log_write(halden_log_warn, "TEX", "BMP of %d bits, compression %d, refused (24 bits, none): %s",
+                         bits, int(compression), path.c_str());
+        return make_own_err(own_image_unsupported);
     }
-    if (compression != 0) {
-        ZAZOVO_ALERT("Bitmap is compressed!", "", "", path, ZAZOVO_alert_stop);
-        return 0;
-    }
-    if (width <= 0 || height <= 0) return 0;
+    if (width <= 0 || height <= 0) return make_own_err(own_image_damaged);
+    if (width > TEX_max_side || height > TEX_max_side) return make_own_err(own_image_too_large);
     const size_t w = size_t(width), h = size_t(height);
     const size_t file_row = (w * 3 + 3) & ~size_t(3);
     // the last row may go without its padding
-    if (data_offset > file_bytes || file_bytes - data_offset < file_row * (h - 1) + w * 3) return 0;
-    if (target_width > 0 && size_t(target_width) < w) return 0;
+    if (data_offset > file_bytes || file_bytes - data_offset < file_row * (h - 1) + w * 3)
+        return make_own_err(own_image_damaged);
+    if (target_width > 0 && size_t(target_width) < w) return make_own_err(own_image_too_large);
 
     size_t pad = target_width > 0 ? (size_t(target_width) - w) * texel_bytes : 0;
     size_t rows = h;
@@ -72,7 +70,7 @@ int TEX_load_bmp(const std::string& path, xmap_class* mf, unsigned char*& out, u
     unsigned char* buffer = out;
     if (!buffer) {
         buffer = static_cast<unsigned char*>(malloc_retry(stride * rows));
-        if (!buffer) return 0;   // only a worker thread gets here: the memory alert is on its way
+        if (!buffer) return make_err(err_domain_errno, ENOMEM);   // a worker's: the memory alert is on its way
     }
     if (pow2 && (pad > 0 || h < rows)) std::memset(buffer, 0, stride * rows);
 
@@ -99,5 +97,5 @@ int TEX_load_bmp(const std::string& path, xmap_class* mf, unsigned char*& out, u
     }
     out = buffer;
     desc = TEX_image_desc{format, width, height, int(pad), 0};
-    return 1;
+    return err_ok;
 }

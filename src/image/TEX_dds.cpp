@@ -7,6 +7,7 @@
 #include "FILE_paths.h"
 #include "TEX_dxt.h"
 #include "TEX_file_out.h"
+#include "TEX_utils.h"
 #include "ZAZOVO_alert.h"
 #include "xmap.h"
 
@@ -40,34 +41,19 @@ void put32(unsigned char* p, uint32_t v)
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-bool is_s3tc(unsigned format)
-{
-    return format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT || format == GL_COMPRESSED_RGBA_S3TC_DXT3_EXT ||
-           format == GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-}
-
 } // namespace
-
-size_t TEX_dds_level_bytes(unsigned format, int width, int height)
-{
-    const size_t w = size_t(width), h = size_t(height);
-    if (is_s3tc(format)) {
-        const size_t block = format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT ? 8 : 16;
-        return ((w + 3) / 4) * ((h + 3) / 4) * block;
-    }
-    return w * h * (format == GL_BGRA ? 4 : 3);
-}
 
 // ---------------------------------------------------------------------------
 // [SECTION] reading
 
-int TEX_load_dds(const std::string&, xmap_class* mf, const unsigned char*& data, TEX_image_desc& desc,
-                 float& gamma)
+err_code_t TEX_load_dds(const std::string&, xmap_class* mf, const unsigned char*& data, TEX_image_desc& desc,
+                        float& gamma)
 {
-    if (!mf || !mf->begin || mf->end - mf->cursor < ptrdiff_t(dds_header_bytes)) return 0;
+    const err_code_t damaged = make_own_err(own_image_damaged);
+    if (!mf || !mf->begin || mf->end - mf->cursor < ptrdiff_t(dds_header_bytes)) return damaged;
     const auto* p = reinterpret_cast<const unsigned char*>(mf->cursor);
     const size_t size = size_t(mf->end - mf->cursor);
-    if (std::memcmp(p, "DDS ", 4) != 0) return 0;
+    if (std::memcmp(p, "DDS ", 4) != 0) return damaged;
 
     const uint32_t pf_flags = get32(p + at_pf_flags);
     unsigned format = 0;
@@ -76,30 +62,31 @@ int TEX_load_dds(const std::string&, xmap_class* mf, const unsigned char*& data,
         if (std::memcmp(code, "DXT1", 4) == 0) format = GL_COMPRESSED_RGB_S3TC_DXT1_EXT;
         else if (std::memcmp(code, "DXT3", 4) == 0) format = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
         else if (std::memcmp(code, "DXT5", 4) == 0) format = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-        else return 0;
+        else return make_own_err(own_image_unsupported);
     }
     if (pf_flags & pf_rgb) format = (pf_flags & pf_alpha_pixels) ? GL_BGRA : GL_BGR;
-    if (!format) return 0;
+    if (!format) return make_own_err(own_image_unsupported);
 
     const uint32_t width = get32(p + at_width), height = get32(p + at_height);
-    if (width < 1 || height < 1 || width > uint32_t(TEX_max_side) || height > uint32_t(TEX_max_side)) return 0;
+    if (width < 1 || height < 1) return damaged;
+    if (width > uint32_t(TEX_max_side) || height > uint32_t(TEX_max_side)) return make_own_err(own_image_too_large);
     const uint32_t caps1 = get32(p + at_caps1);
     const int has_mips = (get32(p + at_flags) & flag_mip_count) && (caps1 & caps_mipmap) ? 1 : 0;
 
     // the texture upload reads every level it is promised
     size_t need = 0;
     for (int w = int(width), h = int(height);;) {
-        need += TEX_dds_level_bytes(format, w, h);
+        need += size_t(TEX_level_bytes(format, w, h));
         if (!has_mips || (w == 1 && h == 1)) break;
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
     }
-    if (size - dds_header_bytes < need) return 0;
+    if (size - dds_header_bytes < need) return damaged;
 
     gamma = (caps1 & caps_complex) ? 1.8f : 2.2f;
     desc = TEX_image_desc{format, int(width), int(height), 0, has_mips};
     data = p + dds_header_bytes;
-    return 1;
+    return err_ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -170,7 +157,7 @@ bool TEX_save_dds(const std::string& path_in, const unsigned char* bytes, const 
             dst[3] = rgba ? src[3] : 255;
         }
     }
-    std::vector<unsigned char> blocks(TEX_s3tc_bytes(block_format, desc.width, desc.height));
+    std::vector<unsigned char> blocks(size_t(TEX_level_bytes(block_format, desc.width, desc.height)));
 
     unsigned char header[dds_header_bytes] = {};
     std::memcpy(header, "DDS ", 4);
@@ -192,7 +179,7 @@ bool TEX_save_dds(const std::string& path_in, const unsigned char* bytes, const 
     for (int lw = desc.width, lh = desc.height; ok;) {
         const TEX_image_desc level{GL_RGBA, lw, lh, 0, 0};
         TEX_encode_s3tc(level, target, work.data(), blocks.data(), s3tc_quality_best);
-        ok = write_all(file, blocks.data(), TEX_s3tc_bytes(block_format, lw, lh));
+        ok = write_all(file, blocks.data(), size_t(TEX_level_bytes(block_format, lw, lh)));
         if (lw == 1 && lh == 1) break;
         reduce_level(work.data(), lw, lh);
     }

@@ -6,6 +6,8 @@
 
 #include <squish.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -45,23 +47,9 @@ void swap_three_colour_indices(DXTColBlock* block)
     for (uint8_t& row : block->row) row ^= uint8_t(0x55 & ~(row >> 1));
 }
 
-void flip_colour_block(DXTColBlock* block)
-{
-    std::swap(block->row[0], block->row[3]);
-    std::swap(block->row[1], block->row[2]);
-}
-
 bool three_colour(const DXTColBlock* block)
 {
     return get16(block->col0) <= get16(block->col1);
-}
-
-bool uses_transparent_index(const DXTColBlock* block)
-{
-    for (uint8_t row : block->row)
-        for (int k = 0; k < 8; k += 2)
-            if (((row >> k) & 3) == 3) return true;
-    return false;
 }
 
 } // namespace
@@ -119,58 +107,129 @@ void nv_gamma_correct(DXTColBlock* block, const uint8_t* gamma)
     swap_four_colour_indices(block);
 }
 
+namespace {
+
+// Reverses the first n (1 to 4) of a colour block's texel rows.
+void flip_colour_rows(DXTColBlock* block, int n)
+{
+    std::reverse(block->row, block->row + n);
+}
+
+// The same for the explicit alpha of a DXT3 block: a 16-bit word a row.
+void flip_dxt3_alpha_rows(uint8_t* alpha, int n)
+{
+    for (int i = 0, j = n - 1; i < j; ++i, --j) {
+        std::swap(alpha[2 * i], alpha[2 * j]);
+        std::swap(alpha[2 * i + 1], alpha[2 * j + 1]);
+    }
+}
+
+// The same for the 3-bit indices of a DXT5 alpha block: 12 bits a row.
+void flip_dxt5_alpha_rows(DXT5AlphaBlock* block, int n)
+{
+    uint8_t* b = block->bits;
+    uint64_t bits = 0;
+    for (int i = 5; i >= 0; --i) bits = (bits << 8) | b[i];
+    uint32_t row[4];
+    for (int r = 0; r < 4; ++r) row[r] = uint32_t(bits >> (12 * r)) & 0xFFF;
+    std::reverse(row, row + n);
+    bits = 0;
+    for (int r = 3; r >= 0; --r) bits = (bits << 12) | row[r];
+    for (int i = 0; i < 6; ++i) b[i] = uint8_t(bits >> (8 * i));
+}
+
+// A three-colour block whose texels within cols x rows use index 3.
+bool uses_transparent_index(const DXTColBlock* block, int cols, int rows)
+{
+    if (!three_colour(block)) return false;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (((block->row[r] >> (2 * c)) & 3) == 3) return true;
+    return false;
+}
+
+// One block upright: its first rows texel rows reversed, its end points
+// through gamma; 1 when a DXT1 block uses its transparent index within
+// cols x rows texels.
+int flip_block(uint8_t* block, unsigned format, int cols, int rows, const uint8_t* gamma)
+{
+    int transparent = 0;
+    DXTColBlock* colour;
+    if (format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT || format == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT) {
+        colour = reinterpret_cast<DXTColBlock*>(block);
+        flip_colour_rows(colour, rows);
+        transparent = uses_transparent_index(colour, cols, rows) ? 1 : 0;
+    } else {
+        if (format == GL_COMPRESSED_RGBA_S3TC_DXT3_EXT)
+            flip_dxt3_alpha_rows(block, rows);
+        else
+            flip_dxt5_alpha_rows(reinterpret_cast<DXT5AlphaBlock*>(block), rows);
+        colour = reinterpret_cast<DXTColBlock*>(block + 8);
+        flip_colour_rows(colour, rows);
+    }
+    if (gamma) nv_gamma_correct(colour, gamma);
+    return transparent;
+}
+
+size_t block_bytes(unsigned format)
+{
+    return format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT || format == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT ? 8 : 16;
+}
+
+int flip_whole_blocks(unsigned format, uint8_t* blocks, int count, int transparent, const uint8_t* gamma)
+{
+    for (int i = 0; i < count; ++i) transparent |= flip_block(blocks + block_bytes(format) * size_t(i), format, 4, 4, gamma);
+    return transparent;
+}
+
+} // namespace
+
 int nv_flip_blocks_dxtc1(uint8_t* blocks, int count, int transparent, const uint8_t* gamma)
 {
-    for (int i = 0; i < count; ++i) {
-        auto* block = reinterpret_cast<DXTColBlock*>(blocks + 8 * size_t(i));
-        flip_colour_block(block);
-        if (!transparent && three_colour(block) && uses_transparent_index(block)) transparent = 1;
-        if (gamma) nv_gamma_correct(block, gamma);
-    }
-    return transparent;
+    return flip_whole_blocks(GL_COMPRESSED_RGB_S3TC_DXT1_EXT, blocks, count, transparent, gamma);
 }
 
 int nv_flip_blocks_dxtc3(uint8_t* blocks, int count, int, const uint8_t* gamma)
 {
-    for (int i = 0; i < count; ++i) {
-        uint8_t* block = blocks + 16 * size_t(i);
-        std::swap(block[0], block[6]);
-        std::swap(block[1], block[7]);
-        std::swap(block[2], block[4]);
-        std::swap(block[3], block[5]);
-        auto* colour = reinterpret_cast<DXTColBlock*>(block + 8);
-        flip_colour_block(colour);
-        if (gamma) nv_gamma_correct(colour, gamma);
-    }
+    (void)flip_whole_blocks(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, blocks, count, 0, gamma);
     return 0;
 }
 
 void nv_flip_dxt5_alpha(DXT5AlphaBlock* block)
 {
-    uint8_t* b = block->bits;
-    const uint32_t first = b[0] | (b[1] << 8) | (uint32_t(b[2]) << 16);    // rows 0 and 1
-    const uint32_t second = b[3] | (b[4] << 8) | (uint32_t(b[5]) << 16);   // rows 2 and 3
-    const uint32_t row0 = first & 0xFFF, row1 = first >> 12;
-    const uint32_t row2 = second & 0xFFF, row3 = second >> 12;
-    const uint32_t new_first = row3 | (row2 << 12), new_second = row1 | (row0 << 12);
-    b[0] = uint8_t(new_first);
-    b[1] = uint8_t(new_first >> 8);
-    b[2] = uint8_t(new_first >> 16);
-    b[3] = uint8_t(new_second);
-    b[4] = uint8_t(new_second >> 8);
-    b[5] = uint8_t(new_second >> 16);
+    flip_dxt5_alpha_rows(block, 4);
 }
 
 int nv_flip_blocks_dxtc5(uint8_t* blocks, int count, int, const uint8_t* gamma)
 {
-    for (int i = 0; i < count; ++i) {
-        uint8_t* block = blocks + 16 * size_t(i);
-        nv_flip_dxt5_alpha(reinterpret_cast<DXT5AlphaBlock*>(block));
-        auto* colour = reinterpret_cast<DXTColBlock*>(block + 8);
-        flip_colour_block(colour);
-        if (gamma) nv_gamma_correct(colour, gamma);
-    }
+    (void)flip_whole_blocks(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, blocks, count, 0, gamma);
     return 0;
+}
+
+int TEX_flip_dxt_level(unsigned format, uint8_t* data, int width, int height, int transparent,
+                       const uint8_t* gamma)
+{
+    if (width < 1 || height < 1) return transparent;
+    const int per_row = (width + 3) / 4, rows = (height + 3) / 4;
+    const size_t row_bytes = size_t(per_row) * block_bytes(format);
+    // a level lower than a block holds its texel rows at the block's top
+    const int texel_rows = height < 4 ? height : 4;
+    auto flip_row = [&](uint8_t* row) {
+        for (int bx = 0; bx < per_row; ++bx) {
+            const int cols = std::min(4, width - 4 * bx);
+            transparent |= flip_block(row + size_t(bx) * block_bytes(format), format, cols, texel_rows, gamma);
+        }
+    };
+    for (int j = 0; j < rows / 2; ++j) {
+        uint8_t* a = data + size_t(j) * row_bytes;
+        uint8_t* b = data + size_t(rows - 1 - j) * row_bytes;
+        flip_row(a);
+        flip_row(b);
+        std::swap_ranges(a, a + row_bytes, b);
+    }
+    // the middle (or only) block row stays in place, its texel rows turn over
+    if (rows % 2) flip_row(data + size_t(rows / 2) * row_bytes);
+    return transparent;
 }
 
 // ---------------------------------------------------------------------------
@@ -196,11 +255,6 @@ int TEX_s3tc_flags(unsigned format, TEX_s3tc_quality quality)
                     : quality == s3tc_quality_best ? squish::kColourIterativeClusterFit
                                                    : squish::kColourClusterFit;
     return block_kind(format) | fit;
-}
-
-size_t TEX_s3tc_bytes(unsigned format, int width, int height)
-{
-    return size_t(squish::GetStorageRequirements(width, height, block_kind(format)));
 }
 
 void TEX_encode_s3tc(const TEX_image_desc& src, const TEX_image_desc& dst, const unsigned char* src_texels,

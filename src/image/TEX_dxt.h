@@ -51,6 +51,13 @@ int nv_flip_blocks_dxtc5(uint8_t* blocks, int count, int transparent, const uint
 typedef int (*TEX_dxt_row_flip)(uint8_t* blocks, int count, int transparent, const uint8_t* gamma);
 
 void nv_flip_dxt5_alpha(DXT5AlphaBlock* block);
+
+// One level of width x height texels in an S3TC format upright in place.
+// A level lower than 4 texels turns over only its rows at the top of each
+// block; narrower or lower ones check only their own texels for DXT1
+// transparency. Returns transparent updated.
+int TEX_flip_dxt_level(unsigned format, uint8_t* data, int width, int height, int transparent,
+                       const uint8_t* gamma);
 // Corrects both end points, keeping the block's three- or four-colour mode
 // (its indices remapped where the end points must change places).
 void nv_gamma_correct(DXTColBlock* block, const uint8_t* gamma);
@@ -67,11 +74,8 @@ enum TEX_s3tc_quality : int {
 
 // The libsquish flags for a GL format and a quality.
 int TEX_s3tc_flags(unsigned format, TEX_s3tc_quality quality);
-// Bytes of one level of w x h texels in that format's blocks.
-size_t TEX_s3tc_bytes(unsigned format, int width, int height);
-
 // src_texels: RGBA, 4 bytes a texel, rows without padding, of src's size;
-// blocks: room for TEX_s3tc_bytes(dst.format, ...).
+// blocks: room for TEX_level_bytes(dst.format, ...) (TEX_utils.h).
 void TEX_encode_s3tc(const TEX_image_desc& src, const TEX_image_desc& dst, const unsigned char* src_texels,
                      unsigned char* blocks, TEX_s3tc_quality quality);
 // RGBA out, 4 bytes a texel; the second descriptor is not consulted.

@@ -19,6 +19,13 @@ static_assert(sizeof(TEX_image_desc) == 20);
 // anything is allocated for them.
 constexpr int TEX_max_side = 4096;
 
+// The S3TC block formats: DXT1 with and without alpha, DXT3, DXT5
+// (0x83F0 to 0x83F3).
+constexpr bool TEX_is_s3tc(unsigned format)
+{
+    return format >= 0x83F0 && format <= 0x83F3;
+}
+
 // The smallest power of two that is >= n (n >= 1).
 inline int TEX_next_pow2(int n)
 {

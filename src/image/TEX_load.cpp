@@ -34,12 +34,41 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+// The image a load works on: its descriptor and bytes (owned: freed at the
+// end), and the slice count of a 3-D or array image.
+struct TEX_obj::decoded {
+    TEX_image_desc desc{};
+    unsigned char* bytes = nullptr;
+    bool owned = false;
+    int slices = -1;
+    decoded() = default;
+    decoded(const decoded&) = delete;
+    decoded& operator=(const decoded&) = delete;
+    ~decoded()
+    {
+        if (owned) std::free(bytes);
+    }
+};
+
+// What a load gathers while it runs and writes to the object in one step
+// when it is complete.
+struct TEX_obj::published {
+    int dx_vis = 0, dy_vis = 0;
+    int dx_tot = 2, dy_tot = 2;
+    int64_t vram = 0;
+    unsigned mode = GL_RGB;
+    OGL_normal_mode normal_mode = normal_mode_unset;
+};
+
 namespace {
+
+using decoded = TEX_obj::decoded;
 
 // ---------------------------------------------------------------------------
 // [SECTION] formats and options
@@ -64,11 +93,6 @@ colour_mode_row colour_mode(unsigned mode)
     case 10: return {GL_RG, png_alpha_keep};
     default: return {GL_RGB, png_alpha_keep};   // 1 and 11 to 15
     }
-}
-
-bool is_s3tc(unsigned format)
-{
-    return format >= GL_COMPRESSED_RGB_S3TC_DXT1_EXT && format <= GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
 }
 
 bool is_pow2(int n)
@@ -136,7 +160,7 @@ gl_formats choose_formats(unsigned format, tex_filter_type flags)
         case GL_RG: f.upload = GL_RG_INTEGER; f.internal = GL_RG16I; break;
         }
     } else {
-        f.compressed = is_s3tc(format);
+        f.compressed = TEX_is_s3tc(format);
     }
     if (flags & tex_sized) {
         if (f.internal == GL_RGB) f.internal = GL_RGB8;
@@ -165,19 +189,6 @@ std::string pick_file(const std::string& path, tex_filter_type flags)
     return path;
 }
 
-// The image a load works on: its descriptor and bytes (owned: freed at the
-// end), and the slice count of a 3-D or array image.
-struct decoded {
-    TEX_image_desc desc{};
-    unsigned char* bytes = nullptr;
-    bool owned = false;
-    int slices = -1;
-    ~decoded()
-    {
-        if (owned) std::free(bytes);
-    }
-};
-
 const uint8_t* dds_gamma_table(float file_gamma, tex_filter_type flags)
 {
     if (flags & tex_no_gamma) return nullptr;
@@ -188,31 +199,6 @@ const uint8_t* dds_gamma_table(float file_gamma, tex_filter_type flags)
 
 // ---------------------------------------------------------------------------
 // [SECTION] upload
-
-// Binds the working name on unit 0 (where bind leaves the active unit)
-// through the calling thread's binding cache.
-void bind_working(unsigned target, unsigned name)
-{
-    int ti = -1;
-    switch (target) {
-    case GL_TEXTURE_2D: ti = 0; break;
-    case GL_TEXTURE_3D: ti = 1; break;
-    case GL_TEXTURE_CUBE_MAP: ti = 2; break;
-    case GL_TEXTURE_2D_ARRAY: ti = 3; break;
-    }
-    OGL_context* ctx = OGL_current_ctx();
-    if (ctx && ti >= 0) {
-        if (ctx->tex_bindings[ti][0] == name) return;
-        ctx->tex_bindings[ti][0] = name;
-    }
-    glExt.glBindTexture(target, name);
-}
-
-// Bytes of one level of an image in the descriptor's format.
-int level_bytes(unsigned format, int w, int h)
-{
-    return TEX_bytes_needed_for_image(TEX_image_desc{format, w, h, 0, 0});
-}
 
 // The box filter knows RGB, RGBA and one channel; BGR and BGRA average alike.
 unsigned downscale_format(unsigned format)
@@ -229,7 +215,7 @@ void upload_2d(unsigned target, const decoded& img, const gl_formats& f, bool in
     unsigned char* p = img.bytes;
     int w = img.desc.width, h = img.desc.height;
     for (int level = 0;; ++level) {
-        const int size = level_bytes(fmt, w, h);
+        const int64_t size = TEX_level_bytes(fmt, w, h);
         if (f.compressed)
             glExt.glCompressedTexImage2D(target, level, f.internal, w, h, 0, size, p);
         else if (!in_place)
@@ -274,7 +260,7 @@ void upload(unsigned target, const decoded& img, const gl_formats& f, bool in_pl
             for (unsigned face = 0; face < 6; ++face) {
                 glExt.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, GLint(f.internal), w, h, 0,
                                    f.upload, f.type, p);
-                if (p) p += level_bytes(img.desc.format, w, h);
+                if (p) p += TEX_level_bytes(img.desc.format, w, h);
             }
             if (!(flags & tex_mipmap) || w <= 1) break;
             w = std::max(1, w / 2);
@@ -321,149 +307,199 @@ void set_parameters(unsigned target, tex_filter_type flags, unsigned internal)
 
 int TEX_obj::load()
 {
+    unsigned format;
+    int alpha_mode;
+    if (!check_options(format, alpha_mode)) return 0;
+    decoded img;
+    img.desc.format = format;
+    if (UTL_are_we_mem_panicked() && fail_mode != 4) return fail_load(make_err(err_domain_errno, ENOMEM), name);
+    published out;
+    out.normal_mode = normal_mode.load();
+    if (source == 0) {
+        if (!take_memory_image(img)) return 0;
+        out.dx_vis = img.desc.width;
+        out.dy_vis = img.desc.height;
+    } else {
+        if (const err_code_t e = decode_file(format, alpha_mode, img, out)) return fail_load(e, name);
+    }
+    prepare_picture(img);
+    upload_and_publish(img, out);
+    return 1;
+}
+
+// Step 1: the option bits name a colour mode, and no bit above the 24.
+bool TEX_obj::check_options(unsigned& format, int& alpha_mode)
+{
     if (flags > tex_max_flags) {
         ZAZOVO_ALERT("Trying to bind an invalid filter type!", name, "value:", std::to_string(flags),
                      ZAZOVO_alert_assert);
-        return 0;
+        return false;
     }
     if ((flags & tex_colour_mask) == 0) {
         ZAZOVO_ALERT("BAD color enum for tman - see tman for valid colors!  We cannot pass 0.", name, "", "",
                      ZAZOVO_alert_assert);
-        return 0;
+        return false;
     }
     const colour_mode_row cm = colour_mode(flags & tex_colour_mask);
-    decoded img;
-    img.desc.format = cm.format;
+    format = cm.format;
+    alpha_mode = cm.alpha;
+    return true;
+}
 
-    if (UTL_are_we_mem_panicked() && fail_mode != 4) return fail_load();
-
-    if (source == 0) {
-        for (int side : {dx_vis, dy_vis})
-            if (side < 1 || side > max_side()) {
-                ZAZOVO_ALERT("Trying to create a texture either less than 1 or greater than the hw size!", name,
-                             "value:", std::to_string(side), ZAZOVO_alert_assert);
-                return 0;
-            }
-        img.bytes = mem_image;
-        if (mem_image && mem_image != scratch_array) {
-            img.owned = true;   // the load consumes it
-            mem_image = nullptr;
+// Step 3: the memory image, which the load consumes unless it is the
+// scratch image.
+bool TEX_obj::take_memory_image(decoded& img)
+{
+    const int w = dx_vis.load(), h = dy_vis.load();
+    for (const int side : {w, h})
+        if (side < 1 || side > max_side()) {
+            ZAZOVO_ALERT("Trying to create a texture either less than 1 or greater than the hw size!", name,
+                         "value:", std::to_string(side), ZAZOVO_alert_assert);
+            return false;
         }
-        img.desc = TEX_image_desc{cm.format, dx_vis, dy_vis, 0, 0};
-        img.slices = dz_tot;
-    } else {
-        std::string path = name;
-        float scale = 1.0f;
-        if (TEX_evaluator* ev = evaluator.load()) ev->evaluate(path, scale);
-        xmap_class mf;
-        std::vector<char> file_bytes;
-        std::string bare = path;
-        if (UTL_path_is_resource(bare)) {
-            mf.retry(path, 0, 0);
-        } else {
-            // Read, not mapped: every byte is used once, and a plain read
-            // costs a fraction of faulting the pages of a mapping in.
-            path = pick_file(path, flags);
-            if (FILE_disk_to_buffer_uncached(path, file_bytes) == 0)
-                mf.open_memory(file_bytes.data(), file_bytes.size(), path);
-        }
-        if (!mf.begin || mf.end - mf.begin < 8) return fail_load();
-        const auto* head = reinterpret_cast<const unsigned char*>(mf.cursor);
-
-        const unsigned char* dds_data = nullptr;
-        TEX_image_desc dds_desc{};
-        float dds_gamma = 2.2f;
-        const bool dds = std::memcmp(head, "DDS ", 4) == 0 && TEX_load_dds(path, &mf, dds_data, dds_desc, dds_gamma) &&
-                         dds_desc.has_mips;
-        int ok = 0;
-        normal_mode = normal_mode_ordinary;
-        if (dds) {
-            img.desc = dds_desc;
-            ok = 1;
-        } else {
-            if (head[0] == 'B' && head[1] == 'M')
-                ok = TEX_load_bmp(path, &mf, img.bytes, cm.format, 0, 1, img.desc);
-            else if (png_sig_cmp(head, 0, 8) == 0)
-                ok = TEX_load_png(path, &mf, img.bytes, cm.format, 0, 1, cm.alpha, (flags & tex_no_gamma) ? 0 : 1,
-                                  img.desc, &normal_mode);
-            img.owned = img.bytes != nullptr;
-        }
-        if (!ok) return fail_load();
-        img.slices = 1;
-        if (img.desc.width > TEX_max_side || img.desc.height > TEX_max_side) {
-            ZAZOVO_ALERT(UTL_translate_string("Too large a texture!"), UTL_translate_string("I can't load this!"), "",
-                         path, ZAZOVO_alert_notice);
-            return fail_load();
-        }
-        const float f = 1.0f / get_scale(scale, img.desc.width, img.desc.height);
-
-        if (!dds) {
-            if ((!is_pow2(img.desc.width) || !is_pow2(img.desc.height)) && !(flags & tex_no_pow2_warning))
-                halden_log_text("WARNING: texture " + name +
-                                " has a size that is not a power of 2; it may not render correctly.\n");
-            // the readers padded the buffer to these sides
-            img.desc.width = TEX_next_pow2(img.desc.width);
-            img.desc.height = TEX_next_pow2(img.desc.height);
-            img.desc.pad = 0;
-            if (f != 1.0f) {
-                const int fi = floor_pow2(std::max(1, int(f)));
-                TEX_downscale(img.desc, img.bytes, std::min(fi, img.desc.width), std::min(fi, img.desc.height));
-            }
-        } else {
-            if (!is_pow2(dds_desc.width) || !is_pow2(dds_desc.height)) {
-                ZAZOVO_ALERT(UTL_translate_string("Error: the texture"), path,
-                             UTL_translate_string("is DDS but its size is not power of 2."), "", ZAZOVO_alert_stop);
-                return fail_load();
-            }
-            // whole levels are skipped, never decompressed
-            const unsigned char* p = dds_data;
-            int w = dds_desc.width, h = dds_desc.height;
-            for (float left = f; left > 1.0f && !(w == 1 && h == 1); left /= 2) {
-                p += level_bytes(dds_desc.format, w, h);
-                w = std::max(1, w / 2);
-                h = std::max(1, h / 2);
-            }
-            const TEX_image_desc chain{dds_desc.format, w, h, 0, 1};
-            const size_t n = size_t(TEX_bytes_needed_for_image(chain));
-            // the reader checked the whole chain lies in the file; the copy
-            // is a tail of it and stays within the mapped bytes
-            if (n == 0 || p + n > reinterpret_cast<const unsigned char*>(mf.end)) return fail_load();
-            img.bytes = static_cast<unsigned char*>(malloc_can_fail(n));
-            if (!img.bytes) return fail_load();
-            img.owned = true;
-            std::memcpy(img.bytes, p, n);
-            img.desc = chain;
-            if (TEX_flip_y(chain, img.bytes, dds_gamma_table(dds_gamma, flags)) &&
-                img.desc.format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT)
-                img.desc.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-            img.desc.width = dx_vis;
-            img.desc.height = dy_vis;
-        }
-        img.slices = dz_tot > 0 ? dz_tot : 1;
-        img.desc.height /= img.slices;
-        mf.close();
+    img.bytes = mem_image;
+    if (mem_image && mem_image != scratch_array) {
+        img.owned = true;
+        mem_image = nullptr;
     }
+    img.desc = TEX_image_desc{img.desc.format, w, h, 0, 0};
+    img.slices = dz_tot;
+    return true;
+}
 
-    // preparing the picture
+// Step 4: find the file, let its content pick the reader, decode and scale.
+// The readers report; this decides nothing the user sees (fail_load does).
+err_code_t TEX_obj::decode_file(unsigned format, int alpha_mode, decoded& img, published& out)
+{
+    std::string path = name;
+    float scale = 1.0f;
+    if (TEX_evaluator* ev = evaluator.load()) ev->evaluate(path, scale);
+    xmap_class mf;
+    std::vector<char> file_bytes;
+    std::string bare = path;
+    if (UTL_path_is_resource(bare)) {
+        mf.retry(path, 0, 0);
+    } else {
+        // Read, not mapped: every byte is used once, and a plain read
+        // costs a fraction of faulting the pages of a mapping in.
+        path = pick_file(path, flags);
+        if (FILE_disk_to_buffer_uncached(path, file_bytes) == 0)
+            mf.open_memory(file_bytes.data(), file_bytes.size(), path);
+    }
+    if (!mf.begin || mf.end - mf.begin < 8) return make_own_err(own_file_open_failed);
+    const auto* head = reinterpret_cast<const unsigned char*>(mf.cursor);
+
+    const unsigned char* dds_data = nullptr;
+    TEX_image_desc dds_desc{};
+    float dds_gamma = 2.2f;
+    err_code_t err = make_own_err(own_image_damaged);
+    const bool dds_magic = std::memcmp(head, "DDS ", 4) == 0;
+    if (dds_magic) err = TEX_load_dds(path, &mf, dds_data, dds_desc, dds_gamma);
+    // a DDS file without its mip chain is read like any other file: it fails
+    const bool dds = dds_magic && !err && dds_desc.has_mips;
+    out.normal_mode = normal_mode_ordinary;
+    if (dds) {
+        img.desc = dds_desc;
+    } else if (!dds_magic || !err) {
+        if (head[0] == 'B' && head[1] == 'M')
+            err = TEX_load_bmp(path, &mf, img.bytes, format, 0, 1, img.desc);
+        else if (png_sig_cmp(head, 0, 8) == 0)
+            err = TEX_load_png(path, &mf, img.bytes, format, 0, 1, png_alpha_mode(alpha_mode),
+                               (flags & tex_no_gamma) ? 0 : 1, img.desc, &out.normal_mode);
+        else
+            err = make_own_err(own_image_damaged);
+        img.owned = img.bytes != nullptr;
+    }
+    if (err) return err;
+    // the readers refuse larger pictures themselves; this holds whatever reader answered
+    if (img.desc.width > TEX_max_side || img.desc.height > TEX_max_side) return make_own_err(own_image_too_large);
+    const float f = 1.0f / scale_of(scale, img.desc.width, img.desc.height, out);
+
+    if (!dds) {
+        if ((!is_pow2(img.desc.width) || !is_pow2(img.desc.height)) && !(flags & tex_no_pow2_warning))
+            halden_log_text("WARNING: texture " + name +
+                            " has a size that is not a power of 2; it may not render correctly.\n");
+        // the readers padded the buffer to these sides
+        img.desc.width = TEX_next_pow2(img.desc.width);
+        img.desc.height = TEX_next_pow2(img.desc.height);
+        img.desc.pad = 0;
+        if (f != 1.0f) {
+            const int fi = floor_pow2(std::max(1, int(f)));
+            TEX_downscale(img.desc, img.bytes, std::min(fi, img.desc.width), std::min(fi, img.desc.height));
+        }
+    } else if (const err_code_t e = take_dds_chain(path, mf, dds_data, dds_desc, dds_gamma, f, img, out)) {
+        return e;
+    }
+    img.slices = dz_tot > 0 ? dz_tot : 1;
+    img.desc.height /= img.slices;
+    mf.close();
+    return err_ok;
+}
+
+// Step 4.8: the mip chain of a DDS file from the first level the scale
+// keeps, copied out of the file and turned bottom row first.
+err_code_t TEX_obj::take_dds_chain(const std::string& path, const xmap_class& mf, const unsigned char* dds_data,
+                                   const TEX_image_desc& dds_desc, float dds_gamma, float f, decoded& img,
+                                   const published& out)
+{
+    if (!is_pow2(dds_desc.width) || !is_pow2(dds_desc.height)) {
+        // a file from outside never ends the program: the texture fails
+        ZAZOVO_ALERT(UTL_translate_string("Error: the texture"), path,
+                     UTL_translate_string("is DDS but its size is not power of 2."), "", ZAZOVO_alert_notice);
+        return make_own_err(own_image_unsupported);
+    }
+    // whole levels are skipped, never decompressed
+    const unsigned char* p = dds_data;
+    int w = dds_desc.width, h = dds_desc.height;
+    for (float left = f; left > 1.0f && !(w == 1 && h == 1); left /= 2) {
+        p += TEX_level_bytes(dds_desc.format, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    const TEX_image_desc chain{dds_desc.format, w, h, 0, 1};
+    const size_t n = size_t(TEX_bytes_needed_for_image(chain));
+    // the reader checked the whole chain lies in the file; the copy
+    // is a tail of it and stays within the mapped bytes
+    if (n == 0 || p + n > reinterpret_cast<const unsigned char*>(mf.end)) return make_own_err(own_image_damaged);
+    img.bytes = static_cast<unsigned char*>(malloc_can_fail(n));
+    if (!img.bytes) return make_err(err_domain_errno, ENOMEM);
+    img.owned = true;
+    std::memcpy(img.bytes, p, n);
+    img.desc = chain;
+    if (TEX_flip_y(chain, img.bytes, dds_gamma_table(dds_gamma, flags)) &&
+        img.desc.format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT)
+        img.desc.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    img.desc.width = out.dx_vis;
+    img.desc.height = out.dy_vis;
+    return err_ok;
+}
+
+// Step 5: edge cleaning and the slope map.
+void TEX_obj::prepare_picture(decoded& img)
+{
     if (source == 1 && img.desc.format == GL_RGBA && img.bytes && !img.desc.has_mips && !(flags & tex_no_gamma))
         TEX_clean_edge(img.desc, img.bytes);
     if ((flags & tex_gradient) && img.bytes) TEX_make_gradient(img.bytes, img.desc, 1.0f);
+}
 
+// Steps 6 to 15: formats, upload on a working name, then publish.
+void TEX_obj::upload_and_publish(decoded& img, published& out)
+{
     const gl_formats f = choose_formats(img.desc.format, flags);
     const bool main = on_main_thread();
     // Same format and size on the main thread: refresh the storage in place.
     // Only over an image this texture really holds: after a failed load the
     // recorded sides are the placeholder's, not the storage's.
-    const bool in_place = loaded.load() == 1 && main && vram > 0 && gl_name.load() != 0 &&
-                          mode == img.desc.format && dx_tot == img.desc.width && dy_tot == img.desc.height &&
-                          !(flags & tex_mipmap) && glExt.subtex_avail;
+    const bool in_place = loaded.load() == 1 && main && vram.load() > 0 && gl_name.load() != 0 &&
+                          mode.load() == img.desc.format && dx_tot.load() == img.desc.width &&
+                          dy_tot.load() == img.desc.height && !(flags & tex_mipmap) && glExt.subtex_avail;
     const bool gen_mips = (flags & tex_mipmap) && !img.desc.has_mips;
 
-    mode = img.desc.format;
-    dx_tot = img.desc.width;
-    dy_tot = img.desc.height;
-    vram = TEX_bytes_needed_for_image(TEX_image_desc{f.internal, img.desc.width, img.desc.height, 0,
-                                                     img.desc.has_mips});
+    out.mode = img.desc.format;
+    out.dx_tot = img.desc.width;
+    out.dy_tot = img.desc.height;
+    out.vram = TEX_bytes_needed_for_image(TEX_image_desc{f.internal, img.desc.width, img.desc.height, 0,
+                                                         img.desc.has_mips});
 
     // A worker works on a fresh name, which goes live only once complete.
     unsigned work = gl_name.load();
@@ -471,7 +507,7 @@ int TEX_obj::load()
         glExt.glGenTextures(1, &work);
         if (main) gl_name.store(work);
     }
-    bind_working(target, work);
+    bind_cached(target, 0, work);
     // Sampling first: a driver that sees no mipmap filter at the first
     // upload keeps room for level 0 only.
     set_parameters(target, flags, f.internal);
@@ -482,30 +518,51 @@ int TEX_obj::load()
         glExt.glGetTexLevelParameteriv(target, 0, GL_TEXTURE_COMPRESSED, &is_compressed);
         if (is_compressed) {
             glExt.glGetTexLevelParameteriv(target, 0, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &size);
-            vram = int(float(size) * ((flags & tex_mipmap) ? 1.33f : 1.0f));
+            out.vram = int64_t(double(size) * ((flags & tex_mipmap) ? 1.33 : 1.0));
         }
     }
     if (!main) {
-        bind_working(target, 0);
+        bind_cached(target, 0, 0);
         glExt.finish_loading_objects();
     }
+    publish(out);
     if (gl_name.load() != work) delete_name(gl_name.exchange(work));
     if (loaded.exchange(1) == 0) count_loaded();
-    return 1;
 }
 
-int TEX_obj::fail_load()
+void TEX_obj::publish(const published& out)
 {
-    dx_vis = dy_vis = dx_tot = dy_tot = 2;
-    vram = 0;
-    mode = GL_RGB;
+    dx_vis.store(out.dx_vis);
+    dy_vis.store(out.dy_vis);
+    dx_tot.store(out.dx_tot);
+    dy_tot.store(out.dy_tot);
+    mode.store(out.mode);
+    normal_mode.store(out.normal_mode);
+    vram.store(out.vram);
+}
+
+// The failure path: the placeholder's sides and no video memory, published
+// at once, then what the fail mode and the reason ask for.
+int TEX_obj::fail_load(err_code_t why, const std::string& path)
+{
+    published out;
+    out.dx_vis = out.dy_vis = 2;
+    out.normal_mode = normal_mode.load();
+    publish(out);
     if (loaded.exchange(1) == 0) count_loaded();
+    const bool too_large = why == make_own_err(own_image_too_large);
+    if (too_large)
+        ZAZOVO_ALERT(UTL_translate_string("Too large a texture!"), UTL_translate_string("I can't load this!"), "",
+                     path, ZAZOVO_alert_notice);
+    if (why && !too_large) halden_log_write(halden_log_warn, "TEX", "%s: %s", path.c_str(), error_str(why).c_str());
     switch (fail_mode) {
     case 0: return 0;
     case 1: tman.got_scene_load_fail(); break;
     case 2: tman.got_plane_load_fail(); break;
     case 3: tman.got_instl_load_fail(); break;
     case 4:
+        // the picture is there, only larger than we take: the alert above said so
+        if (too_large) break;
         ZAZOVO_ALERT(UTL_translate_string("Trying to load a texture that you do not have!"),
                      UTL_translate_string("This smacks of a mis-installed copy of Halden!"),
                      UTL_string_sub(UTL_translate_string("Please get a new download of Halden from %1:site%. "
@@ -524,6 +581,15 @@ int TEX_obj::fail_load()
 
 float TEX_obj::get_scale(float scale, int width, int height)
 {
+    published out;
+    const float s = scale_of(scale, width, height, out);
+    dx_vis.store(out.dx_vis);
+    dy_vis.store(out.dy_vis);
+    return s;
+}
+
+float TEX_obj::scale_of(float scale, int width, int height, published& out) const
+{
     float r = tman.scale_rat();
     if (flags & tex_res_double) r = std::clamp(r * 2, 0.0f, 1.0f);
     if (flags & tex_res_half) r = std::clamp(r / 2, 0.0f, 1.0f);
@@ -533,8 +599,8 @@ float TEX_obj::get_scale(float scale, int width, int height)
     s = std::max(s, 1.0f / float(height));
     const float limit = float(max_side());
     while (float(width) * s > limit || float(height) * s > limit) s /= 2;
-    dx_vis = int(float(width) * s);
-    dy_vis = int(float(height) * s);
+    out.dx_vis = int(float(width) * s);
+    out.dy_vis = int(float(height) * s);
     return s;
 }
 

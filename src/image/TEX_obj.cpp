@@ -16,9 +16,6 @@
 
 namespace {
 
-std::atomic<int> g_total_texes{0};
-std::atomic<int> g_loaded_texes{0};
-
 // Names of textures destroyed off the main thread, oldest first; one
 // semaphore count for each, so the drain polls without blocking.
 struct kill_queue {
@@ -26,7 +23,15 @@ struct kill_queue {
     UTL_owned_semaphore count{0};
     std::deque<unsigned> names;
 };
-std::atomic<kill_queue*> g_kill_queue{nullptr};
+
+// What every texture object shares. The counters follow the objects that
+// exist and are never reset; the queue lives from init_texes to kill_texes.
+struct tex_obj_module_state {
+    std::atomic<int> total_texes{0};
+    std::atomic<int> loaded_texes{0};
+    std::atomic<kill_queue*> queue{nullptr};
+};
+tex_obj_module_state g_texes;
 
 bool is_pow2(int n)
 {
@@ -65,7 +70,7 @@ TEX_obj::TEX_obj(int ref, unsigned gl_name, const std::string& path, int depth, 
     : name(path), source(1), ref(ref), gl_name(gl_name), dz_tot(depth), flags(flags), fail_mode(fail_mode)
 {
     set_target();
-    g_total_texes.fetch_add(1);
+    g_texes.total_texes.fetch_add(1);
 }
 
 TEX_obj::TEX_obj(int ref, unsigned gl_name, tex_filter_type flags, unsigned char* pixels, int width, int height,
@@ -74,14 +79,14 @@ TEX_obj::TEX_obj(int ref, unsigned gl_name, tex_filter_type flags, unsigned char
       dz_tot(depth), flags(flags), fail_mode(4)
 {
     set_target();
-    g_total_texes.fetch_add(1);
+    g_texes.total_texes.fetch_add(1);
     check_mem_dims(flags, width, height, debug_name);
 }
 
 TEX_obj::~TEX_obj()
 {
-    g_total_texes.fetch_sub(1);
-    if (loaded.load() == 1) g_loaded_texes.fetch_sub(1);
+    g_texes.total_texes.fetch_sub(1);
+    if (loaded.load() == 1) g_texes.loaded_texes.fetch_sub(1);
     delete evaluator.exchange(nullptr);
     delete_name(gl_name.load());
     if (mem_image && mem_image != scratch_array) std::free(mem_image);
@@ -93,7 +98,7 @@ void TEX_obj::delete_name(unsigned n)
     if (!THREAD_is_inited() || THREAD_is_main_thread()) {
         delete_gl_name(n);
         if (OGL_current_ctx()) OGL_invalidate_tex_bindings();
-    } else if (kill_queue* q = g_kill_queue.load()) {
+    } else if (kill_queue* q = g_texes.queue.load()) {
         {
             StLocker lock(q->mutex);
             q->names.push_back(n);
@@ -117,7 +122,7 @@ void TEX_obj::set_target()
 int TEX_obj::init_validate()
 {
     set_target();
-    g_total_texes.fetch_add(1);
+    g_texes.total_texes.fetch_add(1);
     return int(flags & tex_target_mask);
 }
 
@@ -151,6 +156,16 @@ void TEX_obj::release_suspend()
 
 void TEX_obj::release_kill()
 {
+    release(false);
+}
+
+void TEX_obj::release_handle()
+{
+    release(true);
+}
+
+void TEX_obj::release(bool stay_if_listed)
+{
     // Above 1 the decrement needs no lock. The step to 0 happens under the
     // table's mutex, which every lookup by path holds while it retains, so
     // no lookup can revive a texture that is about to be deleted.
@@ -165,7 +180,11 @@ void TEX_obj::release_kill()
             if (before < 1) ZAZOVO_ALERT("Ref count went negative", "", name, "", ZAZOVO_alert_assert);
             return;
         }
-        if (live) tman.unregister_one_texture_locked(this);
+        if (live) {
+            // a handle's texture still in the table waits for its owner or the purge
+            if (stay_if_listed && tman.holds_locked(this)) return;
+            tman.unregister_one_texture_locked(this);
+        }
     }
     delete this;
 }
@@ -178,14 +197,19 @@ void TEX_obj::replace_evaluator(TEX_evaluator* ev)
 
 void TEX_obj::bind(int unit)
 {
+    bind_cached(target, unit, (loaded.load() == 1 && vram.load() > 0) ? gl_name.load() : g_blank_gray.load());
+}
+
+void TEX_obj::bind_cached(unsigned target, int unit, unsigned name)
+{
     const int ti = target_index(target);
     if (ti < 0 || unit < 0 || unit >= 16) return;
-    const unsigned n = (loaded.load() == 1 && vram > 0) ? gl_name.load() : g_blank_gray.load();
-    OGL_context* ctx = OGL_current_ctx();
-    if (ctx->tex_bindings[ti][unit] == n) return;
-    ctx->tex_bindings[ti][unit] = n;
+    if (OGL_context* ctx = OGL_current_ctx()) {
+        if (ctx->tex_bindings[ti][unit] == name) return;
+        ctx->tex_bindings[ti][unit] = name;
+    }
     if (unit) glExt.glActiveTexture(GL_TEXTURE0 + unit);
-    glExt.glBindTexture(target, n);
+    glExt.glBindTexture(target, name);
     if (unit) glExt.glActiveTexture(GL_TEXTURE0);
 }
 
@@ -194,27 +218,27 @@ void TEX_obj::bind(int unit)
 
 int TEX_obj::total_texes()
 {
-    return g_total_texes.load();
+    return g_texes.total_texes.load();
 }
 
 int TEX_obj::loaded_texes()
 {
-    return g_loaded_texes.load();
+    return g_texes.loaded_texes.load();
 }
 
 void TEX_obj::count_loaded()
 {
-    g_loaded_texes.fetch_add(1);
+    g_texes.loaded_texes.fetch_add(1);
 }
 
 void TEX_obj::init_texes()
 {
-    if (!g_kill_queue.load()) g_kill_queue.store(new kill_queue);
+    if (!g_texes.queue.load()) g_texes.queue.store(new kill_queue);
 }
 
 void TEX_obj::delete_some_texes()
 {
-    kill_queue* q = g_kill_queue.load();
+    kill_queue* q = g_texes.queue.load();
     if (!q) return;
     int deleted = 0;
     while (UTL_semaphore_dec(q->count, 0)) {
@@ -237,7 +261,7 @@ void TEX_obj::delete_some_texes()
 void TEX_obj::kill_texes()
 {
     delete_some_texes();
-    delete g_kill_queue.exchange(nullptr);
+    delete g_texes.queue.exchange(nullptr);
 }
 
 int TEX_obj::tex_want_red()

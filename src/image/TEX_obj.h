@@ -10,21 +10,31 @@
 // [SECTION] the object
 // [SECTION] counters and the kill queue
 #pragma once
+#include "FILE_errors.h"
 #include "OGL_normal_mode.h"
 #include "UTL_threadpool.h"
 
 #include <GL/gl.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 class TEX_obj;
+class TEX_handle;
+class xmap_class;
+struct TEX_image_desc;
 
 // ---------------------------------------------------------------------------
 // [SECTION] options
 // Bits of a texture's options (24 bits).
 typedef unsigned tex_filter_type;
 constexpr tex_filter_type tex_colour_mask = 0x0F;
+constexpr tex_filter_type tex_rgb = 1;                // colour modes (the low four bits)
+constexpr tex_filter_type tex_rgba = 2;
+constexpr tex_filter_type tex_depth = 7;
+constexpr tex_filter_type tex_red_green = 10;
 constexpr tex_filter_type tex_target_mask = 0x30;
 constexpr tex_filter_type tex_target_3d = 0x10;
 constexpr tex_filter_type tex_target_cube = 0x20;
@@ -38,7 +48,9 @@ constexpr tex_filter_type tex_float = 0x2000;         // float texels, 16-bit fl
 constexpr tex_filter_type tex_integer = 0x4000;       // integer texels, 16-bit integer formats
 constexpr tex_filter_type tex_srgb = 0x8000;          // sRGB storage when the driver has it
 constexpr tex_filter_type tex_sized = 0x10000;        // GL_RGB8 / GL_RGBA8 storage
-constexpr tex_filter_type tex_no_pow2_warning = 0x60000;   // either bit
+constexpr tex_filter_type tex_no_pow2_warning_a = 0x20000;
+constexpr tex_filter_type tex_no_pow2_warning_b = 0x40000;
+constexpr tex_filter_type tex_no_pow2_warning = tex_no_pow2_warning_a | tex_no_pow2_warning_b;   // either bit
 constexpr tex_filter_type tex_res_double = 0x80000;   // twice the resolution option
 constexpr tex_filter_type tex_res_half = 0x100000;    // half the resolution option
 constexpr tex_filter_type tex_res_full = 0x200000;    // full resolution whatever the option
@@ -86,7 +98,12 @@ public:
     void release_kill();      // the step to 0 unregisters and deletes
     bool has_refs() const { return refs.load() != 0; }
     int ref_count() const { return refs.load(); }
+    // Does nothing: the manager calls it before it unloads a manual texture,
+    // whose last holder then deletes it.
     void nuke_all_refs() {}
+    // A handle's release: like release_suspend, but the step to 0 of a
+    // texture that is no longer in the table deletes it.
+    void release_handle();
 
     // Any thread with a current GL context; loads of one object must not
     // overlap. Decodes the file or takes the memory image, scales, uploads
@@ -108,21 +125,26 @@ public:
 
     // Drawing thread: binds the image, or the placeholder until there is one.
     void bind(int unit);
+    // Binds name on the unit through the calling thread's binding cache,
+    // which skips a binding it already holds; unit 0 is left active.
+    static void bind_cached(unsigned target, int unit, unsigned name);
 
     std::string name;
     int source;                     // 1: from name; 0: from mem_image
     unsigned char* mem_image = nullptr;
     int ref;
     std::atomic<unsigned> gl_name;
-    int dx_vis = 0, dy_vis = 0;
-    int dx_tot = 0, dy_tot = 0;
+    // What a load publishes when it is complete (a worker's load included):
+    // each may be read on any thread while another loads.
+    std::atomic<int> dx_vis{0}, dy_vis{0};
+    std::atomic<int> dx_tot{0}, dy_tot{0};
     int dz_tot = 1;
-    int vram = 0;
-    unsigned mode = GL_RGBA;
+    std::atomic<int64_t> vram{0};
+    std::atomic<unsigned> mode{GL_RGBA};
     tex_filter_type flags;
     tex_fail_mode fail_mode;
     unsigned target = GL_TEXTURE_2D;
-    OGL_normal_mode normal_mode{};
+    std::atomic<OGL_normal_mode> normal_mode{};
     std::atomic<int> loaded{0};
     std::atomic<int> queued{0};
     std::atomic<int> refs{1};
@@ -141,7 +163,55 @@ public:
     // queue; 0 and the placeholder's name are left alone.
     static void delete_name(unsigned gl_name);
 
+    // The load's working records (TEX_load.cpp).
+    struct published;
+    struct decoded;
+
 private:
+    // The count down by one; the step to 0 unregisters and deletes, unless
+    // stay_if_listed and the table still holds the texture.
+    void release(bool stay_if_listed);
     void set_target();
-    int fail_load();
+    // The load's steps, in order.
+    bool check_options(unsigned& format, int& alpha_mode);
+    bool take_memory_image(decoded& img);
+    err_code_t decode_file(unsigned format, int alpha_mode, decoded& img, published& out);
+    err_code_t take_dds_chain(const std::string& path, const xmap_class& mf, const unsigned char* dds_data,
+                              const TEX_image_desc& dds_desc, float dds_gamma, float f, decoded& img,
+                              const published& out);
+    void prepare_picture(decoded& img);
+    void upload_and_publish(decoded& img, published& out);
+    void publish(const published& out);
+    float scale_of(float scale, int width, int height, published& out) const;
+    int fail_load(err_code_t why, const std::string& path);
+};
+
+// A counted hold on a texture: while it lives the texture is not deleted,
+// whatever other threads release or unload. Empty when the slot was.
+class TEX_handle {
+public:
+    TEX_handle() = default;
+    explicit TEX_handle(TEX_obj* retained) : tex_(retained) {}   // takes over one reference
+    TEX_handle(const TEX_handle& o) : tex_(o.tex_)
+    {
+        if (tex_) tex_->retain();
+    }
+    TEX_handle(TEX_handle&& o) noexcept : tex_(o.tex_) { o.tex_ = nullptr; }
+    TEX_handle& operator=(TEX_handle o) noexcept
+    {
+        std::swap(tex_, o.tex_);
+        return *this;
+    }
+    ~TEX_handle()
+    {
+        if (tex_) tex_->release_handle();
+    }
+    TEX_obj* get() const { return tex_; }
+    TEX_obj* operator->() const { return tex_; }
+    TEX_obj& operator*() const { return *tex_; }
+    // For callers that only look for as long as the statement runs.
+    operator TEX_obj*() const { return tex_; }
+
+private:
+    TEX_obj* tex_ = nullptr;
 };

@@ -20,6 +20,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +43,21 @@ struct png_context {
     __ZAZOVO_alert(title, text, path, "", mode, __FILE__, line);
 }
 
+// Reading raises nothing: a damaged file is the caller's to report, so the
+// reader's errors only reach the log. The writer's still alert: the file it
+// could not write is the user's.
+[[gnu::noinline]] void log_error(const char* message, const char* path)
+{
+    halden_log_text(std::string("PNG error! ") + message + ", " + path + "\n");
+}
+
 void my_error(png_structp png, png_const_charp message)
 {
     const auto* ctx = static_cast<const png_context*>(png_get_error_ptr(png));
-    raise_alert("PNG error!", message, ctx->path, ZAZOVO_alert_notice, __LINE__);
+    if (ctx->mf)
+        log_error(message, ctx->path);
+    else
+        raise_alert("PNG error!", message, ctx->path, ZAZOVO_alert_notice, __LINE__);
     png_longjmp(png, 1);
 }
 
@@ -59,10 +72,7 @@ void my_warning(png_structp png, png_const_charp message)
     log_warning(message, ctx->path);
 }
 
-png_voidp my_malloc(png_structp, png_alloc_size_t size)
-{
-    return malloc_can_fail(size);
-}
+png_voidp my_malloc(png_structp png, png_alloc_size_t size);
 
 void my_free(png_structp, png_voidp block)
 {
@@ -94,9 +104,28 @@ struct read_job {
     size_t capacity;        // of the caller's buffer
     // made
     TEX_image_desc desc;
+    err_code_t err;             // why the region gave up; damaged when it long-jumped
     unsigned char* allocated;   // freed unless the read succeeds
     png_bytep* rows;            // always freed
 };
+
+// The largest ancillary chunk libpng may hold in memory: text, colour
+// profiles and the like of the pictures we draw need far less, and a chunk
+// that claims more is a damaged file, not a reason to allocate.
+constexpr png_alloc_size_t chunk_bytes_max = 1u << 20;
+// How many ancillary chunks of one kind libpng keeps before it drops the rest.
+constexpr png_uint_32 chunk_count_max = 128;
+// libpng only warns of a text chunk above its limit and allocates it all
+// the same (zeroed, so every page is touched): its blocks are capped here.
+// A claim above the cap is the file's fault, so it leaves the memory-panic
+// flag alone; libpng then skips the chunk and runs off the end of the data.
+constexpr png_alloc_size_t libpng_block_max = chunk_bytes_max + 4096;
+
+png_voidp my_malloc(png_structp, png_alloc_size_t size)
+{
+    if (size > libpng_block_max) return nullptr;
+    return malloc_can_fail(size);
+}
 
 unsigned decide_format(const read_job* job, bool has_alpha, bool grey)
 {
@@ -128,18 +157,62 @@ OGL_normal_mode normal_hint(png_structp png, png_infop info)
     return normal_mode_ordinary;
 }
 
-// The recovery region: 1 with job->desc and the decoded rows, 0 otherwise.
+uint32_t get_be32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The header read straight from the bytes, before libpng allocates
+// anything: the first chunk must be a 13-byte IHDR with sides the readers
+// take.
+err_code_t check_header(const xmap_class* mf, const char* path)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(mf->cursor);
+    constexpr ptrdiff_t ihdr_end = 8 + 8 + 13;   // signature, chunk length and type, header data
+    if (mf->end - mf->cursor < ihdr_end || get_be32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0)
+        return make_own_err(own_image_damaged);
+    const uint32_t width = get_be32(p + 16), height = get_be32(p + 20);
+    if (width == 0 || height == 0) return make_own_err(own_image_damaged);
+    if (width > uint32_t(TEX_max_side) || height > uint32_t(TEX_max_side)) {
+        halden_log_write(halden_log_warn, "TEX", "PNG of %u x %u refused (sides 1 to %d): %s", unsigned(width),
+                         unsigned(height), TEX_max_side, path);
+        return make_own_err(own_image_too_large);
+    }
+    return err_ok;
+}
+
+// Puts the rows of 3-byte texels that GL_RG is decoded as into 2-byte
+// texels, row by row: each row starts at its own stride. The padding of a
+// power-of-two buffer is zeroed again afterwards. Returns the new pad.
+size_t pack_rg_rows(unsigned char* buffer, size_t w, size_t h, size_t pad3, size_t rows, bool zero_pad)
+{
+    const size_t in_stride = pad3 + w * 3;
+    const size_t pad2 = pad3 / 3 * 2;
+    const size_t out_stride = pad2 + w * 2;
+    // forward in place: every write lands at or before the bytes still to read
+    for (size_t r = 0; r < h; ++r) {
+        const unsigned char* src = buffer + r * in_stride;
+        unsigned char* dst = buffer + r * out_stride;
+        for (size_t x = 0; x < w; ++x) {
+            dst[2 * x] = src[3 * x];
+            dst[2 * x + 1] = src[3 * x + 1];
+        }
+        if (zero_pad) std::memset(dst + w * 2, 0, pad2);
+    }
+    // the rows above and the tail the narrower rows left behind
+    if (zero_pad) std::memset(buffer + h * out_stride, 0, rows * in_stride - h * out_stride);
+    return pad2;
+}
+
+// The recovery region: 1 with job->desc and the decoded rows, 0 with
+// job->err otherwise.
 int decode_region(png_structp png, png_infop info, read_job* job)
 {
+    job->err = make_own_err(own_image_damaged);   // what a long jump out of libpng means
     if (setjmp(png_jmpbuf(png))) return 0;
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || width > TEX_max_side || height > TEX_max_side) {
-        halden_log_write(halden_log_warn, "TEX", "PNG of %u x %u refused (sides 1 to %d): %s", unsigned(width),
-                         unsigned(height), TEX_max_side, job->path);
-        return 0;
-    }
     const int color_type = png_get_color_type(png, info);
     const int bit_depth = png_get_bit_depth(png, info);
     const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -181,6 +254,7 @@ int decode_region(png_structp png, png_infop info, read_job* job)
     case GL_RG: texel_bytes = 3; break;   // GL_RG is packed from RGB afterwards
     default:
         raise_alert("Illegal bits per pixel", "", job->path, ZAZOVO_alert_assert, __LINE__);
+        job->err = make_own_err(own_image_unsupported);
         return 0;
     }
 
@@ -190,6 +264,7 @@ int decode_region(png_structp png, png_infop info, read_job* job)
         if (size_t(job->target_width) < w) {
             halden_log_write(halden_log_warn, "TEX", "PNG of width %u is wider than its row of %d: %s",
                              unsigned(width), job->target_width, job->path);
+            job->err = make_own_err(own_image_too_large);
             return 0;
         }
         pad = (size_t(job->target_width) - w) * texel_bytes;
@@ -207,13 +282,16 @@ int decode_region(png_structp png, png_infop info, read_job* job)
         // our transformations and libpng disagree: never write past a row
         halden_log_write(halden_log_error, "TEX", "PNG rows of %zu bytes, expected %zu: %s",
                          size_t(png_get_rowbytes(png, info)), w * texel_bytes, job->path);
+        job->err = make_own_err(own_image_unsupported);
         return 0;
     }
     if (job->given && need > job->capacity) {
         halden_log_write(halden_log_warn, "TEX", "PNG needs %zu bytes, the buffer holds %zu: %s", need,
                          job->capacity, job->path);
+        job->err = make_own_err(own_image_too_large);
         return 0;
     }
+    job->err = make_err(err_domain_errno, ENOMEM);
     job->rows = static_cast<png_bytep*>(malloc_can_fail(h * sizeof(png_bytep)));
     if (!job->rows) return 0;
     unsigned char* buffer = job->given;
@@ -222,18 +300,14 @@ int decode_region(png_structp png, png_infop info, read_job* job)
         if (!job->allocated) return 0;
         buffer = job->allocated;
     }
+    job->err = make_own_err(own_image_damaged);
     if (job->pow2 && (pad > 0 || h < rows)) std::memset(buffer, 0, need);
     for (size_t i = 0; i < h; ++i) job->rows[i] = buffer + (h - 1 - i) * stride;
     png_read_image(png, job->rows);
 
-    if (format == GL_RG) {
-        // rows are taken as one run: exact only without padding
-        for (size_t k = 1; k < w * h; ++k) {
-            buffer[2 * k] = buffer[3 * k];
-            buffer[2 * k + 1] = buffer[3 * k + 1];
-        }
-    }
+    if (format == GL_RG) pad = pack_rg_rows(buffer, w, h, pad, rows, job->pow2 != 0);
     job->desc = TEX_image_desc{format, int(width), int(height), int(pad), 0};
+    job->err = err_ok;
     return 1;
 }
 
@@ -273,29 +347,28 @@ int encode_region(png_structp png, png_infop info, write_job* job)
 
 } // namespace
 
-int TEX_load_png(const std::string& path, xmap_class* mf, unsigned char*& out, unsigned format,
-                 int target_width, int pow2, png_alpha_mode alpha_mode, int gamma, TEX_image_desc& desc,
-                 OGL_normal_mode* normal_mode, size_t out_capacity)
+err_code_t TEX_load_png(const std::string& path, xmap_class* mf, unsigned char*& out, unsigned format,
+                        int target_width, int pow2, png_alpha_mode alpha_mode, int gamma, TEX_image_desc& desc,
+                        OGL_normal_mode* normal_mode, size_t out_capacity)
 {
-    if (!mf || !mf->begin || mf->end - mf->cursor < 8) return 0;
-    if (png_sig_cmp(reinterpret_cast<png_const_bytep>(mf->cursor), 0, 8) != 0) {
-        raise_alert("PING-FILE ERROR!", "is_png=!png_sig_cmp(png_io_buf,0,8)", path.c_str(), ZAZOVO_alert_notice,
-                    __LINE__);
-        return 0;
-    }
+    if (!mf || !mf->begin || mf->end - mf->cursor < 8) return make_own_err(own_image_damaged);
+    if (png_sig_cmp(reinterpret_cast<png_const_bytep>(mf->cursor), 0, 8) != 0)
+        return make_own_err(own_image_damaged);
+    if (const err_code_t e = check_header(mf, path.c_str())) return e;
     png_context ctx{path.c_str(), mf};
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &ctx, my_error, my_warning, &ctx,
                                                my_malloc, my_free);
-    if (!png) {
-        raise_alert("PING-FILE ERROR!", "!png_ptr", path.c_str(), ZAZOVO_alert_assert, __LINE__);
-        return 0;
-    }
+    if (!png) return make_err(err_domain_errno, ENOMEM);
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        raise_alert("PING-FILE ERROR!", "!info_ptr", path.c_str(), ZAZOVO_alert_assert, __LINE__);
-        return 0;
+        return make_err(err_domain_errno, ENOMEM);
     }
+    // whatever the chunks claim, libpng allocates no more than such
+    // pictures need: a larger claim fails as a damaged file
+    png_set_user_limits(png, TEX_max_side, TEX_max_side);
+    png_set_chunk_malloc_max(png, chunk_bytes_max);
+    png_set_chunk_cache_max(png, chunk_count_max);
     png_set_read_fn(png, &ctx, my_readbuf);
     png_set_sig_bytes(png, 8);
     mf->cursor += 8;
@@ -316,11 +389,11 @@ int TEX_load_png(const std::string& path, xmap_class* mf, unsigned char*& out, u
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) {
         free(job.allocated);
-        return 0;
+        return job.err;
     }
     if (job.allocated) out = job.allocated;
     desc = job.desc;
-    return 1;
+    return err_ok;
 }
 
 bool nuke_ext(std::string& path)

@@ -6,6 +6,7 @@
 // [SECTION] reading
 // [SECTION] writing
 #pragma once
+#include "FILE_errors.h"
 #include "OGL_normal_mode.h"
 #include "TEX_image_desc.h"
 
@@ -37,11 +38,16 @@ enum png_alpha_mode : int {
 // 1/2.2; neither as 1/1.8) to the display gamma. normal_mode may be null.
 // out null: the buffer is allocated (free it with free). out given: the
 // picture is decoded into it when it needs at most out_capacity bytes, else
-// the read fails. Sides of 0 or above TEX_max_side fail. Result 1 decoded,
-// 0 failed; a damaged file also raises the "PNG error!" alert (mode 1).
-int TEX_load_png(const std::string& path, xmap_class* mf, unsigned char*& out, unsigned format,
-                 int target_width, int pow2, png_alpha_mode alpha_mode, int gamma, TEX_image_desc& desc,
-                 OGL_normal_mode* normal_mode, size_t out_capacity = 0);
+// the read fails. GL_RG rows are packed to 2 bytes a texel, pad counted so.
+// Raises nothing (libpng's complaints go to the log); err_ok decoded, else
+// own_image_damaged (not a PNG, damaged, cut short, or a chunk that claims
+// more than such pictures need, refused before libpng allocates it; a side
+// of 0), own_image_too_large (a side above TEX_max_side, checked before
+// anything is allocated, or more than the caller's buffer or row holds),
+// own_image_unsupported, or ENOMEM (the memory-panic flag is then set).
+err_code_t TEX_load_png(const std::string& path, xmap_class* mf, unsigned char*& out, unsigned format,
+                        int target_width, int pow2, png_alpha_mode alpha_mode, int gamma, TEX_image_desc& desc,
+                        OGL_normal_mode* normal_mode, size_t out_capacity = 0);
 
 // Removes a three-letter extension (".png") from a path longer than four
 // characters; false, text unchanged, for anything else.

@@ -74,14 +74,14 @@ int64_t level_bytes(texel_size ts, int w, int h, int pad)
     }
 }
 
-void swap_rows(unsigned char* a, unsigned char* b, int bytes)
+void swap_rows(unsigned char* a, unsigned char* b, int64_t bytes)
 {
-    for (int i = 0; i < bytes; ++i) std::swap(a[i], b[i]);
+    std::swap_ranges(a, a + bytes, b);
 }
 
 } // namespace
 
-int TEX_bytes_needed_for_image(const TEX_image_desc& desc)
+int64_t TEX_bytes_needed_for_image(const TEX_image_desc& desc)
 {
     const texel_size ts = size_of_format(desc.format);
     if (ts.kind == size_kind::unknown) return 0;
@@ -93,7 +93,12 @@ int TEX_bytes_needed_for_image(const TEX_image_desc& desc)
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
-    return int(total);
+    return total;
+}
+
+int64_t TEX_level_bytes(unsigned format, int width, int height)
+{
+    return level_bytes(size_of_format(format), width, height, 0);
 }
 
 int TEX_flip_y(const TEX_image_desc& desc, unsigned char* data, const uint8_t* gamma)
@@ -101,43 +106,26 @@ int TEX_flip_y(const TEX_image_desc& desc, unsigned char* data, const uint8_t* g
     TEX_image_desc level{desc.format, desc.width, desc.height, desc.pad, 0};
     int transparent = 0;
     for (;;) {
-        const int size = TEX_bytes_needed_for_image(level);
+        const int64_t size = TEX_bytes_needed_for_image(level);
         const int h = level.height, w = level.width;
         switch (level.format) {
         case GL_ALPHA: case GL_RGB: case GL_RGBA: case GL_BGR: case GL_BGRA: {
-            const int row = h > 0 ? size / h : 0;
+            const int64_t row = h > 0 ? size / h : 0;
             if (gamma && level.format != GL_ALPHA) {
                 const int c = (level.format == GL_RGB || level.format == GL_BGR) ? 3 : 4;
                 for (int y = 0; y < h; ++y) {
-                    unsigned char* p = data + int64_t(y) * row;
+                    unsigned char* p = data + y * row;
                     for (int x = 0; x < w; ++x, p += c)
                         for (int k = 0; k < 3; ++k) p[k] = gamma[p[k]];
                 }
             }
-            for (int r = 0; r < h / 2; ++r) swap_rows(data + int64_t(r) * row, data + int64_t(h - 1 - r) * row, row);
+            for (int r = 0; r < h / 2; ++r) swap_rows(data + r * row, data + (h - 1 - r) * row, row);
             break;
         }
         case GL_COMPRESSED_RGB_S3TC_DXT1_EXT: case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT:
-        case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT: case GL_COMPRESSED_RGBA_S3TC_DXT5_EXT: {
-            const bool dxt1 = level.format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT ||
-                              level.format == GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-            const TEX_dxt_row_flip flip = dxt1 ? nv_flip_blocks_dxtc1
-                                          : level.format == GL_COMPRESSED_RGBA_S3TC_DXT3_EXT ? nv_flip_blocks_dxtc3
-                                                                                           : nv_flip_blocks_dxtc5;
-            const int per_row = w / 4, rows = h / 4;
-            const int row_bytes = per_row * (dxt1 ? 8 : 16);
-            for (int j = 0; j < rows / 2; ++j) {
-                unsigned char* a = data + int64_t(j) * row_bytes;
-                unsigned char* b = data + int64_t(rows - 1 - j) * row_bytes;
-                transparent |= flip(a, per_row, transparent, gamma);
-                transparent |= flip(b, per_row, transparent, gamma);
-                swap_rows(a, b, row_bytes);
-            }
-            // The middle (or only) block row stays in place but its texel
-            // rows must still turn over.
-            if (rows % 2) transparent |= flip(data + int64_t(rows / 2) * row_bytes, per_row, transparent, gamma);
+        case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT: case GL_COMPRESSED_RGBA_S3TC_DXT5_EXT:
+            transparent = TEX_flip_dxt_level(level.format, data, w, h, transparent, gamma);
             break;
-        }
         default:
             ZAZOVO_ALERT("Illegal format!", "", "", "", ZAZOVO_alert_assert);
             return transparent;
@@ -360,9 +348,9 @@ int TEX_load_any(const std::string& path, unsigned char*& out, unsigned format, 
     if (map.begin && map.end - map.begin >= 8) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(map.begin);
         if (bytes[0] == 'B' && bytes[1] == 'M')
-            result = TEX_load_bmp(path, &map, out, format, option, 0, desc);
-        if (!result && png_sig_cmp(bytes, 0, 8) == 0)
-            result = TEX_load_png(path, &map, out, format, option, 0, alpha_mode, flag, desc, nullptr);
+            result = TEX_load_bmp(path, &map, out, format, option, 0, desc) == err_ok;
+        else if (png_sig_cmp(bytes, 0, 8) == 0)
+            result = TEX_load_png(path, &map, out, format, option, 0, alpha_mode, flag, desc, nullptr) == err_ok;
     }
     map.close();
     return result;
@@ -372,7 +360,7 @@ int TEX_load_any_ext(const std::string& path, unsigned char*& out, unsigned form
                      png_alpha_mode alpha_mode, int flag, TEX_image_desc& desc)
 {
     std::string base = path;
-    if (base.size() > 4 && base[base.size() - 4] == '.') base.resize(base.size() - 4);
+    nuke_ext(base);
     if (TEX_load_any(base + ".png", out, format, option, alpha_mode, flag, desc)) return 1;
     return TEX_load_any(base + ".bmp", out, format, option, alpha_mode, flag, desc) ? 1 : 0;
 }

@@ -21,12 +21,16 @@
 // [SECTION] sizes and flips
 
 // Bytes of the level, or of the whole chain with has_mips; 0 for a format
-// the table does not know.
-int TEX_bytes_needed_for_image(const TEX_image_desc& desc);
+// the table does not know. 64-bit: a large float texture passes 2 GiB.
+int64_t TEX_bytes_needed_for_image(const TEX_image_desc& desc);
+// Bytes of one level of width x height texels without row padding: the one
+// size rule for files, chains and compressed blocks alike.
+int64_t TEX_level_bytes(unsigned format, int width, int height);
 
 // Turns every level upside down in place; gamma (256 entries, or null) maps
 // the colour bytes of RGB(A)/BGR(A) texels and DXT end points on the way.
-// Returns non-zero when a DXT1 block uses its transparent index. Another
+// Returns non-zero when a DXT1 block uses its transparent index. Levels
+// narrower or lower than a block are handled texel row by texel row. Another
 // format than GL_ALPHA, RGB, RGBA, BGR, BGRA and the S3TC ones is a failed
 // assertion ("Illegal format!").
 int TEX_flip_y(const TEX_image_desc& desc, unsigned char* data, const uint8_t* gamma);

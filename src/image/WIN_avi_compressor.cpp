@@ -48,12 +48,11 @@ boolean dest_full(j_compress_ptr cinfo)
 }
 
 // No C++ object with a destructor lives in this frame: longjmp skips them.
-int compress_frame(const WIN_avi_compressor& c, const unsigned char* pixels, unsigned char* output)
+int64_t compress_frame(const WIN_avi_compressor& c, const unsigned char* pixels, unsigned char* output)
 {
     jpeg_compress_struct cinfo;
     jump_error_mgr err;
     memory_dest dest;
-    const size_t capacity = size_t(c.width) * size_t(c.height) * 3;
 
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = jump_back;
@@ -63,6 +62,8 @@ int compress_frame(const WIN_avi_compressor& c, const unsigned char* pixels, uns
     }
     jpeg_create_compress(&cinfo);
 
+    // after the recovery point: nothing set before it may live across the jump
+    const size_t capacity = size_t(c.width) * size_t(c.height) * 3;
     dest.pub.next_output_byte = output;
     dest.pub.free_in_buffer = capacity;
     dest.pub.init_destination = dest_nothing;
@@ -94,28 +95,28 @@ int compress_frame(const WIN_avi_compressor& c, const unsigned char* pixels, uns
         std::fputs("Error: JPEG compressor ran out of buffer space\n", stderr);
         return -1;
     }
-    return int(capacity - left);
+    return int64_t(capacity - left);
 }
 
 } // namespace
 
-int WIN_avi_compressor::compress(const unsigned char* pixels, unsigned char* output) const
+int64_t WIN_avi_compressor::compress(const unsigned char* pixels, unsigned char* output) const
 {
     return compress_frame(*this, pixels, output);
 }
 
 WIN_avi_compressor* WIN_avi_compressor_create(int width, int height, int quality, int input_is_ycc)
 {
-    return new WIN_avi_compressor(width, height, quality, input_is_ycc);
+    return std::make_unique<WIN_avi_compressor>(width, height, quality, input_is_ycc).release();
 }
 
-int WIN_avi_compressor_compress(const WIN_avi_compressor* compressor, const unsigned char* pixels,
-                                unsigned char* output)
+int64_t WIN_avi_compressor_compress(const WIN_avi_compressor* compressor, const unsigned char* pixels,
+                                    unsigned char* output)
 {
     return compressor->compress(pixels, output);
 }
 
 void WIN_avi_compressor_destroy(WIN_avi_compressor* compressor)
 {
-    delete compressor;
+    std::unique_ptr<WIN_avi_compressor> owned(compressor);
 }

@@ -6,6 +6,8 @@
 // instead of ending the process. One thread uses a compressor at a time; each
 // compression sets up and tears down its own libjpeg object.
 #pragma once
+#include <cstdint>
+#include <memory>
 
 class WIN_avi_compressor {
 public:
@@ -16,7 +18,7 @@ public:
 
     // The length of the JPEG data in output, or -1 when the frame failed
     // (what output then holds is no image).
-    int compress(const unsigned char* pixels, unsigned char* output) const;
+    int64_t compress(const unsigned char* pixels, unsigned char* output) const;
 
     const int width, height;
     const int quality;        // 0..100
@@ -24,6 +26,12 @@ public:
 };
 
 WIN_avi_compressor* WIN_avi_compressor_create(int width, int height, int quality, int input_is_ycc);
-int WIN_avi_compressor_compress(const WIN_avi_compressor* compressor, const unsigned char* pixels,
-                                unsigned char* output);
+int64_t WIN_avi_compressor_compress(const WIN_avi_compressor* compressor, const unsigned char* pixels,
+                                    unsigned char* output);
 void WIN_avi_compressor_destroy(WIN_avi_compressor* compressor);   // null allowed
+
+// The owner of what WIN_avi_compressor_create made: destroyed with its pair.
+struct WIN_avi_compressor_deleter {
+    void operator()(WIN_avi_compressor* compressor) const { WIN_avi_compressor_destroy(compressor); }
+};
+using WIN_avi_compressor_owner = std::unique_ptr<WIN_avi_compressor, WIN_avi_compressor_deleter>;

@@ -263,7 +263,7 @@ int WIN_avi_writer_finish_and_destroy(WIN_avi_writer* writer)
     owned->index.clear();
     owned->riff.close();
     owned->file.close();
-    const int error = owned->file.error;
-    if (error) (void)std::remove(owned->path.c_str());
-    return error;
+    // a failed finish keeps the file: the frames written before the failure
+    // are the user's movie
+    return owned->file.error;
 }

@@ -109,6 +109,6 @@ WIN_avi_writer* WIN_avi_writer_create(const std::string& path, int width, int he
 // errno (0: all went well).
 int WIN_avi_writer_add_frame(WIN_avi_writer* writer, const void* bytes, uint32_t length);
 // Completes the file, closes it and frees the writer; the errno of the first
-// failure, 0 for a complete file. A file that failed is removed: a movie cut
-// short in the middle would only pass for a whole one.
+// failure, 0 for a complete file. A file that failed stays, incomplete, with
+// the frames written before the failure.
 int WIN_avi_writer_finish_and_destroy(WIN_avi_writer* writer);

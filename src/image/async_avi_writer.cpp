@@ -44,12 +44,12 @@ void* qtim_alloc(unsigned long size)
 
 video_compress_task::video_compress_task(int width, int height, int quality)
     : compressor(std::make_unique<WIN_avi_compressor>(width, height, quality, 1)),
-      input_bytes(width * height * 4), ycc_bytes(width * height * 3)
+      input_bytes(size_t(width) * size_t(height) * 4), ycc_bytes(size_t(width) * size_t(height) * 3)
 {
     // malloc's blocks are 16-byte aligned on this platform
-    input_buffer = static_cast<unsigned char*>(qtim_alloc(static_cast<unsigned long>(input_bytes)));
-    ycc_buffer = static_cast<unsigned char*>(qtim_alloc(static_cast<unsigned long>(ycc_bytes) + 2));
-    output_buffer = static_cast<unsigned char*>(qtim_alloc(static_cast<unsigned long>(ycc_bytes)));
+    input_buffer = static_cast<unsigned char*>(qtim_alloc(input_bytes));
+    ycc_buffer = static_cast<unsigned char*>(qtim_alloc(ycc_bytes + 2));
+    output_buffer = static_cast<unsigned char*>(qtim_alloc(ycc_bytes));
     if (!input_buffer || !ycc_buffer || !output_buffer) {
         std::free(input_buffer);
         std::free(ycc_buffer);
@@ -81,7 +81,7 @@ void video_bgra_words_to_ycc(const unsigned char* words, int count, unsigned cha
 
 int video_compress_task::do_it(int)
 {
-    video_bgra_words_to_ycc(input_buffer, input_bytes / 4, ycc_buffer);
+    video_bgra_words_to_ycc(input_buffer, int(input_bytes / 4), ycc_buffer);
     output_bytes = compressor->compress(ycc_buffer, output_buffer);
     state = 2;
     done_queue->write(this);
@@ -244,7 +244,7 @@ void* compress_thread(void* arg)
                     const int r = WIN_avi_writer_add_frame(file, t->output_buffer, uint32_t(t->output_bytes));
                     if (r > 0) {
                         w.set_error(errno_err(r));
-                        (void)WIN_avi_writer_finish_and_destroy(file);   // removes what was written
+                        (void)WIN_avi_writer_finish_and_destroy(file);   // keeps the frames written so far
                         file = nullptr;
                     } else if (r == -1) {   // full: this frame is in it, the next starts a new file
                         const int f = WIN_avi_writer_finish_and_destroy(file);

@@ -54,9 +54,9 @@ public:
     void compress_async(int frame, video_task_queue* queue);
 
     unsigned char* get_input_memory() { return input_buffer; }
-    int get_input_size() const { return input_bytes; }
+    size_t get_input_size() const { return input_bytes; }
     unsigned char* get_output_memory() { return output_buffer; }
-    int get_output_size() const { return output_bytes; }
+    int64_t get_output_size() const { return output_bytes; }
     int get_frame_number() const { return frame_index; }
     void clear() { state = 0; }
 
@@ -64,9 +64,9 @@ public:
     unsigned char* input_buffer = nullptr;    // width x height 32-bit words, blue in the top byte
     unsigned char* ycc_buffer = nullptr;      // width x height x 3 + 2
     unsigned char* output_buffer = nullptr;   // width x height x 3: the JPEG data
-    int input_bytes;
-    int ycc_bytes;
-    int output_bytes = -1;   // -1 also after a failed compression
+    size_t input_bytes;
+    size_t ycc_bytes;
+    int64_t output_bytes = -1;   // -1 also after a failed compression
     int frame_index = 0;
     video_task_queue* done_queue = nullptr;
     std::atomic<int> state{0};   // 0 free, 1 with the pool, 2 compressed

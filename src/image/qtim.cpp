@@ -38,9 +38,19 @@ constexpr int k_buffer_count = 4;
 constexpr int k_shot_bound = 4096;
 constexpr int k_shot_fallback_bound = 2048;
 
-std::unique_ptr<async_avi_writer> s_avi_writer;
-GLuint pbo_id = 0;      // the pack buffer, made by the first background recording, kept for the run
-int pbo_has_data = 0;   // it holds a capture that has not been handed over
+// Everything the recorder keeps beside qtim, main thread only.
+struct qtim_module_state {
+    std::unique_ptr<async_avi_writer> avi_writer;
+    GLuint pbo_id = 0;      // the pack buffer, made by the first background recording, kept for the run
+    int pbo_has_data = 0;   // it holds a capture that has not been handed over
+    // Seconds of frame time since the last capture; grows while nothing
+    // records, so a recording's first capture falls due at once.
+    float this_frame_duration = 0.0f;
+    // Set when a recording's first capture fell due (and was skipped);
+    // cleared when a recording starts.
+    int running = 0;
+};
+qtim_module_state g_qtim;
 
 // No fog, one texture unit, unlit, opaque, no depth test or writes, the
 // capture texture on unit 0.
@@ -95,9 +105,15 @@ private:
 
 } // namespace
 
+void qtim_reset_module_state()
+{
+    qtim.mov_stop_thread();
+    g_qtim = qtim_module_state{};   // the pack buffer's name went with its context
+}
+
 async_avi_writer* qtim_avi_writer()
 {
-    return s_avi_writer.get();
+    return g_qtim.avi_writer.get();
 }
 
 int qtim_jpeg_quality(int quality)
@@ -110,22 +126,19 @@ int qtim_jpeg_quality(int quality)
 
 void qtim_class::mov_per_frame()
 {
-    static float this_frame_duration = 0.0f;
-    static int running = 0;
-
     if (screenshot_requested) take_screenshot();
 
-    this_frame_duration += xtim.frame_dt;
+    g_qtim.this_frame_duration += xtim.frame_dt;
     const bool fixed_step = xtim.step_per_frame != 0.0f;
-    if (fixed_step) this_frame_duration = xtim.step_per_frame;
+    if (fixed_step) g_qtim.this_frame_duration = xtim.step_per_frame;
 
-    if (record_state == 2 && (!s_avi_writer || s_avi_writer->did_complete_shutdown())) {
-        s_avi_writer.reset();
+    if (record_state == 2 && (!g_qtim.avi_writer || g_qtim.avi_writer->did_complete_shutdown())) {
+        g_qtim.avi_writer.reset();
         record_state = 0;
     }
 
-    if (record_state == 1 && s_avi_writer && s_avi_writer->first_error.load() != 0) {
-        const err_code_t error = err_code_t(s_avi_writer->first_error.load());
+    if (record_state == 1 && g_qtim.avi_writer && g_qtim.avi_writer->first_error.load() != 0) {
+        const err_code_t error = err_code_t(g_qtim.avi_writer->first_error.load());
         mov_stoprecord();
         halden_log_write(halden_log_error, "MOV", "Recording halted due to error: %d\n", int(error));
         // The alert may run frames of its own, which can finish the stop and
@@ -136,15 +149,15 @@ void qtim_class::mov_per_frame()
     }
 
     const float per_second = frame_rate / float(time_multiplier);
-    const bool due = double(this_frame_duration) >= 1.0 / double(per_second) || fixed_step;
+    const bool due = double(g_qtim.this_frame_duration) >= 1.0 / double(per_second) || fixed_step;
     if (due && record_state == 1) {
-        if (!running) {
-            running = 1;   // the very first due capture of the run is skipped
+        if (!g_qtim.running) {
+            g_qtim.running = 1;   // the very first due capture of a recording is skipped
         } else {
             mov_memorize_screen();
             OGL_sbuff();
             mov_compress_screen();
-            this_frame_duration = 0.0f;
+            g_qtim.this_frame_duration = 0.0f;
             return;
         }
     }
@@ -216,18 +229,19 @@ void qtim_class::take_screenshot()
 
 void qtim_class::mov_startrecord()
 {
-    if (s_avi_writer) mov_stop_thread();   // never two writers: the old one would never be joined
+    if (g_qtim.avi_writer) mov_stop_thread();   // never two writers: the old one would never be joined
     x_res = (x_res + 1) & ~1;
     const int w = wins.window_w, h = wins.window_h;
     y_res = w > 0 ? h * x_res / w : 0;
     y_res = (y_res + 1) & ~1;
-    s_avi_writer = std::make_unique<async_avi_writer>("movie", x_res, y_res, double(frame_rate),
+    g_qtim.avi_writer = std::make_unique<async_avi_writer>("movie", x_res, y_res, double(frame_rate),
                                                       qtim_jpeg_quality(quality), k_buffer_count);
     record_state = 1;
-    pbo_has_data = 0;
+    g_qtim.pbo_has_data = 0;
+    g_qtim.running = 0;   // each recording skips its own first due capture
     if (in_background()) {
-        if (!pbo_id) glExt.glGenBuffers(1, &pbo_id);
-        glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, pbo_id);
+        if (!g_qtim.pbo_id) glExt.glGenBuffers(1, &g_qtim.pbo_id);
+        glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, g_qtim.pbo_id);
         glExt.glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(x_res) * y_res * 4, nullptr, GL_STREAM_READ);
         glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
@@ -236,7 +250,7 @@ void qtim_class::mov_startrecord()
 void qtim_class::mov_stoprecord()
 {
     record_state = 2;
-    if (s_avi_writer) s_avi_writer->async_start_shutdown();
+    if (g_qtim.avi_writer) g_qtim.avi_writer->async_start_shutdown();
     tman.unload_texture(qtim_capture_tex_ref);
 }
 
@@ -244,8 +258,8 @@ void qtim_class::mov_stop_thread()
 {
     if (record_state == 1) mov_stoprecord();
     if (record_state == 1 || record_state == 2) {
-        if (s_avi_writer) s_avi_writer->block_for_shutdown();
-        s_avi_writer.reset();
+        if (g_qtim.avi_writer) g_qtim.avi_writer->block_for_shutdown();
+        g_qtim.avi_writer.reset();
         record_state = 0;
     }
 }
@@ -258,7 +272,8 @@ void qtim_class::mov_memorize_screen()
     const int w = wins.window_w, h = wins.window_h;
     if (!tman.tex_loaded(qtim_capture_tex_ref) || tman.tex_dx_tot(qtim_capture_tex_ref) != float(w) ||
         tman.tex_dy_tot(qtim_capture_tex_ref) != float(h))
-        tman.load_texture_mem_idx(qtim_capture_tex_ref, 0x20401, nullptr, w, h, 1, "QT movie capture tex");
+        tman.load_texture_mem_idx(qtim_capture_tex_ref, tex_no_pow2_warning_a | tex_prefer_png | tex_rgb, nullptr, w,
+                                  h, 1, "QT movie capture tex");
     capture_texture_state();
     glExt.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
 }
@@ -268,22 +283,22 @@ void qtim_class::mov_compress_screen()
     const int w = x_res, h = y_res;
     const bool background = in_background();
     // the first background capture only fills the pack buffer
-    const bool priming = !pbo_has_data && background;
+    const bool priming = !g_qtim.pbo_has_data && background;
     video_compress_task* task = nullptr;
     if (!priming) {
-        if (!s_avi_writer) return;
-        task = s_avi_writer->get_next_empty_buffer(xtim.step_per_frame != 0.0f ? 200 : 0);
+        if (!g_qtim.avi_writer) return;
+        task = g_qtim.avi_writer->get_next_empty_buffer(xtim.step_per_frame != 0.0f ? 200 : 0);
         if (!task) {   // compression or the disk is behind: drop this frame
-            ++s_avi_writer->dropped_frames;
+            ++g_qtim.avi_writer->dropped_frames;
             return;
         }
         if (!task->get_input_memory()) {
             // its buffers could not be allocated: back in the queue, so stopping still counts it
-            s_avi_writer->return_unused(task);
+            g_qtim.avi_writer->return_unused(task);
             return;
         }
-        if (background && pbo_has_data) {
-            glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, pbo_id);
+        if (background && g_qtim.pbo_has_data) {
+            glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, g_qtim.pbo_id);
             glExt.glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(w) * h * 4, task->get_input_memory());
             glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
         }
@@ -306,12 +321,12 @@ void qtim_class::mov_compress_screen()
     }
 
     if (background) {
-        glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, pbo_id);
+        glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, g_qtim.pbo_id);
         glExt.glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8, nullptr);
         glExt.glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     } else {
         glExt.glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8, task->get_input_memory());
     }
-    if (!priming) s_avi_writer->send_frame(task);
-    pbo_has_data = 1;
+    if (!priming) g_qtim.avi_writer->send_frame(task);
+    g_qtim.pbo_has_data = 1;
 }

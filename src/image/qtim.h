@@ -1,7 +1,7 @@
 // qtim: the end of every frame. mov_per_frame takes a requested screenshot
 // (the finished back buffer as an RGB PNG under the next free number in
 // "Corvane/Output/"), captures a movie frame when one is due while a movie is
-// recorded (copied into the capture texture, 489, scaled on the GPU to the
+// recorded (copied into the capture texture, scaled on the GPU to the
 // movie's size, read back and handed to the background writer), and always
 // swaps the buffers exactly once. Nothing in the installer asks for either
 // job, so normally it only counts frame time and swaps. Its settings window,
@@ -10,12 +10,14 @@
 // [SECTION] the record
 // [SECTION] screenshot geometry
 #pragma once
+#include "tman_refs.h"
+
 #include <cstddef>
 
 class async_avi_writer;
 
 // The texture reference the captured frame is copied into.
-constexpr int qtim_capture_tex_ref = 489;
+constexpr int qtim_capture_tex_ref = tman_ref_movie_frame;
 
 // ---------------------------------------------------------------------------
 // [SECTION] the record
@@ -57,6 +59,9 @@ extern qtim_class qtim;
 
 // The writer of the current recording; null when idle.
 async_avi_writer* qtim_avi_writer();
+// Main thread: stops a recording and clears what the recorder keeps beside
+// qtim (frame time, the first-capture mark, the pack buffer's name).
+void qtim_reset_module_state();
 
 // The JPEG quality of a quality setting: 10, 55, 100 for 0, 1, 2, clamped.
 int qtim_jpeg_quality(int quality);

@@ -13,6 +13,7 @@
 #include "xtim.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -61,14 +62,22 @@ void tman_class::unregister_one_texture_locked(TEX_obj* tex)
     // name may equal another texture's path.
     const auto it = path_refs.find(tex->name);
     if (it != path_refs.end() && it->second == tex->ref) path_refs.erase(it);
-    if (tex->ref >= 0 && size_t(tex->ref) < texes.size() && texes[tex->ref] == tex) texes[tex->ref] = nullptr;
+    if (holds_locked(tex)) texes[tex->ref] = nullptr;
 }
 
-TEX_obj* tman_class::fetch_ref(int ref)
+TEX_handle tman_class::fetch_ref(int ref)
 {
     StLocker lock(mutex);
-    if (ref < 0 || size_t(ref) >= texes.size()) return nullptr;
-    return texes[ref];
+    if (ref < 0 || size_t(ref) >= texes.size() || !texes[ref]) return TEX_handle();
+    // retained under the mutex: a release to 0 takes it too, so the
+    // texture cannot be deleted between the lookup and the count
+    texes[ref]->retain();
+    return TEX_handle(texes[ref]);
+}
+
+bool tman_class::holds_locked(const TEX_obj* tex) const
+{
+    return tex->ref >= 0 && size_t(tex->ref) < texes.size() && texes[tex->ref] == tex;
 }
 
 float tman_class::scale_rat_for(int tex_res)
@@ -99,19 +108,19 @@ void show_on_loading_screen(const std::string& text)
     halden_log_write(halden_log_info, "TEX", "%s", text.c_str());
 }
 
-std::atomic<TEX_loading_screen_t> g_loading_screen{show_on_loading_screen};
-// When load_texture ran last, in microseconds of the application clock.
-std::atomic<int64_t> g_last_load_us{0};
-
-bool starts_with(const std::string& s, const char* prefix)
-{
-    return s.rfind(prefix, 0) == 0;
-}
+// The manager's state besides its record.
+struct tman_module_state {
+    std::atomic<TEX_loading_screen_t> loading_screen{show_on_loading_screen};
+    // When load_texture ran last, in microseconds of the application clock.
+    std::atomic<int64_t> last_load_us{0};
+};
+tman_module_state g_state;
 
 // References whose loads never show the loading screen.
 bool quiet_ref(int ref)
 {
-    return ref == 0 || ref == 3 || ref == 426 || ref == 451 || (ref >= 454 && ref <= 469);
+    return ref == tman_ref_none || ref == tman_ref_blank_gray || ref == tman_ref_silent ||
+           ref == tman_ref_interface || (ref >= tman_ref_silent_first && ref <= tman_ref_silent_last);
 }
 
 std::string ref_text(const char* format, double value)
@@ -125,7 +134,13 @@ std::string ref_text(const char* format, double value)
 
 void TEX_set_loading_screen(TEX_loading_screen_t show)
 {
-    g_loading_screen.store(show ? show : show_on_loading_screen);
+    g_state.loading_screen.store(show ? show : show_on_loading_screen);
+}
+
+void TEX_reset_module_state()
+{
+    g_state.loading_screen.store(show_on_loading_screen);
+    g_state.last_load_us.store(0);
 }
 
 void tman_class::grow_locked(int ref)
@@ -148,11 +163,11 @@ int tman_class::load_texture(tex_fail_mode fail_mode, int ref, tex_filter_type f
 {
     if (path.empty()) return 0;
     const int64_t now = int64_t(xtim_class::microsecs());
-    const int64_t before = g_last_load_us.exchange(now);
-    if (now - before > 1000000 && load_time == 2 && !starts_with(path, "scratch_array") && !quiet_ref(ref))
+    const int64_t before = g_state.last_load_us.exchange(now);
+    if (now - before > 1000000 && load_time == 2 && !path.starts_with("scratch_array") && !quiet_ref(ref))
         // only the main thread may draw the window
         if (!THREAD_is_inited() || THREAD_is_main_thread())
-            g_loading_screen.load()(UTL_translate_string("Loading bitmap ") + path + ".");
+            g_state.loading_screen.load()(UTL_translate_string("Loading bitmap ") + path + ".");
     if (load_time < 0 || load_time > 2) {
         ZAZOVO_ALERT("Trying to create an invalid texture load_time!", path, "value:",
                      ref_text("%1.0f", load_time), ZAZOVO_alert_assert);
@@ -163,7 +178,7 @@ int tman_class::load_texture(tex_fail_mode fail_mode, int ref, tex_filter_type f
                      ZAZOVO_alert_assert);
         return 0;
     }
-    if (path.size() > 12 && starts_with(path, "scratch_array"))
+    if (path.size() > 12 && path.starts_with("scratch_array"))
         return load_texture_mem_idx(ref, flags, scratch_array, scratch_dx, scratch_dy, 1, path);
     if (ref) return load_texture_idx(fail_mode, ref, flags, 2, path, 1);
     TEX_obj* t = load_texture_obj(fail_mode, flags, 2, path, 1);
@@ -241,7 +256,7 @@ int tman_class::load_texture_mem_idx(int ref, tex_filter_type flags, unsigned ch
             texes[ref] = t = new TEX_obj(ref, 0, flags, pixels, width, height, depth, debug_name);
     }
     if (!t->load()) return 0;
-    if (ref == 3) g_blank_gray.store(t->gl_name.load());
+    if (ref == tman_ref_blank_gray) g_blank_gray.store(t->gl_name.load());
     return ref;
 }
 
@@ -249,7 +264,7 @@ void tman_class::unload_texture(int ref)
 {
     if (ref < 0) return;
     if (ref >= tman_first_dynamic_ref) {
-        const TEX_obj* t = fetch_ref(ref);
+        const TEX_handle t = fetch_ref(ref);
         ZAZOVO_ALERT("Error: dynamic textures should be released, not unloaded.", t ? t->name : std::string(),
                      ref_text("%f", ref), "", ZAZOVO_alert_assert);
         return;
@@ -263,6 +278,9 @@ void tman_class::unload_texture(int ref)
         texes[ref] = nullptr;
         for (TEX_obj** kept : {&blank_gray_tex, &white_tex, &black_tex})
             if (*kept == t) *kept = nullptr;
+        // the table's reference goes; a handle still out keeps the texture
+        // until its own release, which finds it out of the table
+        if (t->refs.fetch_sub(1) > 1) return;
     }
     delete t;
 }
@@ -288,7 +306,7 @@ void tman_class::purge_unused_texes()
 
 void tman_class::bind_ref(int ref, int unit)
 {
-    TEX_obj* t = fetch_ref(ref);
+    const TEX_handle t = fetch_ref(ref);
     if (!t) {
         ZAZOVO_ALERT("Null texture - how?", "", ref_text("ref=%6.0f", ref), "", ZAZOVO_alert_assert);
         return;
@@ -296,77 +314,74 @@ void tman_class::bind_ref(int ref, int unit)
     t->bind(unit);
 }
 
+template <class F>
+auto tman_class::read_ref(int ref, F read) -> decltype(read(std::declval<const TEX_obj&>()))
+{
+    const TEX_handle t = fetch_ref(ref);
+    return t ? read(*t) : decltype(read(*t)){};
+}
+
 bool tman_class::tex_loaded(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t && t->loaded.load() == 1;
+    return read_ref(ref, [](const TEX_obj& t) { return t.loaded.load() == 1; });
 }
 
 bool tman_class::tex_err(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t && t->loaded.load() == 1 && t->vram == 0;
+    return read_ref(ref, [](const TEX_obj& t) { return t.loaded.load() == 1 && t.vram.load() == 0; });
 }
 
-int tman_class::tex_vram(int ref)
+int64_t tman_class::tex_vram(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t ? t->vram : 0;
+    return read_ref(ref, [](const TEX_obj& t) { return t.vram.load(); });
 }
 
 int tman_class::tex_dz_tot(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t ? t->dz_tot : 0;
+    return read_ref(ref, [](const TEX_obj& t) { return t.dz_tot; });
 }
 
 int tman_class::tex_mode(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t ? int(t->mode) : 0;
+    return read_ref(ref, [](const TEX_obj& t) { return int(t.mode.load()); });
 }
 
 float tman_class::tex_dx_tot(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t ? float(t->dx_tot) : 0.0f;
+    return read_ref(ref, [](const TEX_obj& t) { return float(t.dx_tot.load()); });
 }
 
 float tman_class::tex_dy_tot(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t ? float(t->dy_tot) : 0.0f;
+    return read_ref(ref, [](const TEX_obj& t) { return float(t.dy_tot.load()); });
 }
 
 float tman_class::tex_dx_vis(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t ? float(t->dx_vis) : 0.0f;
+    return read_ref(ref, [](const TEX_obj& t) { return float(t.dx_vis.load()); });
 }
 
 float tman_class::tex_dy_vis(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t ? float(t->dy_vis) : 0.0f;
+    return read_ref(ref, [](const TEX_obj& t) { return float(t.dy_vis.load()); });
 }
 
 std::string tman_class::get_path(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    return t ? t->name : std::string();
+    return read_ref(ref, [](const TEX_obj& t) { return t.name; });
 }
 
 bool tman_class::has_alpha(int ref)
 {
-    const TEX_obj* t = fetch_ref(ref);
-    if (!t) return false;
-    switch (t->mode) {
-    case GL_ALPHA: case GL_RGBA: case GL_BGRA:
-    case 0x83F1: case 0x83F2: case 0x83F3:   // the S3TC formats with alpha
-        return true;
-    default:
-        return false;
-    }
+    return read_ref(ref, [](const TEX_obj& t) {
+        switch (t.mode.load()) {
+        case GL_ALPHA: case GL_RGBA: case GL_BGRA:
+        case 0x83F1: case 0x83F2: case 0x83F3:   // the S3TC formats with alpha
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 int64_t tman_class::tot_vram()
@@ -375,7 +390,7 @@ int64_t tman_class::tot_vram()
     {
         StLocker lock(mutex);
         for (const TEX_obj* t : texes)
-            if (t) total += t->vram;
+            if (t) total += t->vram.load();
     }
     return total + int64_t(wins.window_w) * wins.window_h * 4;
 }
@@ -388,7 +403,7 @@ namespace {
 TEX_obj* field_load(const std::string& path, tex_filter_type flags)
 {
     TEX_obj* t = tman.load_texture_obj(0, flags, 2, path, 1);
-    if (t && t->loaded.load() == 1 && t->vram == 0) {
+    if (t && t->loaded.load() == 1 && t->vram.load() == 0) {
         t->release_kill();   // a field holds no texture without an image
         return nullptr;
     }
@@ -409,13 +424,13 @@ void tman_class::TEX_init()
     if (!scratch_array) scratch_array = TEX_scratch_storage();
     std::memset(scratch_array, 130, 12);
     scratch_dx = scratch_dy = 2;
-    load_texture(0, 3, 0x401, 2, "scratch_array-blank_gray");
+    load_texture(0, tman_ref_blank_gray, tman_opts_placeholder, 2, "scratch_array-blank_gray");
     const std::string bitmaps = app_info::instance()->bitmaps_folder;
-    load_texture(0, 1, 0x402, 2, bitmaps + "black.png");
-    load_texture(0, 2, 0x402, 2, bitmaps + "white.png");
-    blank_gray_tex = fetch_ref(3);
-    white_tex = fetch_ref(2);
-    black_tex = fetch_ref(1);
+    load_texture(0, tman_ref_black, tman_opts_black_white, 2, bitmaps + "black.png");
+    load_texture(0, tman_ref_white, tman_opts_black_white, 2, bitmaps + "white.png");
+    blank_gray_tex = fetch_ref(tman_ref_blank_gray);
+    white_tex = fetch_ref(tman_ref_white);
+    black_tex = fetch_ref(tman_ref_black);
     TEX_field_install_hooks(&k_field_hooks);
 }
 

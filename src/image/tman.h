@@ -1,8 +1,6 @@
 // tman: the texture manager. Every texture object lives in its table under
-// an integer reference: 0 to 513 manual (fixed by the code that loads them:
-// 1 black, 2 white, 3 the grey placeholder, 5 the anti-aliased line texture,
-// 451 the interface sheet, 452 the language's elements sheet, 470 the world
-// map, 471 the background, 489 the movie frame), 514 up dynamic (handed out
+// an integer reference: 0 to 513 manual (fixed by the code that loads them,
+// named in tman_refs.h), 514 up dynamic (handed out
 // per path, one texture shared by every load of that path, or per memory
 // image). Drawing code binds by reference. The record also holds the path
 // map, the mutex over table and map, the placeholder's GL name, the
@@ -17,6 +15,7 @@
 // [SECTION] shared images and names
 #pragma once
 #include "TEX_obj.h"
+#include "tman_refs.h"
 #include "UTL_thread.h"
 
 #include <atomic>
@@ -27,6 +26,14 @@
 
 // References below this are manual (fixed numbers); from it up, dynamic.
 constexpr int tman_first_dynamic_ref = 514;
+
+// The option words of the manual textures, from their bits.
+constexpr tex_filter_type tman_opts_placeholder = tex_rgb | tex_prefer_png;   // 0x401
+constexpr tex_filter_type tman_opts_black_white = tex_rgba | tex_prefer_png;  // 0x402
+constexpr tex_filter_type tman_opts_interface = tex_rgba | tex_nearest | tex_prefer_png | tex_res_full;   // 0x200482
+constexpr tex_filter_type tman_opts_sheet = tman_opts_interface | tex_no_pow2_warning_b;   // 0x240482
+constexpr tex_filter_type tman_opts_background = tex_rgb | tex_nearest | tex_prefer_png | tex_res_full |
+                                                 tex_no_pow2_warning_b;   // 0x240481
 
 // ---------------------------------------------------------------------------
 // [SECTION] the record
@@ -41,11 +48,14 @@ public:
     void unregister_one_texture(TEX_obj* tex);
     // The same with the mutex already held by the caller.
     void unregister_one_texture_locked(TEX_obj* tex);
-    // Under the mutex; null for an empty slot or a reference outside the
-    // table. No reference is taken.
-    TEX_obj* fetch_ref(int ref);
-    TEX_obj* get_known_obj(int ref) { return fetch_ref(ref); }
-    bool tex_exists(int ref) { return fetch_ref(ref) != nullptr; }
+    // Any thread: the texture of the slot, held for as long as the handle
+    // lives (so no other thread deletes it meanwhile); empty for an empty
+    // slot or a reference outside the table.
+    TEX_handle fetch_ref(int ref);
+    TEX_handle get_known_obj(int ref) { return fetch_ref(ref); }
+    bool tex_exists(int ref) { return fetch_ref(ref).get() != nullptr; }
+    // With the mutex held: whether the texture is still in its slot.
+    bool holds_locked(const TEX_obj* tex) const;
     // The ratio for the rendering options' texture resolution: 0..4 give
     // 1/32..1/2, anything else 1.
     float scale_rat() const;
@@ -93,8 +103,9 @@ public:
     // Pixels into slot ref; null pixels make storage without content. ref or 0.
     int load_texture_mem_idx(int ref, tex_filter_type flags, unsigned char* pixels, int width, int height,
                              int depth, const std::string& debug_name);
-    // Main thread. Deletes a manual texture; a dynamic reference is a
-    // caller's error (released, never unloaded).
+    // Main thread. Takes a manual texture out of the table and drops the
+    // table's reference: it is deleted now, or by the last handle still out.
+    // A dynamic reference is a caller's error (released, never unloaded).
     void unload_texture(int ref);
     // Main thread: drains the kill queue, then deletes every dynamic texture
     // nobody holds any more (left at 0 by release_suspend or a pool load).
@@ -106,7 +117,7 @@ public:
     void bind_ref(int ref, int unit);   // drawing thread; empty: a caller's error
     bool tex_loaded(int ref);
     bool tex_err(int ref);   // loaded, but with no image
-    int tex_vram(int ref);
+    int64_t tex_vram(int ref);
     int tex_dz_tot(int ref);
     int tex_mode(int ref);
     float tex_dx_tot(int ref);
@@ -141,6 +152,10 @@ public:
     void mark_destroyed() { destroyed_.store(true); }
 
 private:
+    // The slot's texture read by read (a function of const TEX_obj&), or
+    // the empty value of read's type for an empty slot.
+    template <class F>
+    auto read_ref(int ref, F read) -> decltype(read(std::declval<const TEX_obj&>()));
     static void set(std::atomic<int>& flag, int from, int to)
     {
         flag.compare_exchange_strong(from, to);
@@ -157,6 +172,10 @@ extern tman_class tman;
 // [SECTION] shared images and names
 // The placeholder texture's GL name (reference 3); 0 until it is loaded.
 extern std::atomic<unsigned> g_blank_gray;
+
+// The module's own state besides tman: when load_texture ran last and
+// where its loading-screen line goes. Tests reset it between cases.
+void TEX_reset_module_state();
 
 // Where the status line of loads that come more than a second after the
 // previous one goes ("Loading bitmap <path>.", main thread only): the

@@ -5,6 +5,7 @@
 #include "help.h"
 #include "mbar.h"
 #include "mnw.h"
+#include "tman_refs.h"
 #include "wins.h"
 
 float btn_x_center = -1, btn_y_center = -1;
@@ -13,7 +14,7 @@ float wx1 = 0, wy1 = 0;
 
 namespace {
 
-constexpr int k_sheet = 451;
+constexpr int k_sheet = tman_ref_interface;
 constexpr int k_tint = 69;
 
 bool no_menu_open()

@@ -15,6 +15,7 @@
 #include "mbar.h"
 #include "mnw.h"
 #include "mouse_cursor.h"
+#include "tman_refs.h"
 #include "wins.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ struct label_parts {
 void sheet_quad(float l, float b, float r, float t, float s0, float t0, float s1, float t1)
 {
     constexpr float k = 1.0f / 1024;
-    OGL_2dquad(451, 69, 1, l, b, s0 * k, t0 * k, l, t, s0 * k, t1 * k, r, t, s1 * k, t1 * k, r, b, s1 * k, t0 * k,
+    OGL_2dquad(tman_ref_interface, 69, 1, l, b, s0 * k, t0 * k, l, t, s0 * k, t1 * k, r, t, s1 * k, t1 * k, r, b, s1 * k, t0 * k,
                1, ogl_al_mode(1));
 }
 

@@ -4,6 +4,7 @@
 #include "WIN_x11_events.h"
 #include "keys.h"
 #include "mnw.h"
+#include "tman_refs.h"
 #include "wins.h"
 
 std::vector<focus_info_t> focus_ring;
@@ -36,7 +37,7 @@ void sheet_square(float left, float bottom, float right, float top, float s1, fl
     s2 /= k_sheet;
     t1 /= k_sheet;
     t2 /= k_sheet;
-    OGL_2dquad(451, colour, 1.0f, left, bottom, s1, t1, left, top, s1, t2, right, top, s2, t2, right, bottom, s2, t1,
+    OGL_2dquad(tman_ref_interface, colour, 1.0f, left, bottom, s1, t1, left, top, s1, t2, right, top, s2, t2, right, bottom, s2, t1,
                1, ogl_al_blend);
 }
 

@@ -8,6 +8,7 @@
 #include "UTL_app_info.h"
 #include "ZAZOVO_alert.h"
 #include "mnw.h"
+#include "tman_refs.h"
 #include "wins.h"
 
 #include <cmath>
@@ -34,8 +35,8 @@ struct sheet {
     float width, height;   // texels
 };
 
-constexpr sheet k_interface{451, 512, 512};
-constexpr sheet k_elements{452, 1024, 128};
+constexpr sheet k_interface{tman_ref_interface, 512, 512};
+constexpr sheet k_elements{tman_ref_elements, 1024, 128};
 
 enum class short_tile { proportional, one_per_unit };
 
@@ -304,11 +305,11 @@ void plot_dir(float x, float y, float* heading, int needle, const std::string& l
     OGL_Translatef(x + ox, y + oy, 0);
     OGL_Rotatef(-*heading, 0, 0, 1);
     // relative to the rotated origin; the quad adds the panel origin back
-    OGL_2dquad(451, 69, 1.0f, -5 - ox, -21 - oy, s1, t1, -5 - ox, 21 - oy, s1, t2, 5 - ox, 21 - oy, s2, t2, 5 - ox,
+    OGL_2dquad(k_interface.ref, 69, 1.0f, -5 - ox, -21 - oy, s1, t1, -5 - ox, 21 - oy, s1, t2, 5 - ox, 21 - oy, s2, t2, 5 - ox,
                -21 - oy, s2, t1, 1, ogl_al_blend);
     OGL_PopMatrix();
 
-    OGL_2dquad(451, 69, 1.0f, x - 28, y - 29, 178.0f / 512, 160.0f / 512, x - 28, y + 29, 178.0f / 512,
+    OGL_2dquad(k_interface.ref, 69, 1.0f, x - 28, y - 29, 178.0f / 512, 160.0f / 512, x - 28, y + 29, 178.0f / 512,
                218.0f / 512, x + 28, y + 29, 234.0f / 512, 218.0f / 512, x + 28, y - 29, 234.0f / 512, 160.0f / 512,
                1, ogl_al_blend);
     OGL_number(54, x - 14, y - 3, *heading, 3, 0, charset_bold_10, str_format_type(0), just_left);

@@ -17,6 +17,7 @@
 #include "help.h"
 #include "mbar.h"
 #include "mnw.h"
+#include "tman_refs.h"
 #include "wins.h"
 #include "xtim.h"
 
@@ -125,7 +126,7 @@ void draw_icon(int kind, float x, float line_y)
     for (const icon_art& a : k_icons) {
         if (a.kind != kind) continue;
         const float s0 = a.s0 / 1024.0f, s1 = a.s1 / 1024.0f, t0 = 164.0f / 1024.0f, t1 = 188.0f / 1024.0f;
-        OGL_2dquad(451, 69, 1.0f, x + 4, line_y - 6, s0, t0, x + 4, line_y + 6, s0, t1, x + 16, line_y + 6, s1, t1,
+        OGL_2dquad(tman_ref_interface, 69, 1.0f, x + 4, line_y - 6, s0, t0, x + 4, line_y + 6, s0, t1, x + 16, line_y + 6, s1, t1,
                    x + 16, line_y - 6, s1, t0, 1, ogl_al_blend);
         return;
     }

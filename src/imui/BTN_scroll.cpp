@@ -8,6 +8,7 @@
 #include "ZAZOVO_alert.h"
 #include "help.h"
 #include "mnw.h"
+#include "tman_refs.h"
 #include "wins.h"
 #include "xtim.h"
 
@@ -19,7 +20,7 @@ int slider_grabbed[4] = {};
 
 namespace {
 
-constexpr int k_sheet = 451;
+constexpr int k_sheet = tman_ref_interface;
 constexpr int k_normal = 69;
 constexpr int k_lit = 56;
 

@@ -129,7 +129,7 @@ unsigned long help_class::load_cursor(int type, bool dragging)
 
     unsigned char* pixels = nullptr;
     TEX_image_desc desc{};
-    if (!TEX_load_png(path, &file, pixels, GL_RGBA, 0, 0, png_alpha_keep, 1, desc, nullptr)) return 0;
+    if (TEX_load_png(path, &file, pixels, GL_RGBA, 0, 0, png_alpha_keep, 1, desc, nullptr) != err_ok) return 0;
     const hot_spot hot = hot_spot_of(type);
     const unsigned long cursor = g_ops->create(desc.width, desc.height, desc.pad, pixels, hot.x, hot.y);
     std::free(pixels);

@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        qtim.mov_stop_thread();
+        qtim_reset_module_state();
         qtim_set_alloc(nullptr);
         qtim = saved_qtim;
         xtim.frame_dt = saved_dt;

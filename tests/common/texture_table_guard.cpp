@@ -44,7 +44,7 @@ texture_table_guard::~texture_table_guard()
 {
     empty_the_table();
     TEX_field_install_hooks(nullptr);
-    TEX_set_loading_screen(nullptr);
+    TEX_reset_module_state();
     reno.tex_res_level = tex_res_level_;
     reno.comp_texes = comp_texes_;
 }

@@ -20,7 +20,7 @@ int at(const std::vector<unsigned char>& level, int width, int x, int y)
 TEST_F(X11LineTexture, DotAndSquareOnEveryLevel)
 {
     tman.TEX_init();
-    OGL_lines_sub_vbo::setup_texture(5);
+    OGL_lines_sub_vbo::setup_texture(tman_ref_aa_lines);
     const TEX_obj* t = tman.fetch_ref(5);
     ASSERT_NE(nullptr, t);
     EXPECT_EQ("aa-lines", t->name);

@@ -213,10 +213,14 @@ bool fill_a_small_disk(const std::string& path)
 
 } // namespace
 
-TEST_F(AviWriter, FailedWriteKeepsTheFirstErrorAndRemovesThePartialFile)
+TEST_F(AviWriter, FailedWriteKeepsTheFirstErrorAndThePartialFile)
 {
     EXPECT_TRUE(with_file_size_limit(10000, fill_a_small_disk, path));
-    EXPECT_FALSE(std::ifstream(path).good());
+    // the frames that fitted stay on disk, up to the limit
+    std::ifstream kept(path, std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(kept.good());
+    EXPECT_GT(long(kept.tellg()), 3000L);
+    EXPECT_LE(long(kept.tellg()), 10000L);
 }
 
 TEST_F(AviWriter, HeadersThatCannotBeWrittenLeaveNoFile)
@@ -259,10 +263,9 @@ TEST(AviCompressor, MakesBaselineJpegThatDecodesCloseToTheSource)
     const std::vector<unsigned char> src = test_picture(w, h);
     for (const int quality : {10, 55, 100}) {
         SCOPED_TRACE(quality);
-        std::unique_ptr<WIN_avi_compressor, void (*)(WIN_avi_compressor*)> c(
-            WIN_avi_compressor_create(w, h, quality, 0), WIN_avi_compressor_destroy);
+        const WIN_avi_compressor_owner c(WIN_avi_compressor_create(w, h, quality, 0));
         std::vector<unsigned char> out(size_t(w) * h * 3);
-        const int n = WIN_avi_compressor_compress(c.get(), src.data(), out.data());
+        const int64_t n = WIN_avi_compressor_compress(c.get(), src.data(), out.data());
         ASSERT_GT(n, 0);
         const decoded_jpeg d = decode_jpeg(out.data(), size_t(n));
         ASSERT_TRUE(d.ok);

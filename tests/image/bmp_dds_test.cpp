@@ -4,6 +4,7 @@
 #include "TEX_bmp.h"
 #include "TEX_dds.h"
 #include "TEX_dxt.h"
+#include "TEX_utils.h"
 
 #include "colr.h"
 #include "image_fixture.h"
@@ -32,6 +33,7 @@ void put32(std::string& s, size_t at, uint32_t v)
 
 struct bmp_read {
     int ok = 0;
+    err_code_t err = err_ok;
     TEX_image_desc desc{};
     std::vector<uint8_t> bytes;
 };
@@ -41,7 +43,8 @@ bmp_read read_bmp(const std::string& file, unsigned format, int target_width = 0
     bmp_read r;
     mapped m(file, "test.bmp");
     unsigned char* out = nullptr;
-    r.ok = TEX_load_bmp("test.bmp", m.get(), out, format, target_width, pow2, r.desc);
+    r.err = TEX_load_bmp("test.bmp", m.get(), out, format, target_width, pow2, r.desc);
+    r.ok = r.err == err_ok;
     if (r.ok) {
         const size_t texel = format == GL_RGBA ? 4 : format == GL_RGB ? 3 : 1;
         const size_t rows = pow2 ? size_t(TEX_next_pow2(r.desc.height)) : size_t(r.desc.height);
@@ -121,50 +124,54 @@ TEST_F(Bmp, PaddingToPowersOfTwoAndToARow)
 
 TEST_F(Bmp, SizesTheFileCannotHoldGiveNothing)
 {
+    const err_code_t damaged = make_own_err(own_image_damaged), too_large = make_own_err(own_image_too_large);
     struct lie {
         const char* name;
         size_t at;
         uint32_t value;
+        err_code_t err;
     } lies[] = {
-        {"width 0", 18, 0},
-        {"negative width", 18, 0xFFFFFFFD},
-        {"height 0", 22, 0},
-        {"negative height (top row first)", 22, 0xFFFFFFFE},
-        {"taller than the data", 22, 3},
-        {"wider than the data", 18, 0x40000000},
-        {"data beyond the end", 10, 0xFFFFFF00},
+        {"width 0", 18, 0, damaged},
+        {"negative width", 18, 0xFFFFFFFD, damaged},
+        {"height 0", 22, 0, damaged},
+        {"negative height (top row first)", 22, 0xFFFFFFFE, damaged},
+        {"taller than the data", 22, 3, damaged},
+        {"wider than the readers take", 18, 0x40000000, too_large},
+        {"taller than the readers take", 22, 4097, too_large},
+        {"data beyond the end", 10, 0xFFFFFF00, damaged},
     };
     for (const lie& l : lies) {
         SCOPED_TRACE(l.name);
         std::string bad = file_;
         put32(bad, l.at, l.value);
-        EXPECT_EQ(0, read_bmp(bad, GL_RGBA).ok);
+        EXPECT_EQ(l.err, read_bmp(bad, GL_RGBA).err);
     }
     // the last row may go without its padding
     EXPECT_EQ(1, read_bmp(file_.substr(0, file_.size() - 3), GL_RGBA).ok);
-    EXPECT_EQ(0, read_bmp(file_.substr(0, file_.size() - 4), GL_RGBA).ok);
-    EXPECT_EQ(0, read_bmp("", GL_RGBA).ok);
+    EXPECT_EQ(damaged, read_bmp(file_.substr(0, file_.size() - 4), GL_RGBA).err);
+    EXPECT_EQ(damaged, read_bmp("", GL_RGBA).err);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(0, read_bmp(file_.substr(0, 40), GL_RGBA).ok);
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("Trying to scan beyond the end of the file!"));
+    EXPECT_EQ(damaged, read_bmp(file_.substr(0, 40), GL_RGBA).err);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "a cut header raises nothing";
 }
 
-// The alerts go to standard output; a death test watches standard error.
-void read_with_alerts_on_stderr(const std::string& file)
-{
-    dup2(2, 1);
-    (void)read_bmp(file, GL_RGB);
-}
-
-TEST_F(Bmp, OtherDepthsAndCompressionStopTheProgram)
+// Valid bitmaps of kinds the reader does not take come back as a code: no
+// alert, no end of the program, the caller's buffer untouched.
+TEST_F(Bmp, OtherDepthsAndCompressionAreRefusedQuietly)
 {
     convert("-size 3x2 xc:#204080 -define bmp:subtype=RGB565 " + dir_ / "b16.bmp");
-    const std::string b16 = halden_test::read_file(dir_ / "b16.bmp");
-    EXPECT_EXIT(read_with_alerts_on_stderr(b16), testing::ExitedWithCode(1),
-                "Wrong bitmap color depth for texture!\nWe need 24-bit color.\n\ntest.bmp");
     std::string packed = file_;
     put32(packed, 30, 1);   // run-length
-    EXPECT_EXIT(read_with_alerts_on_stderr(packed), testing::ExitedWithCode(1), "Bitmap is compressed!\n\n\ntest.bmp");
+    for (const std::string& file : {halden_test::read_file(dir_ / "b16.bmp"), packed}) {
+        mapped m(file, "test.bmp");
+        std::vector<unsigned char> buffer(64, 0xAB);
+        unsigned char* out = buffer.data();
+        TEX_image_desc desc{};
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(make_own_err(own_image_unsupported), TEX_load_bmp("test.bmp", m.get(), out, GL_RGB, 0, 0, desc));
+        EXPECT_EQ("", testing::internal::GetCapturedStdout());
+        EXPECT_EQ(std::vector<unsigned char>(64, 0xAB), buffer);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -172,6 +179,7 @@ TEST_F(Bmp, OtherDepthsAndCompressionStopTheProgram)
 
 struct dds_read {
     int ok = 0;
+    err_code_t err = err_ok;
     TEX_image_desc desc{};
     float gamma = 0;
     size_t offset = 0;   // of the data in the file
@@ -182,7 +190,8 @@ dds_read read_dds(const std::string& file)
     dds_read r;
     mapped m(file, "test.dds");
     const unsigned char* data = nullptr;
-    r.ok = TEX_load_dds("test.dds", m.get(), data, r.desc, r.gamma);
+    r.err = TEX_load_dds("test.dds", m.get(), data, r.desc, r.gamma);
+    r.ok = r.err == err_ok;
     if (r.ok) r.offset = size_t(data - reinterpret_cast<const unsigned char*>(m->begin));
     return r;
 }
@@ -276,35 +285,37 @@ std::string dds_header(uint32_t flags, uint32_t pf_flags, const char* fourcc, ui
 
 TEST(DdsHeader, FlagsFormatsAndSizes)
 {
+    const err_code_t damaged = make_own_err(own_image_damaged), too_large = make_own_err(own_image_too_large),
+                     unsupported = make_own_err(own_image_unsupported);
     const struct {
         const char* name;
         std::string file;
-        int ok;
+        err_code_t err;
         unsigned format;
         int has_mips;
         float gamma;
     } cases[] = {
-        {"DXT5 with mipmaps", dds_header(0xA1007, 0x4, "DXT5", 0x401008), 1, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 1, 1.8f},
-        {"texture caps only", dds_header(0xA1007, 0x4, "DXT5", 0x1000), 1, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 2.2f},
-        {"DXT3", dds_header(0x1007, 0x4, "DXT3", 0x1000), 1, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 2.2f},
-        {"FourCC and RGB with alpha", dds_header(0x1007, 0x45, "DXT1", 0x1000), 1, GL_BGRA, 0, 2.2f},
-        {"RGB without alpha", dds_header(0x1007, 0x40, "    ", 0x1000), 1, GL_BGR, 0, 2.2f},
-        {"unknown FourCC", dds_header(0x1007, 0x4, "ATI2", 0x1000), 0, 0, 0, 0},
-        {"neither flag", dds_header(0x1007, 0x0, "DXT1", 0x1000), 0, 0, 0, 0},
-        {"wrong magic", "DDS_" + dds_header(0x1007, 0x4, "DXT1", 0x1000).substr(4), 0, 0, 0, 0},
-        {"width 0", dds_header(0x1007, 0x4, "DXT1", 0x1000, 0, 8), 0, 0, 0, 0},
-        {"height above 4096", dds_header(0x1007, 0x4, "DXT1", 0x1000, 8, 4097, 1 << 20), 0, 0, 0, 0},
-        {"side of 4096", dds_header(0x1007, 0x4, "DXT1", 0x1000, 4096, 4, 8192), 1, GL_COMPRESSED_RGB_S3TC_DXT1_EXT,
+        {"DXT5 with mipmaps", dds_header(0xA1007, 0x4, "DXT5", 0x401008), err_ok, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 1, 1.8f},
+        {"texture caps only", dds_header(0xA1007, 0x4, "DXT5", 0x1000), err_ok, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 2.2f},
+        {"DXT3", dds_header(0x1007, 0x4, "DXT3", 0x1000), err_ok, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 2.2f},
+        {"FourCC and RGB with alpha", dds_header(0x1007, 0x45, "DXT1", 0x1000), err_ok, GL_BGRA, 0, 2.2f},
+        {"RGB without alpha", dds_header(0x1007, 0x40, "    ", 0x1000), err_ok, GL_BGR, 0, 2.2f},
+        {"unknown FourCC", dds_header(0x1007, 0x4, "ATI2", 0x1000), unsupported, 0, 0, 0},
+        {"neither flag", dds_header(0x1007, 0x0, "DXT1", 0x1000), unsupported, 0, 0, 0},
+        {"wrong magic", "DDS_" + dds_header(0x1007, 0x4, "DXT1", 0x1000).substr(4), damaged, 0, 0, 0},
+        {"width 0", dds_header(0x1007, 0x4, "DXT1", 0x1000, 0, 8), damaged, 0, 0, 0},
+        {"height above 4096", dds_header(0x1007, 0x4, "DXT1", 0x1000, 8, 4097, 1 << 20), too_large, 0, 0, 0},
+        {"side of 4096", dds_header(0x1007, 0x4, "DXT1", 0x1000, 4096, 4, 8192), err_ok, GL_COMPRESSED_RGB_S3TC_DXT1_EXT,
          0, 2.2f},
-        {"level 0 short", dds_header(0x1007, 0x4, "DXT5", 0x1000, 8, 8, 63), 0, 0, 0, 0},
-        {"chain short", dds_header(0xA1007, 0x4, "DXT5", 0x401008, 8, 8, 64 + 16 + 16 + 15), 0, 0, 0, 0},
-        {"BGR level short", dds_header(0x1007, 0x40, "    ", 0x1000, 8, 8, 191), 0, 0, 0, 0},
-        {"negative width", dds_header(0x1007, 0x4, "DXT1", 0x1000, 0xFFFFFFF8, 8), 0, 0, 0, 0},
+        {"level 0 short", dds_header(0x1007, 0x4, "DXT5", 0x1000, 8, 8, 63), damaged, 0, 0, 0},
+        {"chain short", dds_header(0xA1007, 0x4, "DXT5", 0x401008, 8, 8, 64 + 16 + 16 + 15), damaged, 0, 0, 0},
+        {"BGR level short", dds_header(0x1007, 0x40, "    ", 0x1000, 8, 8, 191), damaged, 0, 0, 0},
+        {"width above 4096 (as a negative int)", dds_header(0x1007, 0x4, "DXT1", 0x1000, 0xFFFFFFF8, 8), too_large, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const dds_read r = read_dds(c.file);
-        EXPECT_EQ(c.ok, r.ok);
+        EXPECT_EQ(c.err, r.err);
         if (!r.ok) continue;
         EXPECT_EQ(c.format, r.desc.format);
         EXPECT_EQ(c.has_mips, r.desc.has_mips);
@@ -353,7 +364,7 @@ TEST(DdsWrite, ChainHeaderAndImageMagicksReading)
 
     size_t chain = 0;
     for (int lw = w, lh = h, i = 0; i < 9; ++i, lw = std::max(1, lw / 2), lh = std::max(1, lh / 2))
-        chain += TEX_s3tc_bytes(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, lw, lh);
+        chain += size_t(TEX_level_bytes(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, lw, lh));
     EXPECT_EQ(128 + chain, file.size());
     const dds_read r = read_dds(file);
     ASSERT_EQ(1, r.ok);
@@ -381,7 +392,7 @@ TEST(DdsWrite, ChainHeaderAndImageMagicksReading)
 std::vector<uint8_t> decode_level(const std::string& file, unsigned format, int w, int h, int level)
 {
     size_t at = 128;
-    for (int i = 0; i < level; ++i, w = std::max(1, w / 2), h = std::max(1, h / 2)) at += TEX_s3tc_bytes(format, w, h);
+    for (int i = 0; i < level; ++i, w = std::max(1, w / 2), h = std::max(1, h / 2)) at += size_t(TEX_level_bytes(format, w, h));
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     const TEX_image_desc d{format, w, h, 0, 0};
     TEX_decode_s3tc(d, d, reinterpret_cast<const uint8_t*>(file.data()) + at, rgba.data());

@@ -1,5 +1,6 @@
 // S3TC block flips, end-point gamma correction and whole-image coding.
 #include "TEX_dxt.h"
+#include "TEX_utils.h"
 
 #include <gtest/gtest.h>
 #include <squish.h>
@@ -220,7 +221,7 @@ TEST(DxtCoding, QualityPicksLibsquishFit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);
         EXPECT_EQ(c.flags, TEX_s3tc_flags(c.format, c.quality));
-        const size_t n = TEX_s3tc_bytes(c.format, w, h);
+        const size_t n = size_t(TEX_level_bytes(c.format, w, h));
         std::vector<uint8_t> ours(n), theirs(n);
         TEX_encode_s3tc(src, TEX_image_desc{c.format, 0, 0, 0, 0}, rgba.data(), ours.data(), c.quality);
         squish::CompressImage(rgba.data(), w, h, theirs.data(), c.flags);
@@ -235,7 +236,7 @@ TEST(DxtCoding, Dxt1DecodesEightBytesABlock)
     const block8 blue = colour_block(0x001F, 0x0000, {0, 0, 0, 0});
     std::vector<uint8_t> blocks(red.begin(), red.end());
     blocks.insert(blocks.end(), blue.begin(), blue.end());
-    ASSERT_EQ(blocks.size(), TEX_s3tc_bytes(GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 8, 4));
+    ASSERT_EQ(blocks.size(), size_t(TEX_level_bytes(GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 8, 4)));
     std::vector<uint8_t> rgba(8 * 4 * 4);
     const TEX_image_desc src{GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 8, 4, 0, 0};
     TEX_decode_s3tc(src, src, blocks.data(), rgba.data());

@@ -3,6 +3,7 @@
 #include "TEX_png.h"
 
 #include "UTL_log.h"
+#include "UTL_memory.h"
 #include "colr.h"
 #include "image_fixture.h"
 #include "test_support.h"
@@ -14,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+
+#include <sys/resource.h>
 
 using image_test::convert;
 using image_test::make_png;
@@ -34,6 +38,7 @@ int texel_bytes(unsigned format)
 
 struct decoded {
     int ok = 0;
+    err_code_t err = err_ok;
     TEX_image_desc desc{};
     OGL_normal_mode normal = normal_mode_unset;
     std::vector<uint8_t> bytes;   // the whole buffer, padding included
@@ -45,7 +50,8 @@ decoded decode(const std::string& file, unsigned format, png_alpha_mode mode, in
     decoded d;
     mapped m(file, "test.png");
     unsigned char* out = nullptr;
-    d.ok = TEX_load_png("test.png", m.get(), out, format, target_width, pow2, mode, gamma, d.desc, &d.normal);
+    d.err = TEX_load_png("test.png", m.get(), out, format, target_width, pow2, mode, gamma, d.desc, &d.normal);
+    d.ok = d.err == err_ok;
     if (d.ok) {
         const size_t rows = pow2 ? size_t(TEX_next_pow2(d.desc.height)) : size_t(d.desc.height);
         const size_t stride = size_t(d.desc.pad) + size_t(d.desc.width) * texel_bytes(d.desc.format);
@@ -54,6 +60,32 @@ decoded decode(const std::string& file, unsigned format, png_alpha_mode mode, in
     }
     return d;
 }
+
+// Caps the process's address space at what it maps now plus room, for as
+// long as it lives (not under a sanitizer, whose shadow mappings are vast).
+class address_space_cap {
+public:
+    explicit address_space_cap(size_t room)
+    {
+        std::ifstream status("/proc/self/status");
+        std::string key;
+        size_t kib = 0;
+        while (status >> key)
+            if (key == "VmSize:" && status >> kib) break;
+        if (kib == 0 || kib > (size_t(64) << 20) || getrlimit(RLIMIT_AS, &saved_) != 0) return;
+        rlimit cap = saved_;
+        cap.rlim_cur = kib * 1024 + room;
+        active_ = setrlimit(RLIMIT_AS, &cap) == 0;
+    }
+    ~address_space_cap()
+    {
+        if (active_) (void)setrlimit(RLIMIT_AS, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    bool active_ = false;
+};
 
 // A small picture whose every channel differs: RGB, top row first.
 std::vector<uint8_t> ramp(int width, int height, int channels)
@@ -257,7 +289,7 @@ TEST(PngLayout, TargetWidthLeavesTheCallersPaddingAlone)
     mapped m(file);
     unsigned char* out = buffer.data();
     TEX_image_desc desc{};
-    ASSERT_EQ(1, TEX_load_png("x.png", m.get(), out, GL_RGB, 8, 0, png_alpha_keep, 0, desc, nullptr, buffer.size()));
+    ASSERT_EQ(err_ok, TEX_load_png("x.png", m.get(), out, GL_RGB, 8, 0, png_alpha_keep, 0, desc, nullptr, buffer.size()));
     EXPECT_EQ(buffer.data(), out);
     for (int row = 0; row < 5; ++row) {
         EXPECT_EQ(0, std::memcmp(&buffer[size_t(row) * 24], &pic[size_t(4 - row) * 9], 9));
@@ -273,20 +305,40 @@ TEST(PngLayout, TooSmallBufferOrTooLargePictureIsRefusedUntouched)
         mapped m(file);
         unsigned char* out = buffer.data();
         TEX_image_desc desc{};
-        EXPECT_EQ(0, TEX_load_png("x.png", m.get(), out, GL_RGB, 0, 0, png_alpha_keep, 0, desc, nullptr,
-                                  buffer.size()));
+        EXPECT_EQ(make_own_err(own_image_too_large),
+                  TEX_load_png("x.png", m.get(), out, GL_RGB, 0, 0, png_alpha_keep, 0, desc, nullptr, buffer.size()));
         EXPECT_EQ(std::vector<uint8_t>(buffer.size(), 0xAB), buffer);
     }
     // wider than a row the caller asked for
-    EXPECT_EQ(0, decode(file, GL_RGB, png_alpha_keep, 0, 2).ok);
+    EXPECT_EQ(make_own_err(own_image_too_large), decode(file, GL_RGB, png_alpha_keep, 0, 2).err);
 
     png_recipe wide;
     wide.width = TEX_max_side + 1;
     wide.color_type = PNG_COLOR_TYPE_GRAY;
     wide.samples.assign(size_t(wide.width), 7);
-    EXPECT_EQ(0, decode(make_png(wide), GL_RGB, png_alpha_keep, 0).ok);
+    EXPECT_EQ(make_own_err(own_image_too_large), decode(make_png(wide), GL_RGB, png_alpha_keep, 0).err);
     wide.width = TEX_max_side;
     EXPECT_EQ(1, decode(make_png(wide), GL_RGB, png_alpha_keep, 0).ok);
+}
+
+// A PNG of 3 x 2 read as red-green: each row is packed on its own, so the
+// padding of a power-of-two row never swallows a texel of the next row.
+TEST(PngLayout, RedGreenRowsArePackedRowByRow)
+{
+    const std::vector<uint8_t> pic = ramp(3, 2, 3);   // top row first
+    const decoded d = decode(make_png(rgb_recipe(3, 2)), GL_RG, png_alpha_keep, 0, 0, 1);
+    ASSERT_EQ(1, d.ok);
+    EXPECT_EQ(GL_RG, int(d.desc.format));
+    EXPECT_EQ(2, d.desc.pad);   // one texel of 2 bytes to the power of two
+    std::vector<uint8_t> want(4 * 2 * 2, 0);   // 4 texels a row, 2 rows, bottom row first
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t* t = &pic[(size_t(1 - row) * 3 + size_t(x)) * 3];
+            want[size_t(row) * 8 + size_t(x) * 2] = t[0];
+            want[size_t(row) * 8 + size_t(x) * 2 + 1] = t[1];
+        }
+    ASSERT_LE(want.size(), d.bytes.size());
+    EXPECT_EQ(want, std::vector<uint8_t>(d.bytes.begin(), d.bytes.begin() + long(want.size())));
 }
 
 TEST(PngPixels, AlphaModesAndGamma)
@@ -335,17 +387,18 @@ TEST(PngDamage, ShortNotPngAndTruncatedFiles)
     EXPECT_EQ(0, decode("", GL_RGB, png_alpha_keep, 0).ok);
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
 
+    // the reader raises nothing: the loader decides what the user sees
+    const err_code_t damaged = make_own_err(own_image_damaged);
+    halden_test::temp_dir dir;
+    ASSERT_TRUE(halden_log_open(dir / "log.txt"));
     testing::internal::CaptureStdout();
-    EXPECT_EQ(0, decode(file.substr(0, file.size() - 40), GL_RGB, png_alpha_keep, 0).ok);
-    std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, said.find("PNG error!\n")) << said;
-    EXPECT_NE(std::string::npos, said.find("test.png")) << said;
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, decode("GIF89a not a png at all", GL_RGB, png_alpha_keep, 0).ok);
-    said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, said.find("PING-FILE ERROR!\nis_png=!png_sig_cmp(png_io_buf,0,8)\ntest.png"))
-        << said;
+    EXPECT_EQ(damaged, decode(file.substr(0, file.size() - 40), GL_RGB, png_alpha_keep, 0).err);
+    EXPECT_EQ(damaged, decode("GIF89a not a png at all", GL_RGB, png_alpha_keep, 0).err);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    halden_log_close();
+    const std::string log = halden_test::read_file(dir / "log.txt");
+    EXPECT_NE(std::string::npos, log.find("PNG error! ")) << log;
+    EXPECT_NE(std::string::npos, log.find("test.png")) << log;
 
     // every cut into the image data fails cleanly (the closing IEND chunk,
     // 12 bytes, is never needed)
@@ -355,6 +408,38 @@ TEST(PngDamage, ShortNotPngAndTruncatedFiles)
         if (decode(file.substr(0, n), GL_RGBA, png_alpha_keep, 1).ok) decoded_cuts.push_back(n);
     (void)testing::internal::GetCapturedStdout();
     for (size_t n : decoded_cuts) EXPECT_GE(n, file.size() - 12);
+}
+
+// Chunks that claim more than such pictures hold: refused as damaged files
+// before libpng allocates for them, never as a memory panic. The first row
+// is the fuzzer's find, kept in fuzz/regressions/png_reader/.
+TEST(PngDamage, ChunkClaimsAreRefusedBeforeAnythingIsAllocated)
+{
+    const std::string file = halden_test::read_file(std::string(HALDEN_SOURCE_DIR) +
+                                                    "/fuzz/regressions/png_reader/chunk-claims-1.6-GB");
+    ASSERT_EQ(218u, file.size());
+    const std::string png = make_png(rgb_recipe(2, 2));
+    // a text chunk right after IHDR whose length says 1 GiB
+    std::string huge_text = png.substr(0, 33) + std::string("\x40\x00\x00\x00tEXtComment", 15) + png.substr(33);
+    struct claim {
+        const char* name;
+        std::string bytes;
+        err_code_t err;
+    } claims[] = {
+        {"the fuzzer's file", file.substr(1), make_own_err(own_image_damaged)},
+        {"a 1 GiB text chunk", huge_text, make_own_err(own_image_damaged)},
+        {"IHDR of 100000 x 1", png.substr(0, 16) + std::string("\x00\x01\x86\xa0", 4) + png.substr(20),
+         make_own_err(own_image_too_large)},
+    };
+    const int panicked = UTL_are_we_mem_panicked();
+    for (const claim& c : claims) {
+        SCOPED_TRACE(c.name);
+        // room for 512 MiB more than the process has mapped: a reader that
+        // believed the claim fails its allocation and raises the panic flag
+        address_space_cap cap(512 << 20);
+        EXPECT_EQ(c.err, decode(c.bytes, GL_RGBA, png_alpha_keep, 1).err);
+        EXPECT_EQ(panicked, UTL_are_we_mem_panicked());
+    }
 }
 
 TEST(PngDamage, DamagedTextChunkIsOnlyAWarning)

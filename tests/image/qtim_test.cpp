@@ -38,6 +38,25 @@ using Movie = movie_fixture;
 
 } // namespace
 
+// A frame buffer's sizes are worked out in 64 bits: a frame whose words
+// pass 2 GiB asks for its true size (and is dropped when it cannot have it),
+// never a wrapped one.
+TEST(MovieBuffers, SizesOfLargeFramesDoNotWrap)
+{
+    static std::vector<unsigned long> asked;
+    asked.clear();
+    qtim_set_alloc([](unsigned long size) -> void* {
+        asked.push_back(size);
+        return nullptr;
+    });
+    const video_compress_task task(46341, 46341, 50);   // 46341 x 46341 x 4 passes 2^33
+    qtim_set_alloc(nullptr);
+    const unsigned long texels = 46341ul * 46341ul;
+    EXPECT_EQ((std::vector<unsigned long>{texels * 4, texels * 3 + 2, texels * 3}), asked);
+    EXPECT_EQ(texels * 4, task.get_input_size());
+    EXPECT_EQ(nullptr, task.input_buffer);
+}
+
 TEST(MovieColour, BgraWordsBecomeYCbCrWithFixedPointWeights)
 {
     struct colour_case {
@@ -214,6 +233,23 @@ TEST_F(Movie, CaptureFallsDueOncePerPeriodOfFrameTime)
                 EXPECT_EQ(f == c.frames_per_capture ? 1 : 0, rec.gl.count("glCopyTexSubImage2D")) << f;
             }
         }
+    }
+}
+
+// Every recording skips its own first due capture, not only the first
+// recording of the process.
+TEST_F(Movie, EachRecordingSkipsItsFirstDueCapture)
+{
+    xtim.frame_dt = 1.0f / qtim.frame_rate;   // every frame is a whole period
+    for (int recording = 0; recording < 2; ++recording) {
+        SCOPED_TRACE(recording);
+        qtim.mov_startrecord();
+        rec.gl.clear();
+        qtim.mov_per_frame();
+        EXPECT_EQ(0, rec.gl.count("glCopyTexSubImage2D")) << "the first due frame";
+        qtim.mov_per_frame();
+        EXPECT_EQ(1, rec.gl.count("glCopyTexSubImage2D")) << "the next one";
+        qtim.mov_stop_thread();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "reno.h"
 
 #include "gl_recorder.h"
+#include "test_support.h"
 
 #include <GL/glext.h>
 #include <gtest/gtest.h>
@@ -142,6 +143,69 @@ TEST_F(TexObj, WorkerReleaseLeavesTheTableAtOnceAndTheNameUntilTheDrain)
     EXPECT_EQ(0u, gl_.ctx.ctx.tex_bindings[0][0]);   // the name may come back for another texture
     TEX_obj::delete_some_texes();
     EXPECT_EQ(1, gl_.gl.count("glDeleteTextures"));
+}
+
+// A handle from the table holds its texture: another thread's last release
+// or the manager's unload leaves it whole until the handle goes.
+TEST_F(TexObj, AHandleKeepsItsTextureWhileOthersLetGo)
+{
+    TEX_obj* t = registered("held.png", 31);
+    {
+        const TEX_handle h = tman.fetch_ref(tman_first_dynamic_ref);
+        ASSERT_EQ(t, h.get());
+        EXPECT_EQ(2, t->ref_count());
+        std::thread([t] { t->release_kill(); }).join();   // its owner lets go elsewhere
+        EXPECT_EQ("held.png", h->name);
+        EXPECT_EQ(1, h->ref_count());
+    }
+    // the handle was the last: the texture waits in the table for the purge
+    EXPECT_EQ(t, tman.fetch_ref(tman_first_dynamic_ref).get());
+    EXPECT_EQ(0, t->ref_count());
+    tman.purge_unused_texes();
+    EXPECT_EQ(nullptr, tman.fetch_ref(tman_first_dynamic_ref).get());
+
+    const int before = TEX_obj::total_texes();
+    TEX_obj* manual = registered("manual.png", 32, 300);
+    manual->nuke_all_refs();   // does nothing, as the manager relies on
+    EXPECT_EQ(1, manual->ref_count());
+    gl_.gl.clear();
+    {
+        const TEX_handle h = tman.fetch_ref(300);
+        tman.unload_texture(300);
+        EXPECT_EQ(nullptr, tman.fetch_ref(300).get());
+        EXPECT_EQ("manual.png", h->name);
+        EXPECT_EQ(0, gl_.gl.count("glDeleteTextures"));
+        EXPECT_EQ(before + 1, TEX_obj::total_texes());
+    }
+    EXPECT_EQ(1, gl_.gl.count("glDeleteTextures"));
+    EXPECT_EQ(before, TEX_obj::total_texes()) << "the handle deleted what the table let go";
+}
+
+// Loads on pool workers publish their results while the main thread reads
+// the texture through the table and binds it. Under ThreadSanitizer (make
+// tsan runs this unit test) any field a worker writes that the main thread
+// reads without order is reported. The file does not exist, so the workers
+// take the failure path and call no GL.
+TEST_F(TexObj, PoolLoadsPublishWhileTheMainThreadReads)
+{
+    TEX_obj* t = registered("no/such/picture.png", 0);
+    const int ref = tman_first_dynamic_ref;
+    UTL_threadpool pool(2);
+    int64_t seen = 0;
+    for (int round = 0; round < 20; ++round) {
+        t->queue_load(&pool);
+        ASSERT_TRUE(halden_test::eventually([&] {
+            seen += tman.tex_vram(ref) + int64_t(tman.tex_dx_tot(ref)) + int64_t(tman.tex_dy_vis(ref)) +
+                    tman.tex_mode(ref) + (tman.has_alpha(ref) ? 1 : 0) + (tman.tex_err(ref) ? 1 : 0);
+            t->bind(0);
+            return t->queued.load() == 0;
+        }));
+    }
+    EXPECT_TRUE(tman.tex_err(ref));
+    EXPECT_EQ(2.0f, tman.tex_dx_tot(ref));
+    EXPECT_EQ(int(GL_RGB), tman.tex_mode(ref));
+    EXPECT_GE(seen, 0);
+    t->release_kill();
 }
 
 // Eight threads find one path in the table (retaining under the mutex, as a

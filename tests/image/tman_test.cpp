@@ -10,6 +10,7 @@
 #include "texture_table_guard.h"
 
 #include "TEX_field.h"
+#include "reno.h"
 #include "wins.h"
 
 #include <functional>
@@ -195,6 +196,58 @@ TEST_F(Tman, TextureFieldCopiesCountReferencesAndTheLastOneReleases)
     }
     EXPECT_EQ(nullptr, tman.fetch_ref(a_ref));
     EXPECT_TRUE(tman.path_refs.empty());
+}
+
+// What the user meets for pictures the readers refuse: an oversized PNG or
+// DDS shows "Too large a texture!", never the missing-file alert (not even
+// in fail mode 4), and a bitmap of a kind we do not read only fails its
+// texture. No file ends the program.
+TEST(TmanRefusedPictures, ReachTheirOwnTextAndNeverEndTheProgram)
+{
+    temp_dir dir;
+    const std::string wide_png = dir / "wide.png", tall_dds = dir / "tall.dds", packed_bmp = dir / "packed.bmp";
+    image_test::convert("-size 4097x1 xc:red PNG24:'" + wide_png + "'");
+    std::string dds(128, '\0');
+    auto put32 = [](std::string& s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char(v >> (8 * i));
+    };
+    dds.replace(0, 4, "DDS ");
+    put32(dds, 4, 124);
+    put32(dds, 8, 0x1007);
+    put32(dds, 12, 8192);   // height
+    put32(dds, 16, 8);      // width
+    put32(dds, 80, 0x4);
+    dds.replace(84, 4, "DXT1");
+    write_file(tall_dds, dds);
+    image_test::convert("-size 3x2 xc:#204080 BMP3:'" + packed_bmp + "'");
+    std::string bmp = read_file(packed_bmp);
+    put32(bmp, 30, 1);   // run-length compressed
+    write_file(packed_bmp, bmp);
+
+    struct row {
+        const char* name;
+        std::string path;
+        int fail_mode;
+        bool too_large;
+    } rows[] = {
+        {"PNG wider than 4096", wide_png, 4, true},
+        {"DDS taller than 4096", tall_dds, 4, true},
+        {"compressed BMP", packed_bmp, 0, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const child_result c = run_in_child([&] {
+            gl_recorded_context gl;
+            texture_table_guard table;
+            reno.comp_texes = 0;   // the path's own extension first
+            tman.load_texture(r.fail_mode, 300, tex_rgba | tex_prefer_png, 2, r.path);
+            std::printf("failed: %d\n", tman.tex_err(300) ? 1 : 0);
+        });
+        EXPECT_EQ(0, c.status) << c.out;
+        EXPECT_NE(std::string::npos, c.out.find("failed: 1")) << c.out;
+        EXPECT_EQ(r.too_large, c.out.find("Too large a texture!") != std::string::npos) << c.out;
+        EXPECT_EQ(std::string::npos, c.out.find("Trying to load a texture that you do not have!")) << c.out;
+    }
 }
 
 TEST(TmanPatterns, SquareAndCircle)

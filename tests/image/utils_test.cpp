@@ -31,8 +31,10 @@ TEST(TexUtils, BytesNeededForImage)
 {
     struct row {
         TEX_image_desc desc;
-        int bytes;
+        int64_t bytes;
     } rows[] = {
+        {{GL_RGBA16F, 16384, 16384, 0, 0}, int64_t(1) << 31},   // past what an int holds
+        {{GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 8, 8, 0, 0}, 32},    // DXT1 with alpha: 8-byte blocks
         {{GL_RGBA, 4, 4, 0, 1}, 84},
         {{GL_RGBA, 1, 1, 3, 1}, 7},
         {{GL_RGB, 3, 2, 1, 0}, 20},
@@ -43,6 +45,32 @@ TEST(TexUtils, BytesNeededForImage)
         {{0x1234, 4, 4, 0, 1}, 0},
     };
     for (const row& r : rows) EXPECT_EQ(r.bytes, TEX_bytes_needed_for_image(r.desc)) << std::hex << r.desc.format;
+}
+
+// The four S3TC formats, DXT1 with alpha included, and no other, are
+// compressed; a level's size is that of its blocks, partial ones whole.
+TEST(TexUtils, S3tcFormatsAndLevelBytes)
+{
+    struct row {
+        unsigned format;
+        bool s3tc;
+        int w, h;
+        int64_t bytes;
+    } rows[] = {
+        {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, true, 1, 1, 8},
+        {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, true, 2, 8, 16},
+        {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, true, 5, 4, 32},
+        {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, true, 8, 8, 64},
+        {GL_BGRA, false, 3, 2, 24},
+        {GL_BGR, false, 3, 2, 18},
+        {0x83F4, false, 4, 4, 0},
+        {0x83EF, false, 4, 4, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.format);
+        EXPECT_EQ(r.s3tc, TEX_is_s3tc(r.format));
+        EXPECT_EQ(r.bytes, TEX_level_bytes(r.format, r.w, r.h));
+    }
 }
 
 TEST(TexUtils, FlipRgbOddHeightWithGammaKeepsMiddleRowAndPadding)
@@ -81,6 +109,14 @@ TEST(TexUtils, FlipDxtLevelsMatchAFlippedDecode)
         {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, squish::kDxt3, 4, 12},
         {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5, 8, 12},
         {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5, 8, 16},
+        // levels below a block: their rows sit at the top of the blocks
+        {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, squish::kDxt1, 2, 2},
+        {GL_COMPRESSED_RGB_S3TC_DXT1_EXT, squish::kDxt1, 1, 1},
+        {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, squish::kDxt3, 2, 8},
+        {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, squish::kDxt3, 8, 2},
+        {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5, 2, 2},
+        {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5, 4, 1},
+        {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5, 1, 4},
     };
     uint32_t seed = 7;
     for (const dxt_case& c : cases) {
@@ -105,6 +141,36 @@ std::array<uint8_t, 8> dxt1_block(uint16_t c0, uint16_t c1, uint8_t rows)
     return {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8), rows, rows, rows, rows};
 }
 
+// A DXT1 level below a block counts only its own texels: index 3 outside
+// them is not transparency, inside it is.
+TEST(TexUtils, FlipCountsDxt1TransparencyOnlyInsideASmallLevel)
+{
+    struct row {
+        const char* name;
+        int w, h;
+        uint8_t rows[4];   // 2-bit indices, texel 0 in the low bits, top row first
+        int transparent;
+    } rows[] = {
+        {"2 x 2, index 3 right of it", 2, 2, {0xF0, 0xF0, 0x00, 0x00}, 0},
+        {"2 x 2, index 3 below it", 2, 2, {0x00, 0x00, 0xFF, 0xFF}, 0},
+        {"2 x 2, index 3 inside", 2, 2, {0x00, 0x0C, 0xFF, 0xFF}, 1},
+        {"1 x 1, index 3 beside it", 1, 1, {0xFC, 0xFF, 0xFF, 0xFF}, 0},
+        {"1 x 1, index 3 on it", 1, 1, {0x03, 0x00, 0x00, 0x00}, 1},
+        {"2 x 8, index 3 right of it", 2, 8, {0xF0, 0xF0, 0xF0, 0xF0}, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<uint8_t> img;
+        for (int b = 0; b < (r.h + 3) / 4; ++b) {
+            std::array<uint8_t, 8> block = dxt1_block(0x001F, 0xF800, 0);   // three colours
+            std::copy(r.rows, r.rows + 4, block.begin() + 4);
+            img.insert(img.end(), block.begin(), block.end());
+        }
+        const TEX_image_desc d{GL_COMPRESSED_RGB_S3TC_DXT1_EXT, r.w, r.h, 0, 0};
+        EXPECT_EQ(r.transparent, TEX_flip_y(d, img.data(), nullptr));
+    }
+}
+
 TEST(TexUtils, FlipReportsDxt1TransparencyFromALowerLevel)
 {
     // 8 x 8 with mipmaps: four opaque blocks, then the 4 x 4 level, then 2 x 2
@@ -117,7 +183,7 @@ TEST(TexUtils, FlipReportsDxt1TransparencyFromALowerLevel)
     add(dxt1_block(0x001F, 0xF800, 0x00));
     add(dxt1_block(0x001F, 0xF800, 0x00));
     const TEX_image_desc d{GL_COMPRESSED_RGB_S3TC_DXT1_EXT, 8, 8, 0, 1};
-    ASSERT_EQ(int(img.size()), TEX_bytes_needed_for_image(d));
+    ASSERT_EQ(int64_t(img.size()), TEX_bytes_needed_for_image(d));
     std::vector<uint8_t> copy = img;
     EXPECT_EQ(0, TEX_flip_y(d, copy.data(), nullptr));
 

@@ -44,12 +44,14 @@ protected:
         g_threadpool = std::make_unique<UTL_threadpool>(0);
         saved_qtim = qtim;
         saved_dt = xtim.frame_dt;
+        saved_step = xtim.step_per_frame;
     }
     void TearDown() override
     {
-        qtim.mov_stop_thread();
+        qtim_reset_module_state();
         qtim = saved_qtim;
         xtim.frame_dt = saved_dt;
+        xtim.step_per_frame = saved_step;
         g_threadpool = std::move(saved_pool);
         app_info::writable()->app_folder = saved_folder;
         pixel_window_close();
@@ -90,7 +92,7 @@ protected:
     std::string saved_folder;
     std::unique_ptr<UTL_threadpool> saved_pool;
     qtim_class saved_qtim;
-    float saved_dt = 0;
+    float saved_dt = 0, saved_step = 0;
     window_settings_guard settings;
 };
 
@@ -136,6 +138,8 @@ TEST_F(X11Movie, FortyFramesOfAMovingRectangleMakeAWellFormedMjpegMovie)
     qtim.mov_startrecord();
     ASSERT_EQ(240, qtim.y_res);
     xtim.frame_dt = 0.05f;
+    // a fixed step waits for a free buffer: a busy machine drops no frame
+    xtim.step_per_frame = 0.05f;
 
     // which picture each movie frame should hold, by frame number
     std::vector<std::vector<unsigned char>> sources;
