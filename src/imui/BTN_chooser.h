@@ -31,5 +31,11 @@ struct BTN_chooser_levels {
 };
 BTN_chooser_levels BTN_chooser_levels_of(const std::string& folder);
 
-// The drop-down's selection, kept from one chooser to the next.
-extern int BTN_chooser_level;
+// What the chooser keeps from one use to the next: the ancestors'
+// drop-down's selection.
+struct BTN_chooser_state {
+    int BTN_chooser_level = 0;
+
+    void reset() { *this = BTN_chooser_state{}; }   // as at start-up
+};
+extern BTN_chooser_state btn_chooser;

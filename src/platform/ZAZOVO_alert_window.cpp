@@ -122,7 +122,8 @@ void ZAZOVO_alert_window(const std::string& line1, const std::string& line2, con
     while (wins.cur_id == wins_alert_id) {
         OGL_plot_back_col();
         BTN_fillwin(1, 24);
-        BTN_subwin(0, 16, -1, 35, -1, -1, "", &wx1, &wy1);
+        float wx = 0, wy = 0;   // the panel's right and top edges; the lines place themselves
+        BTN_subwin(0, 16, -1, 35, -1, -1, "", &wx, &wy);
         const float w = wins.panel_w;
 
         std::string button;

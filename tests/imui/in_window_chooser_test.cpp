@@ -113,14 +113,14 @@ TEST_F(InWindowChooser, DrawsTheFolderAsAStaircaseAndSelectsItsLevel)
     const std::string name = "halden-my-files-" + std::to_string(getpid());
     const std::string folder = "/tmp/" + name + "/";
     make_dir(folder);
-    BTN_chooser_level = 0;
+    btn_chooser.BTN_chooser_level = 0;
     std::string path = folder + "start";
     script.then([] { scripted_rounds::key(27, 27); });
     EXPECT_EQ(0, choose(path));
     std::filesystem::remove_all(folder);
     EXPECT_EQ(folder + "start", path);
     EXPECT_EQ(0, wins.cur_id);
-    EXPECT_EQ(2, BTN_chooser_level);
+    EXPECT_EQ(2, btn_chooser.BTN_chooser_level);
     std::string shown = name;
     std::replace(shown.begin(), shown.end(), '-', ' ');
     // once a frame: the first, and the one that saw Escape
@@ -313,5 +313,5 @@ TEST_F(InWindowChooser, ADeepChainOpensAndItsLevelsArePicked)
     then_select();
     EXPECT_EQ(1, choose(path));
     EXPECT_EQ(levels.levels[5] + "d/", path);
-    EXPECT_EQ(5, BTN_chooser_level);
+    EXPECT_EQ(5, btn_chooser.BTN_chooser_level);
 }

@@ -123,8 +123,7 @@ protected:
         close(g_pipe[0]);
         close(g_pipe[1]);
         g_script.clear();
-        btn_x_center = btn_y_center = -1;
-        btn_being_clicked = 0;
+        btn_buttons.reset();
         g_vbo.kill();
         EXPECT_FALSE(g_ran_out) << "a modal loop outlived its script";
     }

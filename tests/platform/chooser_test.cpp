@@ -106,7 +106,7 @@ public:
         auto* px = static_cast<unsigned char*>(std::malloc(16));   // the list's folder icons
         tman.load_texture_mem_idx(451, 0x2, px, 2, 2, 1, "sheet");
         ZAZOVO_set_scripted_round([] {
-            std::printf("in-window chooser on %d at level %d\n", wins.cur_id, BTN_chooser_level);
+            std::printf("in-window chooser on %d at level %d\n", wins.cur_id, btn_chooser.BTN_chooser_level);
             keys.handle_key(27, 27, tolk_DownFlag);
         });
     }
@@ -187,7 +187,7 @@ TEST(Chooser, WithoutGtkFoldersGoToTheInWindowChooserAndFilesFail)
     child_result c = run_in_child([] {
         GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-halden-absent-2.so.0"});
         in_window_choosers_cancel cancel;
-        BTN_chooser_level = 7;
+        btn_chooser.BTN_chooser_level = 7;
         print_result("first", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
         print_result("second", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
         std::string folder = "unchanged";
