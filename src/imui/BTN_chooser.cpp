@@ -8,6 +8,7 @@
 #include "OGL_text.h"
 #include "UTL_app_info.h"
 #include "UTL_translate.h"
+#include "WIN_app.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_frame.h"
 #include "mnw.h"
@@ -133,6 +134,8 @@ int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::strin
     };
     for (;;) {
         if (wins.cur_id != open_save) return 0;
+        // the quit that ends the main loop ends the chooser's rounds too
+        if (WIN_is_app_done()) return leave(0);
         OGL_plot_back_col();
         BTN_fillwin(1, 24);
         BTN_frame2(18, 10, 300, 290, 120, "", 1.0f);

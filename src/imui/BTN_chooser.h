@@ -13,7 +13,8 @@
 #include <vector>
 
 // Starts from *path (a folder, a file, or empty); 1 with the chosen path in
-// *path when the user chose, 0 when cancelled (*path unchanged). Open mode
+// *path when the user chose, 0 when cancelled or when the main loop is told
+// to end (*path unchanged). Open mode
 // gives the folder, plus the selected entry (and '/' for a folder); save
 // mode gives the folder plus the typed file name.
 int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::string* path);

@@ -28,10 +28,15 @@ typedef void (*WIN_post_event_t)();
 void WIN_run_app(WIN_pre_event_t pre, WIN_post_event_t post);
 void WIN_event_loop(int from_pre);   // one round of the event pump
 void WIN_event_loop_once(WIN_pre_event_t pre, WIN_post_event_t post);
-// Ends the main loop after the current round; the flag never goes back. Any thread.
+// Ends the main loop after the current round, and every modal loop running
+// rounds of its own; the flag never goes back. Any thread, and a signal
+// handler.
 void WIN_quit_app();
 bool WIN_is_app_done();
 void WIN_reset_quit();   // tests only: a fresh loop in the same process
+// Tests only: as before start-up (no quit, delegate, watches, X connection
+// or web page opener).
+void WIN_app_reset();
 
 // ---------------------------------------------------------------------------
 // [SECTION] the application delegate

@@ -9,19 +9,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 int ZAZOVO_pre_event_proc();    // always 1
 void ZAZOVO_post_event_proc();
 void ZAZOVO_event_proc_once();  // exactly one round of the main loop
-
-// Tests: a scripted round in place of the real one, so modal screens can be
-// driven frame by frame without a display. While set, each round runs the
-// pre-event step, then script (the next frame's input: pointer, buttons,
-// keys through keys.handle_key), then the frame step without the movie step
-// (no capture, no swap). Null restores the real round.
-void ZAZOVO_set_scripted_round(void (*script)());
+// Tests: back to a process that has run no round and has no update.
+void ZAZOVO_frame_reset();
 
 // The installer's per-frame update. The engine cannot name the installer's
 // own function, so the installer hands it over at start-up; null: nothing.
@@ -31,11 +24,6 @@ void ZAZOVO_set_app_update(void (*update)());
 // The application's hook for a chosen menu command; menus have no commands
 // in this application, so it does nothing.
 void APP_handlemenu(int cmd);
-
-// Tests: each frame step appends its name ("time", "keys", "menu click",
-// "focus ring", "app update", "menu bar", "menus", "movie", "tasks",
-// "textures"); null stops the trace.
-void ZAZOVO_set_frame_trace(std::vector<std::string>* trace);
 
 // Prints "<name>: <n> usec" to standard output when its life took longer
 // than the limit.

@@ -4,6 +4,7 @@
 #include "BTN_lists.h"
 #include "FILE_listing.h"
 #include "UTL_app_info.h"
+#include "WIN_app.h"
 #include "list_fixture.h"
 #include "keys.h"
 #include "mbar.h"
@@ -202,19 +203,26 @@ TEST_F(InWindowChooser, BackspaceGoesUpAndStaysAtTheRoot)
     EXPECT_EQ("/" + names[size_t(n / 2)] + (kinds[size_t(n / 2)] == file_type_folder ? "/" : ""), path);
 }
 
-TEST_F(InWindowChooser, EscapeAndCancelReturnZeroOnThePreviousScreen)
+TEST_F(InWindowChooser, EscapeCancelAndTheMainLoopsQuitReturnZeroOnThePreviousScreen)
 {
-    for (int by_escape = 0; by_escape < 2; ++by_escape) {
-        SCOPED_TRACE(by_escape ? "Escape" : "Cancel");
+    struct row {
+        const char* name;
+        void (*end)(scripted_rounds& script);
+    };
+    const row rows[] = {
+        {"Escape", [](scripted_rounds& s) { s.then([] { scripted_rounds::key(27, 27); }); }},
+        {"Cancel", [](scripted_rounds& s) { s.click_at(33, 18); }},
+        {"the quit that ends the main loop", [](scripted_rounds& s) { s.then([] { WIN_quit_app(); }); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
         wins.start_win(998);
         std::string path = dir / "x";
-        if (by_escape)
-            script.then([] { scripted_rounds::key(27, 27); });
-        else
-            script.click_at(33, 18);
+        r.end(script);
         EXPECT_EQ(0, choose(path));
         EXPECT_EQ(dir / "x", path);
         EXPECT_EQ(998, wins.cur_id);
+        WIN_reset_quit();
     }
 }
 

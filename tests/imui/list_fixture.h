@@ -9,6 +9,7 @@
 #include "OGL_sub_vbo.h"
 #include "OGL_font_table.h"
 #include "OGL_viewport.h"
+#include "WIN_app.h"
 #include "colr.h"
 #include "clock_fixture.h"
 #include "drawn_text.h"
@@ -69,6 +70,7 @@ protected:
     void TearDown() override
     {
         reset_toolkit();
+        WIN_reset_quit();
         sheets.reset();
         g_vbo.kill();
         OGL_legacy_forget_programs();
