@@ -152,7 +152,8 @@ int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::strin
         for (size_t d = 1; d < levels.names.size(); ++d)
             OGL_string(56, 20 + 10 * float(d), 415 - 10 * float(d), levels.names[d], 9999, charset_std, just_left,
                        1.0f);
-        if (levels.level >= 0) btn_chooser.BTN_chooser_level = levels.level;
+        int& level = btn_chooser.BTN_chooser_level;
+        if (levels.level >= 0) level = levels.level;
 
         if (save) {
             if (BTN_action(282, 18, 0, 0, 1, UTL_translate_string("Save"), "-")) save_pressed = 1;
@@ -164,8 +165,8 @@ int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::strin
         if (BTN_action(33, 18, 0, 0, 1, UTL_translate_string("Cancel"), "-") || mnw.escape_pressed)
             return leave(0);
 
-        if (BTN_textlist(150, 434, &btn_chooser.BTN_chooser_level, levels.items, "", '-')) {
-            folder = levels.levels[size_t(std::clamp(btn_chooser.BTN_chooser_level, 0, int(levels.levels.size()) - 1))];
+        if (BTN_textlist(150, 434, &level, levels.items, "", '-')) {
+            folder = levels.levels[size_t(std::clamp(level, 0, int(levels.levels.size()) - 1))];
         } else {
             if (save && (mnw.return_pressed || save_pressed) && !file_name.empty())
                 return choose(collapse_leading_slashes(folder) + file_name);

@@ -152,12 +152,14 @@ int scrollbar(BTN_bar_record& rec, bar b, int maximum, int page, int* value)
 
 int BTN_horz_scrollbar(float y, float left, float right, int maximum, int page, int* value)
 {
-    return scrollbar(btn_scroll.btn_horz_bar, bar{false, y, left, right, int(y) + int(left) * 8192}, maximum, page, value);
+    return scrollbar(btn_scroll.btn_horz_bar, bar{false, y, left, right, int(y) + int(left) * 8192}, maximum, page,
+                     value);
 }
 
 int BTN_vert_scrollbar(float x, float bottom, float top, int maximum, int page, int* value)
 {
-    return scrollbar(btn_scroll.btn_vert_bar, bar{true, x, bottom, top, int(bottom) + int(x) * 8192}, maximum, page, value);
+    return scrollbar(btn_scroll.btn_vert_bar, bar{true, x, bottom, top, int(bottom) + int(x) * 8192}, maximum, page,
+                     value);
 }
 
 int BTN_vert_slider(int index, float x, float bottom, float top, int minimum, int maximum, int* value)

@@ -136,7 +136,8 @@ protected:
     std::vector<std::string> texts()
     {
         std::vector<std::string> out;
-        for (const halden_test::drawn_line& l : halden_test::drawn_text(gl.gl, *font_from_enum(font_std), 0, 0)) out.push_back(l.text);
+        for (const halden_test::drawn_line& l : halden_test::drawn_text(gl.gl, *font_from_enum(font_std), 0, 0))
+            out.push_back(l.text);
         gl.gl.clear();
         return out;
     }
