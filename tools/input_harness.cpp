@@ -24,13 +24,13 @@
 // "ready", printing "chooser <panel x> <panel y> <window height>" (where its
 // panel lies, for converting its points to window pixels) before it and
 // "chosen <result> <path>" after it. SIGTERM or
-// the desktop's close request ends the loop; the exit status is then 0.
+// the desktop's close request ends the loop, a modal one (an alert, the
+// chooser) included; the exit status is then 0.
 #include "BTN_buttons.h"
 #include "BTN_chooser.h"
 #include "BTN_fields.h"
 #include "OGL_viewport.h"
 #include "OGL_extensions.h"
-#include "OGL_sub_vbo.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_interaction.h"
@@ -41,9 +41,7 @@
 #include "ZAZOVO_hooks.h"
 #include "ins_questions.h"
 #include "keys.h"
-#include "tman.h"
 #include "mnw.h"
-#include "tman.h"
 #include "window_mgr.h"
 #include "wins.h"
 
@@ -54,7 +52,6 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
 halden_window* g_window = nullptr;
 bool g_playing = false, g_play_began = false;
 bool g_checkbox = false;
@@ -140,7 +137,7 @@ void update()
     }
     interaction_recorder* recorder = interaction_recorder::instance();
     if (g_playing && recorder->playback_end != -1.0f) g_play_began = true;
-    if (g_stop || (g_play_began && !recorder->playback_in_progress())) WIN_quit_app();
+    if (g_play_began && !recorder->playback_in_progress()) WIN_quit_app();
     timespec pause{0, 5 * 1000 * 1000};   // no busy loop; the frame clock still moves on
     nanosleep(&pause, nullptr);
 }
@@ -154,9 +151,10 @@ void print_panel(int id)
     wins.start_win(0);
 }
 
+// Ends the main loop and any modal loop running its rounds.
 void on_signal(int)
 {
-    g_stop = 1;
+    WIN_quit_app();
 }
 
 } // namespace
@@ -187,11 +185,9 @@ int main(int argc, const char** argv)
     const bool checkbox = cmdline.has_option("--checkbox");
     const bool chooser = cmdline.has_option("--chooser");
     if (g_fields || !alerts.empty() || select || checkbox || chooser) {
-        // the streaming buffer the toolkit draws through and the interface
-        // sheet its frames and buttons are cut from, as start-up makes them
-        g_vbo.init(131072, 32768);
-        tman.TEX_init();
-        scratch_array = TEX_scratch_storage();
+        // the buffers the toolkit draws through and the interface sheet its
+        // frames and buttons are cut from, by start-up's own steps
+        ZAZOVO_init_drawing();
         ZAZOVO_load_interface_sheet();
         OGL_pix_specs(0);   // the interface projection, as start-up leaves it
     }
@@ -247,7 +243,7 @@ int main(int argc, const char** argv)
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
 
     if (recorder->recording_in_progress()) recorder->finish_recording();
-    ZAZOVO_setres(0);
+    ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
     std::fflush(stdout);
     return 0;

@@ -119,10 +119,12 @@ void ZAZOVO_alert_window(const std::string& line1, const std::string& line2, con
     const std::string lines[4] = {line1, line2, line3, line4};
     const bool label = is_button_label(line4);
     const bool address = is_web_address(line4);
-    while (wins.cur_id == wins_alert_id) {
+    // the quit that ends the main loop ends these modal rounds too
+    while (wins.cur_id == wins_alert_id && !WIN_is_app_done()) {
         OGL_plot_back_col();
         BTN_fillwin(1, 24);
-        BTN_subwin(0, 16, -1, 35, -1, -1, "", &wx1, &wy1);
+        float wx = 0, wy = 0;   // the panel's right and top edges; the lines place themselves
+        BTN_subwin(0, 16, -1, 35, -1, -1, "", &wx, &wy);
         const float w = wins.panel_w;
 
         std::string button;
@@ -160,7 +162,7 @@ void ZAZOVO_alert_window(const std::string& line1, const std::string& line2, con
 int ZAZOVO_nuke_alert(std::string name, int can_cancel)
 {
     wins.start_win(k_save_win);
-    while (wins.cur_id == k_save_win) {
+    while (wins.cur_id == k_save_win && !WIN_is_app_done()) {
         const std::string text =
             UTL_translate_string("Save changes to ") + name + " " + UTL_translate_string("first?");
         const std::string save = UTL_translate_string("Save");

@@ -6,7 +6,8 @@
 // A fourth line "[ <label> ]" (more than five characters) labels the button
 // instead of being drawn; a fourth line longer than "http://" that starts
 // with it adds a "Learn More" button that opens the address. Return, Enter,
-// the button, and (not in the chooser) Escape close it.
+// the button, and (not in the chooser) Escape close it; the quit that ends
+// the main loop ends its rounds.
 // Main thread only.
 #pragma once
 
@@ -27,5 +28,6 @@ void ZAZOVO_alert_window(const std::string& line1, const std::string& line2, con
 
 // "Save changes to <name> first?" on pseudo-window 995: 1 Save, 2 Don't
 // Save, 3 Cancel (with can_cancel; also Escape then), and 3 when the panel
-// was closed another way. Screen 0 is up afterwards.
+// was closed another way or the main loop was told to end. Screen 0 is up
+// after an answer.
 int ZAZOVO_nuke_alert(std::string name, int can_cancel);

@@ -9,32 +9,20 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 int ZAZOVO_pre_event_proc();    // always 1
 void ZAZOVO_post_event_proc();
 // Exactly one round of the main loop; start-up installs it as the round
 // that ZAZOVO_event_proc_once runs.
 void ZAZOVO_frame_round();
-
-// Tests: a scripted round in place of the real one, so modal screens can be
-// driven frame by frame without a display. While set, each round runs the
-// pre-event step, then script (the next frame's input: pointer, buttons,
-// keys through keys.handle_key), then the frame step without the movie step
-// (no capture, no swap). Null restores the real round.
-void ZAZOVO_set_scripted_round(void (*script)());
+// Tests: back to a process that has run no round and has no update.
+void ZAZOVO_frame_reset();
 
 // The installer's per-frame update. The engine cannot name the installer's
 // own function, so the installer hands it over at start-up; null: nothing.
 // Every frame it first sets colour slot 120 to white.
 void APP_update();
 void ZAZOVO_set_app_update(void (*update)());
-
-// Tests: each frame step appends its name ("time", "keys", "menu click",
-// "focus ring", "app update", "menu bar", "menus", "movie", "tasks",
-// "textures"); null stops the trace.
-void ZAZOVO_set_frame_trace(std::vector<std::string>* trace);
 
 // Prints "<name>: <n> usec" to standard output when its life took longer
 // than the limit.

@@ -143,6 +143,17 @@ void release_display_and_net()
 
 } // namespace
 
+void ZAZOVO_init_drawing()
+{
+    OGL_pix_specs(0);
+    g_vbo.init(131072, 32768);
+    g_draw_context.init(1048576, 16384);
+    reno.reno_init();
+    scratch_array = TEX_scratch_storage();
+    tman.TEX_init();
+    OGL_lines_sub_vbo::setup_texture(tman_ref_aa_lines);
+}
+
 // The interface sheet into the scratch image, registered as texture 451,
 // and the interface colours from it. Without it nothing can be drawn: the
 // fatal alert ends the program.
@@ -209,13 +220,7 @@ void ZAZOVO_init(int argc, const char* const* argv)
     system_info_writable.language = UTL_get_default_language();
 
     ZAZOVO_setres(1);
-    OGL_pix_specs(0);
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
-    reno.reno_init();
-    scratch_array = TEX_scratch_storage();
-    tman.TEX_init();
-    OGL_lines_sub_vbo::setup_texture(tman_ref_aa_lines);
+    ZAZOVO_init_drawing();
     if (reporter) glExt.kill_threaded_avail_for_reporter();
     THREAD_make_workers();
 

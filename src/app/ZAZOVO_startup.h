@@ -40,6 +40,11 @@ void ZAZOVO_log_machine_facts(const char* cpuinfo_path, const char* meminfo_path
 // The interface colours from the theme texels of the decoded interface sheet
 // (RGBA, bottom row first); texels outside the picture are skipped.
 void ZAZOVO_colours_from_sheet(const unsigned char* rgba, int width, int height);
+// What start-up sets up for drawing once the main window's GL context is
+// current: the interface projection, the streaming buffers of the toolkit
+// and of the drawing layer, the rendering options, the scratch image and the
+// texture table. ZAZOVO_stop_in_order takes it down with the window.
+void ZAZOVO_init_drawing();
 // "RESOURCE:interface.png" through the scratch image (scratch_array must be
 // set) as texture 451, the sheet every frame of the toolkit is cut from,
 // and the interface colours from it; a sheet that cannot be read stops the

@@ -6,6 +6,7 @@
 namespace {
 std::atomic<WIN_open_url_t> g_open_url{nullptr};
 std::atomic<int> are_we_done{0};   // set by WIN_quit_app, never cleared in a run
+static_assert(std::atomic<int>::is_always_lock_free, "WIN_quit_app is called from signal handlers");
 } // namespace
 
 void WIN_quit_app()

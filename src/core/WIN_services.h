@@ -5,7 +5,9 @@
 
 #include <string>
 
-// Ends the main loop after the current round; the flag never goes back. Any thread.
+// Ends the main loop after the current round, and every modal loop running
+// rounds of its own; the flag never goes back. Any thread, and a signal
+// handler.
 void WIN_quit_app();
 bool WIN_is_app_done();
 void WIN_reset_quit();   // tests only: a fresh loop in the same process

@@ -8,9 +8,7 @@
 #include "tman_refs.h"
 #include "wins.h"
 
-float btn_x_center = -1, btn_y_center = -1;
-int btn_being_clicked = 0;
-float wx1 = 0, wy1 = 0;
+BTN_buttons_state btn_buttons;
 
 namespace {
 
@@ -24,9 +22,7 @@ bool no_menu_open()
 
 void forget_press()
 {
-    btn_x_center = -1;
-    btn_y_center = -1;
-    btn_being_clicked = 0;
+    btn_buttons.reset();
 }
 
 // The push button's width and its split label.
@@ -83,12 +79,12 @@ int BTN_action(float x, float y, float width, int on_state, int look, const std:
     const bool inside = mnw.mouse_x >= x - b.width / 2 && mnw.mouse_x <= x + b.width / 2 && mnw.mouse_y >= y - 10 &&
                         mnw.mouse_y <= y + 10;
     int click = 0;
-    if (mnw.mouse_up_now[0] && x == btn_x_center && y == btn_y_center) {
+    if (mnw.mouse_up_now[0] && x == btn_buttons.btn_x_center && y == btn_buttons.btn_y_center) {
         forget_press();
         click = no_menu_open() && inside;
     }
-    const bool own = x == btn_x_center && y == btn_y_center;
-    bool pressed = btn_being_clicked && own && inside;
+    const bool own = x == btn_buttons.btn_x_center && y == btn_buttons.btn_y_center;
+    bool pressed = btn_buttons.btn_being_clicked && own && inside;
     if (look != 1 && !pressed) pressed = (on_state != 0) != (click != 0);
 
     draw_button(x, y, b, pressed, look == 2 && pressed, 1, side_note);
@@ -96,9 +92,9 @@ int BTN_action(float x, float y, float width, int on_state, int look, const std:
     if (no_menu_open() && inside) {
         help.pending_tip = b.tip;
         if (mnw.mouse_down_now[0]) {
-            btn_x_center = x;
-            btn_y_center = y;
-            btn_being_clicked = 1;
+            btn_buttons.btn_x_center = x;
+            btn_buttons.btn_y_center = y;
+            btn_buttons.btn_being_clicked = 1;
         }
     }
     return click;

@@ -12,13 +12,16 @@
 
 #include <string>
 
-// The push button that the mouse went down on, known by its centre alone;
-// -1, -1 and 0 while no press awaits its release.
-extern float btn_x_center, btn_y_center;
-extern int btn_being_clicked;
+// What the buttons keep from frame to frame: the push button that the mouse
+// went down on, known by its centre alone. The press sets it; the release
+// (on the button or off it) clears it back to -1, -1 and 0.
+struct BTN_buttons_state {
+    float btn_x_center = -1, btn_y_center = -1;
+    int btn_being_clicked = 0;
 
-// The layout globals that panel callers pass to BTN_subwin for its edges.
-extern float wx1, wy1;
+    void reset() { *this = BTN_buttons_state{}; }   // as at start-up
+};
+extern BTN_buttons_state btn_buttons;
 
 // A button centred at (x, y); width 0 or less fits the text (+ 21). Looks:
 // 1 push, 0 toggle, 2 toggle with highlighted text (on_state drives the

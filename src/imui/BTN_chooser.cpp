@@ -8,6 +8,7 @@
 #include "OGL_text.h"
 #include "UTL_app_info.h"
 #include "UTL_translate.h"
+#include "WIN_app.h"
 #include "ZAZOVO_alert.h"
 #include "WIN_app.h"
 #include "mnw.h"
@@ -15,7 +16,7 @@
 
 #include <algorithm>
 
-int BTN_chooser_level = 0;
+BTN_chooser_state btn_chooser;
 
 namespace {
 
@@ -133,6 +134,8 @@ int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::strin
     };
     for (;;) {
         if (wins.cur_id != open_save) return 0;
+        // the quit that ends the main loop ends the chooser's rounds too
+        if (WIN_is_app_done()) return leave(0);
         OGL_plot_back_col();
         BTN_fillwin(1, 24);
         BTN_frame2(18, 10, 300, 290, 120, "", 1.0f);
@@ -149,7 +152,8 @@ int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::strin
         for (size_t d = 1; d < levels.names.size(); ++d)
             OGL_string(56, 20 + 10 * float(d), 415 - 10 * float(d), levels.names[d], 9999, charset_std, just_left,
                        1.0f);
-        if (levels.level >= 0) BTN_chooser_level = levels.level;
+        int& level = btn_chooser.BTN_chooser_level;
+        if (levels.level >= 0) level = levels.level;
 
         if (save) {
             if (BTN_action(282, 18, 0, 0, 1, UTL_translate_string("Save"), "-")) save_pressed = 1;
@@ -161,8 +165,8 @@ int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::strin
         if (BTN_action(33, 18, 0, 0, 1, UTL_translate_string("Cancel"), "-") || mnw.escape_pressed)
             return leave(0);
 
-        if (BTN_textlist(150, 434, &BTN_chooser_level, levels.items, "", '-')) {
-            folder = levels.levels[size_t(std::clamp(BTN_chooser_level, 0, int(levels.levels.size()) - 1))];
+        if (BTN_textlist(150, 434, &level, levels.items, "", '-')) {
+            folder = levels.levels[size_t(std::clamp(level, 0, int(levels.levels.size()) - 1))];
         } else {
             if (save && (mnw.return_pressed || save_pressed) && !file_name.empty())
                 return choose(collapse_leading_slashes(folder) + file_name);

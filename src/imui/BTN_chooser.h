@@ -13,7 +13,8 @@
 #include <vector>
 
 // Starts from *path (a folder, a file, or empty); 1 with the chosen path in
-// *path when the user chose, 0 when cancelled (*path unchanged). Open mode
+// *path when the user chose, 0 when cancelled or when the main loop is told
+// to end (*path unchanged). Open mode
 // gives the folder, plus the selected entry (and '/' for a folder); save
 // mode gives the folder plus the typed file name.
 int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::string* path);
@@ -31,5 +32,11 @@ struct BTN_chooser_levels {
 };
 BTN_chooser_levels BTN_chooser_levels_of(const std::string& folder);
 
-// The drop-down's selection, kept from one chooser to the next.
-extern int BTN_chooser_level;
+// What the chooser keeps from one use to the next: the ancestors'
+// drop-down's selection.
+struct BTN_chooser_state {
+    int BTN_chooser_level = 0;
+
+    void reset() { *this = BTN_chooser_state{}; }   // as at start-up
+};
+extern BTN_chooser_state btn_chooser;

@@ -28,62 +28,47 @@
 // [SECTION] digit fields
 // [SECTION] character cells and angles
 
-OGLE_Rec* ogle = nullptr;
-int64_t focused_field_id = 0;
-int hot_digit = 0;
+BTN_fields_state btn_fields;
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // [SECTION] key queues and shared helpers
 
-constexpr int k_slots = 64;
 constexpr int k_text_mask = 0x3f4;    // deletion, navigation, letters, digits, signs, printable, clipboard
 constexpr int k_digit_mask = 0xd0;    // navigation, digits, signs
 constexpr int k_chars_mask = 0x1f0;   // navigation, letters, digits, signs, printable
 
-// One kind of field's key queue: the ring writes it between frames, the
-// field whose id an entry carries serves it when drawn.
-struct key_queue {
-    int char_slot[k_slots] = {};
-    int vkey_slot[k_slots] = {};
-    int flag_slot[k_slots] = {};
-    int64_t id_slot[k_slots] = {};
-    int ctr_slot = 0;
+int enter_ring(BTN_field_keys& q, int64_t id, int mask, int take)
+{
+    return BTN_register_focus(id, q.char_slot, q.vkey_slot, q.flag_slot, q.id_slot, &q.ctr_slot,
+                              BTN_field_key_slots, mask, take);
+}
 
-    int enter_ring(int64_t id, int mask, int take)
-    {
-        return BTN_register_focus(id, char_slot, vkey_slot, flag_slot, id_slot, &ctr_slot, k_slots, mask, take);
-    }
-
-    // Hands every key-down queued under id to handle(ch, vkey, flags), in
-    // order, and removes the id's entries; releases go without effect. The
-    // entries of other fields close up behind, so a field that stopped being
-    // drawn holds slots only for what it had pending, never the whole queue.
-    template <class F>
-    void drain(int64_t id, F handle)
-    {
-        const int n = std::clamp(ctr_slot, 0, k_slots);
-        int kept = 0;
-        for (int i = 0; i < n; ++i) {
-            if (id_slot[i] == id) {
-                if (!(flag_slot[i] & 16) && (char_slot[i] || vkey_slot[i]))
-                    handle(char_slot[i], vkey_slot[i], flag_slot[i]);
-                continue;
-            }
-            if (id_slot[i] == 0) continue;
-            char_slot[kept] = char_slot[i];
-            vkey_slot[kept] = vkey_slot[i];
-            flag_slot[kept] = flag_slot[i];
-            id_slot[kept] = id_slot[i];
-            ++kept;
+// Hands every key-down queued under id to handle(ch, vkey, flags), in
+// order, and removes the id's entries; releases go without effect. The
+// entries of other fields close up behind, so a field that stopped being
+// drawn holds slots only for what it had pending, never the whole queue.
+template <class F>
+void drain(BTN_field_keys& q, int64_t id, F handle)
+{
+    const int n = std::clamp(q.ctr_slot, 0, BTN_field_key_slots);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (q.id_slot[i] == id) {
+            if (!(q.flag_slot[i] & 16) && (q.char_slot[i] || q.vkey_slot[i]))
+                handle(q.char_slot[i], q.vkey_slot[i], q.flag_slot[i]);
+            continue;
         }
-        ctr_slot = kept;
+        if (q.id_slot[i] == 0) continue;
+        q.char_slot[kept] = q.char_slot[i];
+        q.vkey_slot[kept] = q.vkey_slot[i];
+        q.flag_slot[kept] = q.flag_slot[i];
+        q.id_slot[kept] = q.id_slot[i];
+        ++kept;
     }
-};
-
-key_queue text_keys, digit_keys, chars_keys;
-int chars_hot_digit = 0;
+    q.ctr_slot = kept;
+}
 
 int64_t field_id(float x, float y) { return int64_t(int(x)) * 8192 + int(y); }
 
@@ -142,12 +127,13 @@ bool engine_key(unsigned ch)
 std::string selected_text(const std::string& text)
 {
     int start = 0, end = 0;
-    OGLE_GetSelection(ogle, &start, &end);
+    OGLE_GetSelection(btn_fields.ogle.get(), &start, &end);
     return text.substr(size_t(start), size_t(end - start));
 }
 
 void text_key(std::string& text, int ch, int vkey, int flags)
 {
+    OGLE_Rec* const ogle = btn_fields.ogle.get();
     if (flags & 4) {
         int start = 0, end = 0;
         OGLE_GetSelection(ogle, &start, &end);
@@ -189,10 +175,10 @@ void text_key(std::string& text, int ch, int vkey, int flags)
 // Points the callbacks at this field.
 void serve_field(float x, float y, float width, std::string* text)
 {
-    OGLE_x = int(x);
-    OGLE_y = int(y - 1);
-    OGLE_entry_dx = int(width);
-    OGLE_input = text;
+    ogle_callbacks.OGLE_x = int(x);
+    ogle_callbacks.OGLE_y = int(y - 1);
+    ogle_callbacks.OGLE_entry_dx = int(width);
+    ogle_callbacks.OGLE_input = text;
 }
 
 } // namespace
@@ -204,18 +190,19 @@ int BTN_enterstring(float x, float y, std::string* text, int max_length, const s
     const float mx = mnw.mouse_x, my = mnw.mouse_y;
     const bool press_inside = no_menu_open() && pressed() && within(mx, x, x + width) && within(my, y, y + 8);
     const int take = press_inside || (auto_focus && BTN_no_focus_yet());
-    const bool focused = text_keys.enter_ring(id, k_text_mask, take);
-    if (!ogle) ogle = OGLE_Create(OGLE_cbs, nullptr);
+    const bool focused = enter_ring(btn_fields.text_keys, id, k_text_mask, take);
+    if (!btn_fields.ogle) btn_fields.ogle.reset(OGLE_Create(OGLE_cbs, nullptr));
+    OGLE_Rec* const ogle = btn_fields.ogle.get();
 
-    OGLE_edit = 0;
+    ogle_callbacks.OGLE_edit = 0;
     if (focused) {
         serve_field(x, y, width, text);
-        if (id != focused_field_id) {
-            OGLE_dx = OGLE_dy = 0;
+        if (id != btn_fields.focused_field_id) {
+            ogle_callbacks.OGLE_dx = ogle_callbacks.OGLE_dy = 0;
             if (!press_inside) OGLE_SetSelection(ogle, 0, int(text->size()));
             OGLE_Repaginate(ogle);
         }
-        focused_field_id = id;
+        btn_fields.focused_field_id = id;
         int start = 0, end = 0;
         OGLE_GetSelection(ogle, &start, &end);
         OGLE_SetSelection(ogle, start, end);   // the caller may have shortened the text
@@ -228,9 +215,9 @@ int BTN_enterstring(float x, float y, std::string* text, int max_length, const s
     // Keys queued before the focus moved on (Tab) still belong to this
     // field; they are served while the engine holds this field's selection,
     // else dropped, never typed into another field's text.
-    const bool serving = focused || id == focused_field_id;
+    const bool serving = focused || id == btn_fields.focused_field_id;
     if (serving && !focused) serve_field(x, y, width, text);
-    text_keys.drain(id, [&](int ch, int vkey, int flags) {
+    drain(btn_fields.text_keys, id, [&](int ch, int vkey, int flags) {
         if (serving) text_key(*text, ch, vkey, flags);
     });
 
@@ -247,7 +234,7 @@ int BTN_enterstring(float x, float y, std::string* text, int max_length, const s
     }
     if (within(mx, x, x + width) && within(my, y - 5, y + 15)) help.pending_tip = parts.tip;
 
-    if (OGLE_edit && max_length >= 0 && text->size() > size_t(max_length)) {
+    if (ogle_callbacks.OGLE_edit && max_length >= 0 && text->size() > size_t(max_length)) {
         text->resize(utf8_cut(*text, size_t(max_length)));
         if (serving) {
             OGLE_Repaginate(ogle);
@@ -256,7 +243,7 @@ int BTN_enterstring(float x, float y, std::string* text, int max_length, const s
             OGLE_SetSelection(ogle, start, end);
         }
     }
-    return OGLE_edit;
+    return ogle_callbacks.OGLE_edit;
 }
 
 int BTN_enterstring(float x, float y, char* buffer, int size, const std::string& label, float width,
@@ -265,7 +252,7 @@ int BTN_enterstring(float x, float y, char* buffer, int size, const std::string&
     std::string text;
     if (buffer && size > 0) text.assign(buffer, strnlen(buffer, size_t(size)));
     const int result = BTN_enterstring(x, y, &text, size - 1, label, width, auto_focus);
-    if (OGLE_input == &text) OGLE_input = nullptr;   // the copy dies here
+    if (ogle_callbacks.OGLE_input == &text) ogle_callbacks.OGLE_input = nullptr;   // the copy dies here
     if (buffer && size > 0) {
         const size_t n = utf8_cut(text, size_t(size - 1));
         std::memcpy(buffer, text.data(), n);
@@ -325,21 +312,21 @@ int BTN_flt_range(float x, float y, float* value, int digits, int decimals, floa
         help.pending_tip = parts.tip;
         if (no_menu_open() && pressed()) {
             take = true;
-            hot_digit = int((mx - 2 - x) / 10);
+            btn_fields.hot_digit = int((mx - 2 - x) / 10);
         }
     }
-    const bool focused = digit_keys.enter_ring(field_id(x, y), k_digit_mask, take);
-    if (focused) hot_digit = std::clamp(hot_digit, 0, std::max(n - 1, 0));
+    const bool focused = enter_ring(btn_fields.digit_keys, field_id(x, y), k_digit_mask, take);
+    if (focused) btn_fields.hot_digit = std::clamp(btn_fields.hot_digit, 0, std::max(n - 1, 0));
 
     float v = *value;
     bool changed = false;
     const double scale = double(power_of_ten(decimals));
-    digit_keys.drain(field_id(x, y), [&](int ch, int vkey, int) {
+    drain(btn_fields.digit_keys, field_id(x, y), [&](int ch, int vkey, int) {
         if (n < 1) return;
-        const int hot = std::clamp(hot_digit, 0, n - 1);
+        const int hot = std::clamp(btn_fields.hot_digit, 0, n - 1);
         switch (vkey) {
-        case 37: hot_digit = hot == 0 ? n - 1 : hot - 1; changed = true; break;
-        case 39: hot_digit = hot == n - 1 ? 0 : hot + 1; changed = true; break;
+        case 37: btn_fields.hot_digit = hot == 0 ? n - 1 : hot - 1; changed = true; break;
+        case 39: btn_fields.hot_digit = hot == n - 1 ? 0 : hot + 1; changed = true; break;
         case 38: v = float(v + step_of_cell(n, decimals, hot)); changed = true; break;
         case 40: v = float(v - step_of_cell(n, decimals, hot)); changed = true; break;
         default: break;
@@ -350,7 +337,7 @@ int BTN_flt_range(float x, float y, float* value, int digits, int decimals, floa
             const int64_t had = (whole / p) % 10;
             const double now = double(whole + (ch - '0' - had) * p) / scale;
             v = float(v < 0 ? -now : now);
-            hot_digit = hot == n - 1 ? 0 : hot + 1;
+            btn_fields.hot_digit = hot == n - 1 ? 0 : hot + 1;
             changed = true;
         } else if (ch == '+') {
             if (min < 0) v = std::fabs(v);
@@ -386,7 +373,7 @@ int BTN_flt_range(float x, float y, float* value, int digits, int decimals, floa
     for (int i = 0; i < n; ++i) cell_arrows(x, y, i);
     BTN_util_draw_label(x - 12, y, 0, parts.text, 0, 1);
     BTN_util_draw_label(row_right + 12, y, 2, parts.second, 0, 1);
-    if (focused) hot_cell_mark(x, y, hot_digit);
+    if (focused) hot_cell_mark(x, y, btn_fields.hot_digit);
     OGL_number(54, x + 4, y - 1, v, n, decimals, charset_bold_10, str_format_type(0), just_left);
     return changed;
 }
@@ -456,11 +443,11 @@ int BTN_xyz(float x, float y, float* value, float min, float max, const std::str
                         : axis == 'y' ? "This is how far above the reference point the "
                         : axis == 'z' ? "This is how far behind the reference point the "
                                       : "";
-    global_c_str_ram = parts.text + "|" + parts.second + " { " + start + parts.tip +
+    btn_focus.global_c_str_ram = parts.text + "|" + parts.second + " { " + start + parts.tip +
                        " is. The reference point may be any point on the aircraft, but you have to use the SAME "
                        "reference point for ALL the data you enter on the aircraft. The nose of the aircraft is "
                        "a typical reference point.";
-    return BTN_flt_range(x, y, value, digits, decimals, min, max, global_c_str_ram);
+    return BTN_flt_range(x, y, value, digits, decimals, min, max, btn_focus.global_c_str_ram);
 }
 
 int BTN_xyz(float x, float y, float* value, int negative, const std::string& label, int digits, int decimals,
@@ -507,30 +494,30 @@ void BTN_chars(float x, float y, char* buffer, int count, const std::string& lab
     const float row_right = x + 10.0f * float(count);
     const float mx = mnw.mouse_x, my = mnw.mouse_y;
     const bool press_on_row = no_menu_open() && pressed() && within(mx, x, row_right) && within(my, y - 2, y + 8);
-    if (press_on_row) chars_hot_digit = int((mx - x) / 10);
-    const bool focused = chars_keys.enter_ring(id, k_chars_mask, press_on_row);
-    if (focused) chars_hot_digit = std::clamp(chars_hot_digit, 0, std::max(count - 1, 0));
+    if (press_on_row) btn_fields.chars_hot_digit = int((mx - x) / 10);
+    const bool focused = enter_ring(btn_fields.chars_keys, id, k_chars_mask, press_on_row);
+    if (focused) btn_fields.chars_hot_digit = std::clamp(btn_fields.chars_hot_digit, 0, std::max(count - 1, 0));
 
-    chars_keys.drain(id, [&](int ch, int vkey, int) {
+    drain(btn_fields.chars_keys, id, [&](int ch, int vkey, int) {
         if (count < 1) return;
-        const int hot = std::clamp(chars_hot_digit, 0, count - 1);
+        const int hot = std::clamp(btn_fields.chars_hot_digit, 0, count - 1);
         switch (vkey) {
-        case 37: chars_hot_digit = hot == 0 ? count - 1 : hot - 1; break;
-        case 39: chars_hot_digit = hot == count - 1 ? 0 : hot + 1; break;
+        case 37: btn_fields.chars_hot_digit = hot == 0 ? count - 1 : hot - 1; break;
+        case 39: btn_fields.chars_hot_digit = hot == count - 1 ? 0 : hot + 1; break;
         case 38: buffer[hot] = alphabet_step(buffer[hot], -1); break;
         case 40: buffer[hot] = alphabet_step(buffer[hot], +1); break;
         default: break;
         }
         if (cell_character(ch)) {
             buffer[hot] = (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : char(ch);
-            chars_hot_digit = hot == count - 1 ? 0 : hot + 1;
+            btn_fields.chars_hot_digit = hot == count - 1 ? 0 : hot + 1;
         }
     });
 
     BTN_util_draw_label(x - 6, y, 0, parts.text, 0, 1);
     BTN_frame1(9, x + 5.0f * float(count) + 1, y + 3, 10.0f * float(count) + 11, 69, 1);
     for (int i = 0; i < count; ++i) cell_arrows(x, y, i);
-    if (focused) hot_cell_mark(x, y, chars_hot_digit);
+    if (focused) hot_cell_mark(x, y, btn_fields.chars_hot_digit);
     OGL_string(54, x + 3, y - 1, std::string(buffer, strnlen(buffer, size_t(std::max(count, 0)))), 9999,
                charset_bold_10, just_left, 1);
 

@@ -14,6 +14,7 @@
 // Text is UTF-8 throughout: a text field's maximum length is in bytes and
 // its cut never splits a character.
 // Main thread only.
+// [SECTION] what the fields keep from frame to frame
 // [SECTION] text fields
 // [SECTION] digit fields
 // [SECTION] character cells and angles
@@ -23,6 +24,35 @@
 
 #include <cstdint>
 #include <string>
+
+// ---------------------------------------------------------------------------
+// [SECTION] what the fields keep from frame to frame
+constexpr int BTN_field_key_slots = 64;
+
+// One kind of field's key queue: the focus ring writes it between frames,
+// the field whose id an entry carries serves it when drawn.
+struct BTN_field_keys {
+    int char_slot[BTN_field_key_slots] = {};
+    int vkey_slot[BTN_field_key_slots] = {};
+    int flag_slot[BTN_field_key_slots] = {};
+    int64_t id_slot[BTN_field_key_slots] = {};
+    int ctr_slot = 0;
+};
+
+struct BTN_fields_state {
+    // The one engine of all text fields (made at the first call) and the id
+    // of the field it last served; a new id resets its scroll and selection once.
+    OGLE_rec_ptr ogle;
+    int64_t focused_field_id = 0;
+    // The cell shared by every digit field: it keeps its index when the
+    // focus moves to another digit field. The character cells have their own.
+    int hot_digit = 0;
+    int chars_hot_digit = 0;
+    BTN_field_keys text_keys, digit_keys, chars_keys;
+
+    void reset() { *this = BTN_fields_state{}; }   // as at start-up
+};
+extern BTN_fields_state btn_fields;
 
 // ---------------------------------------------------------------------------
 // [SECTION] text fields
@@ -35,10 +65,6 @@ int BTN_enterstring(float x, float y, std::string* text, int max_length, const s
 int BTN_enterstring(float x, float y, char* buffer, int size, const std::string& label, float width,
                     int auto_focus);
 
-// The one engine of all text fields (made at the first call) and the id of
-// the field it last served; a new id resets its scroll and selection once.
-extern OGLE_Rec* ogle;
-extern int64_t focused_field_id;
 
 // ---------------------------------------------------------------------------
 // [SECTION] digit fields
@@ -65,10 +91,6 @@ int BTN_xyz(float x, float y, float* value, float min, float max, const std::str
             int decimals, char axis);
 int BTN_xyz(float x, float y, float* value, int negative, const std::string& label, int digits, int decimals,
             char axis);
-
-// The cell shared by every digit field: it keeps its index when the focus
-// moves to another digit field.
-extern int hot_digit;
 
 // ---------------------------------------------------------------------------
 // [SECTION] character cells and angles

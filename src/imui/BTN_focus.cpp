@@ -7,11 +7,7 @@
 #include "tman_refs.h"
 #include "wins.h"
 
-std::vector<focus_info_t> focus_ring;
-int64_t focus_id = 0;
-int wind_focus = 0;
-int s_secondary = 0;
-std::string global_c_str_ram;
+BTN_focus_state btn_focus;
 
 namespace {
 
@@ -25,8 +21,8 @@ bool is_tab_down(int vkey, int flags)
 // A Tab key-down with nothing focused takes the first record.
 int focus_first_on_tab(int vkey, int flags)
 {
-    if (!is_tab_down(vkey, flags) || focus_ring.empty()) return 0;
-    focus_id = focus_ring.front().id;
+    if (!is_tab_down(vkey, flags) || btn_focus.focus_ring.empty()) return 0;
+    btn_focus.focus_id = btn_focus.focus_ring.front().id;
     return 1;
 }
 
@@ -58,20 +54,20 @@ bool close_box(float x, float y, int pressed)
 
 void BTN_begin_focus_ring()
 {
-    focus_ring.clear();
-    wind_focus = 0;
+    btn_focus.focus_ring.clear();
+    btn_focus.wind_focus = 0;
 }
 
 int BTN_register_focus(int64_t id, int* chars, int* vkeys, int* flags, int64_t* ids, int* count, int capacity,
                        int mask, int take)
 {
-    if (s_secondary) return focus_id == id;
-    focus_ring.push_back(focus_info_t{id, chars, vkeys, flags, ids, count, capacity, mask});
+    if (btn_focus.s_secondary) return btn_focus.focus_id == id;
+    btn_focus.focus_ring.push_back(focus_info_t{id, chars, vkeys, flags, ids, count, capacity, mask});
     if (take) {
-        focus_id = id;
+        btn_focus.focus_id = id;
         return 1;
     }
-    return focus_id == id;
+    return btn_focus.focus_id == id;
 }
 
 int BTN_key_class(int ch, int vkey, int flags)
@@ -94,21 +90,22 @@ int BTN_key_class(int ch, int vkey, int flags)
 int BTN_dispatch_to_focus(int ch, int vkey, int flags)
 {
     if (wins.cur_id == wins_alert_id) return 0;
-    if (focus_id == 0) return focus_first_on_tab(vkey, flags);
+    if (btn_focus.focus_id == 0) return focus_first_on_tab(vkey, flags);
 
+    const std::vector<focus_info_t>& ring = btn_focus.focus_ring;
     size_t at = 0;
-    while (at < focus_ring.size() && focus_ring[at].id != focus_id) ++at;
-    if (at == focus_ring.size()) {
+    while (at < ring.size() && ring[at].id != btn_focus.focus_id) ++at;
+    if (at == ring.size()) {
         // the focused control was not drawn last frame
-        focus_id = 0;
+        btn_focus.focus_id = 0;
         return focus_first_on_tab(vkey, flags);
     }
-    const focus_info_t& f = focus_ring[at];
+    const focus_info_t& f = ring[at];
 
     if (is_tab_down(vkey, flags) && !(f.key_mask & focus_key_tab)) {
-        const size_t n = focus_ring.size();
+        const size_t n = ring.size();
         const size_t next = (flags & tolk_ShiftFlag) ? (at + n - 1) % n : (at + 1) % n;
-        focus_id = focus_ring[next].id;
+        btn_focus.focus_id = ring[next].id;
         return 1;
     }
     if (!(f.key_mask & BTN_key_class(ch, vkey, flags))) return 0;
@@ -117,7 +114,7 @@ int BTN_dispatch_to_focus(int ch, int vkey, int flags)
     // a full queue drops the key: it was meant for the control, not the bindings
     if (n < 0 || n >= f.slot_count) return 1;
     f.char_slot[n] = ch;
-    f.id_slot[n] = focus_id;
+    f.id_slot[n] = btn_focus.focus_id;
     f.vkey_slot[n] = vkey;
     f.flag_slot[n] = flags;
     *f.ctr_slot = n + 1;
@@ -126,34 +123,34 @@ int BTN_dispatch_to_focus(int ch, int vkey, int flags)
 
 void BTN_focus_any()
 {
-    focus_id = focus_ring.empty() ? 0 : focus_ring.front().id;
+    btn_focus.focus_id = btn_focus.focus_ring.empty() ? 0 : btn_focus.focus_ring.front().id;
 }
 
 void BTN_unfocus_any()
 {
-    focus_id = 0;
+    btn_focus.focus_id = 0;
 }
 
 bool BTN_unfocus_me(int64_t id)
 {
-    if (focus_id != id) return false;
-    focus_id = 0;
+    if (btn_focus.focus_id != id) return false;
+    btn_focus.focus_id = 0;
     return true;
 }
 
 void BTN_window_has_focus()
 {
-    wind_focus = 1;
+    btn_focus.wind_focus = 1;
 }
 
 bool BTN_no_focus_yet()
 {
-    return !wind_focus && focus_id == 0;
+    return !btn_focus.wind_focus && btn_focus.focus_id == 0;
 }
 
 void BTN_set_secondary_window(int flag)
 {
-    s_secondary = flag;
+    btn_focus.s_secondary = flag;
 }
 
 // ---------------------------------------------------------------------------

@@ -47,11 +47,17 @@ struct focus_info_t {
     int key_mask;
 };
 
-extern std::vector<focus_info_t> focus_ring;   // emptied each frame, storage kept
-extern int64_t focus_id;                       // 0: nothing focused; lasts across frames
-extern int wind_focus;                         // a window claimed the keyboard this frame
-extern int s_secondary;                        // registration is suspended while set
-extern std::string global_c_str_ram;           // the number fields' help-text scratch
+// What the focus keeps from frame to frame.
+struct BTN_focus_state {
+    std::vector<focus_info_t> focus_ring;   // emptied each frame, storage kept
+    int64_t focus_id = 0;                   // 0: nothing focused; lasts across frames
+    int wind_focus = 0;                     // a window claimed the keyboard this frame
+    int s_secondary = 0;                    // registration is suspended while set
+    std::string global_c_str_ram;           // the number fields' help-text scratch
+
+    void reset() { *this = BTN_focus_state{}; }   // as at start-up
+};
+extern BTN_focus_state btn_focus;
 
 // Once a frame, before the interface is drawn, and by the window switch.
 void BTN_begin_focus_ring();

@@ -25,8 +25,7 @@
 #include <cctype>
 #include <cmath>
 
-BTN_list_search_state BTN_list_search;
-int BTN_textlist_scroll = 0;
+BTN_lists_state btn_lists;
 
 namespace {
 
@@ -71,7 +70,7 @@ void scroll_to_show(int row, int half, int* scroll)
 void type_ahead(int ch, int first, int last, BTN_row_text_cb name_cb, void* name_context, int half, int* scroll,
                 int* selection)
 {
-    BTN_list_search_state& st = BTN_list_search;
+    BTN_list_search_state& st = btn_lists.BTN_list_search;
     const float now = xtim.real_time.load(std::memory_order_relaxed);
     if (now - st.last_type_ahead > 1.0f) st.type_ahead.clear();
     st.type_ahead += code_point_utf8(ch);
@@ -88,7 +87,7 @@ void type_ahead(int ch, int first, int last, BTN_row_text_cb name_cb, void* name
 void drain_keys(std::int64_t id, int first, int last, BTN_row_text_cb name_cb, void* name_context, int half,
                 int* scroll, int* selection)
 {
-    BTN_list_search_state& st = BTN_list_search;
+    BTN_list_search_state& st = btn_lists.BTN_list_search;
     bool any_id = false;
     const int used = std::min(st.ctr_slot, BTN_list_key_slots);
     for (int i = 0; i < used; ++i) {
@@ -170,7 +169,7 @@ int BTN_list_and_search(int slider_id, float x, float y, float width, float heig
     const bool pointer_in = in_box(mnw.mouse_x, mnw.mouse_y, x, bottom, x + width, top);
     const bool pressed_in = mnw.mouse_down_now[0] && pointer_in;
 
-    BTN_list_search_state& st = BTN_list_search;
+    BTN_list_search_state& st = btn_lists.BTN_list_search;
     const int take = pressed_in && mbar.open_menu == -1;
     *focused = BTN_register_focus(id, st.char_slot, st.vkey_slot, st.flag_slot, st.id_slot, &st.ctr_slot,
                                   BTN_list_key_slots, k_list_key_mask, take)
@@ -331,7 +330,7 @@ int BTN_textlist(float x, float y, int* selection, const std::string& items_text
     const bool over = in_box(mnw.mouse_x, mnw.mouse_y, x + 10 - half_o - 15, y - 2, x + 10 + half_o + 15, y + 8);
     if (mnw.mouse_down_now[0] && mbar.popup_owner != key && over) {
         mbar.popup_owner = key;
-        BTN_textlist_scroll = 0;
+        btn_lists.BTN_textlist_scroll = 0;
         mnw.mouse_down_now[0] = 0;
         // the release of this click must not pick from the popup it opened
         mnw.press_x = mnw.mouse_x;
@@ -347,7 +346,7 @@ int BTN_textlist(float x, float y, int* selection, const std::string& items_text
     }
 
     if (mbar.popup_owner == key) {
-        mbar.mbar_fill_popup(x, y, float(o), items, selection, &BTN_textlist_scroll);
+        mbar.mbar_fill_popup(x, y, float(o), items, selection, &btn_lists.BTN_textlist_scroll);
     } else {
         OGL_string(47, x, y, items[size_t(*selection)], 9999, charset_std, just_center, 1.0f);
         if (over) help.pending_tip = tip;

@@ -54,7 +54,6 @@ struct BTN_list_search_state {
     std::int64_t id_slot[BTN_list_key_slots] = {};
     int ctr_slot = 0;              // entries in use; back to 0 once none carries an id
 };
-extern BTN_list_search_state BTN_list_search;
 
 // A list's id, its focus id and queue key: x * 8192 + y, each rounded half
 // away from zero.
@@ -110,5 +109,11 @@ struct textlist_item_t {
 // becomes the shown entry's value on every call.
 int BTN_textlist_any(float x, float y, int* value, const textlist_item_t* items, const std::string& label);
 
-// The open popup's scroll, shared by every drop-down; 0 when a popup opens.
-extern int BTN_textlist_scroll;
+// What the lists keep from frame to frame.
+struct BTN_lists_state {
+    BTN_list_search_state BTN_list_search;
+    int BTN_textlist_scroll = 0;   // the open popup's, shared by every drop-down; 0 when a popup opens
+
+    void reset() { *this = BTN_lists_state{}; }   // as at start-up
+};
+extern BTN_lists_state btn_lists;

@@ -12,7 +12,8 @@ int msg_alert(const std::string& headline, const std::string& first_button, cons
               const std::string& second_button, const std::string& second_line)
 {
     wins.start_win(wins_alert_id);
-    while (wins.cur_id == wins_alert_id) {
+    // the quit that ends the main loop ends its modal rounds too
+    while (wins.cur_id == wins_alert_id && !WIN_is_app_done()) {
         const float w = wins.panel_w, h = wins.panel_h;
         OGL_plot_back_col();
         BTN_frame2(14, 0, 0, w, h, mnw.win_title, 1.0f);

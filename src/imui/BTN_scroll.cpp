@@ -15,8 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-BTN_bar_record btn_horz_bar, btn_vert_bar;
-int slider_grabbed[4] = {};
+BTN_scroll_state btn_scroll;
 
 namespace {
 
@@ -154,12 +153,14 @@ int scrollbar(BTN_bar_record& rec, bar b, int maximum, int page, int* value)
 
 int BTN_horz_scrollbar(float y, float left, float right, int maximum, int page, int* value)
 {
-    return scrollbar(btn_horz_bar, bar{false, y, left, right, int(y) + int(left) * 8192}, maximum, page, value);
+    return scrollbar(btn_scroll.btn_horz_bar, bar{false, y, left, right, int(y) + int(left) * 8192}, maximum, page,
+                     value);
 }
 
 int BTN_vert_scrollbar(float x, float bottom, float top, int maximum, int page, int* value)
 {
-    return scrollbar(btn_vert_bar, bar{true, x, bottom, top, int(bottom) + int(x) * 8192}, maximum, page, value);
+    return scrollbar(btn_scroll.btn_vert_bar, bar{true, x, bottom, top, int(bottom) + int(x) * 8192}, maximum, page,
+                     value);
 }
 
 int BTN_vert_slider(int index, float x, float bottom, float top, int minimum, int maximum, int* value)
@@ -173,7 +174,7 @@ int BTN_vert_slider(int index, float x, float bottom, float top, int minimum, in
         ZAZOVO_ALERT("Too many sliders!", "", "", "", ZAZOVO_alert_assert);
         return 0;   // on a thread the alert does not end
     }
-    int& grabbed = slider_grabbed[index];
+    int& grabbed = btn_scroll.slider_grabbed[index];
 
     const float mx = mnw.mouse_x, my = mnw.mouse_y;
     bool dragging = false;

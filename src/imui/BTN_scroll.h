@@ -19,9 +19,14 @@ struct BTN_bar_record {
     int sel_part = -1;
     float slop = 0;
 };
-extern BTN_bar_record btn_horz_bar, btn_vert_bar;
-// 1 while that vertical slider's thumb is dragged; sliders 0 to 3.
-extern int slider_grabbed[4];
+// What the scroll controls keep while the button is held.
+struct BTN_scroll_state {
+    BTN_bar_record btn_horz_bar, btn_vert_bar;
+    int slider_grabbed[4] = {};   // 1 while that vertical slider's thumb is dragged; sliders 0 to 3
+
+    void reset() { *this = BTN_scroll_state{}; }   // as at start-up
+};
+extern BTN_scroll_state btn_scroll;
 
 // Value 0 .. maximum, a page of page; 1 when the value changed. A maximum
 // below 1 draws the trough alone.

@@ -82,6 +82,10 @@ struct OGLE_Rec : OGLE_Callbacks {
 // Copies the table; empty selection at 0, no line starts until repaginated.
 OGLE_Rec* OGLE_Create(const OGLE_Callbacks& callbacks, void* ref);
 void OGLE_Destroy(OGLE_Rec* rec);   // null is ignored
+struct OGLE_rec_deleter {
+    void operator()(OGLE_Rec* rec) const { OGLE_Destroy(rec); }
+};
+using OGLE_rec_ptr = std::unique_ptr<OGLE_Rec, OGLE_rec_deleter>;   // the owner of a made record
 void* OGLE_GetRef(OGLE_Rec* rec);
 
 void OGLE_GetSelection(OGLE_Rec* rec, int* start, int* end);   // either may be null
@@ -169,8 +173,5 @@ public:
     static int MBCS_PrevPosCB(OGLE_Rec* rec, int pos);
 
 private:
-    struct rec_deleter {
-        void operator()(OGLE_Rec* rec) const { OGLE_Destroy(rec); }
-    };
-    std::unique_ptr<OGLE_Rec, rec_deleter> rec;
+    OGLE_rec_ptr rec;
 };

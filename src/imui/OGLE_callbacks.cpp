@@ -7,13 +7,7 @@
 
 #include <algorithm>
 
-std::string* OGLE_input = nullptr;
-int OGLE_x = 0;
-int OGLE_y = 0;
-int OGLE_entry_dx = 0;
-float OGLE_dx = 0;
-float OGLE_dy = 0;
-int OGLE_edit = 0;
+OGLE_callbacks_state ogle_callbacks;
 
 namespace {
 
@@ -25,25 +19,35 @@ bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c
 const unsigned char* bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 
 // The edited text; an entry that set none edits nothing.
-const char* text_begin() { return OGLE_input ? OGLE_input->data() : ""; }
-const char* text_end() { return OGLE_input ? OGLE_input->data() + OGLE_input->size() : text_begin(); }
+const char* text_begin()
+{
+    const std::string* text = ogle_callbacks.OGLE_input;
+    return text ? text->data() : "";
+}
+const char* text_end()
+{
+    const std::string* text = ogle_callbacks.OGLE_input;
+    return text ? text->data() + text->size() : text_begin();
+}
 
 } // namespace
 
 void OGLE_GetVisibleBounds(OGLE_Rec*, float* b)
 {
-    b[0] = float(OGLE_x);
-    b[1] = float(OGLE_y - 2);
-    b[2] = float(OGLE_x + OGLE_entry_dx);
-    b[3] = float(OGLE_y - 2) + k_line_height;
+    const OGLE_callbacks_state& f = ogle_callbacks;
+    b[0] = float(f.OGLE_x);
+    b[1] = float(f.OGLE_y - 2);
+    b[2] = float(f.OGLE_x + f.OGLE_entry_dx);
+    b[3] = float(f.OGLE_y - 2) + k_line_height;
 }
 
 void OGLE_GetLogicalBounds(OGLE_Rec*, float* b)
 {
-    b[0] = float(OGLE_x) - OGLE_dx;
-    b[1] = float(OGLE_y - 2) - OGLE_dy;
-    b[2] = float(OGLE_x + OGLE_entry_dx) - OGLE_dx + k_wrap_room;
-    b[3] = float(OGLE_y - 2) + k_line_height - OGLE_dy;
+    const OGLE_callbacks_state& f = ogle_callbacks;
+    b[0] = float(f.OGLE_x) - f.OGLE_dx;
+    b[1] = float(f.OGLE_y - 2) - f.OGLE_dy;
+    b[2] = float(f.OGLE_x + f.OGLE_entry_dx) - f.OGLE_dx + k_wrap_room;
+    b[3] = float(f.OGLE_y - 2) + k_line_height - f.OGLE_dy;
 }
 
 void OGLE_SetLogicalHeight(OGLE_Rec*, float)
@@ -52,8 +56,8 @@ void OGLE_SetLogicalHeight(OGLE_Rec*, float)
 
 void OGLE_ScrollTo(OGLE_Rec*, float* offset)
 {
-    OGLE_dx = offset[0];
-    OGLE_dy = offset[1];
+    ogle_callbacks.OGLE_dx = offset[0];
+    ogle_callbacks.OGLE_dy = offset[1];
 }
 
 void OGLE_GetText(OGLE_Rec*, const char** begin, const char** end)
@@ -64,16 +68,17 @@ void OGLE_GetText(OGLE_Rec*, const char** begin, const char** end)
 
 void OGLE_ReplaceTextFunc(OGLE_Rec*, int start, int end, const char* begin, const char* end_bytes)
 {
-    OGLE_edit = 1;
-    if (!OGLE_input) return;
+    ogle_callbacks.OGLE_edit = 1;
+    std::string* text = ogle_callbacks.OGLE_input;
+    if (!text) return;
     // the engine keeps its ranges inside the text; a stale one must not throw
-    const int length = int(OGLE_input->size());
+    const int length = int(text->size());
     start = std::clamp(start, 0, length);
     end = std::clamp(end, start, length);
     if (begin && end_bytes > begin)
-        OGLE_input->replace(size_t(start), size_t(end - start), begin, size_t(end_bytes - begin));
+        text->replace(size_t(start), size_t(end - start), begin, size_t(end_bytes - begin));
     else
-        OGLE_input->erase(size_t(start), size_t(end - start));
+        text->erase(size_t(start), size_t(end - start));
 }
 
 float OGLE_GetLineHeight(OGLE_Rec*)
@@ -98,7 +103,8 @@ int OGLE_FitStringRev(OGLE_Rec*, const char* begin, const char* end, float width
 
 void OGLE_DrawString(OGLE_Rec*, const char* begin, const char* end, float, float)
 {
-    OGL_string(54, float(OGLE_x) - OGLE_dx, float(OGLE_y) - OGLE_dy, std::string(begin, end), 9999, 0, 0, 1);
+    const OGLE_callbacks_state& f = ogle_callbacks;
+    OGL_string(54, float(f.OGLE_x) - f.OGLE_dx, float(f.OGLE_y) - f.OGLE_dy, std::string(begin, end), 9999, 0, 0, 1);
 }
 
 void OGLE_DrawSelection(OGLE_Rec*, float* b)

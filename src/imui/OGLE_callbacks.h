@@ -16,12 +16,17 @@
 #include <string>
 
 // Set by the text entry before it calls the engine.
-extern std::string* OGLE_input;   // the string being edited
-extern int OGLE_x;                // left edge of the field's text
-extern int OGLE_y;                // text line of the field
-extern int OGLE_entry_dx;         // width of the field
-extern float OGLE_dx, OGLE_dy;    // scroll offsets; the entry zeroes them on a new focus
-extern int OGLE_edit;             // 1 once a callback changed the text; the entry clears it
+struct OGLE_callbacks_state {
+    std::string* OGLE_input = nullptr;   // the string being edited
+    int OGLE_x = 0;                      // left edge of the field's text
+    int OGLE_y = 0;                      // text line of the field
+    int OGLE_entry_dx = 0;               // width of the field
+    float OGLE_dx = 0, OGLE_dy = 0;      // scroll offsets; the entry zeroes them on a new focus
+    int OGLE_edit = 0;                   // 1 once a callback changed the text; the entry clears it
+
+    void reset() { *this = OGLE_callbacks_state{}; }   // as at start-up
+};
+extern OGLE_callbacks_state ogle_callbacks;
 
 // The sixteen callbacks in the engine's slot order.
 extern const OGLE_Callbacks OGLE_cbs;

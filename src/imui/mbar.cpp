@@ -306,7 +306,6 @@ void mbar_class::mbar_nuke_menu(int index)
 
 void mbar_class::mbar_create_menu(int index, int code, const std::string& title)
 {
-    static int16_t x = 0;   // the bar's next free position
     if (index < 0 || index > mbar_popup) {
         ZAZOVO_ALERT("Menu index out of range in create_menu!", "", "", title, ZAZOVO_alert_assert);
         return;
@@ -323,14 +322,14 @@ void mbar_class::mbar_create_menu(int index, int code, const std::string& title)
     m.title = mbar_cut_utf8(title, mbar_title_bytes);
     const float w = OGL_measure_string(m.title);
     if (code == 0) {
-        if (index == 0) x = 0;
+        if (index == 0) bar_x = 0;
         m.parent = m.parent_item = -1;
-        m.left = x;
-        m.right = int16_t(float(x) + w + 30);
+        m.left = bar_x;
+        m.right = int16_t(float(bar_x) + w + 30);
         m.bottom = int16_t(wins.window_h - k_bar_strip);
         m.top = int16_t(wins.window_h);
         // the menu after "Plugins" takes its place in the bar
-        if (m.title != "Plugins") x = m.right;
+        if (m.title != "Plugins") bar_x = m.right;
         return;
     }
     m.parent = code / mbar_item_count;

@@ -45,6 +45,9 @@ public:
     int popup_owner = 0;              // key of the control whose popup is open; 0 none
     int picked_owner = 0;             // key of the control whose pick waits to be collected
     int picked_item = 0;
+    int16_t bar_x = 0;                // the bar's next free position; the first bar menu starts it again
+
+    void reset() { *this = mbar_class{}; }   // as at start-up, before the table is made
 
     // -----------------------------------------------------------------------
     // [SECTION] queries

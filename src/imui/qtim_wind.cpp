@@ -14,6 +14,7 @@
 void qtim_class::qtim_wind()
 {
     BTN_fillwin(1, 24);
+    float wx1 = 0, wy1 = 0;   // the panel's right and top edges; nothing here places by them
     BTN_subwin(0, 16, -1, -1, -1, -1, "", &wx1, &wy1);
 
     // The writer took its size, rate and quality when it started: the file

@@ -10,12 +10,15 @@
 #include <sys/select.h>
 
 namespace {
-
-halden_app_delegate* g_delegate = nullptr;
-WIN_watch_paths g_watch_paths;
-WIN_device_watch g_watch;
-WIN_x_pump g_x_pump{};
-std::atomic<void (*)()> g_round{nullptr};
+// What the main loop keeps for the run.
+struct app_state {
+    halden_app_delegate* delegate = nullptr;
+    WIN_watch_paths watch_paths;
+    WIN_device_watch watch;                 // opened by the first delegate
+    WIN_x_pump x_pump{};                    // installed by the X11 window code
+};
+app_state g_app;
+std::atomic<void (*)()> g_round{nullptr};   // installed by the application, kept for the process
 
 void delegate_new_dvd(void*)
 {
@@ -39,12 +42,14 @@ int delegate_log(void*, const char* format, ...)
 
 void dvd_to_delegate(void*)
 {
-    if (g_delegate && g_delegate->got_new_dvd) g_delegate->got_new_dvd(g_delegate->user);
+    const halden_app_delegate* d = g_app.delegate;
+    if (d && d->got_new_dvd) d->got_new_dvd(d->user);
 }
 
 void joy_to_delegate(void*)
 {
-    if (g_delegate && g_delegate->got_new_joy) g_delegate->got_new_joy(g_delegate->user);
+    const halden_app_delegate* d = g_app.delegate;
+    if (d && d->got_new_joy) d->got_new_joy(d->user);
 }
 
 // C's fprintf in the shape of a log function, for when no delegate is installed
@@ -97,12 +102,12 @@ void WIN_event_loop(int)
     FD_ZERO(&read_set);
     FD_ZERO(&except_set);
     int highest = -1;
-    const int x_fd = g_x_pump.connection_fd ? g_x_pump.connection_fd() : -1;
+    const int x_fd = g_app.x_pump.connection_fd ? g_app.x_pump.connection_fd() : -1;
     if (x_fd >= 0) {
         FD_SET(x_fd, &read_set);
         highest = x_fd;
     }
-    int watch_highest = g_watch.add_to(&read_set, &except_set);
+    int watch_highest = g_app.watch.add_to(&read_set, &except_set);
     if (watch_highest > highest) highest = watch_highest;
     int ready = 0;
     if (highest >= 0) {
@@ -110,8 +115,19 @@ void WIN_event_loop(int)
         ready = select(highest + 1, &read_set, nullptr, &except_set, &zero);
     }
     // queued X events are handled whatever select says: Xlib may hold some already read
-    if (g_x_pump.handle_queued_events) g_x_pump.handle_queued_events();
-    if (ready > 0) g_watch.handle(&read_set, &except_set, WIN_watch_sink{dvd_to_delegate, joy_to_delegate, nullptr});
+    if (g_app.x_pump.handle_queued_events) g_app.x_pump.handle_queued_events();
+    if (ready > 0)
+        g_app.watch.handle(&read_set, &except_set, WIN_watch_sink{dvd_to_delegate, joy_to_delegate, nullptr});
+}
+
+void WIN_app_reset()
+{
+    g_app.watch.close();
+    WIN_reset_quit();
+    g_app.delegate = nullptr;
+    g_app.watch_paths = WIN_watch_paths{};
+    g_app.x_pump = WIN_x_pump{};
+    WIN_set_open_url(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -125,27 +141,27 @@ halden_app_delegate* WIN_make_app_delegate()
 
 void WIN_set_app_deleate(halden_app_delegate* delegate)
 {
-    if (!g_watch.is_open()) g_watch.open(g_watch_paths);
-    g_delegate = delegate;
+    if (!g_app.watch.is_open()) g_app.watch.open(g_app.watch_paths);
+    g_app.delegate = delegate;
 }
 
 void WIN_set_watch_paths(const WIN_watch_paths& paths)
 {
-    g_watch_paths = paths;
-    if (g_watch.is_open()) {
-        g_watch.close();
-        g_watch.open(g_watch_paths);
+    g_app.watch_paths = paths;
+    if (g_app.watch.is_open()) {
+        g_app.watch.close();
+        g_app.watch.open(g_app.watch_paths);
     }
 }
 
 WIN_log_func_t WIN_get_log_func()
 {
-    return g_delegate ? g_delegate->log_func : print_to_file;
+    return g_app.delegate ? g_app.delegate->log_func : print_to_file;
 }
 
 void* WIN_get_log_self()
 {
-    return g_delegate ? g_delegate->user : static_cast<void*>(stderr);
+    return g_app.delegate ? g_app.delegate->user : static_cast<void*>(stderr);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,5 +169,5 @@ void* WIN_get_log_self()
 
 void WIN_set_x_pump(const WIN_x_pump& pump)
 {
-    g_x_pump = pump;
+    g_app.x_pump = pump;
 }

@@ -39,6 +39,10 @@ void WIN_set_round(void (*round)());
 // in this application, so it does nothing.
 void APP_handlemenu(int cmd);
 
+// Tests only: as before start-up (no quit, delegate, watches, X connection
+// or web page opener); the installed round stays.
+void WIN_app_reset();
+
 // ---------------------------------------------------------------------------
 // [SECTION] the application delegate
 // How the platform reports a new disc, a new input device and log text.

@@ -123,8 +123,8 @@ protected:
         close(g_pipe[0]);
         close(g_pipe[1]);
         g_script.clear();
-        btn_x_center = btn_y_center = -1;
-        btn_being_clicked = 0;
+        WIN_reset_quit();
+        btn_buttons.reset();
         g_vbo.kill();
         EXPECT_FALSE(g_ran_out) << "a modal loop outlived its script";
     }
@@ -265,6 +265,16 @@ TEST_F(Modal, AnotherScreenEndsTheLoopWithoutRestoring)
     g_script = {[] { wins.start_win(993); }};
     alert("");
     EXPECT_EQ(993, wins.cur_id);
+}
+
+TEST_F(Modal, TheQuitThatEndsTheMainLoopEndsTheAlertAndTheSaveQuestion)
+{
+    g_script = {[] { WIN_quit_app(); }};
+    alert("");
+    EXPECT_EQ(1, frames_with("Understood"));
+    WIN_reset_quit();
+    g_script = {[] { WIN_quit_app(); }};
+    EXPECT_EQ(3, ZAZOVO_nuke_alert("Flight 1", 0));
 }
 
 TEST_F(Modal, TheLanguageChooserIgnoresEscape)

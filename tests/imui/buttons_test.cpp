@@ -79,7 +79,7 @@ TEST_F(Buttons, TheHitBoxIsTheWidthByTwentyUnitsEdgesIncluded)
         rest();
         frame(r.x, r.y, press);
         BTN_action(300, 200, 0, 0, 1, "Next", "-");
-        EXPECT_EQ(r.inside, btn_being_clicked == 1);
+        EXPECT_EQ(r.inside, btn_buttons.btn_being_clicked == 1);
         frame(r.x, r.y, release);
         EXPECT_EQ(r.inside ? 1 : 0, BTN_action(300, 200, 0, 0, 1, "Next", "-"));
     }
@@ -113,8 +113,8 @@ TEST_F(Buttons, AClickIsAPressAndAReleaseOnTheButtonWithNoMenuOpen)
             clicks += BTN_action(300, 200, 100, 0, 1, "OK", "-");
         }
         EXPECT_EQ(r.clicks, clicks);
-        EXPECT_EQ(0, btn_being_clicked) << "every release on the button clears the record";
-        EXPECT_EQ(-1, btn_x_center);
+        EXPECT_EQ(0, btn_buttons.btn_being_clicked) << "every release on the button clears the record";
+        EXPECT_EQ(-1, btn_buttons.btn_x_center);
     }
 }
 
@@ -166,9 +166,9 @@ TEST_F(Buttons, PressAndReleaseInOneFrameGiveNoClickAndKeepThePress)
 {
     frame(300, 200, tap);
     EXPECT_EQ(0, BTN_action(300, 200, 100, 0, 1, "OK", "-"));
-    EXPECT_EQ(1, btn_being_clicked);
-    EXPECT_EQ(300, btn_x_center);
-    EXPECT_EQ(200, btn_y_center);
+    EXPECT_EQ(1, btn_buttons.btn_being_clicked);
+    EXPECT_EQ(300, btn_buttons.btn_x_center);
+    EXPECT_EQ(200, btn_buttons.btn_y_center);
     frame(300, 200, release);   // a later release on it still clicks
     EXPECT_EQ(1, BTN_action(300, 200, 100, 0, 1, "OK", "-"));
 }
@@ -180,7 +180,7 @@ TEST_F(Buttons, ADeadButtonIsHalfTransparentAndDeaf)
     EXPECT_EQ(1u, bars().size());
     const float w = OGL_measure_string("Later") + 21;
     expect_text({centre("Later", 300, 196), left("why", 300 + w / 2 + 10, 207)});
-    EXPECT_EQ(0, btn_being_clicked);
+    EXPECT_EQ(0, btn_buttons.btn_being_clicked);
     EXPECT_EQ("", help.pending_tip);
 }
 

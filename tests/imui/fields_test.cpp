@@ -6,6 +6,7 @@
 
 #include "drawn_text.h"
 #include "sheet_fixture.h"
+#include "toolkit_state.h"
 
 #include "BTN_fields.h"
 #include "BTN_focus.h"
@@ -37,14 +38,11 @@ protected:
         saved_mnw = mnw;
         mnw.mouse_x = mnw.mouse_y = -1000;
         mnw.mouse_down_now[0] = mnw.mouse_held[0] = 0;
-        mbar.open_menu = -1;
-        BTN_begin_focus_ring();
-        BTN_unfocus_any();
-        focused_field_id = 0;
-        hot_digit = 0;
+        reset_toolkit();
     }
     void TearDown() override
     {
+        reset_toolkit();
         mnw = saved_mnw;
         sheets.reset();
         DrawTest::TearDown();
@@ -141,7 +139,7 @@ protected:
     std::array<int, 2> selection() const
     {
         int s = 0, e = 0;
-        OGLE_GetSelection(ogle, &s, &e);
+        OGLE_GetSelection(btn_fields.ogle.get(), &s, &e);
         return {s, e};
     }
     // Puts the caret at the end of the text with a click.
@@ -384,14 +382,14 @@ TEST_F(DigitField, KeysStepTypeAndMoveAlongTheCells)
     key('7', 55);
     EXPECT_EQ(1, draw());
     EXPECT_FLOAT_EQ(17.3f, value);
-    EXPECT_EQ(2, hot_digit);
+    EXPECT_EQ(2, btn_fields.hot_digit);
     key('5', 53);   // the decimal, then round to the first cell
     draw();
     EXPECT_FLOAT_EQ(17.5f, value);
-    EXPECT_EQ(0, hot_digit);
+    EXPECT_EQ(0, btn_fields.hot_digit);
     key(28, 37);   // left from the first cell: the last
     draw();
-    EXPECT_EQ(2, hot_digit);
+    EXPECT_EQ(2, btn_fields.hot_digit);
 
     value = -12.3f;
     focus_cell(2);

@@ -4,6 +4,7 @@
 #include "../draw/draw_fixture.h"
 
 #include "sheet_fixture.h"
+#include "toolkit_state.h"
 
 #include "BTN_focus.h"
 #include "keys.h"
@@ -43,9 +44,7 @@ protected:
     void TearDown() override { reset(); }
     static void reset()
     {
-        BTN_begin_focus_ring();
-        BTN_unfocus_any();
-        BTN_set_secondary_window(0);
+        reset_toolkit();
         wins.cur_id = 0;
     }
     // A new frame in which the controls are drawn in this order.
@@ -65,7 +64,7 @@ TEST_F(Focus, TabWalksTheRingAndWraps)
     control a(1), b(2), c(3);
     frame({&a, &b, &c});
     EXPECT_EQ(1, BTN_dispatch_to_focus(9, TOLK_VK_TAB, down));
-    EXPECT_EQ(1, focus_id) << "the first record";
+    EXPECT_EQ(1, btn_focus.focus_id) << "the first record";
     EXPECT_EQ(0, a.count) << "the Tab that gave the focus is not queued";
 
     struct step {
@@ -74,14 +73,14 @@ TEST_F(Focus, TabWalksTheRingAndWraps)
     };
     for (step s : {step{down | tolk_ShiftFlag, 3}, step{down, 1}, step{down, 2}, step{down | tolk_ShiftFlag, 1}}) {
         EXPECT_EQ(1, BTN_dispatch_to_focus(9, TOLK_VK_TAB, s.flags));
-        EXPECT_EQ(s.then, focus_id);
+        EXPECT_EQ(s.then, btn_focus.focus_id);
     }
 
     control only(7);
     frame({&only});
     only.draw(1);
     EXPECT_EQ(1, BTN_dispatch_to_focus(9, TOLK_VK_TAB, down));
-    EXPECT_EQ(7, focus_id) << "one record keeps the focus";
+    EXPECT_EQ(7, btn_focus.focus_id) << "one record keeps the focus";
 }
 
 TEST_F(Focus, TabKeyUpNeverMovesAndATabMaskQueuesTab)
@@ -89,16 +88,16 @@ TEST_F(Focus, TabKeyUpNeverMovesAndATabMaskQueuesTab)
     control a(1), b(2), tabby(3, 0x1);
     frame({&a, &b, &tabby});
     EXPECT_EQ(0, BTN_dispatch_to_focus(9, TOLK_VK_TAB, up)) << "no focus, key-up";
-    EXPECT_EQ(0, focus_id);
+    EXPECT_EQ(0, btn_focus.focus_id);
 
     a.draw(1);
     EXPECT_EQ(0, BTN_dispatch_to_focus(9, TOLK_VK_TAB, up));
-    EXPECT_EQ(1, focus_id);
+    EXPECT_EQ(1, btn_focus.focus_id);
 
     tabby.draw(1);
     EXPECT_EQ(1, BTN_dispatch_to_focus(9, TOLK_VK_TAB, down));
     EXPECT_EQ(1, BTN_dispatch_to_focus(9, TOLK_VK_TAB, up));
-    EXPECT_EQ(3, focus_id) << "queued, not moved";
+    EXPECT_EQ(3, btn_focus.focus_id) << "queued, not moved";
     ASSERT_EQ(2, tabby.count);
     EXPECT_EQ(TOLK_VK_TAB, tabby.vkeys[0]);
     EXPECT_EQ(down, tabby.flags[0]);
@@ -114,7 +113,7 @@ TEST_F(Focus, TheAlertWindowTakesNoKey)
     wins.cur_id = wins_alert_id;
     for (int vkey : {int(TOLK_VK_TAB), int('A'), int(TOLK_VK_RETURN)}) EXPECT_EQ(0, BTN_dispatch_to_focus(vkey, vkey, down));
     EXPECT_EQ(0, a.count);
-    EXPECT_EQ(1, focus_id);
+    EXPECT_EQ(1, btn_focus.focus_id);
 }
 
 TEST_F(Focus, AFocusNotDrawnLastFrameIsDropped)
@@ -124,13 +123,13 @@ TEST_F(Focus, AFocusNotDrawnLastFrameIsDropped)
     gone.draw(1);
     frame({&a});   // gone was not drawn
     EXPECT_EQ(0, BTN_dispatch_to_focus('x', 'X', down));
-    EXPECT_EQ(0, focus_id);
+    EXPECT_EQ(0, btn_focus.focus_id);
     EXPECT_EQ(0, a.count);
 
     gone.draw(1);
     frame({&a});
     EXPECT_EQ(1, BTN_dispatch_to_focus(9, TOLK_VK_TAB, down)) << "a Tab then takes the first record";
-    EXPECT_EQ(1, focus_id);
+    EXPECT_EQ(1, btn_focus.focus_id);
 }
 
 TEST_F(Focus, KeysFallIntoTheFirstClassTheyMeet)
@@ -182,7 +181,7 @@ TEST_F(Focus, RegistrationRulesAndQueries)
     EXPECT_FALSE(BTN_no_focus_yet());
     EXPECT_FALSE(BTN_unfocus_me(2));
     EXPECT_TRUE(BTN_unfocus_me(1));
-    EXPECT_EQ(0, focus_id);
+    EXPECT_EQ(0, btn_focus.focus_id);
 
     BTN_window_has_focus();
     EXPECT_FALSE(BTN_no_focus_yet()) << "a window holds the keyboard";
@@ -191,21 +190,21 @@ TEST_F(Focus, RegistrationRulesAndQueries)
 
     b.draw(1);
     BTN_set_secondary_window(1);
-    const size_t before = focus_ring.size();
+    const size_t before = btn_focus.focus_ring.size();
     EXPECT_EQ(1, b.draw());
     EXPECT_EQ(0, a.draw(1)) << "no record and no taking under a secondary window";
-    EXPECT_EQ(before, focus_ring.size());
-    EXPECT_EQ(2, focus_id);
+    EXPECT_EQ(before, btn_focus.focus_ring.size());
+    EXPECT_EQ(2, btn_focus.focus_id);
     BTN_set_secondary_window(0);
 
     BTN_begin_focus_ring();
     a.draw();
     b.draw();
     BTN_focus_any();
-    EXPECT_EQ(1, focus_id);
+    EXPECT_EQ(1, btn_focus.focus_id);
     BTN_begin_focus_ring();
     BTN_focus_any();
-    EXPECT_EQ(0, focus_id);
+    EXPECT_EQ(0, btn_focus.focus_id);
 }
 
 TEST_F(Focus, TheClipboardIsEmptyOnThisPlatform)
@@ -240,6 +239,7 @@ protected:
     {
         DrawTest::SetUp();
         sheets = std::make_unique<sheets_guard>();
+        reset_toolkit();
         saved = mnw;
         saved_panel = {wins.panel_w, wins.panel_h};
         wins.panel_w = 420;
@@ -248,6 +248,7 @@ protected:
     }
     void TearDown() override
     {
+        reset_toolkit();
         mnw = saved;
         wins.panel_w = saved_panel[0];
         wins.panel_h = saved_panel[1];

@@ -7,6 +7,7 @@
 #include "display_fixture.h"
 #include "drawn_text.h"
 #include "sheet_fixture.h"
+#include "toolkit_state.h"
 
 #include "BTN_frames.h"
 #include "OGL_font_table.h"
@@ -51,10 +52,12 @@ protected:
         saved_cur = wins.cur_id;
         saved_panel = {wins.panel_w, wins.panel_h};
         wins.cur_id = 0;
+        reset_toolkit();
         rc.gl.clear();
     }
     void TearDown() override
     {
+        reset_toolkit();
         mnw = saved_mnw;
         wins.cur_id = saved_cur;
         wins.panel_w = saved_panel[0];

@@ -10,6 +10,7 @@
 
 #include "drawn_text.h"
 #include "sheet_fixture.h"
+#include "toolkit_state.h"
 
 #include "OGL_font_table.h"
 #include "OGL_text.h"
@@ -61,12 +62,8 @@ protected:
     }
     static void rest()
     {
-        btn_x_center = btn_y_center = -1;
-        btn_being_clicked = 0;
-        btn_horz_bar = btn_vert_bar = BTN_bar_record{};
-        for (int& g : slider_grabbed) g = 0;
+        reset_toolkit();
         help.pending_tip.clear();
-        mbar.open_menu = -1;
         xtim.real_tick_200ms = 0;
         frame(0, 0);
     }

@@ -4,6 +4,7 @@
 #include "BTN_lists.h"
 #include "FILE_listing.h"
 #include "UTL_app_info.h"
+#include "WIN_app.h"
 #include "list_fixture.h"
 #include "keys.h"
 #include "mbar.h"
@@ -113,14 +114,14 @@ TEST_F(InWindowChooser, DrawsTheFolderAsAStaircaseAndSelectsItsLevel)
     const std::string name = "halden-my-files-" + std::to_string(getpid());
     const std::string folder = "/tmp/" + name + "/";
     make_dir(folder);
-    BTN_chooser_level = 0;
+    btn_chooser.BTN_chooser_level = 0;
     std::string path = folder + "start";
     script.then([] { scripted_rounds::key(27, 27); });
     EXPECT_EQ(0, choose(path));
     std::filesystem::remove_all(folder);
     EXPECT_EQ(folder + "start", path);
     EXPECT_EQ(0, wins.cur_id);
-    EXPECT_EQ(2, BTN_chooser_level);
+    EXPECT_EQ(2, btn_chooser.BTN_chooser_level);
     std::string shown = name;
     std::replace(shown.begin(), shown.end(), '-', ' ');
     // once a frame: the first, and the one that saw Escape
@@ -202,19 +203,26 @@ TEST_F(InWindowChooser, BackspaceGoesUpAndStaysAtTheRoot)
     EXPECT_EQ("/" + names[size_t(n / 2)] + (kinds[size_t(n / 2)] == file_type_folder ? "/" : ""), path);
 }
 
-TEST_F(InWindowChooser, EscapeAndCancelReturnZeroOnThePreviousScreen)
+TEST_F(InWindowChooser, EscapeCancelAndTheMainLoopsQuitReturnZeroOnThePreviousScreen)
 {
-    for (int by_escape = 0; by_escape < 2; ++by_escape) {
-        SCOPED_TRACE(by_escape ? "Escape" : "Cancel");
+    struct row {
+        const char* name;
+        void (*end)(scripted_rounds& script);
+    };
+    const row rows[] = {
+        {"Escape", [](scripted_rounds& s) { s.then([] { scripted_rounds::key(27, 27); }); }},
+        {"Cancel", [](scripted_rounds& s) { s.click_at(33, 18); }},
+        {"the quit that ends the main loop", [](scripted_rounds& s) { s.then([] { WIN_quit_app(); }); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
         wins.start_win(998);
         std::string path = dir / "x";
-        if (by_escape)
-            script.then([] { scripted_rounds::key(27, 27); });
-        else
-            script.click_at(33, 18);
+        r.end(script);
         EXPECT_EQ(0, choose(path));
         EXPECT_EQ(dir / "x", path);
         EXPECT_EQ(998, wins.cur_id);
+        WIN_reset_quit();
     }
 }
 
@@ -313,5 +321,5 @@ TEST_F(InWindowChooser, ADeepChainOpensAndItsLevelsArePicked)
     then_select();
     EXPECT_EQ(1, choose(path));
     EXPECT_EQ(levels.levels[5] + "d/", path);
-    EXPECT_EQ(5, BTN_chooser_level);
+    EXPECT_EQ(5, btn_chooser.BTN_chooser_level);
 }

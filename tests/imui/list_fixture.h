@@ -9,12 +9,14 @@
 #include "OGL_sub_vbo.h"
 #include "OGL_font_table.h"
 #include "OGL_viewport.h"
+#include "WIN_app.h"
 #include "colr.h"
 #include "clock_fixture.h"
 #include "drawn_text.h"
 #include "gl_recorder.h"
 #include "mnw.h"
-#include "texture_table_guard.h"
+#include "sheet_fixture.h"
+#include "toolkit_state.h"
 #include "tman.h"
 #include "wins.h"
 
@@ -53,24 +55,23 @@ protected:
         OGL_pix_specs(0);
         lookup_fill();
         g_vbo.init(131072, 32768);
-        table = std::make_unique<texture_table_guard>();
-        for (int ref : {451, 452}) {
-            auto* px = static_cast<unsigned char*>(std::malloc(16));
-            std::fill(px, px + 16, 255);
-            tman.load_texture_mem_idx(ref, 0x2, px, 2, 2, 1, ref == 451 ? "sheet" : "elements");
-        }
+        // the sheets alone: the fonts keep their atlases from test to test
+        sheets = std::make_unique<sheets_guard>();
         for (int id : {994, 999, 1000, 0}) {   // where each screen's panel lies
             wins.start_win(id);
             origins[id] = {wins.panel_x, wins.panel_y};
         }
         clear_input();
+        reset_toolkit();
         // the clock starts afresh: no earlier test's press may make a double click
         mnw.mouse_down_time[0] = mnw.mouse_down_time[1] = -1000;
         gl.gl.clear();
     }
     void TearDown() override
     {
-        table.reset();
+        reset_toolkit();
+        WIN_reset_quit();
+        sheets.reset();
         g_vbo.kill();
         OGL_legacy_forget_programs();
         OGL_shader::unbind_shaders();
@@ -127,7 +128,7 @@ protected:
         }
         return {lo_x, lo_y, hi_x, hi_y};
     }
-    std::unique_ptr<texture_table_guard> table;
+    std::unique_ptr<sheets_guard> sheets;
     std::map<int, std::array<float, 2>> origins;
     int text_screen = 0;   // the screen texts() reads by default
 };

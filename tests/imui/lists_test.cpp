@@ -30,16 +30,11 @@ protected:
     {
         imui_test::SetUp();
         clear_input();
-        BTN_list_search = BTN_list_search_state();
-        mbar.mbar_nuke_menus(1);   // the table start-up makes
-        mbar.open_menu = -1;
-        mbar.popup_owner = mbar.picked_owner = mbar.picked_item = 0;
     }
     void TearDown() override
     {
         imui_test::TearDown();
         clear_input();
-        BTN_unfocus_any();
     }
 
     // One frame of the list over rows first..last.
@@ -63,7 +58,7 @@ protected:
     }
     void queue_key(int ch, int vkey, int flags = 8)
     {
-        BTN_list_search_state& st = BTN_list_search;
+        BTN_list_search_state& st = btn_lists.BTN_list_search;
         const int n = st.ctr_slot++;
         st.char_slot[n] = ch;
         st.vkey_slot[n] = vkey;
@@ -165,10 +160,10 @@ TEST_F(Lists, TypeAheadMatchesAPrefixInEitherCaseAndRestartsAfterAPause)
     type_at(0.5, 't');
     type_at(0.5, 'T');
     EXPECT_EQ(2, selection);   // "bEtty"
-    EXPECT_EQ("BEtT", BTN_list_search.type_ahead);
+    EXPECT_EQ("BEtT", btn_lists.BTN_list_search.type_ahead);
     type_at(2, 'a');   // a new prefix, not "BEtTa"
     EXPECT_EQ(0, selection);
-    EXPECT_EQ("a", BTN_list_search.type_ahead);
+    EXPECT_EQ("a", btn_lists.BTN_list_search.type_ahead);
     type_at(0.5, 'z');   // no row starts "az": nothing moves
     EXPECT_EQ(0, selection);
 }
@@ -186,9 +181,9 @@ TEST_F(Lists, ArrowKeysMoveTheSelectionAndAreClampedToTheRows)
     EXPECT_EQ(3, selection);
     // handled entries are erased at once; the queue empties on the frame
     // after the one that handled its last entry
-    EXPECT_EQ(3, BTN_list_search.ctr_slot);
+    EXPECT_EQ(3, btn_lists.BTN_list_search.ctr_slot);
     list_all();
-    EXPECT_EQ(0, BTN_list_search.ctr_slot);
+    EXPECT_EQ(0, btn_lists.BTN_list_search.ctr_slot);
 }
 
 TEST_F(Lists, TheWheelScrollsOnlyOverTheList)

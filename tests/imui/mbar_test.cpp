@@ -7,6 +7,7 @@
 
 #include "drawn_text.h"
 #include "sheet_fixture.h"
+#include "toolkit_state.h"
 #include "test_support.h"
 
 #include "UTL_app_info.h"
@@ -38,15 +39,12 @@ protected:
         wins.window_w = 1024;
         wins.window_h = 768;
         wins.panel_h = 768;
-        mbar.mbar_nuke_menus(1);
-        mbar.open_menu = -1;
-        mbar.popup_owner = mbar.picked_owner = mbar.picked_item = 0;
+        reset_toolkit();
         rc.gl.clear();
     }
     void TearDown() override
     {
-        mbar.mbar_nuke_menus(1);
-        mbar.open_menu = -1;
+        reset_toolkit();
         mnw = saved_mnw;
         wins.cur_id = saved_cur;
         wins.panel_h = saved_panel_h;

@@ -1,6 +1,7 @@
 // The modal two-choice alert, driven round by round through the scripted
 // round of the main loop; its drawing checked call by call.
 #include "BTN_message.h"
+#include "WIN_app.h"
 #include "list_fixture.h"
 #include "scripted_rounds.h"
 #include "wins.h"
@@ -80,6 +81,13 @@ TEST_F(MessageAlert, AnotherScreenTakingOverAnswersThree)
     script.then([] { wins.start_win(993); });
     EXPECT_EQ(3, ask());
     EXPECT_EQ(993, wins.cur_id);
+}
+
+TEST_F(MessageAlert, TheQuitThatEndsTheMainLoopEndsTheAlertAfterItsRound)
+{
+    script.then([] { WIN_quit_app(); });
+    EXPECT_EQ(3, ask());
+    EXPECT_EQ(1, script.rounds());
 }
 
 TEST_F(MessageAlert, APressMovedOffTheButtonBeforeItsReleaseKeepsTheAlertUp)

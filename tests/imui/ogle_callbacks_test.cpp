@@ -6,6 +6,7 @@
 #include "../draw/draw_fixture.h"
 
 #include "drawn_text.h"
+#include "toolkit_state.h"
 
 #include "OGLE_callbacks.h"
 #include "OGL_font_table.h"
@@ -19,27 +20,22 @@ using namespace halden_test;
 
 namespace {
 
-struct rec_deleter {
-    void operator()(OGLE_Rec* rec) const { OGLE_Destroy(rec); }
-};
-
 class OgleCallbacks : public DrawTest {
 protected:
     void SetUp() override
     {
         DrawTest::SetUp();
-        OGLE_input = &text;
-        OGLE_x = 100;
-        OGLE_y = 50;
-        OGLE_entry_dx = 80;
-        OGLE_dx = OGLE_dy = 0;
-        OGLE_edit = 0;
+        reset_toolkit();
+        ogle_callbacks.OGLE_input = &text;
+        ogle_callbacks.OGLE_x = 100;
+        ogle_callbacks.OGLE_y = 50;
+        ogle_callbacks.OGLE_entry_dx = 80;
         rec.reset(OGLE_Create(OGLE_cbs, nullptr));
     }
     void TearDown() override
     {
         rec.reset();
-        OGLE_input = nullptr;
+        reset_toolkit();
         DrawTest::TearDown();
     }
     void set_text(const std::string& t)
@@ -57,7 +53,7 @@ protected:
     }
 
     std::string text;
-    std::unique_ptr<OGLE_Rec, rec_deleter> rec;
+    OGLE_rec_ptr rec;
 };
 
 std::array<float, 4> bounds_of(void (*cb)(OGLE_Rec*, float*))
@@ -73,14 +69,14 @@ TEST_F(OgleCallbacks, TheBandRunsFromTwoBelowTheTextLineElevenUpAndTheCaretSpans
 {
     EXPECT_EQ((std::array<float, 4>{100, 48, 180, 59}), bounds_of(OGLE_GetVisibleBounds));
     EXPECT_EQ((std::array<float, 4>{100, 48, 1204, 59}), bounds_of(OGLE_GetLogicalBounds));
-    OGLE_dx = 30;
-    OGLE_dy = 4;
+    ogle_callbacks.OGLE_dx = 30;
+    ogle_callbacks.OGLE_dy = 4;
     EXPECT_EQ((std::array<float, 4>{100, 48, 180, 59}), bounds_of(OGLE_GetVisibleBounds));
     EXPECT_EQ((std::array<float, 4>{70, 44, 1174, 55}), bounds_of(OGLE_GetLogicalBounds));
     EXPECT_EQ(11, OGLE_GetLineHeight(nullptr));
 
     // the caret of an empty field: one line of the band's height, pixel-centred
-    OGLE_dx = OGLE_dy = 0;
+    ogle_callbacks.OGLE_dx = ogle_callbacks.OGLE_dy = 0;
     set_text("");
     colr.pulse = 0.75f;
     rc.gl.clear();
@@ -105,7 +101,7 @@ TEST_F(OgleCallbacks, TheEngineWrapsOnlyBeyondTheFieldPlus1024Units)
     ASSERT_EQ(2u, rec->line_starts.size());
 
     // whatever place the engine gives a line, it is drawn at the field's scrolled origin
-    OGLE_dx = 7;
+    ogle_callbacks.OGLE_dx = 7;
     rc.gl.clear();
     const char* t = text.data();
     OGLE_DrawString(nullptr, t, t + 4, 93, 48);
@@ -118,19 +114,19 @@ TEST_F(OgleCallbacks, TypingPastTheRightEdgeScrollsAndDrawsTheTextShiftedLeft)
     set_text("");
     while (width_of(text) <= 80) {
         OGLE_Key(rec.get(), 'm', 0);
-        EXPECT_EQ(1, OGLE_edit);
+        EXPECT_EQ(1, ogle_callbacks.OGLE_edit);
     }
     const float over = width_of(text) - 80;
-    EXPECT_GT(OGLE_dx, 0);
-    EXPECT_FLOAT_EQ(over, OGLE_dx);
-    EXPECT_EQ(0, OGLE_dy);
+    EXPECT_GT(ogle_callbacks.OGLE_dx, 0);
+    EXPECT_FLOAT_EQ(over, ogle_callbacks.OGLE_dx);
+    EXPECT_EQ(0, ogle_callbacks.OGLE_dy);
 
     rc.gl.clear();
     OGLE_Draw(rec.get(), 1);
     const std::vector<drawn_line> lines = drawn();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(text, lines[0].text);
-    EXPECT_NEAR(100 - OGLE_dx, lines[0].x, 1) << "shifted left by the scroll";
+    EXPECT_NEAR(100 - ogle_callbacks.OGLE_dx, lines[0].x, 1) << "shifted left by the scroll";
     EXPECT_EQ(50, lines[0].y);
     // the caret stays at the field's right edge
     ASSERT_TRUE(caret());
@@ -143,7 +139,7 @@ TEST_F(OgleCallbacks, ReplacementsMarkTheEditAndChangeOnlyTheirRange)
     const char ins[] = "XY";
     OGLE_ReplaceTextFunc(nullptr, 1, 3, ins, ins + 2);
     EXPECT_EQ("aXYdef", text);
-    EXPECT_EQ(1, OGLE_edit);
+    EXPECT_EQ(1, ogle_callbacks.OGLE_edit);
     OGLE_ReplaceTextFunc(nullptr, 4, 6, nullptr, nullptr);
     EXPECT_EQ("aXYd", text);
     // a stale range past the text's end does not reach beyond it

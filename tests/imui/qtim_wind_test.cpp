@@ -15,6 +15,7 @@
 #include "mnw.h"
 #include "qtim.h"
 #include "sheet_fixture.h"
+#include "toolkit_state.h"
 #include "wins.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ protected:
     {
         movie_fixture::SetUp();
         sheets = std::make_unique<sheets_guard>();
+        reset_toolkit();
         saved_pbo = glExt.pbo_avail;
         saved_mnw = mnw;
         pointer_at(0, 0);
@@ -51,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        reset_toolkit();
         UTL_translate_clear();
         glExt.pbo_avail = saved_pbo;
         mnw = saved_mnw;
@@ -87,6 +90,22 @@ protected:
         EXPECT_FLOAT_EQ(640 + 9, right);
         EXPECT_FLOAT_EQ(480 + 4, top);
     }
+    // Whether the interface sheet's rows that span left to right make one
+    // panel from bottom to top (a frame is drawn a row at a time).
+    bool drew_panel(const std::array<float, 4>& want) const
+    {
+        float bottom = 1e9f, top = -1e9f;
+        for (const std::vector<sheet_quad>& d : sheet_draws(rec.gl, sheets->interface_name, 512, 512)) {
+            std::array<float, 4> box{1e9f, -1e9f, 1e9f, -1e9f};
+            for (const sheet_quad& q : d)
+                box = {std::min(box[0], q.left), std::max(box[1], q.right), std::min(box[2], q.bottom),
+                       std::max(box[3], q.top)};
+            if (box[0] != want[0] || box[1] != want[1]) continue;
+            bottom = std::min(bottom, box[2]);
+            top = std::max(top, box[3]);
+        }
+        return bottom == want[2] && top == want[3];
+    }
     // This frame's pointer, with the main button going down in it or not.
     static void pointer_at(float x, float y, bool press = false)
     {
@@ -114,12 +133,11 @@ protected:
 
 TEST_F(MovieSettings, DrawsItsPanelSubWindowAndDropDown)
 {
-    wx1 = wy1 = 0;
     draw_window();
     expect_background();
-    // the sub-window fills the panel: 10 in from the sides and the bottom, 18 below the title
-    EXPECT_EQ(640, wx1);
-    EXPECT_EQ(462, wy1);
+    // the sub-window fills the panel: 10 in from the sides and the bottom, 18
+    // below the title; its style reaches 9 left, 14 below and 18 wider and taller
+    EXPECT_TRUE(drew_panel({1, 639, -4, 456}));
     // the drop-down shows its current row and its label's second part
     EXPECT_TRUE(shows_text("low"));
     EXPECT_TRUE(shows_text("quality"));

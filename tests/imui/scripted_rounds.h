@@ -1,11 +1,13 @@
 // Modal screens driven frame by frame without a display: while a
-// scripted_rounds lives, each round of the main loop runs the next step of
-// its script as the input of the next frame (ZAZOVO_set_scripted_round). A
-// modal loop that outlives its script is sent back to screen 0, so a test
-// fails instead of hanging.
+// scripted_rounds lives, it stands in for the X connection, and each round of
+// the main loop takes the next step of its script where the round takes the
+// window's events (after the pre-event step, before the frame), as the
+// input of that frame. The round is the user's own otherwise: the frame, its
+// movie step and buffer swap included. A modal loop that outlives its script
+// is sent back to screen 0, so a test fails instead of hanging.
 #pragma once
 
-#include "ZAZOVO_frame.h"
+#include "WIN_app.h"
 #include "keys.h"
 #include "mnw.h"
 #include "wins.h"
@@ -22,11 +24,11 @@ public:
         steps().clear();
         ran_out_flag() = false;
         rounds_count() = 0;
-        ZAZOVO_set_scripted_round(run_next);
+        WIN_set_x_pump(WIN_x_pump{no_connection, run_next});
     }
     ~scripted_rounds()
     {
-        ZAZOVO_set_scripted_round(nullptr);
+        WIN_set_x_pump(WIN_x_pump{});
         steps().clear();
     }
     scripted_rounds(const scripted_rounds&) = delete;
@@ -79,6 +81,7 @@ private:
         static int n = 0;
         return n;
     }
+    static int no_connection() { return -1; }   // nothing to wait on: the script is at hand
     static void run_next()
     {
         ++rounds_count();
@@ -91,7 +94,6 @@ private:
         steps().pop_front();
         step();
     }
-
 };
 
 } // namespace halden_test

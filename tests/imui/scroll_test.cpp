@@ -54,7 +54,7 @@ TEST_F(Scroll, HorizontalBarThumbAndPressesAlongIt)
         frame(r.x, 100, press);
         EXPECT_EQ(r.want != -1 ? 1 : 0, bar(&value));
         EXPECT_EQ(r.want != -1 ? r.want : 20, value);
-        EXPECT_EQ(r.want != -1 ? 100 + 100 * 8192 : -1, btn_horz_bar.sel_id);
+        EXPECT_EQ(r.want != -1 ? 100 + 100 * 8192 : -1, btn_scroll.btn_horz_bar.sel_id);
     }
     // the bar's own edge across: y +- 9
     for (float y : {90.9f, 109.1f}) {
@@ -71,8 +71,8 @@ TEST_F(Scroll, DraggingTheThumbFollowsThePointerWhereverItGoes)
     int value = 20;
     frame(180, 100, press);
     EXPECT_EQ(0, bar(&value));
-    EXPECT_EQ(2, btn_horz_bar.sel_part);
-    EXPECT_NEAR(13, btn_horz_bar.slop, 1e-4);
+    EXPECT_EQ(2, btn_scroll.btn_horz_bar.sel_part);
+    EXPECT_NEAR(13, btn_scroll.btn_horz_bar.slop, 1e-4);
     const std::pair<float, int> drags[] = {{220, 32}, {400, 50}, {0, 0}};
     for (auto [x, want] : drags) {
         frame(x, 500, hold);   // far off the bar across: still dragging
@@ -87,7 +87,7 @@ TEST_F(Scroll, DraggingTheThumbFollowsThePointerWhereverItGoes)
     quads(512);
     frame(0, 500);
     bar(&value);
-    EXPECT_EQ(-1, btn_horz_bar.sel_id);
+    EXPECT_EQ(-1, btn_scroll.btn_horz_bar.sel_id);
 }
 
 TEST_F(Scroll, ArrowsAndPagesRepeatOnTicksWhileThePointerStaysOnThePart)
@@ -174,10 +174,10 @@ TEST_F(Scroll, VerticalBarRunsUpFromItsBottom)
         frame(100, y, press);
         BTN_vert_scrollbar(100, 100, 300, 50, 10, &value);
         EXPECT_EQ(want, value) << y;
-        EXPECT_EQ(100 + 100 * 8192, btn_vert_bar.sel_id);
+        EXPECT_EQ(100 + 100 * 8192, btn_scroll.btn_vert_bar.sel_id);
     }
     // one orientation's press does not touch the other's record
-    EXPECT_EQ(-1, btn_horz_bar.sel_id);
+    EXPECT_EQ(-1, btn_scroll.btn_horz_bar.sel_id);
 }
 
 TEST_F(Scroll, VerticalSliderPressesGrabsAndArrows)
@@ -225,7 +225,7 @@ TEST_F(Scroll, VerticalSliderPressesGrabsAndArrows)
     EXPECT_EQ(0.5f, quads(512).back().red) << "a grabbed slider is lit";
     frame(500, 400);
     EXPECT_EQ(0, slider(&value));
-    EXPECT_EQ(0, slider_grabbed[1]);
+    EXPECT_EQ(0, btn_scroll.slider_grabbed[1]);
 }
 
 TEST_F(Scroll, VerticalSliderHeldOnTheTrackStepsUntilTheThumbArrivesAndGrabs)

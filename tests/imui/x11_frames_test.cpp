@@ -5,7 +5,6 @@
 #include "pixel_window.h"
 
 #include "test_support.h"
-#include "texture_table_guard.h"
 
 #include "BTN_focus.h"
 #include "BTN_frames.h"
@@ -35,7 +34,7 @@ protected:
         wins.panel_x = wins.panel_y = 0;
         wins.panel_w = float(w);
         wins.panel_h = float(h);
-        table = std::make_unique<texture_table_guard>();
+        // the sheet alone: the fonts keep their atlases from test to test
         scratch_array = TEX_scratch_storage();
         ZAZOVO_load_interface_sheet();   // the real sheet, as start-up loads it
         ASSERT_NE(nullptr, tman.fetch_ref(451));
@@ -44,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        table.reset();
+        tman.unload_texture(451);
         std::copy(saved_rgb.begin(), saved_rgb.end(), &colr.rgb[0][0]);
         wins.panel_x = saved_panel[0];
         wins.panel_y = saved_panel[1];
@@ -97,7 +96,6 @@ protected:
 
     int w = 0, h = 0;
     temp_dir dir;
-    std::unique_ptr<texture_table_guard> table;
     std::array<float, 3 * colr_class::slot_count> saved_rgb{};
     std::array<float, 4> saved_panel{};
 };

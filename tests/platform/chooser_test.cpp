@@ -10,8 +10,8 @@
 #include "test_support.h"
 
 #include "BTN_chooser.h"
+#include "WIN_app.h"
 #include "WIN_choosers.h"
-#include "ZAZOVO_frame.h"
 #include "gl_recorder.h"
 #include "texture_table_guard.h"
 #include "tman.h"
@@ -105,12 +105,14 @@ public:
     {
         auto* px = static_cast<unsigned char*>(std::malloc(16));   // the list's folder icons
         tman.load_texture_mem_idx(451, 0x2, px, 2, 2, 1, "sheet");
-        ZAZOVO_set_scripted_round([] {
-            std::printf("in-window chooser on %d at level %d\n", wins.cur_id, BTN_chooser_level);
-            keys.handle_key(27, 27, tolk_DownFlag);
-        });
+        // the round's events: Escape, where the X connection's would come
+        WIN_set_x_pump(WIN_x_pump{[] { return -1; }, [] {
+                                      std::printf("in-window chooser on %d at level %d\n", wins.cur_id,
+                                                  btn_chooser.BTN_chooser_level);
+                                      keys.handle_key(27, 27, tolk_DownFlag);
+                                  }});
     }
-    ~in_window_choosers_cancel() { ZAZOVO_set_scripted_round(nullptr); }
+    ~in_window_choosers_cancel() { WIN_set_x_pump(WIN_x_pump{}); }
 
 private:
     gl_recorded_context gl;
@@ -187,7 +189,7 @@ TEST(Chooser, WithoutGtkFoldersGoToTheInWindowChooserAndFilesFail)
     child_result c = run_in_child([] {
         GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-halden-absent-2.so.0"});
         in_window_choosers_cancel cancel;
-        BTN_chooser_level = 7;
+        btn_chooser.BTN_chooser_level = 7;
         print_result("first", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
         print_result("second", WIN_pick_folder("Pick", "", "Choose", "/tmp/start here/"));
         std::string folder = "unchanged";

@@ -114,6 +114,38 @@ exit 0
     EXPECT_EQ((std::vector<std::string>{"bye", "exit 0"}), only(lines, {"bye", "exit"})) << joined(lines);
 }
 
+// SIGTERM while a modal loop runs its own rounds (the in-window chooser, the
+// alert) ends that loop, then the program, promptly and with status 0.
+TEST(X11InputHarness, SigtermEndsAModalLoopAndTheProgram)
+{
+    struct row {
+        const char* name;
+        const char* option;
+        const char* shown;     // the line printed once the loop is about to run
+        const char* closed;    // the line printed once it returned
+    };
+    const row rows[] = {
+        {"in-window chooser", "--chooser=/", "^chooser ", "chosen 0 /"},
+        {"alert", "--alert=1", "^alert 1$", "alert 1 closed 0"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        temp_dir dir;
+        const auto lines = run_on_private_display(dir, std::string("start ") + r.option + "\nwait_for '" + r.shown +
+                                                           R"(' || exit 1
+kill -TERM "$PID"
+# a loop that ignores the quit goes on spinning: allow it a minute, then say so
+for _ in $(seq 1200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$PID" 2>/dev/null && { echo "still running after SIGTERM" >>"$OUT"; kill -KILL "$PID"; }
+wait "$PID"
+echo "exit $?" >>"$OUT"
+)");
+        EXPECT_EQ((std::vector<std::string>{r.closed, "bye", "exit 0"}),
+                  only(lines, {"chosen", "alert 1 closed", "bye", "exit", "still"}))
+            << joined(lines);
+    }
+}
+
 // The alert in the window, closed by real keys: the language chooser lets
 // Escape pass and closes on Return; a notice closes on Return.
 TEST(X11InputHarness, ReturnClosesTheAlertAndTheChooserIgnoresEscape)

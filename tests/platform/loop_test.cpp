@@ -1,15 +1,26 @@
 // The main loop run on scripted events: the X connection seam hands each
 // round's events to the input record, the installer's update is a test
-// function, and the frame reports its steps through the trace.
+// function, and the test sees the frame's steps from its side: its own
+// update and tasks, and what the frame drew and deleted on the recording GL
+// table.
+#include "OGL_font_table.h"
+#include "OGL_legacy.h"
+#include "OGL_sub_vbo.h"
+#include "OGL_text.h"
+#include "TEX_obj.h"
 #include "THREAD_layer.h"
 #include "UTL_runloop.h"
 #include "WIN_app.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_frame.h"
-#include "colr.h"
 #include "clock_fixture.h"
+#include "colr.h"
+#include "drawn_text.h"
 #include "gl_recorder.h"
+#include "mbar.h"
 #include "mnw.h"
+#include "sheet_fixture.h"
+#include "tman.h"
 #include "wins.h"
 #include "xtim.h"
 
@@ -24,8 +35,6 @@
 #include <unistd.h>
 
 namespace {
-
-using steps_t = std::vector<std::string>;
 
 // One round's events, applied by the pump.
 std::deque<std::function<void()>> g_script;
@@ -51,17 +60,6 @@ void test_update()
     if (g_update) g_update();
 }
 
-struct counting_task : UTL_runloop_task {
-    int* ran;
-    explicit counting_task(int* r) : ran(r) {}
-    void do_runloop_work() override
-    {
-        ++*ran;
-        delete this;
-    }
-    const char* get_runloop_name() override { return "counting_task"; }
-};
-
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,119 +68,186 @@ protected:
         // queued events are handled all the same
         ASSERT_EQ(0, pipe(g_pipe));
         g_pump_calls = 0;
+        WIN_app_reset();
         WIN_set_x_pump(WIN_x_pump{scripted_fd, scripted_events});
+        ZAZOVO_frame_reset();
         ZAZOVO_set_app_update(test_update);
-        ZAZOVO_set_frame_trace(&trace);
         UTL_runloop_init();
+        if (!THREAD_is_inited()) THREAD_init();
+        TEX_obj::init_texes();
+        g_vbo.init(131072, 32768);
+        OGL_legacy_forget_programs();   // made again on this recording, under names of its own
+        mbar.reset();
+        mbar.mbar_nuke_menus(1);
         wins.window_w = 1024;
         wins.window_h = 768;
+        wins.start_win(0);
+        gl.gl.clear();
     }
     void TearDown() override
     {
-        ZAZOVO_set_frame_trace(nullptr);
-        ZAZOVO_set_app_update(nullptr);
-        WIN_set_x_pump(WIN_x_pump{});
+        ZAZOVO_frame_reset();
+        WIN_app_reset();
         UTL_runloop_shutdown();
         close(g_pipe[0]);
         close(g_pipe[1]);
         g_update = nullptr;
         g_script.clear();
-        WIN_reset_quit();
+        mbar.reset();
+        mbar.mbar_nuke_menus(1);
+        g_vbo.kill();
     }
-    bool ran(const char* step) const { return std::find(trace.begin(), trace.end(), step) != trace.end(); }
+
+    // What the frame did, in order, as the test sees it: its own marks
+    // (made by the update and the tasks it queues) and the GL calls that show
+    // the frame's other steps: the movie step's end of the frame (without a
+    // window, the constant colour put back to white) and the deletion of
+    // textures that other threads released.
+    void mark(const char* what) { marks.push_back({gl.gl.calls().size(), what}); }
+    void forget_seen()
+    {
+        marks.clear();
+        gl.gl.clear();
+    }
+    std::vector<std::string> seen() const
+    {
+        const std::string frame_end = halden_test::gl_call("glVertexAttrib4f", 2u, 1.0f, 1.0f, 1.0f, 1.0f);
+        std::vector<std::string> out;
+        size_t next_mark = 0;
+        const std::vector<std::string>& calls = gl.gl.calls();
+        for (size_t i = 0; i <= calls.size(); ++i) {
+            for (; next_mark < marks.size() && marks[next_mark].first == i; ++next_mark)
+                out.push_back(marks[next_mark].second);
+            if (i == calls.size()) break;
+            if (calls[i] == frame_end) out.push_back("frame end");
+            if (calls[i].rfind("glDeleteTextures(", 0) == 0) out.push_back("texture deleted");
+        }
+        return out;
+    }
+    // A texture another thread released: the frame deletes its name.
+    static void release_a_texture_on_a_worker()
+    {
+        constexpr int k_ref = 460;
+        auto* px = static_cast<unsigned char*>(std::malloc(16));   // the table takes it
+        tman.load_texture_mem_idx(k_ref, 0x2, px, 2, 2, 1, "released");
+        std::thread([] { tman.unload_texture(k_ref); }).join();
+    }
+    // The texts drawn since the last look, in order.
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> out;
+        for (const halden_test::drawn_line& l : halden_test::drawn_text(gl.gl, *font_from_enum(font_std), 0, 0))
+            out.push_back(l.text);
+        gl.gl.clear();
+        return out;
+    }
+    // "File" in the bar, open, with its item "Open".
+    static void open_a_bar_menu()
+    {
+        mbar.mbar_create_menu(0, 0, "File");
+        mbar.mbar_append_menu_item(0, 0, 5, "Open");
+        mbar.open_menu = 0;
+    }
 
     halden_test::fake_clocks clock;
     halden_test::gl_recorded_context gl;   // frames end through the frame end, screens set viewports
-    steps_t trace;
+    halden_test::sheets_guard sheets;      // the menus' frames are cut from the interface sheet
+    std::vector<std::pair<size_t, std::string>> marks;
+};
+
+struct marking_task : UTL_runloop_task {
+    std::function<void()> run;
+    explicit marking_task(std::function<void()> r) : run(std::move(r)) {}
+    void do_runloop_work() override
+    {
+        run();
+        delete this;
+    }
+    const char* get_runloop_name() override { return "marking_task"; }
 };
 
 } // namespace
 
 TEST_F(MainLoop, QuitInsideTheUpdateFinishesThatFrameThenEnds)
 {
-    int tasks = 0;
-    int updates = 0;
     g_update = [&] {
-        ++updates;
-        UTL_runloop_queue(new counting_task(&tasks));
+        mark("update");
+        UTL_runloop_queue(new marking_task([&] { mark("task"); }));
+        release_a_texture_on_a_worker();
         WIN_quit_app();
     };
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
-    EXPECT_EQ(1, updates);
-    EXPECT_EQ(1, tasks); // queued by the update, run by the same frame
-    EXPECT_EQ((steps_t{"time", "keys", "focus ring", "app update", "menu bar", "menus", "movie", "tasks",
-                       "textures"}),
-              trace);
+    EXPECT_EQ((std::vector<std::string>{"update", "frame end", "task", "texture deleted"}), seen());
+    EXPECT_EQ(1, g_pump_calls);
     EXPECT_TRUE(WIN_is_app_done());
 }
 
 TEST_F(MainLoop, RunAfterQuitRunsNoFrame)
 {
+    g_update = [&] { mark("update"); };
     WIN_quit_app();
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
-    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(seen().empty());
     EXPECT_EQ(0, g_pump_calls);
 }
 
-// The first round of the run starts the screen once; a fresh process (the
-// thread-safe death-test style runs the test anew) has had no round yet.
+// The first round of the run starts the screen once.
 TEST_F(MainLoop, StartUpScreenBecomesScreenZeroOnce)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            wins.cur_id = -1;
-            wins.last_started_id = 12345;
-            ZAZOVO_event_proc_once();
-            bool ok = wins.cur_id == 0 && wins.last_started_id == 0;
-            wins.last_started_id = 777; // no further switch marks it
-            ZAZOVO_event_proc_once();
-            ZAZOVO_event_proc_once();
-            ok = ok && wins.last_started_id == 777 && g_pump_calls == 3;
-            std::fprintf(stderr, ok ? "started once\n" : "wrong start\n");
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "started once");
+    wins.cur_id = -1;
+    wins.last_started_id = 12345;
+    ZAZOVO_event_proc_once();
+    EXPECT_EQ(0, wins.cur_id);
+    EXPECT_EQ(0, wins.last_started_id);
+    wins.last_started_id = 777;   // no further switch marks it
+    ZAZOVO_event_proc_once();
+    ZAZOVO_event_proc_once();
+    EXPECT_EQ(777, wins.last_started_id);
+    EXPECT_EQ(3, g_pump_calls);
 }
 
-TEST_F(MainLoop, PseudoWindowSkipsTheUpdateButDrawsMenus)
+TEST_F(MainLoop, PseudoWindowSkipsTheUpdateAndTheMenuBarButDrawsTheOpenMenu)
 {
     int updates = 0;
     g_update = [&] { ++updates; };
+    ZAZOVO_event_proc_once();   // the first round starts the screen, which closes menus
+    open_a_bar_menu();
+    texts();
     ZAZOVO_event_proc_once();
+    EXPECT_EQ((std::vector<std::string>{"File", "Open"}), texts()) << "screen 0: the bar, then the menu";
+
     wins.start_win(995);
-    trace.clear();
+    mbar.open_menu = 0;
     ZAZOVO_event_proc_once();
-    EXPECT_EQ(1, updates);
-    EXPECT_FALSE(ran("app update"));
-    EXPECT_FALSE(ran("menu bar"));
-    EXPECT_TRUE(ran("menus"));
-    EXPECT_TRUE(ran("tasks"));
+    EXPECT_EQ(2, updates);
+    EXPECT_EQ((std::vector<std::string>{"Open"}), texts());
 
     // an update that opens a pseudo-window draws no menu bar in that frame
     wins.start_win(0);
-    g_update = [&] { wins.start_win(997); };
-    trace.clear();
+    g_update = [&] {
+        ++updates;
+        wins.start_win(997);
+        mbar.open_menu = 0;
+    };
     ZAZOVO_event_proc_once();
-    EXPECT_TRUE(ran("app update"));
-    EXPECT_FALSE(ran("menu bar"));
-    EXPECT_TRUE(ran("menus"));
+    EXPECT_EQ(3, updates);
+    EXPECT_EQ((std::vector<std::string>{"Open"}), texts());
 }
 
 TEST_F(MainLoop, TasksWaitWhileTheAlertIsUp)
 {
-    int tasks = 0;
     ZAZOVO_event_proc_once();
     wins.start_win(wins_alert_id);
-    UTL_runloop_queue(new counting_task(&tasks));
+    UTL_runloop_queue(new marking_task([&] { mark("task"); }));
+    release_a_texture_on_a_worker();
+    forget_seen();
     ZAZOVO_event_proc_once();
     ZAZOVO_event_proc_once();
-    EXPECT_EQ(0, tasks);
-    EXPECT_TRUE(ran("movie"));
-    EXPECT_TRUE(ran("textures"));
+    EXPECT_EQ((std::vector<std::string>{"frame end", "texture deleted", "frame end"}), seen());
     wins.start_win(0);
+    forget_seen();
     ZAZOVO_event_proc_once();
-    EXPECT_EQ(1, tasks);
+    EXPECT_EQ((std::vector<std::string>{"frame end", "task"}), seen());
 }
 
 TEST_F(MainLoop, ScriptedPressIsTimedAndClearedNextRound)
