@@ -48,8 +48,6 @@
 #include <unistd.h>
 #include <vector>
 
-float randrat[randrat_count];
-
 namespace {
 
 const std::string k_dashes(67, '-');

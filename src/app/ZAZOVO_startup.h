@@ -12,6 +12,8 @@
 // [SECTION] tables start-up fills
 #pragma once
 
+#include "UTL_randrat.h"
+
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -53,7 +55,6 @@ void ZAZOVO_load_interface_sheet();
 
 // ---------------------------------------------------------------------------
 // [SECTION] tables start-up fills
-// The same 100000 values in [0, 0.9999) in every run (the C generator seeded
-// with 1); the generator is then seeded from the clock.
-constexpr int randrat_count = 100000;
-extern float randrat[randrat_count];
+// randrat (UTL_randrat.h): the same 100000 values in [0, 0.9999) in every
+// run (the C generator seeded with 1); the generator is then seeded from the
+// clock.

@@ -1,0 +1,3 @@
+#include "UTL_randrat.h"
+
+float randrat[randrat_count];
