@@ -1,0 +1,254 @@
+// The hull front-ends: snapping, triangles and planes, trimming, the two
+// stages, and random clouds against qconvex (qhull). Built with
+// AddressSanitizer like the hull itself.
+#include <gtest/gtest.h>
+
+#include "UTL_convex_hull.h"
+#include "test_support.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using floats = std::vector<float>;
+using corner = std::array<float, 3>;
+using triangle = std::array<corner, 3>;
+
+const floats k_cube = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1};
+
+float value(const floats& planes, size_t plane, const float* p)
+{
+    const float* q = &planes[4 * plane];
+    return q[0] * p[0] + q[1] * p[1] + q[2] * p[2] + q[3];
+}
+
+std::set<corner> corners_of(const floats& triangles)
+{
+    std::set<corner> out;
+    for (size_t i = 0; i < triangles.size(); i += 3) out.insert({triangles[i], triangles[i + 1], triangles[i + 2]});
+    return out;
+}
+
+// Triangles as a set, each turned to start at its smallest corner, so two
+// hulls compare whatever order their faces came in.
+std::set<triangle> triangle_set(const floats& triangles)
+{
+    std::set<triangle> out;
+    for (size_t t = 0; t < triangles.size(); t += 9) {
+        triangle tri;
+        for (int k = 0; k < 3; ++k) tri[k] = {triangles[t + 3 * k], triangles[t + 3 * k + 1], triangles[t + 3 * k + 2]};
+        std::rotate(tri.begin(), std::min_element(tri.begin(), tri.end()), tri.end());
+        out.insert(tri);
+    }
+    return out;
+}
+
+float snapped(double x) { return float(std::trunc(x * 1024.0) / 1024.0); }
+
+floats cube_cloud(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-50.0, 50.0);
+    floats out;
+    for (int i = 0; i < 3 * n; ++i) out.push_back(snapped(u(rng)));
+    return out;
+}
+
+// Points near a sphere: after snapping, most of them are on the hull.
+floats sphere_cloud(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g;
+    floats out;
+    for (int i = 0; i < n; ++i) {
+        double p[3] = {g(rng), g(rng), g(rng)};
+        const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        for (double c : p) out.push_back(snapped(50.0 * c / r));
+    }
+    return out;
+}
+
+struct hull_counts {
+    size_t vertices = 0, triangles = 0;
+};
+
+hull_counts qconvex_counts(const floats& xyz)
+{
+    halden_test::temp_dir dir;
+    std::string text = "3\n" + std::to_string(xyz.size() / 3) + "\n";
+    char line[128];
+    for (size_t i = 0; i < xyz.size(); i += 3) {
+        std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", xyz[i], xyz[i + 1], xyz[i + 2]);
+        text += line;
+    }
+    halden_test::write_file(dir / "cloud.txt", text);
+    // Qt: triangulated facets; i: one line of vertex indices per facet
+    std::istringstream out(halden_test::run_command("qconvex Qt i TI " + dir.path() + "cloud.txt"));
+    hull_counts c;
+    out >> c.triangles;
+    std::set<int> used;
+    for (int v; out >> v;) used.insert(v);
+    c.vertices = used.size();
+    return c;
+}
+
+} // namespace
+
+TEST(ConvexHullFrontEnd, DegenerateInputsGiveEmptyOutputs)
+{
+    struct row {
+        const char* name;
+        floats points;
+        const char* printed;
+    };
+    const row rows[] = {
+        {"two points", {0, 0, 0, 1, 2, 3}, ""},
+        {"collinear points", {0, 0, 0, 1, 1, 1, 2, 2, 2, 5, 5, 5}, "All the vertices are collinear\n"},
+        {"three points, two in one grid cell", {0, 0, 0, 0.0009f, 0, 0, 1, 1, 1}, "All the vertices are collinear\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        floats planes = {9}, triangles = {9};
+        testing::internal::CaptureStdout();
+        UTL_create_ch_brute_force(r.points, planes, triangles);
+        EXPECT_EQ(r.printed, testing::internal::GetCapturedStdout());
+        EXPECT_TRUE(planes.empty());
+        EXPECT_TRUE(triangles.empty());
+    }
+}
+
+TEST(ConvexHullFrontEnd, PointsSnapTowardZeroOnTheGrid)
+{
+    // -0.0009 and 0.0009 fall on 0.0; 0.0019 on 0.0009765625
+    const floats points = {-0.0009f, 0, 0, 1, 0.0009f, 0, 0, 1, 0.0019f, 0, 0, 1, 0.0009f, 0, 0};
+    floats planes, triangles;
+    UTL_create_ch_brute_force(points, planes, triangles);
+    EXPECT_EQ(4u * 9, triangles.size());
+    EXPECT_EQ((std::set<corner>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0.0009765625f}, {0, 0, 1}}), corners_of(triangles));
+}
+
+TEST(ConvexHullFrontEnd, CubeTrianglesFaceInwardAndPlanesArePositiveInside)
+{
+    floats planes, triangles;
+    UTL_create_ch_brute_force(k_cube, planes, triangles);
+    ASSERT_EQ(12u * 9, triangles.size());
+    ASSERT_EQ(12u * 4, planes.size());
+
+    const float centre[3] = {0.5f, 0.5f, 0.5f}, outside[3] = {2.0f, 0.5f, 0.5f};
+    int negative_outside = 0;
+    for (size_t t = 0; t < 12; ++t) {
+        SCOPED_TRACE(t);
+        const float* p = &triangles[9 * t];
+        const float u[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]}, v[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
+        const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        EXPECT_GT(n[0] * (centre[0] - p[0]) + n[1] * (centre[1] - p[1]) + n[2] * (centre[2] - p[2]), 0.0f);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(0.0f, value(planes, t, p + 3 * k)); // the plane is the triangle's
+        EXPECT_GT(value(planes, t, centre), 0.0f);
+        negative_outside += value(planes, t, outside) < 0.0f;
+    }
+    EXPECT_GE(negative_outside, 1);
+}
+
+TEST(ConvexHullFrontEnd, TrimKeepsOrDropsBySide)
+{
+    floats cube_planes, triangles;
+    UTL_create_ch_brute_force(k_cube, cube_planes, triangles);
+    const floats centre = {0.5f, 0.5f, 0.5f}, on_face = {0.5f, 0.5f, 0}, on_corner = {1, 1, 1},
+                 outside = {2, 0.5f, 0.5f};
+    floats all;
+    for (const floats* p : {&centre, &on_face, &on_corner, &outside}) all.insert(all.end(), p->begin(), p->end());
+    auto join = [](std::initializer_list<const floats*> parts) {
+        floats out;
+        for (const floats* p : parts) out.insert(out.end(), p->begin(), p->end());
+        return out;
+    };
+    struct row {
+        const char* name;
+        const floats* planes;
+        bool keep_inside;
+        floats survivors;
+    };
+    const floats none;
+    const row rows[] = {
+        {"inside or on the hull", &cube_planes, true, join({&centre, &on_face, &on_corner})},
+        {"on or outside the hull", &cube_planes, false, join({&on_face, &on_corner, &outside})},
+        {"no planes, keep inside", &none, true, all},
+        {"no planes, keep outside", &none, false, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        floats points = all;
+        UTL_trim_to_inside_hull(*r.planes, points, r.keep_inside);
+        EXPECT_EQ(r.survivors, points);
+    }
+}
+
+TEST(ConvexHullFrontEnd, TwoStagesOnFlatPointsFallBackToOne)
+{
+    floats flat;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) flat.insert(flat.end(), {float(i * j % 7), float(j), 0});
+    floats planes1, triangles1, planes2, triangles2;
+    testing::internal::CaptureStdout();
+    UTL_create_ch_brute_force(flat, planes1, triangles1);
+    const std::string single = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    UTL_create_ch_two_stage(flat, planes2, triangles2);
+    EXPECT_EQ(single, testing::internal::GetCapturedStdout()); // only the hull's own line
+    EXPECT_EQ(2u * 9, triangles2.size());
+    EXPECT_EQ(triangles1, triangles2);
+    EXPECT_EQ(planes1, planes2);
+}
+
+TEST(ConvexHullFrontEnd, TwoStagesOnADenseCloudGiveTheSameHullFromFewerPoints)
+{
+    // dense in the middle: most points lie inside the six extremes' hull
+    std::mt19937 rng(7);
+    std::normal_distribution<double> g(0.0, 10.0);
+    floats cloud;
+    for (int i = 0; i < 9000; ++i) cloud.push_back(snapped(g(rng)));
+    floats planes1, triangles1, planes2, triangles2;
+    UTL_create_ch_brute_force(cloud, planes1, triangles1);
+    testing::internal::CaptureStdout();
+    UTL_create_ch_two_stage(cloud, planes2, triangles2);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    long would = 0, really = 0;
+    ASSERT_EQ(2, std::sscanf(printed.c_str(), "Would have done %ld, really doing %ld.\n", &would, &really)) << printed;
+    EXPECT_EQ(9000, would);
+    EXPECT_LT(really, would / 3) << printed;
+    EXPECT_FALSE(triangles1.empty());
+    EXPECT_EQ(triangle_set(triangles1), triangle_set(triangles2));
+}
+
+// Many additions whose starting corners end up inside (the cube clouds), and
+// hulls with most points on them (the sphere clouds), against qhull.
+TEST(ConvexHullFrontEnd, RandomCloudsAgreeWithQconvex)
+{
+    struct row {
+        const char* name;
+        floats cloud;
+    };
+    const row rows[] = {
+        {"1,000 in a cube", cube_cloud(1000, 1)},
+        {"10,000 in a cube", cube_cloud(10000, 2)},
+        {"1,000 on a sphere", sphere_cloud(1000, 3)},
+        {"10,000 on a sphere", sphere_cloud(10000, 4)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        floats planes, triangles;
+        UTL_create_ch_brute_force(r.cloud, planes, triangles);
+        const hull_counts theirs = qconvex_counts(r.cloud);
+        EXPECT_EQ(theirs.triangles, triangles.size() / 9);
+        EXPECT_EQ(theirs.vertices, corners_of(triangles).size());
+        EXPECT_GT(theirs.vertices, 10u);
+    }
+}
