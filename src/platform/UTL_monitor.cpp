@@ -1,4 +1,5 @@
 #include "UTL_monitor.h"
+#include "WIN_say.h"
 
 #include "WIN_ogl_window.h"
 
@@ -18,8 +19,8 @@ public:
     bool first_screen(int rect[4]) override
     {
         int event_base = 0, error_base = 0, count = 0;
-        if (!XineramaQueryExtension(dpy, &event_base, &error_base)) return false;
-        XineramaScreenInfo* screens = XineramaQueryScreens(dpy, &count);
+        if (!XineramaQueryExtension(WIN_x11.dpy, &event_base, &error_base)) return false;
+        XineramaScreenInfo* screens = XineramaQueryScreens(WIN_x11.dpy, &count);
         if (!screens) return false;
         bool any = count > 0;
         if (any) {
@@ -34,24 +35,24 @@ public:
 
     void display_size(int* width, int* height, int* depth) override
     {
-        int screen = DefaultScreen(dpy);
-        *width = DisplayWidth(dpy, screen);
-        *height = DisplayHeight(dpy, screen);
-        *depth = DefaultDepth(dpy, screen);
+        int screen = DefaultScreen(WIN_x11.dpy);
+        *width = DisplayWidth(WIN_x11.dpy, screen);
+        *height = DisplayHeight(WIN_x11.dpy, screen);
+        *depth = DefaultDepth(WIN_x11.dpy, screen);
     }
 
     bool randr_present() override
     {
         int event_base = 0, error_base = 0, major = 0, minor = 0;
-        return XRRQueryExtension(dpy, &event_base, &error_base) &&
-               XRRQueryVersion(dpy, &major, &minor);
+        return XRRQueryExtension(WIN_x11.dpy, &event_base, &error_base) &&
+               XRRQueryVersion(WIN_x11.dpy, &major, &minor);
     }
 
     void randr_sizes(std::vector<UTL_randr_size>& sizes, int* current_rate) override
     {
         sizes.clear();
         *current_rate = 0;
-        XRRScreenConfiguration* config = XRRGetScreenInfo(dpy, RootWindow(dpy, DefaultScreen(dpy)));
+        XRRScreenConfiguration* config = XRRGetScreenInfo(WIN_x11.dpy, RootWindow(WIN_x11.dpy, DefaultScreen(WIN_x11.dpy)));
         if (!config) return;
         int count = 0;
         XRRScreenSize* list = XRRConfigSizes(config, &count);
@@ -70,12 +71,12 @@ public:
 
     bool randr_set(int index, int rate) override
     {
-        Window root = RootWindow(dpy, DefaultScreen(dpy));
-        XRRScreenConfiguration* config = XRRGetScreenInfo(dpy, root);
+        Window root = RootWindow(WIN_x11.dpy, DefaultScreen(WIN_x11.dpy));
+        XRRScreenConfiguration* config = XRRGetScreenInfo(WIN_x11.dpy, root);
         if (!config) return false;
         Time config_time = 0;
         Time stamp = XRRConfigTimes(config, &config_time);
-        Status status = XRRSetScreenConfigAndRate(dpy, config, root, index, RR_Rotate_0,
+        Status status = XRRSetScreenConfigAndRate(WIN_x11.dpy, config, root, index, RR_Rotate_0,
                                                   short(rate), stamp);
         XRRFreeScreenConfigInfo(config);
         return status == RRSetConfigSuccess;
@@ -141,7 +142,7 @@ int UTL_set_monitor_res(int, int width, int height, int, int hz)
 {
     if (synthetic()) return 0;
     if (!s_queries->randr_present()) {
-        std::printf("Cannot set monitor res because xrandr is not available on the X server.\n");
+        WIN_say("Cannot set monitor res because xrandr is not available on the X server.\n");
         return 0;
     }
     std::vector<UTL_randr_size> sizes;

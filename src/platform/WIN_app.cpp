@@ -1,4 +1,5 @@
 #include "WIN_app.h"
+#include "WIN_say.h"
 
 #include "UTL_log.h"
 #include "UTL_string.h"
@@ -168,6 +169,6 @@ void WIN_open_url(const std::string& url)
         g_open_url(url);
         return;
     }
-    printf("Open in a web browser: %s\n", url.c_str());
+    WIN_say("Open in a web browser: %s\n", url.c_str());
     fflush(stdout);
 }

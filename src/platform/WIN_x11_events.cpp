@@ -1,4 +1,5 @@
 #include "WIN_x11_events.h"
+#include "WIN_say.h"
 
 #include "WIN_app.h"
 
@@ -58,14 +59,14 @@ const keysym_pair keysymtab[] = {
 
 WIN_ogl_window_delegate* delegate_of(Window window)
 {
-    auto found = window_map.find(window);
-    return found == window_map.end() ? nullptr : found->second->delegate;
+    auto found = WIN_x11.window_map.find(window);
+    return found == WIN_x11.window_map.end() ? nullptr : found->second->delegate;
 }
 
 // The name of the key's first symbol; null when it has none.
 const char* key_name(const XKeyEvent& key)
 {
-    Display* display = key.display ? key.display : dpy;
+    Display* display = key.display ? key.display : WIN_x11.dpy;
     if (!display) return nullptr;
     KeySym symbol = XkbKeycodeToKeysym(display, KeyCode(key.keycode), 0, 0);
     return symbol == NoSymbol ? nullptr : XKeysymToString(symbol);
@@ -95,7 +96,7 @@ void handle_key_event(XKeyEvent& key, bool press)
 {
     const char* name = key_name(key);
     if (!name) {
-        std::printf("LINUX: Warning: X11 gave us a key %s with no keysym string! This isn't so "
+        WIN_say("LINUX: Warning: X11 gave us a key %s with no keysym string! This isn't so "
                     "good. Verify the mapping of whatever key you just hit.\n",
                     press ? "press" : "release");
         return;
@@ -157,7 +158,7 @@ void LIN_handleevt(XEvent* event)
         }
         break;
     case ClientMessage: {
-        Display* display = event->xclient.display ? event->xclient.display : dpy;
+        Display* display = event->xclient.display ? event->xclient.display : WIN_x11.dpy;
         if (!display) break;
         if (event->xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", False) &&
             Atom(event->xclient.data.l[0]) == XInternAtom(display, "WM_DELETE_WINDOW", False))
@@ -172,15 +173,15 @@ void LIN_handleevt(XEvent* event)
     case MappingNotify:
         break;
     default:
-        std::printf("LINUX: X11 threw me something different, and I don't know how to handle it.");
-        std::printf(" Event ---> %d\n", event->type);
+        WIN_say("LINUX: X11 threw me something different, and I don't know how to handle it."
+                " Event ---> %d\n", event->type);
         break;
     }
 }
 
 void process_key_for_delegate(XKeyEvent* event, WIN_ogl_window_delegate* delegate)
 {
-    Display* display = event->display ? event->display : dpy;
+    Display* display = event->display ? event->display : WIN_x11.dpy;
     if (!display) return;
     const KeyCode keycode = KeyCode(event->keycode);
     const KeySym symbol = XkbKeycodeToKeysym(display, keycode, 0, 0);
@@ -196,11 +197,11 @@ void process_key_for_delegate(XKeyEvent* event, WIN_ogl_window_delegate* delegat
     int character = 0;
     if (event->type == KeyPress) {
         flags |= 8;
-        if (xic) {
+        if (WIN_x11.xic) {
             wchar_t text[10];
             KeySym looked_up = NoSymbol;
             Status status = 0;
-            int n = XwcLookupString(xic, event, text, 10, &looked_up, &status);
+            int n = XwcLookupString(WIN_x11.xic, event, text, 10, &looked_up, &status);
             if ((status == XLookupChars || status == XLookupBoth) && n > 0)
                 character = int(text[0]);
             else if (status == XLookupKeySym)

@@ -1,4 +1,5 @@
 #include "ZAZOVO_frame.h"
+#include "WIN_say.h"
 
 #include "TEX_obj.h"
 #include "UTL_app_info.h"
@@ -150,7 +151,7 @@ StTimer::~StTimer()
 {
     const std::uint64_t elapsed = xtim_class::monotonic_us() - start;
     if (elapsed > limit) {
-        std::printf("%s: %d usec\n", name, int(elapsed));
+        WIN_say("%s: %d usec\n", name, int(elapsed));
         std::fflush(stdout);
     }
 }

@@ -3,6 +3,7 @@
 // [SECTION] cursor images
 // [SECTION] the frame
 #include "help.h"
+#include "WIN_say.h"
 
 #include "TEX_png.h"
 #include "UTL_app_info.h"
@@ -120,7 +121,7 @@ unsigned long help_class::load_cursor(int type, bool dragging)
                              mouse_cursor_to_string(mouse_cursor_type(type)) + (dragging ? "_dragging" : "") + ".png";
     xmap_class file(path);
     if (!file.begin) return 0;   // the images are optional: silence
-    std::printf("Loading %s for the first time\n", path.c_str());
+    WIN_say("Loading %s for the first time\n", path.c_str());
 
     unsigned char* pixels = nullptr;
     TEX_image_desc desc{};

@@ -415,9 +415,9 @@ TEST_F(X11Help, OnAWindowOnlyAChangeReachesTheServer)
     EXPECT_NE(0u, (help.cursor_cache[{mc_rot1, false}]));
 
     const auto requests_of = [&](int type) {
-        const unsigned long before = NextRequest(dpy);
+        const unsigned long before = NextRequest(WIN_x11.dpy);
         frame(type);
-        return NextRequest(dpy) - before;
+        return NextRequest(WIN_x11.dpy) - before;
     };
     EXPECT_NE(0u, requests_of(mc_rot1));
     EXPECT_EQ(0u, requests_of(mc_rot1));
@@ -432,5 +432,5 @@ TEST_F(X11Help, OnAWindowOnlyAChangeReachesTheServer)
 
     help.free_cursors();
     WIN_ogl_window_destroy(w);
-    XSync(dpy, False);
+    XSync(WIN_x11.dpy, False);
 }

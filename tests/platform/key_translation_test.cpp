@@ -136,11 +136,11 @@ protected:
         };
         window_.window = k_window;
         window_.delegate = &delegate_;
-        window_map[k_window] = &window_;
+        WIN_x11.window_map[k_window] = &window_;
     }
     void TearDown() override
     {
-        window_map.erase(k_window);
+        WIN_x11.window_map.erase(k_window);
         g_calls = nullptr;
     }
     static std::string str(int a, int b, int c)
