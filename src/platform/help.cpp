@@ -108,6 +108,14 @@ void help_class::free_cursors()
     cursor_cache.clear();
 }
 
+void help_class::reset()
+{
+    free_cursors();
+    pending_tip.clear();
+    shown_tip.clear();
+    last_cursor_type = 0;
+}
+
 void help_class::preload_all_cursors()
 {
     for (int type = k_first_custom; type <= k_last_custom; ++type)

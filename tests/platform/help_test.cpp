@@ -89,10 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        help.free_cursors();
-        help.pending_tip.clear();
-        help.shown_tip.clear();
-        help.last_cursor_type = 0;
+        help.reset();
         help_set_cursor_ops(nullptr);
         gui_standin_offer("", -1);
         app_info::writable()->bitmaps_folder = saved_bitmaps_;
