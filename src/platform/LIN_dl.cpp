@@ -1,4 +1,5 @@
 #include "LIN_dl.h"
+
 #include "WIN_say.h"
 
 #include <cstdio>

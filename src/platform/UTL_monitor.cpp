@@ -1,7 +1,7 @@
 #include "UTL_monitor.h"
-#include "WIN_say.h"
 
 #include "WIN_ogl_window.h"
+#include "WIN_say.h"
 
 #include <cstdio>
 

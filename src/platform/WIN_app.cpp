@@ -1,8 +1,8 @@
 #include "WIN_app.h"
-#include "WIN_say.h"
 
 #include "UTL_log.h"
 #include "UTL_string.h"
+#include "WIN_say.h"
 #include "mnw.h"
 
 #include <atomic>
@@ -11,13 +11,16 @@
 #include <sys/select.h>
 
 namespace {
-WIN_open_url_t g_open_url = nullptr;
-std::atomic<int> are_we_done{0};   // set by WIN_quit_app, never cleared in a run
-
-halden_app_delegate* g_delegate = nullptr;
-WIN_watch_paths g_watch_paths;
-WIN_device_watch g_watch;
-WIN_x_pump g_x_pump{};
+// The application layer's hooks and loop state; WIN_app_reset puts them back.
+struct app_state {
+    WIN_open_url_t open_url = nullptr;
+    std::atomic<int> are_we_done{0};   // set by WIN_quit_app, never cleared in a run
+    halden_app_delegate* delegate = nullptr;
+    WIN_watch_paths watch_paths;
+    WIN_device_watch watch;
+    WIN_x_pump x_pump{};
+};
+app_state g_app;
 
 void delegate_new_dvd(void*)
 {
@@ -41,12 +44,12 @@ int delegate_log(void*, const char* format, ...)
 
 void dvd_to_delegate(void*)
 {
-    if (g_delegate && g_delegate->got_new_dvd) g_delegate->got_new_dvd(g_delegate->user);
+    if (g_app.delegate && g_app.delegate->got_new_dvd) g_app.delegate->got_new_dvd(g_app.delegate->user);
 }
 
 void joy_to_delegate(void*)
 {
-    if (g_delegate && g_delegate->got_new_joy) g_delegate->got_new_joy(g_delegate->user);
+    if (g_app.delegate && g_app.delegate->got_new_joy) g_app.delegate->got_new_joy(g_app.delegate->user);
 }
 
 // C's fprintf in the shape of a log function, for when no delegate is installed
@@ -81,12 +84,12 @@ void WIN_event_loop(int)
     FD_ZERO(&read_set);
     FD_ZERO(&except_set);
     int highest = -1;
-    const int x_fd = g_x_pump.connection_fd ? g_x_pump.connection_fd() : -1;
+    const int x_fd = g_app.x_pump.connection_fd ? g_app.x_pump.connection_fd() : -1;
     if (x_fd >= 0) {
         FD_SET(x_fd, &read_set);
         highest = x_fd;
     }
-    int watch_highest = g_watch.add_to(&read_set, &except_set);
+    int watch_highest = g_app.watch.add_to(&read_set, &except_set);
     if (watch_highest > highest) highest = watch_highest;
     int ready = 0;
     if (highest >= 0) {
@@ -94,23 +97,23 @@ void WIN_event_loop(int)
         ready = select(highest + 1, &read_set, nullptr, &except_set, &zero);
     }
     // queued X events are handled whatever select says: Xlib may hold some already read
-    if (g_x_pump.handle_queued_events) g_x_pump.handle_queued_events();
-    if (ready > 0) g_watch.handle(&read_set, &except_set, WIN_watch_sink{dvd_to_delegate, joy_to_delegate, nullptr});
+    if (g_app.x_pump.handle_queued_events) g_app.x_pump.handle_queued_events();
+    if (ready > 0) g_app.watch.handle(&read_set, &except_set, WIN_watch_sink{dvd_to_delegate, joy_to_delegate, nullptr});
 }
 
 void WIN_quit_app()
 {
-    are_we_done.store(1);
+    g_app.are_we_done.store(1);
 }
 
 bool WIN_is_app_done()
 {
-    return are_we_done.load() != 0;
+    return g_app.are_we_done.load() != 0;
 }
 
 void WIN_reset_quit()
 {
-    are_we_done.store(0);
+    g_app.are_we_done.store(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,27 +127,27 @@ halden_app_delegate* WIN_make_app_delegate()
 
 void WIN_set_app_deleate(halden_app_delegate* delegate)
 {
-    if (!g_watch.is_open()) g_watch.open(g_watch_paths);
-    g_delegate = delegate;
+    if (!g_app.watch.is_open()) g_app.watch.open(g_app.watch_paths);
+    g_app.delegate = delegate;
 }
 
 void WIN_set_watch_paths(const WIN_watch_paths& paths)
 {
-    g_watch_paths = paths;
-    if (g_watch.is_open()) {
-        g_watch.close();
-        g_watch.open(g_watch_paths);
+    g_app.watch_paths = paths;
+    if (g_app.watch.is_open()) {
+        g_app.watch.close();
+        g_app.watch.open(g_app.watch_paths);
     }
 }
 
 WIN_log_func_t WIN_get_log_func()
 {
-    return g_delegate ? g_delegate->log_func : print_to_file;
+    return g_app.delegate ? g_app.delegate->log_func : print_to_file;
 }
 
 void* WIN_get_log_self()
 {
-    return g_delegate ? g_delegate->user : static_cast<void*>(stderr);
+    return g_app.delegate ? g_app.delegate->user : static_cast<void*>(stderr);
 }
 
 // ---------------------------------------------------------------------------
@@ -152,7 +155,7 @@ void* WIN_get_log_self()
 
 void WIN_set_x_pump(const WIN_x_pump& pump)
 {
-    g_x_pump = pump;
+    g_app.x_pump = pump;
 }
 
 // ---------------------------------------------------------------------------
@@ -160,15 +163,25 @@ void WIN_set_x_pump(const WIN_x_pump& pump)
 
 void WIN_set_open_url(WIN_open_url_t open)
 {
-    g_open_url = open;
+    g_app.open_url = open;
 }
 
 void WIN_open_url(const std::string& url)
 {
-    if (g_open_url) {
-        g_open_url(url);
+    if (g_app.open_url) {
+        g_app.open_url(url);
         return;
     }
     WIN_say("Open in a web browser: %s\n", url.c_str());
     fflush(stdout);
+}
+
+void WIN_app_reset()
+{
+    if (g_app.watch.is_open()) g_app.watch.close();
+    g_app.open_url = nullptr;
+    g_app.are_we_done = 0;
+    g_app.delegate = nullptr;
+    g_app.watch_paths = WIN_watch_paths{};
+    g_app.x_pump = WIN_x_pump{};
 }

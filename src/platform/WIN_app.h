@@ -32,6 +32,8 @@ void WIN_event_loop_once(WIN_pre_event_t pre, WIN_post_event_t post);
 void WIN_quit_app();
 bool WIN_is_app_done();
 void WIN_reset_quit();   // tests only: a fresh loop in the same process
+// Tests: no delegate, no watches, no pump, no opener, the loop not done.
+void WIN_app_reset();
 
 // ---------------------------------------------------------------------------
 // [SECTION] the application delegate

@@ -1,4 +1,5 @@
 #include "WIN_device_watch.h"
+
 #include "WIN_say.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "WIN_ogl_window.h"
-#include "WIN_say.h"
 
+#include "WIN_say.h"
 #include "ZAZOVO_alert.h"
 
 #include <cstdio>

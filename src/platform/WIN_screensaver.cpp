@@ -1,7 +1,7 @@
 // WIN_screensaver: the inhibitor thread, the X screensaver and DPMS queries,
 // and the two session-bus services reached through libdbus by name.
-#include "WIN_screensaver.h"
 #include "WIN_say.h"
+#include "WIN_screensaver.h"
 
 #include "LIN_dl.h"
 #include "WIN_ogl_window.h"

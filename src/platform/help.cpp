@@ -2,8 +2,8 @@
 // choice of the pointer's shape.
 // [SECTION] cursor images
 // [SECTION] the frame
-#include "help.h"
 #include "WIN_say.h"
+#include "help.h"
 
 #include "TEX_png.h"
 #include "UTL_app_info.h"

@@ -6,8 +6,8 @@
 // due each frame, through its delegate entries as the event translation would
 // call them; a press always ends a frame's replay, so the frame sees it
 // before the release.
-#include "window_mgr.h"
 #include "WIN_say.h"
+#include "window_mgr.h"
 
 #include "OGL_viewport.h"
 #include "UTL_app_info.h"

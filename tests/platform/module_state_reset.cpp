@@ -2,8 +2,13 @@
 // state, whatever ran before it in the process and in whichever order.
 #include <gtest/gtest.h>
 
+#include "WIN_app.h"
+#include "WIN_ogl_window.h"
+#include "WIN_screensaver.h"
+#include "WIN_x11_events.h"
 #include "help.h"
 #include "mnw.h"
+#include "wins.h"
 
 namespace {
 
@@ -11,7 +16,12 @@ class module_state_reset : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override
     {
         mnw = decltype(mnw){};
+        wins = wins_class{};
         help.reset();
+        WIN_app_reset();
+        WIN_x11_events_reset();
+        WIN_x11_reset();
+        WIN_screensaver_reset();
     }
 };
 
