@@ -12,7 +12,6 @@ int original_width = 0, original_height = 0, original_hz = 0, original_bpp = 0;
 
 namespace {
 
-std::vector<int> s_synthetic_monitors;   // four ints a monitor; empty: the real display
 
 class x_queries final : public UTL_monitor_queries {
 public:
@@ -84,11 +83,17 @@ public:
 };
 
 x_queries s_x_queries;
-UTL_monitor_queries* s_queries = &s_x_queries;
+
+// The monitor module's stand-ins; UTL_monitor_reset puts them back.
+struct monitor_state {
+    std::vector<int> synthetic_monitors;   // four ints a monitor; empty: the real display
+    UTL_monitor_queries* queries = &s_x_queries;
+};
+monitor_state g_monitor;
 
 bool synthetic()
 {
-    return !s_synthetic_monitors.empty();
+    return !g_monitor.synthetic_monitors.empty();
 }
 
 void put(int* out, int value)
@@ -100,24 +105,24 @@ void put(int* out, int value)
 
 void UTL_set_monitor_queries(UTL_monitor_queries* queries)
 {
-    s_queries = queries ? queries : &s_x_queries;
+    g_monitor.queries = queries ? queries : &s_x_queries;
 }
 
 void UTL_set_synthetic_monitor_environment(int count, const int* rects)
 {
-    s_synthetic_monitors.assign(rects, rects + (count > 0 ? 4 * count : 0));
+    g_monitor.synthetic_monitors.assign(rects, rects + (count > 0 ? 4 * count : 0));
 }
 
 int UTL_count_monitors()
 {
-    return synthetic() ? int(s_synthetic_monitors.size() / 4) : 1;
+    return synthetic() ? int(g_monitor.synthetic_monitors.size() / 4) : 1;
 }
 
 void UTL_get_monitor_res(int monitor, int* x, int* y, int* width, int* height, int* bpp, int* hz)
 {
     if (synthetic()) {
         if (monitor < 0 || monitor >= UTL_count_monitors()) monitor = 0;
-        const int* r = &s_synthetic_monitors[size_t(monitor) * 4];
+        const int* r = &g_monitor.synthetic_monitors[size_t(monitor) * 4];
         put(x, r[0]);
         put(y, r[1]);
         put(width, r[2]);
@@ -127,9 +132,9 @@ void UTL_get_monitor_res(int monitor, int* x, int* y, int* width, int* height, i
         return;
     }
     int display_w = 0, display_h = 0, depth = 0;
-    s_queries->display_size(&display_w, &display_h, &depth);
+    g_monitor.queries->display_size(&display_w, &display_h, &depth);
     int rect[4] = {0, 0, display_w, display_h};
-    (void)s_queries->first_screen(rect);   // no Xinerama: the whole display is monitor 0
+    (void)g_monitor.queries->first_screen(rect);   // no Xinerama: the whole display is monitor 0
     put(x, rect[0]);
     put(y, rect[1]);
     put(width, rect[2]);
@@ -141,24 +146,24 @@ void UTL_get_monitor_res(int monitor, int* x, int* y, int* width, int* height, i
 int UTL_set_monitor_res(int, int width, int height, int, int hz)
 {
     if (synthetic()) return 0;
-    if (!s_queries->randr_present()) {
+    if (!g_monitor.queries->randr_present()) {
         WIN_say("Cannot set monitor res because xrandr is not available on the X server.\n");
         return 0;
     }
     std::vector<UTL_randr_size> sizes;
     int current_rate = 0;
-    s_queries->randr_sizes(sizes, &current_rate);
+    g_monitor.queries->randr_sizes(sizes, &current_rate);
     if (original_width == 0 && original_height == 0) {
         int depth = 0;
         original_hz = current_rate;
-        s_queries->display_size(&original_width, &original_height, &depth);
+        g_monitor.queries->display_size(&original_width, &original_height, &depth);
         original_bpp = depth;
     }
     for (size_t i = 0; i < sizes.size(); ++i) {
         const UTL_randr_size& s = sizes[i];
         if (s.width != width || s.height != height) continue;
         for (int rate : s.rates)
-            if (rate == hz) return s_queries->randr_set(int(i), hz) ? 1 : 0;
+            if (rate == hz) return g_monitor.queries->randr_set(int(i), hz) ? 1 : 0;
     }
     return 0;
 }
@@ -177,10 +182,16 @@ void UTL_get_all_monitor_modes(int monitor, UTL_monitor_mode_cb callback, void* 
         callback(width, height, 32, 60, context);
         return;
     }
-    if (!s_queries->randr_present()) return;
+    if (!g_monitor.queries->randr_present()) return;
     std::vector<UTL_randr_size> sizes;
     int current_rate = 0;
-    s_queries->randr_sizes(sizes, &current_rate);
+    g_monitor.queries->randr_sizes(sizes, &current_rate);
     for (const UTL_randr_size& s : sizes)
         for (int rate : s.rates) callback(s.width, s.height, 32, rate, context);
+}
+
+void UTL_monitor_reset()
+{
+    g_monitor = monitor_state{};
+    original_width = original_height = original_hz = original_bpp = 0;
 }

@@ -188,6 +188,18 @@ void WIN_initialize(int fsaa_request)
     if (!x.xic) WIN_say("Could not open IC.\n");
 }
 
+void WIN_x11_forget_after_fork()
+{
+    WIN_x11_state& x = WIN_x11;
+    x.dpy = nullptr;
+    x.xim = nullptr;
+    x.xic = nullptr;
+    x.pixel_format = nullptr;   // the parent's to free
+    x.window_map.clear();
+    x.s_all_windows.clear();
+    x.worker_contexts = 0;
+}
+
 void WIN_x11_reset()
 {
     WIN_x11_state& x = WIN_x11;

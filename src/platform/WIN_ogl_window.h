@@ -72,6 +72,9 @@ extern WIN_x11_state WIN_x11;
 // anti-aliasing levels, the hide count and the GLX stand-ins; the connection
 // stays. For test fixtures.
 void WIN_x11_reset();
+// In a forked child: the connection and the windows on record are the
+// parent's; forgets them without a word to the server.
+void WIN_x11_forget_after_fork();
 
 // Stores the request, opens the display, the input method and context.
 // Without an X display: a fatal alert that names DISPLAY.

@@ -448,6 +448,18 @@ void wmgr_window_destroy(halden_window* w)
     if (found != g_wmgr.made.end()) g_wmgr.made.erase(found);
 }
 
+void wmgr_forget_after_fork()
+{
+    // the parent's windows and contexts: released on purpose, never destroyed here
+    for (std::unique_ptr<halden_window>& w : cons.window) (void)w.release();
+    for (std::unique_ptr<halden_window>& w : g_wmgr.made) (void)w.release();
+    g_wmgr.made.clear();
+    g_wmgr.windows.clear();
+    g_wmgr.cur_window = nullptr;
+    cons.cur = 0;
+    WIN_x11_forget_after_fork();
+}
+
 void wmgr_reset()
 {
     while (!g_wmgr.made.empty()) g_wmgr.made.pop_back();

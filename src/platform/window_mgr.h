@@ -113,6 +113,9 @@ int wmgr_window_get_legacy_index(halden_window* w);
 // Destroys what wmgr_create_new_window made and the consoles, and forgets
 // every window: the state of a fresh process, for test fixtures.
 void wmgr_reset();
+// In a forked child: every window on record belongs to the parent's X
+// connection; forgets them all (and the connection) without a call to X or GL.
+void wmgr_forget_after_fork();
 
 // ---------------------------------------------------------------------------
 // [SECTION] consoles

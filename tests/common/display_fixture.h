@@ -80,11 +80,8 @@ inline child_result run_in_child(const std::function<void()>& fn)
         close(fds[0]);
         dup2(fds[1], 1);
         dup2(fds[1], 2);
-        // the parent's connection must not be talked over
-        WIN_x11.dpy = nullptr;
-        WIN_x11.xim = nullptr;
-        WIN_x11.xic = nullptr;
-        WIN_x11.pixel_format = nullptr;
+        // the parent's connection and windows must not be talked over
+        wmgr_forget_after_fork();
         fn();
         std::fflush(stdout);
         _exit(0);

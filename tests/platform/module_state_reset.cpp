@@ -2,6 +2,7 @@
 // state, whatever ran before it in the process and in whichever order.
 #include <gtest/gtest.h>
 
+#include "UTL_monitor.h"
 #include "WIN_app.h"
 #include "WIN_ogl_window.h"
 #include "WIN_screensaver.h"
@@ -22,6 +23,7 @@ class module_state_reset : public testing::EmptyTestEventListener {
         WIN_x11_events_reset();
         WIN_x11_reset();
         WIN_screensaver_reset();
+        UTL_monitor_reset();
     }
 };
 
