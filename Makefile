@@ -42,7 +42,7 @@ fuzz: setup
 tsan: setup
 	cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALDEN_TSAN=ON
 	cmake --build $(BUILD)-tsan -j $(JOBS)
-	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 $(SRC)/scripts/with-display ctest --output-on-failure -j $(JOBS) -LE gl
+	cd $(BUILD)-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(SRC)/scripts/tsan-suppressions.txt" $(SRC)/scripts/with-display ctest --output-on-failure -j $(JOBS) -LE gl
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-tsan

@@ -1,15 +1,16 @@
 #include "ZAZOVO_frame.h"
 
+#include "BTN_focus.h"
 #include "TEX_obj.h"
 #include "UTL_app_info.h"
 #include "UTL_interaction.h"
 #include "UTL_runloop.h"
 #include "WIN_app.h"
-#include "BTN_focus.h"
+#include "WIN_say.h"
 #include "colr.h"
+#include "keys.h"
 #include "mbar.h"
 #include "mnw.h"
-#include "keys.h"
 #include "prof.h"
 #include "qtim.h"
 #include "wins.h"
@@ -118,7 +119,7 @@ StTimer::~StTimer()
 {
     const std::uint64_t elapsed = xtim_class::monotonic_us() - start;
     if (elapsed > limit) {
-        std::printf("%s: %d usec\n", name, int(elapsed));
+        WIN_say("%s: %d usec\n", name, int(elapsed));
         std::fflush(stdout);
     }
 }

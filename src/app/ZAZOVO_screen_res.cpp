@@ -21,8 +21,8 @@ constexpr int k_custom_rate = -1;
 
 void each_console(void (*apply)(halden_window* w))
 {
-    for (halden_window* w : cons.window)
-        if (w && w->native_window) apply(w);
+    for (const auto& w : cons.window)
+        if (w && w->native_window) apply(w.get());
 }
 
 void add_mode_if_needed(int width, int height, int bpp, int hz, void* context)
@@ -65,7 +65,7 @@ void ZAZOVO_go_full_screen(int mode)
         int w = wins_x_res_full ? wins_x_res_full : monitor_w;
         int h = wins_y_res_full ? wins_y_res_full : monitor_h;
         for (int n = 0; n < 2; ++n) {
-            halden_window* c = cons.window[n];
+            halden_window* c = cons.window[n].get();
             if (!c || !c->native_window) continue;
             const int bounds[4] = {n * w, 0, (n + 1) * w, h};
             c->set_arbitrary_bounds(bounds);

@@ -2,9 +2,11 @@
 
 #include "FILE_ops.h"
 #include "FILE_paths.h"
+#include "OGL_draw_context.h"
 #include "OGL_extensions.h"
 #include "OGL_lines.h"
 #include "OGL_sub_vbo.h"
+#include "OGL_text.h"
 #include "OGL_viewport.h"
 #include "TEX_png.h"
 #include "THREAD_layer.h"
@@ -19,18 +21,17 @@
 #include "WIN_app.h"
 #include "WIN_launch.h"
 #include "WIN_ogl_window.h"
+#include "WIN_say.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_hooks.h"
 #include "ZAZOVO_loading.h"
 #include "colr.h"
-#include "mbar.h"
 #include "keys.h"
+#include "mbar.h"
 #include "mnw.h"
 #include "pref.h"
 #include "reno.h"
-#include "OGL_draw_context.h"
-#include "OGL_text.h"
 #include "tman.h"
 #include "window_mgr.h"
 #include "wins.h"
@@ -52,11 +53,6 @@ namespace {
 
 const std::string k_dashes(67, '-');
 
-bool starts_with(const std::string& s, const char* prefix)
-{
-    return s.rfind(prefix, 0) == 0;
-}
-
 void erase_all(std::string& s, const std::string& what)
 {
     for (size_t at; (at = s.find(what)) != std::string::npos;) s.erase(at, what.size());
@@ -69,7 +65,7 @@ std::string log_path()
     path += "Halden Installer Log.txt";
     if (cmdline.has_option("--log_path")) {
         path = cmdline.get_option("--log_path");
-        std::printf("Log path changed to: %s\n", path.c_str());
+        WIN_say("Log path changed to: %s\n", path.c_str());
         std::fflush(stdout);
     }
     return path;
@@ -135,7 +131,7 @@ void release_display_and_net()
 {
     g_draw_context.kill();   // while the window's context is still current
     ZAZOVO_setres(0);
-    if (dpy) XUngrabKeyboard(dpy, CurrentTime);
+    if (WIN_x11.dpy) XUngrabKeyboard(WIN_x11.dpy, CurrentTime);
     UTL_net_shutdown();
 }
 
@@ -299,9 +295,9 @@ void ZAZOVO_log_machine_facts(const char* cpuinfo_path, const char* meminfo_path
         int mhz = 0;
         std::string text;
         for (std::string line; std::getline(cpuinfo, line);) {
-            if (starts_with(line, "model name")) model = get_value_from_linux_cpuinfo(line);
-            if (starts_with(line, "cpu MHz")) mhz = int(std::atof(get_value_from_linux_cpuinfo(line).c_str()));
-            if (starts_with(line, "processor") || starts_with(line, "model name") || starts_with(line, "cpu MHz"))
+            if (line.starts_with("model name")) model = get_value_from_linux_cpuinfo(line);
+            if (line.starts_with("cpu MHz")) mhz = int(std::atof(get_value_from_linux_cpuinfo(line).c_str()));
+            if (line.starts_with("processor") || line.starts_with("model name") || line.starts_with("cpu MHz"))
                 text += line + "\n";
         }
         halden_log_text(text);
@@ -324,7 +320,7 @@ void ZAZOVO_log_machine_facts(const char* cpuinfo_path, const char* meminfo_path
     }
     std::string text;
     for (std::string line; std::getline(meminfo, line);)
-        if (starts_with(line, "MemTotal")) text += line + "\n";
+        if (line.starts_with("MemTotal")) text += line + "\n";
     halden_log_text(text);
 }
 

@@ -6,6 +6,7 @@
 // due each frame, through its delegate entries as the event translation would
 // call them; a press always ends a frame's replay, so the frame sees it
 // before the release.
+#include "WIN_say.h"
 #include "window_mgr.h"
 
 #include "OGL_viewport.h"
@@ -34,8 +35,7 @@ void halden_window::stop_playback()
     pending_interactions.clear();
     // with nothing played there is no lateness to average
     float average = playback_count ? playback_lateness_total / float(playback_count) : 0.0f;
-    std::printf("\n");
-    std::printf("Avg. delta t: %f\n", average);
+    WIN_say("\nAvg. delta t: %f\n", average);
 }
 
 void halden_window::playback_per_frame()
@@ -64,11 +64,11 @@ void halden_window::playback_per_frame()
         case 3: delegate.mouse_wheel(delegate.user, p[0], p[1], p[2], p[3]); break;
         case 4: delegate.key_press_down(delegate.user, p[0], p[1], p[2]); break;
         case 5: delegate.key_press_up(delegate.user, p[0], p[1], p[2]); break;
-        default: std::printf("Unknown interaction type: %d", event.type); break;
+        default: WIN_say("Unknown interaction type: %d", event.type); break;
         }
         if (end_frame) break;
     }
-    if (played > 2) std::printf("Played %d interactions this frame.\n", played);
+    if (played > 2) WIN_say("Played %d interactions this frame.\n", played);
 }
 
 bool halden_window::has_pending_playback() const
@@ -100,13 +100,13 @@ void convert(halden_window* w, int x, int y, int* ex, int* ey)
     mnw.mouse_whole_y = std::trunc(gy);
     *ex = int(gx);
     *ey = int(gy);
-    if (cons.window[0] && cons.window[1] && w == cons.window[1]) {
+    if (cons.window[0] && cons.window[1] && w == cons.window[1].get()) {
         wins.pointer_screen = 0;
         mnw.mouse_whole_x -= float(wins.window_w);
         *ex -= wins.window_w;
     } else {
         wins.pointer_screen = wins.last_started_id;
-        if (w == cons.window[0]) {
+        if (w == cons.window[0].get()) {
             mnw.mouse_x -= wins.panel_x;
             mnw.mouse_y -= wins.panel_y;
         }
@@ -239,6 +239,6 @@ void ZAZOVO_movemouse(int x, int y, int console)
     const bool both = cons.window[0] && cons.window[1];
     mnw.mouse_x = float(both ? x + wins.window_w : x);
     mnw.mouse_y = float(y);
-    halden_window* w = console == 0 || console == 1 ? cons.window[console] : nullptr;
+    halden_window* w = console == 0 || console == 1 ? cons.window[console].get() : nullptr;
     WIN_ogl_window_move_mouse(w ? w->native_window : nullptr, x, wins.window_h - y);
 }

@@ -19,14 +19,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 cons_class cons;
 
 namespace {
 
-std::vector<halden_window*> s_windows;   // creation order; entry 0 is the main window
-halden_window* s_cur_window = nullptr;   // whose context the window manager made current last
+// The window manager's state; wmgr_reset puts it back.
+struct wmgr_state {
+    std::vector<halden_window*> windows;   // creation order; entry 0 is the main window
+    halden_window* cur_window = nullptr;   // whose context the window manager made current last
+    std::vector<std::unique_ptr<halden_window>> made;   // wmgr_create_new_window's, until destroyed
+};
+wmgr_state g_wmgr;
+std::vector<halden_window*>& s_windows = g_wmgr.windows;
 
 bool overlaps(const int* p, const int* r)
 {
@@ -58,7 +66,7 @@ void make_current(halden_window* w, bool interface_projection)
     whole_window_viewport();
     standard_ogl_state();
     if (interface_projection) OGL_pix_specs(0);
-    s_cur_window = w;
+    g_wmgr.cur_window = w;
 }
 
 // The state every new context starts from.
@@ -160,7 +168,8 @@ halden_window::halden_window(int legacy, const int* window_rect, int monitor,
         gl_context = OGL_setup_ctx_for_thread(&__g_gl);
     } else {
         if (legacy_index == 1) OGL_invalidate_tex_bindings();
-        gl_context = new OGL_context;
+        owned_gl_context = std::make_unique<OGL_context>();
+        gl_context = owned_gl_context.get();
         OGL_swap_ctx_for_thread(gl_context);
     }
     glExt.glEnableVertexAttribArray(0);
@@ -172,16 +181,34 @@ halden_window::halden_window(int legacy, const int* window_rect, int monitor,
 
 halden_window::~halden_window()
 {
+    if (native_window && gl_context) delete_queries();
     WIN_ogl_window_destroy(native_window);
     if (legacy_index != 0) {
         if (OGL_current_ctx() == gl_context) OGL_swap_ctx_for_thread(nullptr);
-        delete gl_context;
+        owned_gl_context.reset();
     }
     auto found = std::find(s_windows.begin(), s_windows.end(), this);
     if (found != s_windows.end()) s_windows.erase(found);
-    if (s_cur_window == this) s_cur_window = nullptr;
+    if (g_wmgr.cur_window == this) g_wmgr.cur_window = nullptr;
     wmgr_recalculate_desktop();
     pending_interactions.clear();
+}
+
+// Query names live in the context that made them: make it current for the
+// deletion, then give the thread back the context it had.
+void halden_window::delete_queries()
+{
+    GLXContext previous = glXGetCurrentContext();
+    GLXDrawable previous_drawable = glXGetCurrentDrawable();
+    OGL_context* previous_record = OGL_current_ctx();
+    const bool ours = previous == native_window->context;
+    if (!ours && !WIN_ogl_window_set_current(native_window)) return;
+    if (!ours) OGL_swap_ctx_for_thread(gl_context);
+    glExt.glDeleteQueries(12, gl_context->query_names);
+    std::fill(std::begin(gl_context->query_names), std::end(gl_context->query_names), 0u);
+    if (ours) return;
+    glXMakeCurrent(WIN_x11.dpy, previous ? previous_drawable : None, previous);
+    OGL_swap_ctx_for_thread(previous_record);
 }
 
 void halden_window::move_native(const int* os_bounds)
@@ -397,24 +424,48 @@ void wmgr_map_global_to_os_bounds(const int* in, int* out)
 halden_window* wmgr_create_new_window(wmgr_mode mode, const int* bounds, int monitor, void* hint,
                                       int floating)
 {
-    halden_window* previous = s_cur_window;
+    halden_window* previous = g_wmgr.cur_window;
     if (previous) standard_ogl_state();
-    auto* w = new halden_window(-1, bounds, monitor, bounds, mode, wmgr_get_main_window());
+    g_wmgr.made.push_back(std::make_unique<halden_window>(-1, bounds, monitor, bounds, mode,
+                                                          wmgr_get_main_window()));
+    halden_window* w = g_wmgr.made.back().get();
     w->set_hint_and_floating(hint, floating);
     if (previous) {
         standard_ogl_state();
         WIN_ogl_window_set_current(previous->native_window);
         OGL_swap_ctx_for_thread(previous->gl_context);
-        s_cur_window = previous;
+        g_wmgr.cur_window = previous;
     } else {
-        s_cur_window = w;
+        g_wmgr.cur_window = w;
     }
     return w;
 }
 
 void wmgr_window_destroy(halden_window* w)
 {
-    delete w;
+    auto found = std::find_if(g_wmgr.made.begin(), g_wmgr.made.end(),
+                              [w](const std::unique_ptr<halden_window>& m) { return m.get() == w; });
+    if (found != g_wmgr.made.end()) g_wmgr.made.erase(found);
+}
+
+void wmgr_forget_after_fork()
+{
+    // the parent's windows and contexts: released on purpose, never destroyed here
+    for (std::unique_ptr<halden_window>& w : cons.window) (void)w.release();
+    for (std::unique_ptr<halden_window>& w : g_wmgr.made) (void)w.release();
+    g_wmgr.made.clear();
+    g_wmgr.windows.clear();
+    g_wmgr.cur_window = nullptr;
+    cons.cur = 0;
+    WIN_x11_forget_after_fork();
+}
+
+void wmgr_reset()
+{
+    while (!g_wmgr.made.empty()) g_wmgr.made.pop_back();
+    ZAZOVO_setres(0);
+    g_wmgr.windows.clear();
+    g_wmgr.cur_window = nullptr;
 }
 
 void wmgr_window_begin_render(halden_window* w, int reset_state)
@@ -430,7 +481,7 @@ void wmgr_window_end_render(halden_window* w, int return_to_main)
     if (return_to_main && !s_windows.empty())
         make_current(s_windows.front(), true);
     else
-        s_cur_window = nullptr;
+        g_wmgr.cur_window = nullptr;
 }
 
 void wmgr_window_set_window_position(halden_window* w, const int* b)
@@ -508,14 +559,14 @@ void cons_class::cons_make(int n)
         mode = wmgr_mode_fullscreen;
     }
     int monitor = std::min(n, UTL_count_monitors() - 1);
-    window[n] = new halden_window(n, rect, monitor, arbitrary, mode, n != 0 ? window[0] : nullptr);
+    window[n] = std::make_unique<halden_window>(n, rect, monitor, arbitrary, mode,
+                                                n != 0 ? window[0].get() : nullptr);
     cur = n;
 }
 
 void cons_class::cons_nuke(int n)
 {
-    delete window[n];
-    window[n] = nullptr;
+    window[n].reset();
     if (n != 0 && window[0]) {
         WIN_ogl_window_set_current(window[0]->native_window);
         OGL_swap_ctx_for_thread(window[0]->gl_context);
@@ -528,7 +579,7 @@ void cons_class::switch_to(int n)
     if (n == cur || n < 0 || n > 1 || !window[n]) return;
     standard_ogl_state();
     cur = n;
-    make_current(window[n], true);
+    make_current(window[n].get(), true);
 }
 
 void cons_class::set_num_cons(int n)
@@ -548,7 +599,7 @@ int cons_class::get_num_cons() const
 
 void cons_class::set_vsync_all(int on)
 {
-    for (halden_window* w : window)
+    for (const auto& w : window)
         if (w && w->native_window) WIN_ogl_window_set_vsync(w->native_window, on);
 }
 
@@ -577,6 +628,11 @@ int attach_loader(void* loader)
     return 1;
 }
 
+void release_loader(void* loader)
+{
+    WIN_ogl_context_release_from_thread(static_cast<GLXContext>(loader));
+}
+
 void monitor_0_size(int* width, int* height)
 {
     UTL_get_monitor_res(0, nullptr, nullptr, width, height, nullptr, nullptr);
@@ -587,6 +643,7 @@ void install_worker_context_ops()
     OGL_thread_ctx_ops ops = OGL_get_thread_ctx_ops();
     ops.make_loader = &make_loader;
     ops.attach_loader = &attach_loader;
+    ops.release_loader = &release_loader;
     OGL_set_thread_ctx_ops(ops);
 }
 
@@ -603,7 +660,7 @@ void ZAZOVO_setres(int start)
         UTL_analytics_set_display({&ZAZOVO_get_window_size, &monitor_0_size});
         if (wins_is_full_screen) ZAZOVO_go_full_screen(2);   // no console yet: the monitor mode only
         cons.cons_make(0);
-        s_cur_window = wmgr_get_main_window();
+        g_wmgr.cur_window = wmgr_get_main_window();
         if (cons_int_for_prefs_only == 1 && !cons.window[1]) {
             cons.cons_make(1);
             cons.switch_to(0);
@@ -613,8 +670,7 @@ void ZAZOVO_setres(int start)
         return;
     }
     if (cons.window[0] && cons.window[1]) cons.cons_nuke(1);
-    delete cons.window[0];   // may never have been made: a refusal inside its constructor
-    cons.window[0] = nullptr;
+    cons.window[0].reset();   // may never have been made: a refusal inside its constructor
     cons.cur = 0;
     ZAZOVO_go_full_screen(0);
 }
@@ -652,7 +708,7 @@ GLXContext ZAZOVO_cons_make_loader()
 
 WIN_ogl_window* ZAZOVO_get_cur_win()
 {
-    halden_window* w = cons.window[cons.cur];
+    const halden_window* w = cons.window[cons.cur].get();
     return w ? w->native_window : nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "WIN_ogl_window.h"
 
 #include <list>
+#include <memory>
 
 class OGL_context;
 
@@ -76,13 +77,15 @@ public:
     void* owner_hint = nullptr;
     int floating = 0;                 // hosts a popped-out floating window
     WIN_ogl_window* native_window = nullptr;   // owned
-    OGL_context* gl_context = nullptr;         // console 0: __g_gl, not owned; others owned
+    OGL_context* gl_context = nullptr;         // console 0: __g_gl; others: owned_gl_context
+    std::unique_ptr<OGL_context> owned_gl_context;
     std::list<interaction> pending_interactions;
     float playback_lateness_total = 0.0f;
     int playback_count = 0;
 
 private:
     void move_native(const int* os_bounds);
+    void delete_queries();
 };
 
 // ---------------------------------------------------------------------------
@@ -107,6 +110,12 @@ void wmgr_window_set_fullscreen_mode(halden_window* w, wmgr_mode m);
 void wmgr_window_set_hint_and_floating(halden_window* w, void* hint, int floating);
 void wmgr_window_get_hint_and_floating(halden_window* w, void** hint, int* floating);
 int wmgr_window_get_legacy_index(halden_window* w);
+// Destroys what wmgr_create_new_window made and the consoles, and forgets
+// every window: the state of a fresh process, for test fixtures.
+void wmgr_reset();
+// In a forked child: every window on record belongs to the parent's X
+// connection; forgets them all (and the connection) without a call to X or GL.
+void wmgr_forget_after_fork();
 
 // ---------------------------------------------------------------------------
 // [SECTION] consoles
@@ -120,7 +129,7 @@ public:
     void set_vsync_all(int on);
     GLXContext cons_make_loader();   // a worker context sharing console 0's objects, or null
 
-    halden_window* window[2] = {};
+    std::unique_ptr<halden_window> window[2];
     int cur = 0;   // the current console
 };
 extern cons_class cons;

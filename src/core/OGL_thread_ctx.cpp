@@ -51,6 +51,12 @@ int OGL_thread_attach_loader(void* loader)
     return f ? f(loader) : 0;
 }
 
+void OGL_thread_release_loader(void* loader)
+{
+    if (!loader) return;
+    if (auto f = current_ops().release_loader) f(loader);
+}
+
 OGL_context* OGL_thread_setup_ctx(OGL_context* state)
 {
     auto f = current_ops().setup_ctx_for_thread;

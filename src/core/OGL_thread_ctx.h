@@ -19,6 +19,10 @@ struct OGL_thread_ctx_ops {
     int (*attach_loader)(void* loader);
     OGL_context* (*setup_ctx_for_thread)(OGL_context* state);   // null: a record owned by the thread
     void (*cleanup_ctx_for_thread)();
+    // The thread that was given the loader, as it ends, attached or not:
+    // makes nothing current there and destroys the loader with what
+    // attaching made for it.
+    void (*release_loader)(void* loader);
 };
 
 // Main thread, before threads start; a value-initialised set restores the defaults.
@@ -32,5 +36,6 @@ int OGL_thread_gl_available();
 void OGL_thread_gl_failed();
 void* OGL_thread_make_loader();
 int OGL_thread_attach_loader(void* loader);
+void OGL_thread_release_loader(void* loader);   // null is ignored
 OGL_context* OGL_thread_setup_ctx(OGL_context* state);
 void OGL_thread_cleanup_ctx();

@@ -69,9 +69,11 @@ struct start_record {
 // including UTL_thread_exit after a fatal alert.
 struct thread_gl_state {
     bool owned = false;
+    void* loader = nullptr;   // the thread's context, attached or not
     ~thread_gl_state()
     {
         if (owned) OGL_thread_cleanup_ctx();
+        OGL_thread_release_loader(loader);
     }
 };
 
@@ -86,6 +88,7 @@ void* THREAD_launch(void* record)
 {
     auto* rec = static_cast<start_record*>(record);
     thread_gl_state gl_state;
+    gl_state.loader = rec->loader;
     if (rec->gl) {
         if (!OGL_thread_attach_loader(rec->loader)) rec->gl = 0;
         // with or without a current context the thread keeps its own state

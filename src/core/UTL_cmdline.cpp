@@ -257,6 +257,8 @@ bool UTL_cmdline::immediate_reply(std::string& out) const
                 out += line + " " + UTL_translate_string(description) + "\n";
             }
         } else {
+            // the value names a folder: "view" lists what lies below "view/"
+            if (!path.empty() && path.back() != '/') path += '/';
             std::vector<std::string> names;
             cmnd.get_cmds_in_path(path, names);
             std::sort(names.begin(), names.end());

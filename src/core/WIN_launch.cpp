@@ -1,9 +1,9 @@
 #include "WIN_launch.h"
 
 #include "UTL_app_info.h"
+#include "WIN_say.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
@@ -17,40 +17,44 @@ void ZAZOVO_set_app_path(std::string* out, app_path_type kind)
 {
     char link[64];
     std::snprintf(link, sizeof(link), "/proc/%d/exe", int(getpid()));
-    // PATH_MAX rather than a short buffer: a deep installation folder must
-    // still find itself
-    char buf[PATH_MAX];
+    ZAZOVO_set_app_path_from_link(link, out, kind);
+}
+
+void ZAZOVO_set_app_path_from_link(const char* link, std::string* out, app_path_type kind)
+{
+    static char buf[500];
     ssize_t n = readlink(link, buf, sizeof(buf) - 1);
     std::string exe;
     if (n == ssize_t(sizeof(buf) - 1)) {   // a full buffer may hold a cut path
-        std::printf("WARNING: Halden is stored too deeply in the file system, so I\n"
-                    "could not find the path with a simple readlink! I will assume\n"
-                    "that you are running Halden from the directory in which it is\n"
-                    "stored; if you're not, then there will be errors. To get rid of\n"
-                    "this message, move Halden someplace where a readlink with a buflen\n"
-                    "of strDIM-1 can find it.\n");
+        WIN_say("WARNING: Halden is stored too deeply in the file system, so I\n"
+                "could not find the path with a simple readlink! I will assume\n"
+                "that you are running Halden from the directory in which it is\n"
+                "stored; if you're not, then there will be errors. To get rid of\n"
+                "this message, move Halden someplace where a readlink with a buflen\n"
+                "of strDIM-1 can find it.\n");
     } else if (n <= 0) {
-        std::printf("WARNING: I could not find myself with a readlink! This might be\n"
-                    "because /proc isn't mounted. Avoiding entirely the issue of the\n"
-                    "stupidity of running something like Halden without /proc mounted,\n"
-                    "I'll just say that that won't work. I will assume that you are\n"
-                    "running Halden from the directory in which it is stored; if\n"
-                    "you're not, then there will be errors. Of course, it might've been\n"
-                    "something else, so I'll let perror do some talking for me.\n");
+        const int err = errno;
+        WIN_say("WARNING: I could not find myself with a readlink! This might be\n"
+                "because /proc isn't mounted. Avoiding entirely the issue of the\n"
+                "stupidity of running something like Halden without /proc mounted,\n"
+                "I'll just say that that won't work. I will assume that you are\n"
+                "running Halden from the directory in which it is stored; if\n"
+                "you're not, then there will be errors. Of course, it might've been\n"
+                "something else, so I'll let perror do some talking for me.\n");
         std::fflush(stdout);
+        errno = err;
         std::perror("readlink");
     } else {
         exe.assign(buf, size_t(n));
     }
     system_info_writable.case_sensitive_files = true;
-    if (exe.empty()) {
-        *out = "./";
-        return;
-    }
+    if (exe.empty()) exe = "./";
     if (kind == app_path_exe) {
         *out = exe;
     } else if (kind == app_path_folder) {
-        *out = exe.substr(0, exe.rfind('/') + 1);
+        // a separator at the very end is not the one that ends the folder
+        const size_t last = exe.size() > 1 ? exe.rfind('/', exe.size() - 2) : std::string::npos;
+        *out = last == std::string::npos ? exe : exe.substr(0, last + 1);
     }
 }
 
@@ -89,7 +93,7 @@ bool WIN_launch_app(const char* path, const char* const* args)
     pid_t pid = fork();
     if (pid < 0) {
         int err = errno;
-        std::printf("Fork fail: %d\n", err);
+        WIN_say("Fork fail: %d\n", err);
         return false;
     }
     if (pid == 0) {
@@ -98,7 +102,7 @@ bool WIN_launch_app(const char* path, const char* const* args)
         child_report_exec_failure(err);
         _exit(err);
     }
-    std::printf("Launched PID: %d\n", int(pid));
+    WIN_say("Launched PID: %d\n", int(pid));
     return true;
 }
 
@@ -110,7 +114,7 @@ void LIN_open_url(const std::string& url)
     pid_t pid = 0;
     int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
     if (err != 0) {
-        std::printf("Open URL %s failed: %d\n", url.c_str(), err);
+        WIN_say("Open URL %s failed: %d\n", url.c_str(), err);
         return;
     }
     int status = 0;

@@ -10,9 +10,12 @@ enum app_path_type {
     app_path_folder = 2  // its folder, ending in '/'
 };
 
-// Reads "/proc/<pid>/exe"; when the link cannot be read stores "./" after a
-// warning on standard output. Also marks the file system case-sensitive.
+// Reads "/proc/<pid>/exe" into a 500-byte buffer, at most 499 bytes; when the
+// link cannot be read, or fills the buffer (the path may be cut), stores "./"
+// after a warning. Also marks the file system case-sensitive.
 void ZAZOVO_set_app_path(std::string* out, app_path_type kind);
+// The same with another symbolic link read in place of the process's own.
+void ZAZOVO_set_app_path_from_link(const char* link, std::string* out, app_path_type kind);
 
 // Starts path with path itself and the entries of args (null-terminated; args
 // may be null) as its argument vector, without waiting for it. False only when

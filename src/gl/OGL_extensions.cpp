@@ -203,8 +203,8 @@ void OGL_extensions::init_extensions()
     const char* glx = nullptr;
     if (g_driver.glx_client_extensions)
         glx = g_driver.glx_client_extensions();
-    else if (dpy)
-        glx = glXGetClientString(dpy, GLX_EXTENSIONS);
+    else if (WIN_x11.dpy)
+        glx = glXGetClientString(WIN_x11.dpy, GLX_EXTENSIONS);
     if (!glx) glx = "";
 
     // 2. version and release

@@ -2,6 +2,7 @@
 // choice of the pointer's shape.
 // [SECTION] cursor images
 // [SECTION] the frame
+#include "WIN_say.h"
 #include "help.h"
 
 #include "TEX_png.h"
@@ -112,6 +113,14 @@ void help_class::free_cursors()
     cursor_cache.clear();
 }
 
+void help_class::reset()
+{
+    free_cursors();
+    pending_tip.clear();
+    shown_tip.clear();
+    last_cursor_type = 0;
+}
+
 void help_class::preload_all_cursors()
 {
     for (int type = k_first_custom; type <= k_last_custom; ++type)
@@ -125,7 +134,7 @@ unsigned long help_class::load_cursor(int type, bool dragging)
                              mouse_cursor_to_string(mouse_cursor_type(type)) + (dragging ? "_dragging" : "") + ".png";
     xmap_class file(path);
     if (!file.begin) return 0;   // the images are optional: silence
-    std::printf("Loading %s for the first time\n", path.c_str());
+    WIN_say("Loading %s for the first time\n", path.c_str());
 
     unsigned char* pixels = nullptr;
     TEX_image_desc desc{};

@@ -53,6 +53,8 @@ public:
     unsigned long load_cursor(int type, bool dragging);
     // Frees every cached cursor and empties the cache (at exit; tests).
     void free_cursors();
+    // Back to the state at construction, the cached cursors freed (test fixtures).
+    void reset();
 
     std::string pending_tip;   // a control's tip this frame; emptied by every call
     std::string shown_tip;     // this rest's tip; k_undef_msg until looked up

@@ -1,12 +1,14 @@
 #include "LIN_dl.h"
 
+#include "WIN_say.h"
+
 #include <cstdio>
 #include <dlfcn.h>
 
 void* LIN_dl_load(const char* const* names, const LIN_dl_function* table)
 {
     for (const char* const* name = names; name && *name; ++name) {
-        std::printf("Trying '%s'\n", *name);
+        WIN_say("Trying '%s'\n", *name);
         dlerror();
         void* lib = dlopen(*name, RTLD_LAZY);
         if (!lib) continue;
@@ -15,7 +17,7 @@ void* LIN_dl_load(const char* const* names, const LIN_dl_function* table)
             dlerror();
             void* address = dlsym(lib, row->name);
             if (const char* err = dlerror()) {
-                std::printf("Couldn't load symbol '%s': %s\n", row->name, err);
+                WIN_say("Couldn't load symbol '%s': %s\n", row->name, err);
                 if (!row->required) continue;
                 // no slot may keep an address into the closed library
                 for (const LIN_dl_function* r = table; r->name; ++r) *r->slot = nullptr;

@@ -1,6 +1,7 @@
 #include "UTL_monitor.h"
 
 #include "WIN_ogl_window.h"
+#include "WIN_say.h"
 
 #include <cstdio>
 
@@ -11,15 +12,14 @@ int original_width = 0, original_height = 0, original_hz = 0, original_bpp = 0;
 
 namespace {
 
-std::vector<int> s_synthetic_monitors;   // four ints a monitor; empty: the real display
 
 class x_queries final : public UTL_monitor_queries {
 public:
     bool first_screen(int rect[4]) override
     {
         int event_base = 0, error_base = 0, count = 0;
-        if (!XineramaQueryExtension(dpy, &event_base, &error_base)) return false;
-        XineramaScreenInfo* screens = XineramaQueryScreens(dpy, &count);
+        if (!XineramaQueryExtension(WIN_x11.dpy, &event_base, &error_base)) return false;
+        XineramaScreenInfo* screens = XineramaQueryScreens(WIN_x11.dpy, &count);
         if (!screens) return false;
         bool any = count > 0;
         if (any) {
@@ -34,24 +34,24 @@ public:
 
     void display_size(int* width, int* height, int* depth) override
     {
-        int screen = DefaultScreen(dpy);
-        *width = DisplayWidth(dpy, screen);
-        *height = DisplayHeight(dpy, screen);
-        *depth = DefaultDepth(dpy, screen);
+        int screen = DefaultScreen(WIN_x11.dpy);
+        *width = DisplayWidth(WIN_x11.dpy, screen);
+        *height = DisplayHeight(WIN_x11.dpy, screen);
+        *depth = DefaultDepth(WIN_x11.dpy, screen);
     }
 
     bool randr_present() override
     {
         int event_base = 0, error_base = 0, major = 0, minor = 0;
-        return XRRQueryExtension(dpy, &event_base, &error_base) &&
-               XRRQueryVersion(dpy, &major, &minor);
+        return XRRQueryExtension(WIN_x11.dpy, &event_base, &error_base) &&
+               XRRQueryVersion(WIN_x11.dpy, &major, &minor);
     }
 
     void randr_sizes(std::vector<UTL_randr_size>& sizes, int* current_rate) override
     {
         sizes.clear();
         *current_rate = 0;
-        XRRScreenConfiguration* config = XRRGetScreenInfo(dpy, RootWindow(dpy, DefaultScreen(dpy)));
+        XRRScreenConfiguration* config = XRRGetScreenInfo(WIN_x11.dpy, RootWindow(WIN_x11.dpy, DefaultScreen(WIN_x11.dpy)));
         if (!config) return;
         int count = 0;
         XRRScreenSize* list = XRRConfigSizes(config, &count);
@@ -70,12 +70,12 @@ public:
 
     bool randr_set(int index, int rate) override
     {
-        Window root = RootWindow(dpy, DefaultScreen(dpy));
-        XRRScreenConfiguration* config = XRRGetScreenInfo(dpy, root);
+        Window root = RootWindow(WIN_x11.dpy, DefaultScreen(WIN_x11.dpy));
+        XRRScreenConfiguration* config = XRRGetScreenInfo(WIN_x11.dpy, root);
         if (!config) return false;
         Time config_time = 0;
         Time stamp = XRRConfigTimes(config, &config_time);
-        Status status = XRRSetScreenConfigAndRate(dpy, config, root, index, RR_Rotate_0,
+        Status status = XRRSetScreenConfigAndRate(WIN_x11.dpy, config, root, index, RR_Rotate_0,
                                                   short(rate), stamp);
         XRRFreeScreenConfigInfo(config);
         return status == RRSetConfigSuccess;
@@ -83,11 +83,17 @@ public:
 };
 
 x_queries s_x_queries;
-UTL_monitor_queries* s_queries = &s_x_queries;
+
+// The monitor module's stand-ins; UTL_monitor_reset puts them back.
+struct monitor_state {
+    std::vector<int> synthetic_monitors;   // four ints a monitor; empty: the real display
+    UTL_monitor_queries* queries = &s_x_queries;
+};
+monitor_state g_monitor;
 
 bool synthetic()
 {
-    return !s_synthetic_monitors.empty();
+    return !g_monitor.synthetic_monitors.empty();
 }
 
 void put(int* out, int value)
@@ -99,24 +105,24 @@ void put(int* out, int value)
 
 void UTL_set_monitor_queries(UTL_monitor_queries* queries)
 {
-    s_queries = queries ? queries : &s_x_queries;
+    g_monitor.queries = queries ? queries : &s_x_queries;
 }
 
 void UTL_set_synthetic_monitor_environment(int count, const int* rects)
 {
-    s_synthetic_monitors.assign(rects, rects + (count > 0 ? 4 * count : 0));
+    g_monitor.synthetic_monitors.assign(rects, rects + (count > 0 ? 4 * count : 0));
 }
 
 int UTL_count_monitors()
 {
-    return synthetic() ? int(s_synthetic_monitors.size() / 4) : 1;
+    return synthetic() ? int(g_monitor.synthetic_monitors.size() / 4) : 1;
 }
 
 void UTL_get_monitor_res(int monitor, int* x, int* y, int* width, int* height, int* bpp, int* hz)
 {
     if (synthetic()) {
         if (monitor < 0 || monitor >= UTL_count_monitors()) monitor = 0;
-        const int* r = &s_synthetic_monitors[size_t(monitor) * 4];
+        const int* r = &g_monitor.synthetic_monitors[size_t(monitor) * 4];
         put(x, r[0]);
         put(y, r[1]);
         put(width, r[2]);
@@ -126,9 +132,9 @@ void UTL_get_monitor_res(int monitor, int* x, int* y, int* width, int* height, i
         return;
     }
     int display_w = 0, display_h = 0, depth = 0;
-    s_queries->display_size(&display_w, &display_h, &depth);
+    g_monitor.queries->display_size(&display_w, &display_h, &depth);
     int rect[4] = {0, 0, display_w, display_h};
-    (void)s_queries->first_screen(rect);   // no Xinerama: the whole display is monitor 0
+    (void)g_monitor.queries->first_screen(rect);   // no Xinerama: the whole display is monitor 0
     put(x, rect[0]);
     put(y, rect[1]);
     put(width, rect[2]);
@@ -140,24 +146,24 @@ void UTL_get_monitor_res(int monitor, int* x, int* y, int* width, int* height, i
 int UTL_set_monitor_res(int, int width, int height, int, int hz)
 {
     if (synthetic()) return 0;
-    if (!s_queries->randr_present()) {
-        std::printf("Cannot set monitor res because xrandr is not available on the X server.\n");
+    if (!g_monitor.queries->randr_present()) {
+        WIN_say("Cannot set monitor res because xrandr is not available on the X server.\n");
         return 0;
     }
     std::vector<UTL_randr_size> sizes;
     int current_rate = 0;
-    s_queries->randr_sizes(sizes, &current_rate);
+    g_monitor.queries->randr_sizes(sizes, &current_rate);
     if (original_width == 0 && original_height == 0) {
         int depth = 0;
         original_hz = current_rate;
-        s_queries->display_size(&original_width, &original_height, &depth);
+        g_monitor.queries->display_size(&original_width, &original_height, &depth);
         original_bpp = depth;
     }
     for (size_t i = 0; i < sizes.size(); ++i) {
         const UTL_randr_size& s = sizes[i];
         if (s.width != width || s.height != height) continue;
         for (int rate : s.rates)
-            if (rate == hz) return s_queries->randr_set(int(i), hz) ? 1 : 0;
+            if (rate == hz) return g_monitor.queries->randr_set(int(i), hz) ? 1 : 0;
     }
     return 0;
 }
@@ -176,10 +182,16 @@ void UTL_get_all_monitor_modes(int monitor, UTL_monitor_mode_cb callback, void* 
         callback(width, height, 32, 60, context);
         return;
     }
-    if (!s_queries->randr_present()) return;
+    if (!g_monitor.queries->randr_present()) return;
     std::vector<UTL_randr_size> sizes;
     int current_rate = 0;
-    s_queries->randr_sizes(sizes, &current_rate);
+    g_monitor.queries->randr_sizes(sizes, &current_rate);
     for (const UTL_randr_size& s : sizes)
         for (int rate : s.rates) callback(s.width, s.height, 32, rate, context);
+}
+
+void UTL_monitor_reset()
+{
+    g_monitor = monitor_state{};
+    original_width = original_height = original_hz = original_bpp = 0;
 }

@@ -50,3 +50,6 @@ public:
 };
 // Not owned; null returns to the X display's own answers.
 void UTL_set_monitor_queries(UTL_monitor_queries* queries);
+
+// Tests: the real display's queries, no synthetic monitors, no saved mode.
+void UTL_monitor_reset();

@@ -2,6 +2,7 @@
 
 #include "UTL_log.h"
 #include "UTL_string.h"
+#include "WIN_say.h"
 #include "mnw.h"
 
 #include <atomic>
@@ -122,7 +123,7 @@ void WIN_event_loop(int)
 
 void WIN_app_reset()
 {
-    g_app.watch.close();
+    if (g_app.watch.is_open()) g_app.watch.close();
     WIN_reset_quit();
     g_app.delegate = nullptr;
     g_app.watch_paths = WIN_watch_paths{};

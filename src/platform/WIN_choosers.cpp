@@ -4,6 +4,7 @@
 // [SECTION] folder dialogs
 // [SECTION] file dialogs
 #include "WIN_choosers.h"
+#include "WIN_say.h"
 
 #include "WIN_app_hooks.h"
 #include "LIN_dl.h"
@@ -113,7 +114,7 @@ GtkWidget* new_dialog(const char* title, int action, const char* accept_text)
 {
     GtkWidget* dialog = p_gtk_file_chooser_dialog_new(title, nullptr, action, "gtk-cancel", GTK_RESPONSE_CANCEL,
                                                       accept_text, GTK_RESPONSE_ACCEPT, nullptr);
-    if (!dialog) std::printf("File chooser dialog creation unsuccessfull.\n");
+    if (!dialog) WIN_say("File chooser dialog creation unsuccessfull.\n");
     return dialog;
 }
 
@@ -121,18 +122,18 @@ GtkWidget* new_dialog(const char* title, int action, const char* accept_text)
 char* folder_dialog(const char* title, const char* label, const char* accept_text, const char* default_path)
 {
     if (!gtk_initialized) {
-        std::printf("init_gtk must be called prior call to GTK_pick_folder.\n");
+        WIN_say("init_gtk must be called prior call to GTK_pick_folder.\n");
         return nullptr;
     }
     GtkWidget* dialog = new_dialog(title, WIN_file_folder, accept_text);
     if (!dialog) return nullptr;
     if (default_path && !p_gtk_file_chooser_set_filename(dialog, default_path))
-        std::printf("Problem setting default path.\n");
+        WIN_say("Problem setting default path.\n");
     if (label) {
         if (GtkWidget* extra = p_gtk_label_new(label))
             p_gtk_file_chooser_set_extra_widget(dialog, extra);
         else
-            std::printf("Problem creating new label.");
+            WIN_say("Problem creating new label.");
     }
     char* result = nullptr;
     if (p_gtk_dialog_run(dialog) == GTK_RESPONSE_ACCEPT) {
@@ -216,7 +217,7 @@ bool WIN_get_file_path_internal(WIN_get_file_path_t kind, const std::string& tit
 {
     init_with_program_name();
     if (!gtk_initialized || !p_gtk_init_check(nullptr, nullptr)) {
-        std::printf("gtk_init_check failed to initilaize GTK+\n");
+        WIN_say("gtk_init_check failed to initilaize GTK+\n");
         return false;
     }
     GtkWidget* dialog = new_dialog(title.c_str(), kind, accept_text.c_str());

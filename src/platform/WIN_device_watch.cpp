@@ -1,5 +1,7 @@
 #include "WIN_device_watch.h"
 
+#include "WIN_say.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -30,7 +32,7 @@ void WIN_device_watch::open(const WIN_watch_paths& p)
     }
     proc_mounts_fd = ::open(paths.proc_mounts.c_str(), O_RDONLY | O_CLOEXEC);
     if (proc_mounts_fd < 0) {
-        std::printf("Unable to open /proc/mounts to monitor DVD inserts.\n");
+        WIN_say("Unable to open /proc/mounts to monitor DVD inserts.\n");
         std::fflush(stdout);
     }
 }

@@ -1,26 +1,31 @@
 #include "WIN_ogl_window.h"
 
+#include "WIN_say.h"
+#include "ZAZOVO_alert.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-Display* dpy = nullptr;
-XIM xim = nullptr;
-XIC xic = nullptr;
-int fsaa_req = 0;
-int fsaa_act = 0;
-XVisualInfo* pixel_format = nullptr;
-std::map<Window, WIN_ogl_window*> window_map;
-std::set<WIN_ogl_window*> s_all_windows;
-int s_cursor_hidden_count = 0;
+WIN_x11_state WIN_x11;
 
 namespace {
 
 WIN_glx_ops g_glx{};
+
+// What attaching made for each worker context; workers attach and release
+// on their own threads.
+std::mutex g_pbuffers_lock;
+std::map<GLXContext, GLXPbufferSGIX> g_pbuffers;
+
+Display*& dpy = WIN_x11.dpy;
 
 XVisualInfo* choose_visual(Display* display, int screen, int* attributes)
 {
@@ -46,6 +51,45 @@ GLXContext create_context(Display* display, XVisualInfo* visual, GLXContext shar
                                 : glXCreateContext(display, visual, share, True);
 }
 
+bool make_current(GLXDrawable drawable, GLXContext context)
+{
+    return (g_glx.make_current ? g_glx.make_current(dpy, drawable, context)
+                               : glXMakeCurrent(dpy, drawable, context)) != False;
+}
+
+// X reports a refused request later, through the error handler, whose
+// default ends the process: the trap catches what one request provokes.
+int g_trapped_error = 0;
+
+int trap_error(Display*, XErrorEvent* event)
+{
+    g_trapped_error = event->error_code;
+    return 0;
+}
+
+class x_error_trap {
+public:
+    x_error_trap() : previous_(XSetErrorHandler(&trap_error)) { g_trapped_error = 0; }
+    ~x_error_trap() { XSetErrorHandler(previous_); }
+    x_error_trap(const x_error_trap&) = delete;
+    x_error_trap& operator=(const x_error_trap&) = delete;
+    // Waits until the server has answered everything sent so far.
+    int error()
+    {
+        XSync(dpy, False);
+        return g_trapped_error;
+    }
+
+private:
+    int (*previous_)(Display*, XErrorEvent*);
+};
+
+// The MapNotify of this one window; every other event stays queued.
+Bool is_map_of(Display*, XEvent* event, XPointer window)
+{
+    return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(window);
+}
+
 // Whole names only: "GLX_EXT_swap_control" must not match "..._control_tear".
 bool names_extension(const char* list, std::string_view name)
 {
@@ -65,18 +109,15 @@ void open_display()
     if (dpy) return;
     XInitThreads();   // a worker attaches its context through this connection
     dpy = XOpenDisplay(nullptr);
-    if (!dpy) {
-        const char* name = std::getenv("DISPLAY");
-        if (name && *name)
-            std::printf("I could not open the X display \"%s\" named by DISPLAY. Is the X server "
-                        "running, and may this user reach it?\n",
-                        name);
-        else
-            std::printf("I could not open an X display: DISPLAY is not set. Run me inside an X "
-                        "session, or set DISPLAY to a running X server.\n");
-        std::fflush(stdout);
-        std::exit(1);
-    }
+    if (dpy) return;
+    const char* name = std::getenv("DISPLAY");
+    if (name && *name)
+        ZAZOVO_ALERT("I could not open the X display \"" + std::string(name) + "\" named by DISPLAY.",
+                     "Is the X server running, and may this user reach it?", "", "", ZAZOVO_alert_stop);
+    else
+        ZAZOVO_ALERT("I could not open an X display: DISPLAY is not set.",
+                     "Run me inside an X session, or set DISPLAY to a running X server.", "", "",
+                     ZAZOVO_alert_stop);
 }
 
 Atom atom(const char* name)
@@ -108,7 +149,7 @@ void send_full_screen_request(WIN_ogl_window* window, int style)
 XVisualInfo* choose_best_visual()
 {
     static const int k_samples[5][2] = {{0, 0}, {1, 2}, {1, 4}, {1, 8}, {1, 16}};
-    for (int level = fsaa_req; level >= 0; --level) {
+    for (int level = WIN_x11.fsaa_req; level >= 0; --level) {
         int attributes[] = {GLX_SAMPLE_BUFFERS, 1, GLX_SAMPLES, 0, GLX_RGBA, GLX_DOUBLEBUFFER,
                             GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
                             GLX_DEPTH_SIZE, 2, None};
@@ -116,7 +157,7 @@ XVisualInfo* choose_best_visual()
             attributes[1] = k_samples[level][0];
             attributes[3] = k_samples[level][1];
         }
-        fsaa_act = level;
+        WIN_x11.fsaa_act = level;
         if (XVisualInfo* v = choose_visual(dpy, DefaultScreen(dpy), attributes)) return v;
     }
     return nullptr;
@@ -134,40 +175,66 @@ static_assert(k_event_mask == 0xb204f);
 
 void WIN_initialize(int fsaa_request)
 {
-    fsaa_req = fsaa_request;
+    WIN_x11_state& x = WIN_x11;
+    x.fsaa_req = fsaa_request;
     open_display();
-    if (!xim) xim = XOpenIM(dpy, nullptr, nullptr, nullptr);
-    if (!xim) {
-        std::printf("Could not open IM.\n");
+    if (!x.xim) x.xim = XOpenIM(dpy, nullptr, nullptr, nullptr);
+    if (!x.xim) {
+        WIN_say("Could not open IM.\n");
         return;
     }
-    if (!xic)
-        xic = XCreateIC(xim, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, nullptr);
-    if (!xic) std::printf("Could not open IC.\n");
+    if (!x.xic)
+        x.xic = XCreateIC(x.xim, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, nullptr);
+    if (!x.xic) WIN_say("Could not open IC.\n");
+}
+
+void WIN_x11_forget_after_fork()
+{
+    WIN_x11_state& x = WIN_x11;
+    x.dpy = nullptr;
+    x.xim = nullptr;
+    x.xic = nullptr;
+    x.pixel_format = nullptr;   // the parent's to free
+    x.window_map.clear();
+    x.s_all_windows.clear();
+    x.worker_contexts = 0;
+}
+
+void WIN_x11_reset()
+{
+    WIN_x11_state& x = WIN_x11;
+    if (x.pixel_format) XFree(x.pixel_format);
+    x.pixel_format = nullptr;
+    x.fsaa_req = x.fsaa_act = 0;
+    x.window_map.clear();
+    x.s_all_windows.clear();
+    x.s_cursor_hidden_count = 0;
+    g_glx = WIN_glx_ops{};
 }
 
 WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int min_width,
                                       int min_height, int style, WIN_ogl_window* share_with)
 {
-    auto* w = new WIN_ogl_window;   // the window layer's handle: WIN_ogl_window_destroy frees it
+    // the window layer's handle: WIN_ogl_window_destroy frees it
+    auto w = std::make_unique<WIN_ogl_window>();
     w->style = style;
     w->min_width = min_width;
     w->min_height = min_height;
     open_display();
 
+    XVisualInfo*& pixel_format = WIN_x11.pixel_format;
     if (pixel_format) XFree(pixel_format);
     pixel_format = choose_best_visual();
     if (!pixel_format) {
-        std::printf("Whoah -- no matter how hard I tried, I failed to get a GLX visual. "
-                    "Something's seriously wonky on your machine.\n");
-        std::fflush(stdout);
-        std::exit(1);
+        ZAZOVO_ALERT("Whoah -- no matter how hard I tried, I failed to get a GLX visual. "
+                     "Something's seriously wonky on your machine.",
+                     "", "", "", ZAZOVO_alert_stop);
+        return nullptr;   // not reached on the main thread
     }
 
     w->context = create_context(dpy, pixel_format, share_with ? share_with->context : nullptr);
     if (!w->context) {   // a window nobody can draw into is no window
-        std::printf("glXCreateContext failed.\n");
-        delete w;
+        WIN_say("glXCreateContext failed.\n");
         return nullptr;
     }
 
@@ -177,10 +244,26 @@ WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int m
                                   pixel_format->visual, AllocNone);
     attributes.colormap = w->colormap;
     attributes.event_mask = k_event_mask;
-    w->window = XCreateWindow(dpy, RootWindow(dpy, pixel_format->screen), x, y,
-                              unsigned(width), unsigned(height), 0, pixel_format->depth,
-                              InputOutput, pixel_format->visual,
-                              CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    int refused = 0;
+    {
+        x_error_trap trap;
+        w->window = XCreateWindow(dpy, RootWindow(dpy, pixel_format->screen), x, y,
+                                  unsigned(width), unsigned(height), 0, pixel_format->depth,
+                                  InputOutput, pixel_format->visual,
+                                  CWBorderPixel | CWColormap | CWEventMask, &attributes);
+        refused = trap.error();
+    }
+    if (refused) {
+        WIN_say("XCreateWindow failed with the X error %d.\n", refused);
+        if (w->window) {
+            x_error_trap trap;   // the id may name nothing
+            XDestroyWindow(dpy, w->window);
+            (void)trap.error();
+        }
+        XFreeColormap(dpy, w->colormap);
+        glXDestroyContext(dpy, w->context);
+        return nullptr;
+    }
 
     char name[] = "Corvane";
     char* names[] = {name};
@@ -224,30 +307,39 @@ WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int m
     XSetWMProtocols(dpy, w->window, protocols, 1);
 
     XMapWindow(dpy, w->window);
-    send_full_screen_request(w, style);
+    send_full_screen_request(w.get(), style);
 
-    XEvent first;   // the map's own report; nothing else waits for it
-    XMaskEvent(dpy, ~0L, &first);
+    // the map's own report; events of other windows stay for the event pump
+    XEvent mapped;
+    XIfEvent(dpy, &mapped, &is_map_of, reinterpret_cast<XPointer>(&w->window));
 
-    glXMakeCurrent(dpy, w->window, w->context);
+    if (!make_current(w->window, w->context)) {
+        WIN_say("glXMakeCurrent failed.\n");
+        glXDestroyContext(dpy, w->context);
+        XDestroyWindow(dpy, w->window);
+        XFreeColormap(dpy, w->colormap);
+        XFlush(dpy);
+        return nullptr;
+    }
     w->null_cursor = LIN_create_null_cursor(dpy, w->window);
-    s_all_windows.insert(w);
-    window_map[w->window] = w;
-    return w;
+    WIN_ogl_window* made = w.release();
+    WIN_x11.s_all_windows.insert(made);
+    WIN_x11.window_map[made->window] = made;
+    return made;
 }
 
 void WIN_ogl_window_destroy(WIN_ogl_window* window)
 {
     if (!window) return;
-    s_all_windows.erase(window);
-    window_map.erase(window->window);
+    std::unique_ptr<WIN_ogl_window> owned(window);
+    WIN_x11.s_all_windows.erase(window);
+    WIN_x11.window_map.erase(window->window);
     if (window->null_cursor) XFreeCursor(dpy, window->null_cursor);
     if (glXGetCurrentContext() == window->context) glXMakeCurrent(dpy, None, nullptr);
     if (window->context) glXDestroyContext(dpy, window->context);
     XDestroyWindow(dpy, window->window);
     if (window->colormap) XFreeColormap(dpy, window->colormap);
     XFlush(dpy);
-    delete window;
 }
 
 void WIN_ogl_window_set_delegate(WIN_ogl_window* window, WIN_ogl_window_delegate* delegate)
@@ -262,17 +354,19 @@ Window WIN_ogl_window_get_native_handle(WIN_ogl_window* window)
 
 int WIN_ogl_window_get_actual_fsaa()
 {
-    return fsaa_act;
+    return WIN_x11.fsaa_act;
 }
 
 void WIN_ogl_window_set_actual_fsaa(int level)
 {
-    fsaa_act = level;
+    WIN_x11.fsaa_act = level;
 }
 
-void WIN_ogl_window_set_current(WIN_ogl_window* window)
+bool WIN_ogl_window_set_current(WIN_ogl_window* window)
 {
-    glXMakeCurrent(dpy, window->window, window->context);
+    if (make_current(window->window, window->context)) return true;
+    WIN_say("glXMakeCurrent failed.\n");
+    return false;
 }
 
 void WIN_ogl_window_swap(WIN_ogl_window* window)
@@ -309,12 +403,12 @@ void WIN_ogl_window_set_vsync(WIN_ogl_window* window, int on)
     if (names_extension(extensions, "GLX_SGI_swap_control") && swap_sgi) {
         int result = swap_sgi(on ? 1 : 0);
         if (result)
-            std::printf("WARNING: unable to set v-sync; glXSwapIntervalSGI returned the error %d.\n", result);
+            WIN_say("WARNING: unable to set v-sync; glXSwapIntervalSGI returned the error %d.\n", result);
         else
-            std::printf("WARNING: had to use SGI vsync function.\n");
+            WIN_say("WARNING: had to use SGI vsync function.\n");
         return;
     }
-    std::printf("WARNING: could not set vsync - this machine's video drivers do not support the "
+    WIN_say("WARNING: could not set vsync - this machine's video drivers do not support the "
                 "extension glXSwapIntervalSGI.\n");
 }
 
@@ -330,9 +424,15 @@ void WIN_ogl_window_move_mouse(WIN_ogl_window* window, int x, int y)
 
 GLXContext WIN_ogl_context_create_with_window(WIN_ogl_window* window)
 {
+    XVisualInfo* pixel_format = WIN_x11.pixel_format;
     if (!pixel_format || !window) return nullptr;
     GLXContext context = create_context(dpy, pixel_format, window->context);
-    if (!context) std::printf("glXCreateContext failed.\n");
+    if (!context) {
+        WIN_say("glXCreateContext failed.\n");
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(g_pbuffers_lock);
+    ++WIN_x11.worker_contexts;
     return context;
 }
 
@@ -343,21 +443,48 @@ int WIN_ogl_context_attach_to_thread(GLXContext context)
     auto create_pbuffer =
         reinterpret_cast<PFNGLXCREATEGLXPBUFFERSGIXPROC>(get_proc("glXCreateGLXPbufferSGIX"));
     if (!config_from_visual || !create_pbuffer) {
-        std::printf("No pbuffer extension found - using main window.\n");
+        WIN_say("No pbuffer extension found - using main window.\n");
         return 0;
     }
-    GLXFBConfigSGIX config = config_from_visual(dpy, pixel_format);
+    GLXFBConfigSGIX config = config_from_visual(dpy, WIN_x11.pixel_format);
     if (!config) {
-        std::printf("Unable to get config from visual.  Using main window.\n");
+        WIN_say("Unable to get config from visual.  Using main window.\n");
         return 0;
     }
     int no_attributes[] = {None};
     GLXPbufferSGIX pbuffer = create_pbuffer(dpy, config, 64, 64, no_attributes);
     if (!pbuffer) {
-        std::printf("Unable to build pbuffer.\n");
+        WIN_say("Unable to build pbuffer.\n");
         return 0;
     }
-    return glXMakeCurrent(dpy, pbuffer, context) ? 1 : 0;
+    {
+        std::lock_guard<std::mutex> hold(g_pbuffers_lock);
+        g_pbuffers[context] = pbuffer;
+    }
+    return make_current(pbuffer, context) ? 1 : 0;
+}
+
+void WIN_ogl_context_release_from_thread(GLXContext context)
+{
+    if (!context) return;
+    if (glXGetCurrentContext() == context) glXMakeCurrent(dpy, None, nullptr);
+    GLXPbufferSGIX pbuffer = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_pbuffers_lock);
+        auto found = g_pbuffers.find(context);
+        if (found != g_pbuffers.end()) {
+            pbuffer = found->second;
+            g_pbuffers.erase(found);
+        }
+        --WIN_x11.worker_contexts;
+    }
+    if (pbuffer) {
+        auto destroy_pbuffer = reinterpret_cast<PFNGLXDESTROYGLXPBUFFERSGIXPROC>(
+            get_proc("glXDestroyGLXPbufferSGIX"));
+        if (destroy_pbuffer) destroy_pbuffer(dpy, pbuffer);
+    }
+    glXDestroyContext(dpy, context);
+    XFlush(dpy);
 }
 
 // ---------------------------------------------------------------------------

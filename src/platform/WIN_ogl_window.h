@@ -49,23 +49,41 @@ struct WIN_ogl_window {
     Colormap colormap = 0;   // made for the visual; freed with the window
 };
 
-extern Display* dpy;   // null until WIN_initialize or the first window
-extern XIM xim;
-extern XIC xic;
-extern int fsaa_req;   // levels: 0 none, 1 two samples, 2 four, 3 eight, 4 sixteen
-extern int fsaa_act;
-extern XVisualInfo* pixel_format;   // the last window's visual; null before the first
-extern std::map<Window, WIN_ogl_window*> window_map;   // routes events
-extern std::set<WIN_ogl_window*> s_all_windows;
-extern int s_cursor_hidden_count;   // the pointer is visible while 0
+struct WIN_glx_ops;
+
+// The window layer's state. The display connection and its input method
+// stay open for the rest of the run; the rest is what WIN_x11_reset puts
+// back.
+struct WIN_x11_state {
+    Display* dpy = nullptr;   // null until WIN_initialize or the first window
+    XIM xim = nullptr;
+    XIC xic = nullptr;
+    int fsaa_req = 0;   // levels: 0 none, 1 two samples, 2 four, 3 eight, 4 sixteen
+    int fsaa_act = 0;
+    XVisualInfo* pixel_format = nullptr;   // the last window's visual; null before the first
+    std::map<Window, WIN_ogl_window*> window_map;   // routes events
+    std::set<WIN_ogl_window*> s_all_windows;
+    int s_cursor_hidden_count = 0;   // the pointer is visible while 0
+    int worker_contexts = 0;         // made for workers and not yet released
+};
+extern WIN_x11_state WIN_x11;
+
+// Forgets the windows (their owners destroy them first), the visual, the
+// anti-aliasing levels, the hide count and the GLX stand-ins; the connection
+// stays. For test fixtures.
+void WIN_x11_reset();
+// In a forked child: the connection and the windows on record are the
+// parent's; forgets them without a word to the server.
+void WIN_x11_forget_after_fork();
 
 // Stores the request, opens the display, the input method and context.
-// Without an X display it prints why (naming DISPLAY) and exits with status 1.
+// Without an X display: a fatal alert that names DISPLAY.
 void WIN_initialize(int fsaa_request);
 
 // A mapped window whose context is current; share_with's context (or none)
-// shares its objects. Null when the driver gives no context; exits with
-// status 1 when no visual can be had at all.
+// shares its objects. Null (and a message) when the driver gives no context,
+// the server refuses the window, or the context will not become current; a
+// fatal alert when no visual can be had at all.
 WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int min_width,
                                       int min_height, int style, WIN_ogl_window* share_with);
 void WIN_ogl_window_destroy(WIN_ogl_window* window);
@@ -75,7 +93,8 @@ Window WIN_ogl_window_get_native_handle(WIN_ogl_window* window);
 int WIN_ogl_window_get_actual_fsaa();
 void WIN_ogl_window_set_actual_fsaa(int level);
 
-void WIN_ogl_window_set_current(WIN_ogl_window* window);   // on the calling thread
+// On the calling thread; false (and a message) when GLX refused.
+bool WIN_ogl_window_set_current(WIN_ogl_window* window);
 void WIN_ogl_window_swap(WIN_ogl_window* window);
 void WIN_ogl_window_set_size(WIN_ogl_window* window, int width, int height);
 // bounds {left, top, right, bottom} in screen pixels; nothing in full-screen style
@@ -130,6 +149,9 @@ GLXContext WIN_ogl_context_create_with_window(WIN_ogl_window* window);
 // On the worker: makes the context current on a 64 x 64 pixel buffer;
 // non-zero on success, 0 (with a message) when the worker must go without GL.
 int WIN_ogl_context_attach_to_thread(GLXContext context);
+// On the worker, as it ends (attached or not): makes no context current
+// there and destroys the context with the pixel buffer attaching made.
+void WIN_ogl_context_release_from_thread(GLXContext context);
 
 // ---------------------------------------------------------------------------
 // [SECTION] the X connection for the event pump
@@ -147,5 +169,6 @@ struct WIN_glx_ops {
     const char* (*query_extensions)(Display* display, int screen) = nullptr;
     GLXContext (*create_context)(Display* display, XVisualInfo* visual, GLXContext share,
                                  Bool direct) = nullptr;
+    Bool (*make_current)(Display* display, GLXDrawable drawable, GLXContext context) = nullptr;
 };
 void WIN_set_glx_ops(const WIN_glx_ops& ops);

@@ -2,6 +2,7 @@
 // Xcursor, else two colours), the invisible cursor of each window, and the
 // shape every open window shows.
 #include "WIN_ogl_window.h"
+#include "WIN_say.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +20,13 @@ const unsigned char* pixel_at(const unsigned char* rgba, int width, int height, 
 
 void flush()
 {
-    if (dpy) XFlush(dpy);
+    if (WIN_x11.dpy) XFlush(WIN_x11.dpy);
 }
 
 void define_on_all(Cursor cursor)
 {
-    if (!dpy) return;
-    for (WIN_ogl_window* w : s_all_windows) XDefineCursor(dpy, w->window, cursor);
+    if (!WIN_x11.dpy) return;
+    for (WIN_ogl_window* w : WIN_x11.s_all_windows) XDefineCursor(WIN_x11.dpy, w->window, cursor);
 }
 
 } // namespace
@@ -77,31 +78,31 @@ bool WIN_cursor_two_colour(int width, int height, int pad, const unsigned char* 
 
 Cursor WIN_create_custom_cursor(int width, int height, int pad, const unsigned char* rgba, int hot_x, int hot_y)
 {
-    if (!dpy || !rgba || width <= 0 || height <= 0) return 0;
-    if (XcursorSupportsARGB(dpy)) {
+    if (!WIN_x11.dpy || !rgba || width <= 0 || height <= 0) return 0;
+    if (XcursorSupportsARGB(WIN_x11.dpy)) {
         XcursorImage* image = XcursorImageCreate(width, height);
         if (!image) {
-            std::printf("Out of memory!");
+            WIN_say("Out of memory!");
             return 0;
         }
         image->xhot = XcursorDim(hot_x);
         image->yhot = XcursorDim(hot_y);
         image->delay = 0;
         WIN_cursor_argb(width, height, pad, rgba, image->pixels);
-        Cursor cursor = XcursorImageLoadCursor(dpy, image);
+        Cursor cursor = XcursorImageLoadCursor(WIN_x11.dpy, image);
         XcursorImageDestroy(image);
         return cursor;
     }
 
     WIN_cursor_bitmaps bits;
     if (!WIN_cursor_two_colour(width, height, pad, rgba, bits)) {
-        std::printf("ERROR: out of memory!");
+        WIN_say("ERROR: out of memory!");
         return 0;
     }
-    const Window root = RootWindow(dpy, DefaultScreen(dpy));
-    Pixmap source = XCreateBitmapFromData(dpy, root, reinterpret_cast<const char*>(bits.source), unsigned(width),
+    const Window root = RootWindow(WIN_x11.dpy, DefaultScreen(WIN_x11.dpy));
+    Pixmap source = XCreateBitmapFromData(WIN_x11.dpy, root, reinterpret_cast<const char*>(bits.source), unsigned(width),
                                           unsigned(height));
-    Pixmap mask = XCreateBitmapFromData(dpy, root, reinterpret_cast<const char*>(bits.mask), unsigned(width),
+    Pixmap mask = XCreateBitmapFromData(WIN_x11.dpy, root, reinterpret_cast<const char*>(bits.mask), unsigned(width),
                                         unsigned(height));
     XColor fore{}, back{};
     fore.red = bits.fore[0];
@@ -110,9 +111,9 @@ Cursor WIN_create_custom_cursor(int width, int height, int pad, const unsigned c
     back.red = bits.back[0];
     back.green = bits.back[1];
     back.blue = bits.back[2];
-    Cursor cursor = XCreatePixmapCursor(dpy, source, mask, &fore, &back, unsigned(hot_x), unsigned(hot_y));
-    XFreePixmap(dpy, source);
-    XFreePixmap(dpy, mask);
+    Cursor cursor = XCreatePixmapCursor(WIN_x11.dpy, source, mask, &fore, &back, unsigned(hot_x), unsigned(hot_y));
+    XFreePixmap(WIN_x11.dpy, source);
+    XFreePixmap(WIN_x11.dpy, mask);
     std::free(bits.source);
     std::free(bits.mask);
     return cursor;
@@ -120,7 +121,7 @@ Cursor WIN_create_custom_cursor(int width, int height, int pad, const unsigned c
 
 void WIN_destroy_custom_cursor(Cursor cursor)
 {
-    if (cursor && dpy) XFreeCursor(dpy, cursor);
+    if (cursor && WIN_x11.dpy) XFreeCursor(WIN_x11.dpy, cursor);
 }
 
 void WIN_set_cursor_custom(Cursor cursor)
@@ -137,22 +138,22 @@ void WIN_set_cursor_to_arrow()
 
 void WIN_hide_cursor()
 {
-    if (dpy)
-        for (WIN_ogl_window* w : s_all_windows) XDefineCursor(dpy, w->window, w->null_cursor);
-    ++s_cursor_hidden_count;
+    if (WIN_x11.dpy)
+        for (WIN_ogl_window* w : WIN_x11.s_all_windows) XDefineCursor(WIN_x11.dpy, w->window, w->null_cursor);
+    ++WIN_x11.s_cursor_hidden_count;
     flush();
 }
 
 void WIN_show_cursor()
 {
     define_on_all(None);
-    --s_cursor_hidden_count;
+    --WIN_x11.s_cursor_hidden_count;
     flush();
 }
 
 bool WIN_cursor_is_visible()
 {
-    return s_cursor_hidden_count == 0;
+    return WIN_x11.s_cursor_hidden_count == 0;
 }
 
 Cursor LIN_create_null_cursor(Display* display, Window window)

@@ -62,3 +62,6 @@ struct WIN_dpms_ops {
 void WIN_set_dpms_ops(const WIN_dpms_ops* ops);
 // The D-Bus library names tried; empty restores "libdbus-1.so.3".
 void WIN_set_dbus_library_names(const std::vector<std::string>& names);
+// Stops what runs, then forgets every finding and stand-in: the state of a
+// fresh process, for test fixtures.
+void WIN_screensaver_reset();

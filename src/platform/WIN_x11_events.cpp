@@ -1,6 +1,7 @@
 #include "WIN_x11_events.h"
 
 #include "WIN_app.h"
+#include "WIN_say.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -14,8 +15,15 @@
 
 namespace {
 
-int linkey_shft = 0, linkey_ctrl = 0, linkey_optn = 0;
-int resize_recurse = 0;   // a size report that arrives while one is delivered is dropped
+// The event translation's state; WIN_x11_events_reset puts it back.
+struct x11_events_state {
+    int linkey_shft = 0, linkey_ctrl = 0, linkey_optn = 0;
+    int resize_recurse = 0;   // a size report that arrives while one is delivered is dropped
+    size_t highest_known_vkey = 0;
+    std::map<int, int> raw_to_anon_vkey;
+    int last_vkey = 0, last_uni_code = 0;
+};
+x11_events_state g_ev;
 
 // character -> code; the first pair is '.' again so a lookup of '.' never
 // has to search (it is found here, the others from the second pair on)
@@ -44,9 +52,6 @@ constexpr int k_free_codes[] = {
 };
 static_assert(std::size(k_free_codes) == 80);
 
-size_t highest_known_vkey = 0;
-std::map<int, int> raw_to_anon_vkey;
-int last_vkey = 0, last_uni_code = 0;
 
 struct keysym_pair {
     unsigned short keysym;
@@ -58,14 +63,14 @@ const keysym_pair keysymtab[] = {
 
 WIN_ogl_window_delegate* delegate_of(Window window)
 {
-    auto found = window_map.find(window);
-    return found == window_map.end() ? nullptr : found->second->delegate;
+    auto found = WIN_x11.window_map.find(window);
+    return found == WIN_x11.window_map.end() ? nullptr : found->second->delegate;
 }
 
 // The name of the key's first symbol; null when it has none.
 const char* key_name(const XKeyEvent& key)
 {
-    Display* display = key.display ? key.display : dpy;
+    Display* display = key.display ? key.display : WIN_x11.dpy;
     if (!display) return nullptr;
     KeySym symbol = XkbKeycodeToKeysym(display, KeyCode(key.keycode), 0, 0);
     return symbol == NoSymbol ? nullptr : XKeysymToString(symbol);
@@ -80,11 +85,11 @@ bool named(const char* name, const char* a, const char* b)
 bool track_modifier(const char* name, int value)
 {
     if (named(name, "Shift_L", "Shift_R")) {
-        linkey_shft = value;
+        g_ev.linkey_shft = value;
     } else if (named(name, "Control_L", "Control_R")) {
-        linkey_ctrl = value;
+        g_ev.linkey_ctrl = value;
     } else if (named(name, "Alt_L", "Alt_R")) {
-        linkey_optn = value;
+        g_ev.linkey_optn = value;
     } else {
         return false;
     }
@@ -95,7 +100,7 @@ void handle_key_event(XKeyEvent& key, bool press)
 {
     const char* name = key_name(key);
     if (!name) {
-        std::printf("LINUX: Warning: X11 gave us a key %s with no keysym string! This isn't so "
+        WIN_say("LINUX: Warning: X11 gave us a key %s with no keysym string! This isn't so "
                     "good. Verify the mapping of whatever key you just hit.\n",
                     press ? "press" : "release");
         return;
@@ -150,14 +155,14 @@ void LIN_handleevt(XEvent* event)
     case ConfigureNotify:
         if (WIN_is_app_done()) break;
         if (WIN_ogl_window_delegate* d = delegate_of(event->xconfigure.window)) {
-            if (++resize_recurse == 1 && d->reshaped)
+            if (++g_ev.resize_recurse == 1 && d->reshaped)
                 d->reshaped(d->user, event->xconfigure.x, event->xconfigure.y,
                             event->xconfigure.width, event->xconfigure.height);
-            --resize_recurse;
+            --g_ev.resize_recurse;
         }
         break;
     case ClientMessage: {
-        Display* display = event->xclient.display ? event->xclient.display : dpy;
+        Display* display = event->xclient.display ? event->xclient.display : WIN_x11.dpy;
         if (!display) break;
         if (event->xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", False) &&
             Atom(event->xclient.data.l[0]) == XInternAtom(display, "WM_DELETE_WINDOW", False))
@@ -172,15 +177,15 @@ void LIN_handleevt(XEvent* event)
     case MappingNotify:
         break;
     default:
-        std::printf("LINUX: X11 threw me something different, and I don't know how to handle it.");
-        std::printf(" Event ---> %d\n", event->type);
+        WIN_say("LINUX: X11 threw me something different, and I don't know how to handle it."
+                " Event ---> %d\n", event->type);
         break;
     }
 }
 
 void process_key_for_delegate(XKeyEvent* event, WIN_ogl_window_delegate* delegate)
 {
-    Display* display = event->display ? event->display : dpy;
+    Display* display = event->display ? event->display : WIN_x11.dpy;
     if (!display) return;
     const KeyCode keycode = KeyCode(event->keycode);
     const KeySym symbol = XkbKeycodeToKeysym(display, keycode, 0, 0);
@@ -196,11 +201,11 @@ void process_key_for_delegate(XKeyEvent* event, WIN_ogl_window_delegate* delegat
     int character = 0;
     if (event->type == KeyPress) {
         flags |= 8;
-        if (xic) {
+        if (WIN_x11.xic) {
             wchar_t text[10];
             KeySym looked_up = NoSymbol;
             Status status = 0;
-            int n = XwcLookupString(xic, event, text, 10, &looked_up, &status);
+            int n = XwcLookupString(WIN_x11.xic, event, text, 10, &looked_up, &status);
             if ((status == XLookupChars || status == XLookupBoth) && n > 0)
                 character = int(text[0]);
             else if (status == XLookupKeySym)
@@ -289,12 +294,12 @@ void WIN_translate_keys(int key_symbol, int character, const char* candidates, i
         }
     }
     if (code == 0) {
-        auto known = raw_to_anon_vkey.find(key_symbol);
-        if (known != raw_to_anon_vkey.end()) {
+        auto known = g_ev.raw_to_anon_vkey.find(key_symbol);
+        if (known != g_ev.raw_to_anon_vkey.end()) {
             code = known->second;
-        } else if (k_free_codes[highest_known_vkey] > 0) {
-            code = k_free_codes[highest_known_vkey++];
-            raw_to_anon_vkey[key_symbol] = code;
+        } else if (k_free_codes[g_ev.highest_known_vkey] > 0) {
+            code = k_free_codes[g_ev.highest_known_vkey++];
+            g_ev.raw_to_anon_vkey[key_symbol] = code;
         }
     }
     if (code != 0) {
@@ -312,10 +317,10 @@ void WIN_translate_keys(int key_symbol, int character, const char* candidates, i
     }
     *code_out = code;
     if (is_down) {
-        last_vkey = code;
-        last_uni_code = *character_out;
+        g_ev.last_vkey = code;
+        g_ev.last_uni_code = *character_out;
     }
-    if (is_up && code == last_vkey) *character_out = last_uni_code;
+    if (is_up && code == g_ev.last_vkey) *character_out = g_ev.last_uni_code;
 }
 
 int LIN_keysym_to_unicode(unsigned long key_symbol)
@@ -332,9 +337,14 @@ int LIN_keysym_to_unicode(unsigned long key_symbol)
 
 void WIN_reset_key_translation()
 {
-    highest_known_vkey = 0;
-    raw_to_anon_vkey.clear();
-    last_vkey = last_uni_code = 0;
+    g_ev.highest_known_vkey = 0;
+    g_ev.raw_to_anon_vkey.clear();
+    g_ev.last_vkey = g_ev.last_uni_code = 0;
+}
+
+void WIN_x11_events_reset()
+{
+    g_ev = x11_events_state{};
 }
 
 // ---------------------------------------------------------------------------
@@ -342,17 +352,17 @@ void WIN_reset_key_translation()
 
 int WIN_has_shiftkey()
 {
-    return linkey_shft;
+    return g_ev.linkey_shft;
 }
 
 int WIN_has_controlkey()
 {
-    return linkey_ctrl;
+    return g_ev.linkey_ctrl;
 }
 
 int WIN_has_optionkey()
 {
-    return linkey_optn;
+    return g_ev.linkey_optn;
 }
 
 int WIN_has_capslock()
@@ -367,9 +377,9 @@ float WIN_get_double_click_time()
 
 void WIN_set_modifier_state(int shift, int control, int option)
 {
-    linkey_shft = shift;
-    linkey_ctrl = control;
-    linkey_optn = option;
+    g_ev.linkey_shft = shift;
+    g_ev.linkey_ctrl = control;
+    g_ev.linkey_optn = option;
 }
 
 void WIN_clipboard_put_text(const std::string&)

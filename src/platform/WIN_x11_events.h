@@ -37,6 +37,8 @@ int LIN_keysym_to_unicode(unsigned long key_symbol);
 
 // Tests: forgets the codes handed to unknown keys and the last press.
 void WIN_reset_key_translation();
+// Tests: all of the event translation's state as at start, modifiers included.
+void WIN_x11_events_reset();
 
 // ---------------------------------------------------------------------------
 // [SECTION] platform queries

@@ -186,6 +186,9 @@ void start_and_report(const temp_dir& dir, bool with_home, std::vector<const cha
     halden_log_stop();
     args.insert(args.begin(), "halden-installer");
     cmdline = UTL_cmdline();
+    // a font that an earlier test drew with keeps its atlas as uploaded to a
+    // context this child does not have: the new window must get it again
+    font_from_enum(font_std)->tex_dirty = 1;
     ZAZOVO_init(int(args.size()), args.data());
 
     std::printf("window_ready %d language %d tex_res %d platform %s\n", int(system_info->window_ready),

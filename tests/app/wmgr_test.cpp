@@ -3,6 +3,8 @@
 // size reports, and playback reaching only windows that still live.
 #include "display_fixture.h"
 
+#include "OGL_context.h"
+#include "OGL_extensions.h"
 #include "UTL_interaction.h"
 #include "UTL_log.h"
 #include "test_support.h"
@@ -10,6 +12,7 @@
 #include "xtim.h"
 
 #include <fstream>
+#include <iterator>
 
 using namespace halden_test;
 
@@ -186,6 +189,48 @@ TEST(X11Consoles, StopWithoutStartChangesNothing)
     EXPECT_EQ(nullptr, ZAZOVO_get_cur_win());
 }
 
+namespace {
+
+std::vector<unsigned> g_deleted_queries;
+GLXContext g_deleted_in = nullptr;
+PFNGLDELETEQUERIESPROC g_real_delete_queries = nullptr;
+
+void spy_delete_queries(GLsizei n, const GLuint* names)
+{
+    g_deleted_queries.insert(g_deleted_queries.end(), names, names + n);
+    g_deleted_in = glXGetCurrentContext();
+    g_real_delete_queries(n, names);
+}
+
+} // namespace
+
+// Query names belong to the context that made them: a window deletes its own,
+// in its own context, and the context current before stays current.
+TEST(X11WindowManager, AWindowDeletesItsQueryNamesInItsOwnContext)
+{
+    window_settings_guard guard;
+    ZAZOVO_setres(1);
+    const GLXContext main_context = glXGetCurrentContext();
+    const int rect[4] = {0, 0, 320, 200};
+    halden_window* second = wmgr_create_new_window(wmgr_mode_windowed, rect, 0, nullptr, 0);
+    ASSERT_NE(second, nullptr);
+    const std::vector<unsigned> made(std::begin(second->gl_context->query_names),
+                                     std::end(second->gl_context->query_names));
+    const GLXContext second_context = second->native_window->context;
+    ASSERT_EQ(main_context, glXGetCurrentContext());
+
+    g_deleted_queries.clear();
+    g_real_delete_queries = glExt.glDeleteQueries;
+    glExt.glDeleteQueries = &spy_delete_queries;
+    wmgr_window_destroy(second);
+    glExt.glDeleteQueries = g_real_delete_queries;
+
+    EXPECT_EQ(made, g_deleted_queries);
+    EXPECT_EQ(second_context, g_deleted_in);
+    EXPECT_EQ(main_context, glXGetCurrentContext()) << "the main window's context stays current";
+    EXPECT_EQ(1, wmgr_count_windows());
+}
+
 // A window registers with the interaction recorder; a destroyed one is never
 // reached again by a playback.
 TEST(X11WindowPlayback, OnlyLiveWindowsReplay)
@@ -241,7 +286,7 @@ TEST(X11WindowManager, EventPumpDeliversSizeReportsAndTheCloseRequest)
     halden_window* w = wmgr_get_main_window();
     ASSERT_NE(w, nullptr);
     WIN_ogl_window_set_size(w->native_window, 700, 500);
-    XSync(dpy, False);
+    XSync(WIN_x11.dpy, False);
     WIN_event_loop(0);
     EXPECT_EQ(700, w->drawable_width);
     EXPECT_EQ(500, w->drawable_height);
@@ -250,11 +295,11 @@ TEST(X11WindowManager, EventPumpDeliversSizeReportsAndTheCloseRequest)
     XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = w->native_window->window;
-    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    close.xclient.message_type = XInternAtom(WIN_x11.dpy, "WM_PROTOCOLS", False);
     close.xclient.format = 32;
-    close.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    XSendEvent(dpy, w->native_window->window, False, NoEventMask, &close);
-    XSync(dpy, False);
+    close.xclient.data.l[0] = long(XInternAtom(WIN_x11.dpy, "WM_DELETE_WINDOW", False));
+    XSendEvent(WIN_x11.dpy, w->native_window->window, False, NoEventMask, &close);
+    XSync(WIN_x11.dpy, False);
     EXPECT_FALSE(WIN_is_app_done());
     WIN_event_loop(0);
     EXPECT_TRUE(WIN_is_app_done());

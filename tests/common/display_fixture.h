@@ -80,11 +80,8 @@ inline child_result run_in_child(const std::function<void()>& fn)
         close(fds[0]);
         dup2(fds[1], 1);
         dup2(fds[1], 2);
-        // the parent's connection must not be talked over
-        dpy = nullptr;
-        xim = nullptr;
-        xic = nullptr;
-        pixel_format = nullptr;
+        // the parent's connection and windows must not be talked over
+        wmgr_forget_after_fork();
         fn();
         std::fflush(stdout);
         _exit(0);
@@ -128,13 +125,13 @@ public:
         // a test's stand-in queries may already be gone, and no test changes the real mode
         UTL_set_monitor_queries(nullptr);
         wins_is_full_screen = 0;
-        ZAZOVO_setres(0);
+        wmgr_reset();
         wins_x_res_wind = 800;
         wins_y_res_wind = 600;
         wins_x_res_full = wins_y_res_full = wins_hz_full = wins_is_full_screen = 0;
         cons_int_for_prefs_only = reno_alias_req = reno_use_vsync = 0;
         UTL_set_synthetic_monitor_environment(0, nullptr);
-        WIN_set_glx_ops({});
+        WIN_x11_reset();
         set_cmdline({});
     }
 };

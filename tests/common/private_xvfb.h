@@ -69,8 +69,10 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return;
         server_ = std::make_unique<spawned>(
+            // -noreset: a server whose last client left resets and refuses the
+            // next one for a moment, and each case here connects anew
             std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-s", std::to_string(minutes),
-                                     "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+                                     "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
             dir_ / "xvfb.txt", fds[1]);
         close(fds[1]);
         char buf[32] = {};

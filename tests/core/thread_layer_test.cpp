@@ -64,6 +64,7 @@ const OGL_thread_ctx_ops k_ops = {
         ++cleanups;
         has_state = false;
     },
+    nullptr,
 };
 } // namespace fake_gl
 

@@ -66,7 +66,7 @@ protected:
         WIN_ogl_window* win = ZAZOVO_get_main_win();
         int x = 0, y = 0;
         Window child = 0;
-        EXPECT_TRUE(XTranslateCoordinates(dpy, win->window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+        EXPECT_TRUE(XTranslateCoordinates(WIN_x11.dpy, win->window, DefaultRootWindow(WIN_x11.dpy), 0, 0, &x, &y, &child));
         const std::string file = dir / "shot.rgb";
         run_command("import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
                     std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:" + file);
@@ -75,12 +75,12 @@ protected:
 
     std::string loading_screen(const std::string& text)
     {
-        XRaiseWindow(dpy, ZAZOVO_get_main_win()->window);
-        XSync(dpy, False);
+        XRaiseWindow(WIN_x11.dpy, ZAZOVO_get_main_win()->window);
+        XSync(WIN_x11.dpy, False);
         const float progress = 0.5f;
         ZAZOVO_show_init(text, &progress);   // swapped onto the screen
         glExt.glFinish();
-        XSync(dpy, False);
+        XSync(WIN_x11.dpy, False);
         return screen();
     }
 

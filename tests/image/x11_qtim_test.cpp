@@ -198,13 +198,13 @@ TEST_F(X11Movie, ScreenshotIsTheFrameTheServerShowsWithDisplayGamma)
     WIN_ogl_window* win = ZAZOVO_get_main_win();
     bool same = false;
     for (int attempt = 1; attempt <= 3 && !same; ++attempt) {
-        XRaiseWindow(dpy, win->window);
-        XSync(dpy, False);
+        XRaiseWindow(WIN_x11.dpy, win->window);
+        XSync(WIN_x11.dpy, False);
         draw_frame(200);
         qtim.screenshot_requested = 1;
         qtim.mov_per_frame();   // written, then swapped onto the screen
         glExt.glFinish();
-        XSync(dpy, False);
+        XSync(WIN_x11.dpy, False);
 
         const std::string shot = dir / ("Corvane/Output/_" + std::to_string(attempt) + ".png");
         const std::string png = read_file(shot);
@@ -217,7 +217,7 @@ TEST_F(X11Movie, ScreenshotIsTheFrameTheServerShowsWithDisplayGamma)
 
         int x = 0, y = 0;
         Window child = 0;
-        ASSERT_TRUE(XTranslateCoordinates(dpy, win->window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+        ASSERT_TRUE(XTranslateCoordinates(WIN_x11.dpy, win->window, DefaultRootWindow(WIN_x11.dpy), 0, 0, &x, &y, &child));
         const std::string root = dir / "root.rgb";
         run_command("import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
                     std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:" + root);

@@ -89,10 +89,7 @@ protected:
     }
     void TearDown() override
     {
-        help.free_cursors();
-        help.pending_tip.clear();
-        help.shown_tip.clear();
-        help.last_cursor_type = 0;
+        help.reset();
         help_set_cursor_ops(nullptr);
         gui_standin_offer("", -1);
         app_info::writable()->bitmaps_folder = saved_bitmaps_;
@@ -415,9 +412,9 @@ TEST_F(X11Help, OnAWindowOnlyAChangeReachesTheServer)
     EXPECT_NE(0u, (help.cursor_cache[{mc_rot1, false}]));
 
     const auto requests_of = [&](int type) {
-        const unsigned long before = NextRequest(dpy);
+        const unsigned long before = NextRequest(WIN_x11.dpy);
         frame(type);
-        return NextRequest(dpy) - before;
+        return NextRequest(WIN_x11.dpy) - before;
     };
     EXPECT_NE(0u, requests_of(mc_rot1));
     EXPECT_EQ(0u, requests_of(mc_rot1));
@@ -432,5 +429,5 @@ TEST_F(X11Help, OnAWindowOnlyAChangeReachesTheServer)
 
     help.free_cursors();
     WIN_ogl_window_destroy(w);
-    XSync(dpy, False);
+    XSync(WIN_x11.dpy, False);
 }

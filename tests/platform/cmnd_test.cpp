@@ -133,7 +133,8 @@ TEST(CommandRegistry, TabCompletionFilterAndChildren)
     };
     for (const children& c : {children{"", {"sim/"}}, children{"sim/", {"none/", "operation/"}},
                               children{"sim/operation/", {"quit", "screenshot"}},
-                              children{"sim/operation/quit", {}}}) {
+                              children{"sim/operation/quit", {}}, children{"sim/op", {"eration/"}},
+                              children{"sim", {"/"}}, children{"sim/operation/sc", {"reenshot"}}}) {
         SCOPED_TRACE(c.prefix);
         r.get_cmds_in_path(c.prefix, out);
         EXPECT_EQ(c.want, out);

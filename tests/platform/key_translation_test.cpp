@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace halden_test;
@@ -136,11 +137,11 @@ protected:
         };
         window_.window = k_window;
         window_.delegate = &delegate_;
-        window_map[k_window] = &window_;
+        WIN_x11.window_map[k_window] = &window_;
     }
     void TearDown() override
     {
-        window_map.erase(k_window);
+        WIN_x11.window_map.erase(k_window);
         g_calls = nullptr;
     }
     static std::string str(int a, int b, int c)
@@ -226,6 +227,9 @@ protected:
         SyntheticEvents::SetUp();
         WIN_reset_key_translation();
         WIN_set_modifier_state(0, 0, 0);
+        // characters from the key symbols: an input context that an earlier
+        // test opened would give Control+x as 24
+        saved_xic_ = std::exchange(WIN_x11.xic, nullptr);
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
         delegate_.key_press_down = [](void*, int c, int v, int f) { add("key_down " + str(c, v, f)); };
@@ -236,6 +240,7 @@ protected:
         WIN_set_modifier_state(0, 0, 0);
         WIN_reset_key_translation();
         if (display_) XCloseDisplay(display_);
+        WIN_x11.xic = saved_xic_;
         SyntheticEvents::TearDown();
     }
     void key(KeySym symbol, bool press, unsigned state = 0)
@@ -250,6 +255,7 @@ protected:
         LIN_handleevt(&e);
     }
     Display* display_ = nullptr;
+    XIC saved_xic_ = nullptr;
 };
 
 } // namespace

@@ -60,7 +60,7 @@ std::vector<std::string> labels_of(const std::vector<monitor_res_struct>& modes)
 // The screen size the server reports now (Xlib's own figures are cached).
 std::pair<int, int> server_screen_size()
 {
-    XRRScreenConfiguration* config = XRRGetScreenInfo(dpy, RootWindow(dpy, DefaultScreen(dpy)));
+    XRRScreenConfiguration* config = XRRGetScreenInfo(WIN_x11.dpy, RootWindow(WIN_x11.dpy, DefaultScreen(WIN_x11.dpy)));
     Rotation rotation = 0;
     SizeID id = XRRConfigCurrentConfiguration(config, &rotation);
     int count = 0;

@@ -58,8 +58,8 @@ const WIN_dpms_ops k_dpms_stand_in = {
 void open_display(const std::string& name)
 {
     XInitThreads();
-    dpy = XOpenDisplay(name.c_str());
-    if (!dpy) {
+    WIN_x11.dpy = XOpenDisplay(name.c_str());
+    if (!WIN_x11.dpy) {
         std::printf("no display %s\n", name.c_str());
         _exit(3);
     }
@@ -251,5 +251,13 @@ TEST(ScreensaverDbus, GnomeFirstThenFreedesktop)
         EXPECT_TRUE(in_order(c.out, r.printed)) << c.out;
         EXPECT_EQ(r.calls, bus.calls()) << c.out;
         EXPECT_EQ(0, count_of(c.out, "inhibitor thread")) << "no X display, no thread";
+        std::istringstream lines(c.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("Error '")) continue;
+            // the location is the file's own name, never a build folder
+            const size_t at = line.rfind(" (");
+            ASSERT_NE(std::string::npos, at) << line;
+            EXPECT_TRUE(line.substr(at).starts_with(" (WIN_screensaver.cpp, line ")) << line;
+        }
     }
 }

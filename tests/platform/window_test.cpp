@@ -93,7 +93,7 @@ TEST(X11MainWindow, FullScreenStyleHintsOnlyTheMinimumSize)
     // a full-screen window is the desktop's to place
     const int bounds[4] = {10, 10, 100, 100};
     WIN_ogl_window_set_position(w, bounds);
-    XSync(dpy, False);
+    XSync(WIN_x11.dpy, False);
     EXPECT_TRUE(contains(run_command("xwininfo -id " + window_id(w)), "Width: 320\n"));
     WIN_ogl_window_destroy(w);
 }
@@ -112,6 +112,68 @@ TEST(X11MainWindow, NoDisplayNamesDisplayAndExitsWithOne)
         EXPECT_EQ(1, r.status) << r.out;
         EXPECT_TRUE(contains(r.out, "DISPLAY")) << r.out;
     }
+}
+
+TEST(X11MainWindow, ARefusedWindowLeavesNothingBehindAndSaysWhy)
+{
+    window_settings_guard guard;
+    WIN_initialize(0);
+    struct row {
+        const char* name;
+        WIN_glx_ops ops;
+        int width;
+        const char* said;
+    };
+    const row rows[] = {
+        {"no context", {nullptr, nullptr, nullptr, [](Display*, XVisualInfo*, GLXContext, Bool) -> GLXContext {
+                            return nullptr;
+                        }},
+         64, "glXCreateContext failed.\n"},
+        {"the server refuses the size", {}, 0, "XCreateWindow failed with the X error 2.\n"},
+        {"the context will not become current",
+         {nullptr, nullptr, nullptr, nullptr, [](Display*, GLXDrawable, GLXContext) -> Bool { return False; }},
+         64, "glXMakeCurrent failed.\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        WIN_set_glx_ops(r.ops);
+        std::string printed;
+        WIN_ogl_window* w = nullptr;
+        {
+            stdout_capture out;
+            w = WIN_ogl_window_create(0, 0, r.width, 64, 64, 64, WIN_style_windowed, nullptr);
+            printed = out.text();
+        }
+        EXPECT_EQ(nullptr, w);
+        EXPECT_EQ(r.said, printed);
+        EXPECT_TRUE(WIN_x11.window_map.empty());
+        EXPECT_TRUE(WIN_x11.s_all_windows.empty());
+    }
+}
+
+TEST(X11MainWindow, MakingAWindowLeavesOtherWindowsEventsQueued)
+{
+    window_settings_guard guard;
+    WIN_initialize(0);
+    WIN_ogl_window* first = WIN_ogl_window_create(0, 0, 64, 64, 64, 64, WIN_style_windowed, nullptr);
+    ASSERT_NE(first, nullptr);
+    XEvent note{};
+    note.xclient.type = ClientMessage;
+    note.xclient.window = first->window;
+    note.xclient.message_type = XInternAtom(WIN_x11.dpy, "HALDEN_TEST_NOTE", False);
+    note.xclient.format = 32;
+    XSendEvent(WIN_x11.dpy, first->window, False, 0, &note);
+    XSync(WIN_x11.dpy, False);   // the note is queued before the second window asks for its map
+
+    WIN_ogl_window* second = WIN_ogl_window_create(80, 0, 64, 64, 64, 64, WIN_style_windowed, nullptr);
+    ASSERT_NE(second, nullptr);
+    XEvent got{};
+    EXPECT_TRUE(XCheckTypedWindowEvent(WIN_x11.dpy, first->window, ClientMessage, &got))
+        << "the first window's event is still there for the event pump";
+    EXPECT_EQ(note.xclient.message_type, got.xclient.message_type);
+    EXPECT_EQ(glXGetCurrentContext(), second->context);
+    WIN_ogl_window_destroy(second);
+    WIN_ogl_window_destroy(first);
 }
 
 // ---------------------------------------------------------------------------
@@ -168,7 +230,7 @@ TEST(X11VisualChooser, XvfbGrantsFourSamplesForARequestOfEight)
     WIN_ogl_window* w = WIN_ogl_window_create(0, 0, 64, 64, 64, 64, 0, nullptr);
     EXPECT_EQ(2, WIN_ogl_window_get_actual_fsaa());
     int samples = 0;
-    glXGetConfig(dpy, pixel_format, GLX_SAMPLES, &samples);
+    glXGetConfig(WIN_x11.dpy, WIN_x11.pixel_format, GLX_SAMPLES, &samples);
     EXPECT_EQ(4, samples);
     WIN_ogl_window_destroy(w);
 }
@@ -359,10 +421,28 @@ TEST(X11WorkerContext, AWorkersTextureIsSeenByTheMainContext)
 
     EXPECT_EQ("", printed);
     EXPECT_EQ(1, g_worker_had_context.load());
+    EXPECT_EQ(0, WIN_x11.worker_contexts) << "the worker's context went with the worker";
     GLuint name = g_worker_texture;
     ASSERT_NE(0u, name);
     EXPECT_TRUE(glIsTexture(name));
     glDeleteTextures(1, &name);
+}
+
+TEST(X11WorkerContext, AWorkerThatCouldNotAttachStillReleasesItsContext)
+{
+    window_settings_guard guard;
+    ZAZOVO_setres(1);
+    OGL_thread_ctx_ops saved = OGL_get_thread_ctx_ops();
+    OGL_thread_ctx_ops ops = saved;
+    ops.threaded_avail = [] { return 1; };
+    ops.attach_loader = [](void*) { return 0; };
+    ops.threaded_ogl_failed = [] {};
+    OGL_set_thread_ctx_ops(ops);
+    unsigned long thread = 0, id_a = 0, id_b = 0;
+    THREAD_create([](void*) -> void* { return nullptr; }, nullptr, &thread, &id_a, &id_b, 1);
+    UTL_thread_join(&thread, &id_a);
+    OGL_set_thread_ctx_ops(saved);
+    EXPECT_EQ(0, WIN_x11.worker_contexts);
 }
 
 TEST(X11WorkerContext, NoLoaderWhenTheDriverGivesNoContext)

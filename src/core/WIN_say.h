@@ -1,0 +1,18 @@
+// WIN_say: how the window system reports what it met (a missing input
+// method, a swap-interval refusal, a screensaver service that did not
+// answer). Each message goes to standard output, where the user starting
+// the program from a terminal reads it, and into the log as an entry
+// tagged "WIN", so the log a user sends in shows it too. Any thread.
+#pragma once
+
+#include <string_view>
+
+void WIN_say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The file name after its last '/': source locations in messages never
+// carry a build folder.
+constexpr std::string_view WIN_source_base_name(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
