@@ -187,7 +187,7 @@ int main(int argc, const char** argv)
     if (g_fields || !alerts.empty() || select || checkbox || chooser) {
         // the streaming buffer the toolkit draws through and the interface
         // sheet its frames and buttons are cut from, as start-up makes them
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         tman.TEX_init();
         scratch_array = TEX_scratch_storage();
         ZAZOVO_load_interface_sheet();

@@ -26,6 +26,14 @@ void OGL_set_blend_func(ogl_blend_func mode);
 void OGL_push_blend_func();
 void OGL_pop_blend_func();
 
+// Premultiplied-colour blending (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) for a draw
+// outside the modes; OGL_restore_blend_func puts the mode's function back,
+// so the cache still tells the truth afterwards.
+void OGL_blend_premultiplied();
+// The current mode's colour function again (its glow one when a glow one ran
+// last): after code that set the blend function behind the cache.
+void OGL_restore_blend_func();
+
 void OGL_nrml_colors_normal();
 void OGL_glow_colors_normal();
 void OGL_nrml_colors_alpha();

@@ -617,4 +617,32 @@ TEST(VertexStream, InstancesOnGlBuffersAndInMemory)
     }
 }
 
+// A batch the driver would not map takes no record: fill says so instead of
+// handing out a null pointer (and counting it), and asks again next time.
+TEST(VertexStream, FailedMapGivesNoRecordAndTheNextFillTriesAgain)
+{
+    gl_recorded_context rc;
+    {
+        OGL_vertex_stream st(3, 2, stream_storage_dynamic);
+        auto map = glExt.glMapBuffer;
+        glExt.glMapBuffer = [](GLenum, GLenum) -> void* { return nullptr; };
+        EXPECT_EQ(nullptr, st.fill());
+        EXPECT_EQ(nullptr, st.fill());
+        EXPECT_EQ(0, st.count());
+        EXPECT_EQ(nullptr, st.full_batches) << "an unmapped batch is never drawn";
+        EXPECT_EQ(1, rc.gl.count("glGenBuffers")) << "the refused batch is reused";
+        glExt.glMapBuffer = map;
+        float* r = st.fill();
+        ASSERT_NE(nullptr, r);
+        r[0] = 7;
+        r[1] = r[2] = 0;
+        EXPECT_EQ(1, st.count());
+        rc.gl.clear();
+        st.plot_all(GL_POINTS);
+        ASSERT_EQ(1u, rc.gl.draws().size());
+        EXPECT_EQ(7.f, rc.gl.draws()[0].vertices[0].position[0]);
+        EXPECT_EQ(1, rc.gl.count("glUnmapBuffer"));
+    }
+}
+
 } // namespace

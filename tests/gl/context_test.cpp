@@ -82,6 +82,52 @@ TEST(GlContext, GivenRecordIsNotOwnedAndSurvivesCleanup)
     EXPECT_EQ(&mine, OGL_swap_ctx_for_thread(previous));
 }
 
+// The main thread's record outlives its window: installed again for the next
+// window's new GL context it must describe that context, which has blending,
+// the depth test and every binding off, not what the last one had.
+TEST(GlContext, GivenRecordStartsAfreshForItsNewContext)
+{
+    OGL_context* previous = OGL_swap_ctx_for_thread(nullptr);
+    OGL_context used;
+    used.blend_enabled = 1;
+    used.depth_test_enabled = 1;
+    used.scissor_enabled = 1;
+    used.tex_bindings[0][0] = 9;
+    used.bound_array_buffer = 4;
+    used.attrib_owner = &used;
+    used.blend_func = 1;
+    used.dirty_flags = 0;
+    used.mv_matrix[12] = 5;
+    used.cur_matrix = used.proj_matrix;
+    ASSERT_EQ(&used, OGL_setup_ctx_for_thread(&used));
+    const OGL_context fresh;
+    EXPECT_EQ(0, used.blend_enabled);
+    EXPECT_EQ(0, used.depth_test_enabled);
+    EXPECT_EQ(0, used.scissor_enabled);
+    EXPECT_EQ(0u, used.tex_bindings[0][0]);
+    EXPECT_EQ(0u, used.bound_array_buffer);
+    EXPECT_EQ(nullptr, used.attrib_owner);
+    EXPECT_EQ(fresh.blend_func, used.blend_func);
+    EXPECT_EQ(1, used.dirty_flags);
+    EXPECT_EQ(0, std::memcmp(fresh.mv_matrix, used.mv_matrix, sizeof fresh.mv_matrix));
+    EXPECT_EQ(used.mv_matrix, used.cur_matrix) << "its own matrix, not the temporary's";
+    EXPECT_EQ(&used.mv_stack_top, used.cur_stack_top);
+    OGL_swap_ctx_for_thread(previous);
+}
+
+// A copy works on its own matrices.
+TEST(GlContext, CopyPointsAtItsOwnMatrices)
+{
+    OGL_context a;
+    a.cur_matrix = a.proj_matrix;
+    a.cur_stack = &a.proj_stack[0][0];
+    a.cur_stack_top = &a.proj_stack_top;
+    const OGL_context b = a;
+    EXPECT_EQ(b.proj_matrix, b.cur_matrix);
+    EXPECT_EQ(&b.proj_stack[0][0], b.cur_stack);
+    EXPECT_EQ(&b.proj_stack_top, b.cur_stack_top);
+}
+
 TEST(GlContext, BufferBindingCachesCallGlOnlyOnAChange)
 {
     gl_recorder gl;

@@ -52,7 +52,7 @@ protected:
         wins.window_h = 768;
         OGL_pix_specs(0);
         lookup_fill();
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         table = std::make_unique<texture_table_guard>();
         for (int ref : {451, 452}) {
             auto* px = static_cast<unsigned char*>(std::malloc(16));

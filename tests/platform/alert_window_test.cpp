@@ -101,7 +101,7 @@ class Modal : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         OGL_legacy_forget_programs();   // made again on this recording, under names of its own
         ASSERT_EQ(0, pipe(g_pipe));
         WIN_set_x_pump(WIN_x_pump{scripted_fd, scripted_events});
@@ -397,7 +397,7 @@ calls_t drawn_bars(gl_recorded_context& gl, const sheets_guard& sheets)
 TEST(LoadingScreen, BandTextAndBar)
 {
     gl_recorded_context gl;
-    g_vbo.init(131072, 32768);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
     sheets_guard sheets;
     const int saved_lights = plot_init_lights;
     wins.window_w = 1000;
