@@ -217,8 +217,10 @@ TEST(ChunkyBufferFailure, FailedMapLogsTheErrorAndStopsWithStatusOne)
     EXPECT_EQ(std::string::npos, r.out.find("went on"));
     EXPECT_NE(std::string::npos, r.out.find("Halden has run out of video card memory.")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("If that does not help, please report this to Tessaly Research!"));
-    EXPECT_NE(std::string::npos, read_file(log_path).find("Map Buffer failed for VBO 1, error 1285 (GL_OUT_OF_MEMORY)\n"))
-        << read_file(log_path);
+    const std::string log = read_file(log_path);
+    EXPECT_NE(std::string::npos, log.find("Map Buffer failed for VBO 1, error 1285 (GL_OUT_OF_MEMORY)\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("(OGL_chunkybuffer.cpp:")) << "this code's file names the place: " << log;
+    EXPECT_EQ(std::string::npos, log.find("source_code/")) << log;
 }
 
 // ---------------------------------------------------------------------------
@@ -440,7 +442,9 @@ TEST(DrawList, InstancedFallbackDrawsPerRecordAndRestoresTheRows)
 
 TEST(DrawListFailure, PolygonEndsTheProcess)
 {
-    const child_result r = run_in_child([] {
+    temp_dir dir;
+    const std::string log_path = dir / "log.txt";
+    const child_result r = run_in_child_with_log(log_path, [] {
         xdl_group* g = xdl_allocate_group(xdl_storage_sys);
         xdl* l = xdl_allocate(g, GL_TRIANGLES, 0, 0, 0, 0, 0);
         const float pos[12] = {};
@@ -450,6 +454,9 @@ TEST(DrawListFailure, PolygonEndsTheProcess)
     EXPECT_EQ(1, r.status) << r.out;
     EXPECT_EQ(std::string::npos, r.out.find("went on"));
     EXPECT_NE(std::string::npos, r.out.find("Polygon or unknown command in XDL.")) << r.out;
+    const std::string log = read_file(log_path);
+    EXPECT_NE(std::string::npos, log.find("(OGL_xdl.cpp:")) << "this code's file names the place: " << log;
+    EXPECT_EQ(std::string::npos, log.find("source_code/")) << log;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,15 @@
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
+#include "OGL_immediate.h"
+#include "OGL_layer_reset.h"
+#include "OGL_legacy.h"
+#include "OGL_pixel_counter.h"
+#include "OGL_shader.h"
+#include "OGL_sub_vbo.h"
+#include "OGL_transform.h"
+#include "OGL_ubo.h"
+#include "OGL_xdl.h"
 
 #include <cstring>
 #include <thread>
@@ -372,4 +381,53 @@ TEST(GlDraw, RecorderReadsBuffersAndConstantAttributes)
     // a draw past the buffer's end reads nothing rather than stray memory
     OGL_DrawArrays(GL_LINES, 1, 2);
     EXPECT_TRUE(gl.draws()[1].vertices[1].position.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The layer's module state between tests
+
+// What the GL layer's modules keep between calls goes back to a run's start:
+// the next test (or context) must not draw with an open primitive, a program
+// or binding point of the recording before, or another test's transforms.
+TEST(GlLayerReset, ModulesStartAsARunDoes)
+{
+    gl_recorded_context rc;
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
+    OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
+    ASSERT_NE(nullptr, OGL_shader::current_shader);
+    OGL_shader::push();
+    OGL_glBegin(GL_LINES);
+    OGL_Vertex2f(1, 2);   // the primitive stays open
+    float shifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    OGL_set_local_transform(shifted);
+    OGL_set_eye_to_wrl(shifted);
+    OGL_pixel_counter counter(GL_SAMPLES_PASSED_ARB);
+    xdl_set_instance(GL_TRIANGLES, 36);
+    OGL_ubo ubo{};
+    ubo.buffer = 7;
+    OGL_bind_ubo(3, &ubo);
+
+    OGL_reset_layer_state();
+    EXPECT_EQ(nullptr, OGL_shader::current_shader);
+    EXPECT_TRUE(OGL_shader::stack.empty());
+    EXPECT_EQ(0, g_vbo.max_vertices()) << "no storage";
+    EXPECT_EQ(0, OGL_pixel_counter::s_unused_base);
+    EXPECT_EQ(0, xdl_prim_type);
+    EXPECT_EQ(0, xdl_instance_mesh_count);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(i % 5 == 0 ? 1.0f : 0.0f, OGL_get_local_transform()[i]);
+        EXPECT_EQ(i % 5 == 0 ? 1.0f : 0.0f, OGL_get_eye_to_wrl()[i]);
+    }
+    rc.gl.clear();
+    OGL_bind_ubo(3, &ubo);
+    EXPECT_EQ(1, rc.gl.count("glBindBufferBase")) << "the binding point is asked of GL again";
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
+    OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
+    EXPECT_EQ(1, rc.gl.count("glCreateProgram")) << "the program is made on the current table";
+    OGL_glBegin(GL_POINTS);   // no primitive was open: nothing of the lines is drawn
+    OGL_Vertex2f(3, 4);
+    OGL_glEnd();
+    ASSERT_EQ(1u, rc.gl.draws().size());
+    EXPECT_EQ(GLenum(GL_POINTS), rc.gl.draws()[0].mode);
+    EXPECT_EQ(1u, rc.gl.draws()[0].vertices.size());
 }
