@@ -57,6 +57,17 @@ void OGL_set_blend_func(ogl_blend_func mode)
         ctx->nrml_colors_fn();
 }
 
+void OGL_reset_blend_func(ogl_blend_func mode)
+{
+    OGL_context* ctx = OGL_current_ctx();
+    ctx->blend_func = mode;
+    if (mode >= 0 && mode <= 2) {
+        ctx->nrml_colors_fn = k_blend_pairs[mode].nrml;
+        ctx->glow_colors_fn = k_blend_pairs[mode].glow;
+    }
+    ctx->nrml_colors_fn();
+}
+
 void OGL_push_blend_func()
 {
     OGL_context* ctx = OGL_current_ctx();

@@ -46,7 +46,7 @@ void known_gl_state()
         glExt.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         ctx->bound_framebuffer = 0;
     }
-    OGL_set_blend_func(ogl_blend_normal);   // the cache keeps the mode GL now has
+    OGL_reset_blend_func(ogl_blend_normal);   // the cache keeps the mode GL now has
     glExt.glDisable(GL_SCISSOR_TEST);
     ctx->scissor_enabled = 0;   // the cache follows what GL now has
     glExt.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -11,6 +11,7 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_loading.h"
 #include "OGL_legacy.h"
+#include "OGL_state.h"
 #include "OGL_sub_vbo.h"
 #include "OGL_viewport.h"
 #include "OGL_font.h"
@@ -334,6 +335,7 @@ TEST_F(Modal, TheAlertStartsFromAKnownGlState)
 {
     gl.ctx.ctx.bound_framebuffer = 7;
     gl.ctx.ctx.scissor_enabled = 1;
+    OGL_set_blend_func(ogl_blend_alpha);   // drawing under way in another mode
     gl.gl.clear();
     g_script = {[] { press(TOLK_VK_RETURN); }};
     alert("");
@@ -346,6 +348,11 @@ TEST_F(Modal, TheAlertStartsFromAKnownGlState)
               calls_t(at + 1, at + 4));
     EXPECT_EQ(0u, gl.ctx.ctx.bound_framebuffer);
     EXPECT_EQ(0, gl.ctx.ctx.scissor_enabled);
+    // the cache knows the mode the alert left, so asking for alpha again reaches GL
+    OGL_set_blend_func(ogl_blend_alpha);
+    const gl_fake_state& st = gl.gl.state;
+    EXPECT_EQ((std::vector<GLenum>{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}),
+              (std::vector<GLenum>{st.blend_src, st.blend_dst, st.blend_src_alpha, st.blend_dst_alpha}));
 }
 
 // The engine's questions, once start-up installed the window form, wait for
