@@ -38,7 +38,8 @@ void free_range(std::unique_ptr<R>& r)
 {
     if (!r) return;
     // Heap ranges own no GL buffer, so nothing is bound to them: no GL call,
-    // which keeps destruction at exit safe without a context.
+    // which keeps destruction at exit safe without a context. A thread with
+    // no record has no context either: its buffer went with it.
     OGL_context* ctx = OGL_current_ctx();
     if (r->buffer_name && ctx) {
         r->flush();   // unmaps an open region
