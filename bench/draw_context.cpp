@@ -5,7 +5,9 @@
 // calls (OGL_string), in one GL context under llvmpipe. Prints the
 // wall-clock time per frame (each frame ends with glFinish, so the
 // rasterising is counted too) and the draw calls of each, and the ratio
-// (above 1: the context is faster). Needs an X display: scripts/run-bench
+// (above 1: the context is faster). Then the context's two stream forms on
+// the same frame: GL buffers written through mapped ranges against heap
+// blocks drawn as client arrays (above 1: the buffers are faster). Needs an X display: scripts/run-bench
 // runs it under scripts/with-display.
 #include "lib/bench_time.h"
 #include "lib/draw_counter.h"
@@ -133,9 +135,9 @@ int run()
 {
     const int w = wins.window_w, h = wins.window_h;
     lookup_fill();
-    g_vbo.init(131072, 32768);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
     OGL_draw_context ctx;
-    ctx.init(1048576, 16384);
+    ctx.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
     glExt.glViewport(0, 0, w, h);
     OGL_Viewport(0, 0, w, h);
     glProjOrthof(0, float(w), 0, float(h), -1, 1);
@@ -168,14 +170,27 @@ int run()
     int ours_draws = 0, theirs_draws = 0;
     const double ours = per_frame([&] { frame_context(ctx, white.get(), font, rects, labels); }, frames, ours_draws);
     const double theirs = per_frame([&] { frame_immediate(rects, labels); }, frames, theirs_draws);
+    // the same frame with the streams in heap blocks, as on a driver that
+    // cannot map buffer ranges
+    const int map_range = glExt.map_range_avail;
+    glExt.map_range_avail = 0;
+    ctx.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
+    int heap_draws = 0;
+    const double heap = per_frame([&] { frame_context(ctx, white.get(), font, rects, labels); }, frames, heap_draws);
+    glExt.map_range_avail = map_range;
     bench_draw_counter::restore();
 
     std::printf("2-D frame, %d rectangles and %d strings: draw context %.2f ms, %d draw calls; immediate "
                 "primitives and text calls %.2f ms, %d draw calls ratio %.3f\n",
                 k_rects, k_strings, ours * 1e3, ours_draws, theirs * 1e3, theirs_draws, theirs / ours);
+    std::printf("draw context streams (%s): GL buffers by mapped range %.2f ms; heap blocks read as client arrays "
+                "%.2f ms ratio %.3f\n",
+                map_range ? "the driver maps ranges" : "the driver cannot map ranges: both heap", ours * 1e3,
+                heap * 1e3, heap / ours);
     if (const char* results = std::getenv("HALDEN_BENCH_RESULTS"); results && *results)
         if (FILE* f = std::fopen(results, "a")) {
             std::fprintf(f, "draw_context_frame\t%.6f\t%.6f\t%.3f\t-\n", ours, theirs, theirs / ours);
+            std::fprintf(f, "draw_context_streams\t%.6f\t%.6f\t%.3f\t-\n", ours, heap, heap / ours);
             std::fclose(f);
         }
     std::fflush(stdout);

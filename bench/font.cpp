@@ -178,7 +178,7 @@ int run()
     scratch_array = TEX_scratch_storage();
     tman.TEX_init();
     const int w = wins.window_w, h = wins.window_h;
-    g_vbo.init(131072, 32768);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
     glExt.glDisable(GL_CULL_FACE);
     OGL_Viewport(0, 0, w, h);
     glProjOrthof(0, float(w), 0, float(h), -1, 1);

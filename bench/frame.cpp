@@ -128,7 +128,7 @@ int main()
     std::vector<halden_test::gl_draw> draws;
     {
         halden_test::gl_recorded_context rc;
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         installer_frame();
         draws = rc.gl.draws();
         g_vbo.kill();
@@ -138,7 +138,7 @@ int main()
     size_t vertices = 0;
     for (const auto& d : draws) vertices += d.indices.size();
 
-    g_vbo.init(131072, 32768);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
     const int frames = 60;
     const double ours = ms_per_frame(installer_frame, frames);
 

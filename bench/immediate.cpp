@@ -143,7 +143,7 @@ int main()
         return 1;
     }
     const int w = wins.window_w, h = wins.window_h;
-    g_vbo.init(131072, 32768);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
     glExt.glViewport(0, 0, w, h);
     OGL_Viewport(0, 0, w, h);
     glProjOrthof(0, float(w), 0, float(h), -1, 1);

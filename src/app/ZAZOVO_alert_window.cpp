@@ -3,6 +3,7 @@
 #include "OGL_2d.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
+#include "OGL_state.h"
 #include "UTL_app_info.h"
 #include "UTL_translate.h"
 #include "WIN_app.h"
@@ -45,7 +46,7 @@ void known_gl_state()
         glExt.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         ctx->bound_framebuffer = 0;
     }
-    glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    OGL_reset_blend_func(ogl_blend_normal);   // the cache keeps the mode GL now has
     glExt.glDisable(GL_SCISSOR_TEST);
     ctx->scissor_enabled = 0;   // the cache follows what GL now has
     glExt.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

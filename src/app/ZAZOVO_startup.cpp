@@ -140,8 +140,8 @@ void release_display_and_net()
 void ZAZOVO_init_drawing()
 {
     OGL_pix_specs(0);
-    g_vbo.init(131072, 32768);
-    g_draw_context.init(1048576, 16384);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
+    g_draw_context.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
     reno.reno_init();
     scratch_array = TEX_scratch_storage();
     tman.TEX_init();

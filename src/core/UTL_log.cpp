@@ -176,6 +176,7 @@ bool halden_log_open(const std::string& path)
     const bool opened = xer.is_open();
     // a failed open leaves a stream that quietly writes nothing
     xer.clear();
+    xer << std::fixed;
     return opened;
 }
 

@@ -35,9 +35,10 @@ void halden_log_text(std::string_view text);
 
 // Builds free-form text with stream output and hands it to halden_log_text
 // when it dies: halden_log_line() << "CPU count        : " << n << "\n";
+// Numbers come out as the file writes them: floats in fixed notation.
 class halden_log_line {
 public:
-    halden_log_line() = default;
+    halden_log_line() { text_ << std::fixed; }
     ~halden_log_line() { halden_log_text(text_.view()); }
     halden_log_line(const halden_log_line&) = delete;
     halden_log_line& operator=(const halden_log_line&) = delete;

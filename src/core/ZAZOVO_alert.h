@@ -15,6 +15,8 @@
 // [SECTION] platform hooks
 #pragma once
 
+#include "UTL_source_loc.h"
+
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -31,7 +33,7 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
                     int line);
 
 #define ZAZOVO_ALERT(title, text, line3, line4, mode) \
-    __ZAZOVO_alert((title), (text), (line3), (line4), (mode), __FILE__, __LINE__)
+    __ZAZOVO_alert((title), (text), (line3), (line4), (mode), UTL_SOURCE_HERE)
 
 // Internal consistency checks. rel_assert(cond) is true when cond holds;
 // otherwise it raises the mode-3 alert with the standard four lines (the
@@ -40,7 +42,7 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
 void ZAZOVO_rel_assert_failed(const char* condition, const char* function, const char* source_file,
                               int line);
 #define rel_assert(cond) \
-    ((cond) ? true : (ZAZOVO_rel_assert_failed(#cond, __func__, __FILE__, __LINE__), false))
+    ((cond) ? true : (ZAZOVO_rel_assert_failed(#cond, __func__, UTL_SOURCE_HERE), false))
 
 // The text form: "Corvane Error:", the text and "Sorry." on standard output.
 void WIN_standard_alert(const char* text);

@@ -120,14 +120,7 @@ void OGL_3dquad_st(const float* p1, const float* p2, const float* p3, const floa
 void OGL_DrawArraysVT(const float* vertices, int position_components, int count, unsigned mode)
 {
     OGL_context* ctx = OGL_current_ctx();
-    if (ctx->bound_array_buffer) {
-        glExt.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        ctx->bound_array_buffer = 0;
-    }
-    if (ctx->bound_element_buffer) {
-        glExt.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        ctx->bound_element_buffer = 0;
-    }
+    OGL_unbind_buffers();
     ctx->attrib_owner = nullptr;
     __OGL_set_pointers_uncached(ctx, vertices, position_components, 0, 0, 2, 0);
     OGL_DrawArrays(mode, 0, count);

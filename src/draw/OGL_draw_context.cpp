@@ -72,9 +72,10 @@ OGL_draw_context::~OGL_draw_context()
 void OGL_draw_context::init(int vertex_bytes, int index_bytes)
 {
     kill();
-    vbo_range = OGL_make_vertex_range(vertex_bytes / 4);
-    idx_range = OGL_make_index_range(index_bytes / 4);
     gl_ctx = OGL_current_ctx();
+    const ogl_range_storage where = glExt.map_range_avail && gl_ctx ? ogl_range_gl_buffer : ogl_range_heap;
+    vbo_range = OGL_make_vertex_range(vertex_bytes / 4, where);
+    idx_range = OGL_make_index_range(index_bytes / 4, where);
     // new storage: attribute pointers set for the old one are stale
     if (gl_ctx && gl_ctx->attrib_owner == this) gl_ctx->attrib_owner = nullptr;
     set_invalid_state_cache();
@@ -89,6 +90,9 @@ void OGL_draw_context::kill()
         cmds.clear();
         layers.clear();
         set_invalid_state_cache();
+        // the buffers went with their context: only the records go
+        if (vbo_range) vbo_range->buffer_name = 0;
+        if (idx_range) idx_range->buffer_name = 0;
     }
     OGL_free_range(vbo_range);
     OGL_free_range(idx_range);
@@ -217,6 +221,7 @@ void OGL_draw_context::get_chunk(unsigned mode, int vertex_count, float** out)
     if (!make_room(k_floats_per_vertex * vertex_count, 0)) return;
     note_matrix();
     const int at = vbo_range->get_memory(k_floats_per_vertex * vertex_count, out);
+    if (at < 0) return;   // the driver would not map the stream
     cmds.push_back(draw_cmd(cmd_draw_arrays, mode, vertex_count, at / k_floats_per_vertex));
 }
 
@@ -228,7 +233,13 @@ unsigned OGL_draw_context::get_chunk_indexed(unsigned mode, int vertex_count, in
     if (index_count <= 0 || !make_room(k_floats_per_vertex * vertex_count, index_count)) return 0;
     note_matrix();
     const int at = vbo_range->get_memory(k_floats_per_vertex * vertex_count, out_vertices);
-    const int first_index = idx_range->get_memory(index_count, out_indices);
+    const int first_index = at < 0 ? -1 : idx_range->get_memory(index_count, out_indices);
+    if (first_index < 0) {   // the driver would not map a stream
+        if (at >= 0) vbo_range->put_back(k_floats_per_vertex * vertex_count);
+        *out_vertices = nullptr;
+        *out_indices = nullptr;
+        return 0;
+    }
     cmds.push_back(draw_cmd(cmd_draw_elements, mode, index_count, first_index));
     return unsigned(at / k_floats_per_vertex);
 }
@@ -308,7 +319,7 @@ void OGL_draw_context::play_commands()
             OGL_DrawArrays(GLenum(c.i[0]), c.i[2], c.i[1]);
             break;
         case cmd_draw_elements:
-            OGL_DrawElements(GLenum(c.i[0]), c.i[1], GL_UNSIGNED_INT, idx_range->storage + c.i[2]);
+            OGL_DrawElements(GLenum(c.i[0]), c.i[1], GL_UNSIGNED_INT, idx_range->address_of(c.i[2]));
             break;
         default:
             break;

@@ -16,8 +16,9 @@
 //
 // What a chunk holds must be written before the next flush. A single
 // reservation must fit an empty stream; a larger one is refused (null
-// pointers, nothing queued). The streams live in heap memory: the GL layer
-// has no mapped buffer ranges, so the draws read client arrays.
+// pointers, nothing queued). The streams are GL buffers written through
+// mapped ranges where the driver has them (glExt.map_range_avail), else
+// heap blocks whose draws read client arrays.
 // Main thread only: it uses the binding caches of the thread that ran init.
 // [SECTION] queued text and commands
 // [SECTION] the context
@@ -28,6 +29,7 @@
 #include "OGL_sub_vbo.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,10 @@ struct ctx_cmd {
 
 // ---------------------------------------------------------------------------
 // [SECTION] the context
+// g_draw_context's streams from start-up: 65,536 vertices, 4,096 indices.
+constexpr int OGL_draw_context_vertex_bytes = 1048576;
+constexpr int OGL_draw_context_index_bytes = 16384;
+
 class OGL_draw_context {
 public:
     OGL_draw_context();    // no streams, caches invalid, depth test off
@@ -138,8 +144,8 @@ public:
     int scissor_state = -1;   // 0 none, 1 a rectangle, -1 unknown
     float scissor_rect[4] = {};
     int depth_testing = 0;
-    OGL_vertex_range* vbo_range = nullptr;   // owned
-    OGL_index_range* idx_range = nullptr;    // owned
+    std::unique_ptr<OGL_vertex_range> vbo_range;
+    std::unique_ptr<OGL_index_range> idx_range;
 
 private:
     bool make_room(int floats, int indices);

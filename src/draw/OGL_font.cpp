@@ -15,6 +15,7 @@
 #include "OGL_immediate.h"
 #include "OGL_quad_stream.h"
 #include "OGL_shader_conditional.h"
+#include "OGL_state.h"
 #include "OGL_utf8.h"
 #include "UTL_app_info.h"
 #include "UTL_log.h"
@@ -546,21 +547,9 @@ void OGL_font::setup_ogl(int col, int col2, float alpha, int depth_test)
     OGL_set_shader_transforms(shader.get(), variant, u_mvp_matrix, -1, -1, -1);
 
     OGL_context* ctx = OGL_current_ctx();
-    if (!ctx->blend_enabled) {
-        glExt.glEnable(GL_BLEND);
-        ctx->blend_enabled = 1;
-    }
-    if (depth_test && !ctx->depth_test_enabled) {
-        glExt.glEnable(GL_DEPTH_TEST);
-        ctx->depth_test_enabled = 1;
-    } else if (!depth_test && ctx->depth_test_enabled) {
-        glExt.glDisable(GL_DEPTH_TEST);
-        ctx->depth_test_enabled = 0;
-    }
-    if (ctx->depth_write_enabled) {
-        glExt.glDepthMask(GL_FALSE);
-        ctx->depth_write_enabled = 0;
-    }
+    OGL_set_cached_cap(ctx->blend_enabled, true, GL_BLEND);
+    OGL_set_cached_cap(ctx->depth_test_enabled, depth_test != 0, GL_DEPTH_TEST);
+    OGL_set_depth_write(false);
 
     float c[3];
     col_resolve(col, c);
@@ -577,7 +566,7 @@ void OGL_font::setup_ogl(int col, int col2, float alpha, int depth_test)
     if (!stream) stream = std::make_unique<OGL_quad_stream>();
     stream->begin();
     // the BORDER program writes premultiplied colour
-    if (fx.two_channel) glExt.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (fx.two_channel) OGL_blend_premultiplied();
 }
 
 void OGL_font::begin_multi_draw_range(int col, int col2, float alpha, int depth_test)
@@ -600,7 +589,7 @@ void OGL_font::end_multi_draw_range()
 void OGL_font::clean_ogl()
 {
     if (OGL_quad_stream* stream = s_data(); stream && stream->cur) stream->end();
-    if (fx.two_channel) glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (fx.two_channel) OGL_restore_blend_func();
 }
 
 // ---------------------------------------------------------------------------

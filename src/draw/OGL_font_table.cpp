@@ -3,6 +3,9 @@
 #include "OGL_font.h"
 #include "wins.h"
 
+#include <array>
+#include <memory>
+
 namespace {
 
 struct font_row {
@@ -59,8 +62,11 @@ const font_row k_rows[k_font_type_count] = {
     {"Resources/fonts/Candal.ttf", 2, fx_blur, 0.1f, 0.05f, 8},            // s_Font_multiplayer_sha
 };
 
-// Fonts live for the run: never freed.
-OGL_font* s_fonts[k_font_type_count] = {};
+// The rows made so far; a run keeps them to its end.
+struct font_table_state {
+    std::array<std::unique_ptr<OGL_font>, k_font_type_count> fonts;
+};
+font_table_state s_table;
 
 struct style_row {
     gui_font_type main;
@@ -88,15 +94,24 @@ const style_row k_styles[k_font_style_count + 1] = {
 OGL_font* font_from_enum(gui_font_type type)
 {
     if (type < 0 || type >= k_font_type_count) return nullptr;
-    if (s_fonts[type]) return s_fonts[type];
+    if (s_table.fonts[type]) return s_table.fonts[type].get();
     const font_row& r = k_rows[type];
     // before the viewport has run the interface is at 1
     const float scale = wins.interface_scale > 0 ? wins.interface_scale : 1.0f;
-    OGL_font* f = new OGL_font(r.range);
-    s_fonts[type] = f;
+    s_table.fonts[type] = std::make_unique<OGL_font>(r.range);
+    OGL_font* f = s_table.fonts[type].get();
     f->clear(r.file, r.effect, r.ratio, r.slant, r.size, scale);
     post_process(f, r.size);
     return f;
+}
+
+void OGL_font_table_reset()
+{
+    for (auto& f : s_table.fonts) {
+        if (!f) continue;
+        f->tex = nullptr;   // the atlas is the texture table's, emptied with it
+        f.reset();
+    }
 }
 
 void post_process(OGL_font* font, float size)

@@ -19,6 +19,10 @@ constexpr int k_font_style_count = 37;
 // The row's font, made on the first request; null outside 0..41. A row
 // whose file is missing or unreadable is a fatal alert.
 OGL_font* font_from_enum(gui_font_type type);
+// Forgets every row made so far, as a run starts: for a new texture table
+// and test fixtures. The atlases are left to the texture table that holds
+// them.
+void OGL_font_table_reset();
 // Adds the Japanese fallback face at size.
 void post_process(OGL_font* font, float size);
 

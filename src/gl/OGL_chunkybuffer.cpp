@@ -4,6 +4,7 @@
 #include "OGL_extensions.h"
 #include "UTL_log.h"
 #include "UTL_memory.h"
+#include "UTL_source_loc.h"
 #include "UTL_stat.h"
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
@@ -41,9 +42,7 @@ void chunky_grow(subregion_t* sub, int n)
 OGL_chunkybuffer::~OGL_chunkybuffer()
 {
     if (vbo) {
-        OGL_context* ctx = OGL_current_ctx();
-        if (ctx->bound_array_buffer) OGL_bind_vbo(0);
-        if (ctx->bound_element_buffer) OGL_bind_vbo_ind(0);
+        OGL_unbind_buffers();
         glExt.glDeleteBuffers(1, &vbo);
     } else {
         std::free(mem);
@@ -163,7 +162,7 @@ void OGL_chunkybuffer::map()
                    UTL_translate_string("I was unable to shift the scenery."),
                    UTL_translate_string("Try running Halden with lower rendering settings."),
                    UTL_translate_string("If that does not help, please report this to Tessaly Research!"),
-                   ZAZOVO_alert_assert, "source_code/core/OGL/OGL_ChunkyBuffer", 269);
+                   ZAZOVO_alert_assert, UTL_SOURCE_HERE);
 }
 
 void OGL_chunkybuffer::unmap()

@@ -1,9 +1,12 @@
 #include "OGL_context.h"
 
 #include "OGL_extensions.h"
+#include "UTL_source_loc.h"
 #include "ZAZOVO_alert.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <pthread.h>
 
 OGL_context __g_gl;
@@ -15,6 +18,8 @@ const float k_identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 pthread_key_t g_cur_gl_ctx;
 pthread_once_t g_key_once = PTHREAD_ONCE_INIT;
 bool g_key_made = false;
+// The record a thread made for itself; gone with the thread at the latest.
+thread_local std::unique_ptr<OGL_context> t_own_record;
 
 // Made once, before any thread installs a record (the main window exists
 // before workers start); a failure ends the program as a broken invariant.
@@ -22,7 +27,7 @@ void make_key()
 {
     int ret = pthread_key_create(&g_cur_gl_ctx, nullptr);
     if (ret != 0) {
-        ZAZOVO_rel_assert_failed("ret == 0", "OGL_setup_ctx_for_thread", __FILE__, __LINE__);
+        ZAZOVO_rel_assert_failed("ret == 0", "OGL_setup_ctx_for_thread", UTL_SOURCE_HERE);
         return;
     }
     g_key_made = true;
@@ -46,13 +51,31 @@ OGL_context::OGL_context()
     OGL_init_blend_func_state(this);
 }
 
+OGL_context& OGL_context::operator=(const OGL_context& o)
+{
+    if (this == &o) return *this;
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(OGL_context));
+    const bool projection = o.cur_matrix == o.proj_matrix;
+    cur_matrix = projection ? proj_matrix : mv_matrix;
+    cur_stack = projection ? &proj_stack[0][0] : &mv_stack[0][0];
+    cur_stack_top = projection ? &proj_stack_top : &mv_stack_top;
+    return *this;
+}
+
+void OGL_context::reset()
+{
+    *this = OGL_context();
+}
+
 OGL_context* OGL_setup_ctx_for_thread(OGL_context* record)
 {
     if (!have_key()) return nullptr;
     if (record) {
+        record->reset();
         record->owned = 0;
     } else {
-        record = new OGL_context;
+        t_own_record = std::make_unique<OGL_context>();
+        record = t_own_record.get();
         record->owned = 1;
     }
     pthread_setspecific(g_cur_gl_ctx, record);
@@ -73,7 +96,7 @@ void OGL_cleanup_ctx_for_thread()
     if (!record) return;
     // the key forgets the record too, so nothing reaches it once it is gone
     pthread_setspecific(g_cur_gl_ctx, nullptr);
-    if (record->owned) delete record;
+    if (record->owned && record == t_own_record.get()) t_own_record.reset();
 }
 
 OGL_context* OGL_current_ctx()
@@ -88,6 +111,12 @@ void OGL_bind_vbo(GLuint name)
     if (ctx->bound_array_buffer == name) return;
     ctx->bound_array_buffer = name;
     glExt.glBindBuffer(GL_ARRAY_BUFFER, name);
+}
+
+void OGL_unbind_buffers()
+{
+    OGL_bind_vbo(0);
+    OGL_bind_vbo_ind(0);
 }
 
 void OGL_bind_vbo_ind(GLuint name)

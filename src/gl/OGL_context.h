@@ -23,6 +23,12 @@ constexpr int OGL_PROJECTION_MATRIX_STACK_DEPTH = 10;
 class OGL_context {
 public:
     OGL_context();   // the initial values below, then the blend-state initialisation
+    OGL_context(const OGL_context& o) { *this = o; }
+    // A copy points at its own matrices and stacks, not at the source's.
+    OGL_context& operator=(const OGL_context& o);
+    // Back to the initial values: the caches of a record that serves a new GL
+    // context must describe that context, not the one before.
+    void reset();
 
     int dirty_flags = 1;   // 0x1 sync callback changed, 0x2 program changed, 0x8 a matrix changed
     float mv_matrix[16] = {};
@@ -49,6 +55,9 @@ public:
     void (*glow_colors_fn)() = nullptr;
     void (*nrml_colors_fn)() = nullptr;
     unsigned bound_framebuffer = 0;
+    // The kind of render target drawn into, as the framebuffers set it: 0 a
+    // plain one or the window, 1 floating-point colour, 2 the g-buffer.
+    int render_target_kind = 0;
     int scissor_rect[4] = {0, 0, -1, -1};   // left, bottom, right, top in window pixels
     unsigned char scissor_enabled = 0;
     unsigned tex_bindings[4][16] = {};   // 2D, 3D, cube map, 2D array; 0 = unknown
@@ -76,7 +85,8 @@ void OGL_init_blend_func_state(OGL_context* ctx);
 // ---------------------------------------------------------------------------
 // [SECTION] per-thread installation
 // Installs a record for the calling thread and returns it: the given one
-// (owned 0), or with null a new one the thread owns (owned 1).
+// (owned 0), or with null a new one the thread owns (owned 1). A given
+// record starts afresh (reset): it is installed for a new GL context.
 OGL_context* OGL_setup_ctx_for_thread(OGL_context* record);
 // Makes record (may be null) the thread's current one; the previous one back.
 OGL_context* OGL_swap_ctx_for_thread(OGL_context* record);
@@ -90,3 +100,6 @@ OGL_context* OGL_current_ctx();   // null on a thread that installed none
 // from the calling thread's cached one. A thread with a GL context.
 void OGL_bind_vbo(GLuint name);
 void OGL_bind_vbo_ind(GLuint name);
+// Both targets back to 0: before drawing from client arrays, or deleting a
+// buffer that may be bound (a later buffer may get its name).
+void OGL_unbind_buffers();

@@ -14,6 +14,7 @@
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
 #include "UTL_setting.h"
+#include "UTL_source_loc.h"
 #include "UTL_translate.h"
 #include "WIN_ogl_window.h"
 #include "ZAZOVO_alert.h"
@@ -186,177 +187,188 @@ void install_thread_answers()
     OGL_set_thread_ctx_ops(ops);
 }
 
-void write_report(const OGL_extensions& e, int v, int r, const char* glx, const int* limits,
-                  const char* glsl_text, float point_size);
+// What the probe learns on the way that the record does not keep.
+struct probe_facts {
+    int v = 0;                   // GL version, major x 100 + minor x 10
+    int r = 0;                   // driver release, the version's third number
+    const char* glx = "";        // the client GLX extension string
+    bool fbo = false;            // framebuffer objects
+    int limits[6] = {};          // for the report
+    const char* glsl_text = "";  // the shading language's version string
+    float point_size = 0;        // the largest point size
+};
+
+void write_report(const OGL_extensions& e, const probe_facts& f);
 void refuse_if_unfit(const OGL_extensions& e, int v, bool fbo);
 
-} // namespace
-
-void OGL_extensions::init_extensions()
+// 1. and 2. the driver's strings, version and release
+void read_driver_strings(OGL_extensions& e, probe_facts& f)
 {
-    reset_capabilities();
-
-    // 1. the driver's strings
-    gl_vendor = gl_text(GL_VENDOR);
-    gl_renderer = gl_text(GL_RENDERER);
-    gl_version = gl_text(GL_VERSION);
+    e.gl_vendor = gl_text(GL_VENDOR);
+    e.gl_renderer = gl_text(GL_RENDERER);
+    e.gl_version = gl_text(GL_VERSION);
     const char* glx = nullptr;
     if (g_driver.glx_client_extensions)
         glx = g_driver.glx_client_extensions();
     else if (WIN_x11.dpy)
         glx = glXGetClientString(WIN_x11.dpy, GLX_EXTENSIONS);
-    if (!glx) glx = "";
+    f.glx = glx ? glx : "";
+    f.v = OGL_gl_version_number(e.gl_version, &f.r);
+}
 
-    // 2. version and release
-    int r = 0;
-    const int v = OGL_gl_version_number(gl_version, &r);
+// 3. flags from the version and the extension string
+void flags_from_version(OGL_extensions& e, probe_facts& f)
+{
+    const int v = f.v;
+    e.gl_extensions = gl_text(GL_EXTENSIONS);
+    auto has = [&e](const char* name) { return has_text(e.gl_extensions, name); };
+    e.aniso_avail = has("GL_EXT_texture_filter_anisotropic");
+    e.dis_fog_avail = has("GL_NV_fog_distance");
+    e.pbo_avail = v >= 210 || has("GL_ARB_pixel_buffer_object");
+    e.shad_lod_avail = has("GL_ARB_shader_texture_lod");
+    e.gpu_shad4_avail = v >= 300 || has("GL_EXT_gpu_shader4");
+    e.sync_avail = v >= 320 || has("GL_ARB_sync");
+    e.seamless_avail = v >= 320 || has("GL_ARB_seamless_cube_map");
+    e.timer_avail = v >= 330 || has("GL_EXT_timer_query") || has("GL_ARB_timer_query");
+    e.copy_buf_avail = v >= 310 || has("GL_ARB_copy_buffer");
+    e.array_tex_avail = v >= 310 || has("GL_EXT_texture_array");
+    e.apple_fence_avail = has("GL_APPLE_fence");
+    e.pinned_avail = has("GL_AMD_pinned_memory");
+    f.fbo = v >= 300 || has("GL_EXT_framebuffer_object") || has("GL_ARB_framebuffer_object");
+    e.frameblit_avail = v >= 300 || has("GL_EXT_framebuffer_blit") || has("GL_ARB_framebuffer_object");
+    e.drawbuf2_avail = v >= 300 || has("GL_EXT_draw_buffers2");
+    e.packed_stencil = v >= 300 || has("GL_EXT_packed_depth_stencil");
+    e.tex_float_avail = v >= 300 || has("GL_ARB_texture_float");
+    e.texture_rg = v >= 300 || has("GL_ARB_texture_rg");
+    e.framebuffer_srgb = v >= 300 || has("GL_ARB_framebuffer_sRGB") || has("GL_EXT_framebuffer_sRGB");
+    e.ubo_avail = v >= 310 || has("GL_ARB_uniform_buffer_object");
+    e.gshader_avail = v >= 320 || has("GL_ARB_geometry_shader4") || has("GL_EXT_geometry_shader4");
+    e.instance_avail = v >= 400 || has("GL_ARB_instanced_arrays");
+    e.debug_avail = v >= 430 || has("ARB_debug_output");
+    e.map_range_avail = v >= 300 || has("GL_ARB_map_buffer_range");
+}
 
-    // 3. flags from the version and the extension string
-    gl_extensions = gl_text(GL_EXTENSIONS);
-    auto has = [this](const char* name) { return has_text(gl_extensions, name); };
-    aniso_avail = has("GL_EXT_texture_filter_anisotropic");
-    dis_fog_avail = has("GL_NV_fog_distance");
-    pbo_avail = v >= 210 || has("GL_ARB_pixel_buffer_object");
-    shad_lod_avail = has("GL_ARB_shader_texture_lod");
-    gpu_shad4_avail = v >= 300 || has("GL_EXT_gpu_shader4");
-    sync_avail = v >= 320 || has("GL_ARB_sync");
-    seamless_avail = v >= 320 || has("GL_ARB_seamless_cube_map");
-    timer_avail = v >= 330 || has("GL_EXT_timer_query") || has("GL_ARB_timer_query");
-    copy_buf_avail = v >= 310 || has("GL_ARB_copy_buffer");
-    array_tex_avail = v >= 310 || has("GL_EXT_texture_array");
-    apple_fence_avail = has("GL_APPLE_fence");
-    pinned_avail = has("GL_AMD_pinned_memory");
-    bool fbo = v >= 300 || has("GL_EXT_framebuffer_object") || has("GL_ARB_framebuffer_object");
-    frameblit_avail = v >= 300 || has("GL_EXT_framebuffer_blit") || has("GL_ARB_framebuffer_object");
-    drawbuf2_avail = v >= 300 || has("GL_EXT_draw_buffers2");
-    packed_stencil = v >= 300 || has("GL_EXT_packed_depth_stencil");
-    tex_float_avail = v >= 300 || has("GL_ARB_texture_float");
-    texture_rg = v >= 300 || has("GL_ARB_texture_rg");
-    framebuffer_srgb = v >= 300 || has("GL_ARB_framebuffer_sRGB") || has("GL_EXT_framebuffer_sRGB");
-    ubo_avail = v >= 310 || has("GL_ARB_uniform_buffer_object");
-    gshader_avail = v >= 320 || has("GL_ARB_geometry_shader4") || has("GL_EXT_geometry_shader4");
-    instance_avail = v >= 400 || has("GL_ARB_instanced_arrays");
-    debug_avail = v >= 430 || has("ARB_debug_output");
-
-    // 4. driver quirks
-    if (gl_vendor && std::strcmp(gl_vendor, "ATI Technologies Inc.") == 0) {
-        if (!option("--use_srgb") && r != 0 && r <= 11931 && framebuffer_srgb) {
-            framebuffer_srgb = 0;
+// 4. driver quirks
+void driver_quirks(OGL_extensions& e, const probe_facts& f)
+{
+    if (e.gl_vendor && std::strcmp(e.gl_vendor, "ATI Technologies Inc.") == 0) {
+        if (!option("--use_srgb") && f.r != 0 && f.r <= 11931 && e.framebuffer_srgb) {
+            e.framebuffer_srgb = 0;
             halden_log_text("Disabling sRGB for ATI Catalyst 12-10 and older drivers.\n");
         }
-        if (!option("--use_pinned") && pinned_avail) {
-            pinned_avail = 0;
+        if (!option("--use_pinned") && e.pinned_avail) {
+            e.pinned_avail = 0;
             halden_log_text("Disabling pinned memory for Linux ATI Catalyst drivers.\n");
         }
     }
-    if (has_text(gl_vendor, "NVIDIA") && !has("GL_NV_fragment_program2")) first_gen_shaders = 1;
-    if (!has_text(glx, "GLX_SGIX_fbconfig") || !has_text(glx, "GLX_SGIX_pbuffer")) {
+    if (has_text(e.gl_vendor, "NVIDIA") && !has_text(e.gl_extensions, "GL_NV_fragment_program2"))
+        e.first_gen_shaders = 1;
+    if (!has_text(f.glx, "GLX_SGIX_fbconfig") || !has_text(f.glx, "GLX_SGIX_pbuffer")) {
         halden_log_text("Disabling threaded OGL - we need pbuffer support for this.\n");
-        threaded_avail = 0;
+        e.threaded_avail = 0;
     }
+}
 
-    // 5. entry points, group by group; a missing function costs its group
+// 5. entry points, group by group; a missing function costs its group.
+// False when the base set is incomplete.
+bool load_entry_points(OGL_extensions& e, probe_facts& f)
+{
+    const int v = f.v;
     bool complete = true;
     if (v >= 300) complete &= load_group(OGL_GROUP_VISITOR(OGL_EP_VAO), false);
-    if (gshader_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_GSHADER), v >= 320)) gshader_avail = 0;
-    if (ubo_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_UBO), false)) ubo_avail = 0;
-    if (fbo && !load_group(OGL_GROUP_VISITOR(OGL_EP_FBO), false)) fbo = false;
-    if (frameblit_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_BLIT), false)) frameblit_avail = 0;
-    if (drawbuf2_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_DRAWBUF2), v >= 300)) drawbuf2_avail = 0;
-    if (gpu_shad4_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_GPUSHAD4), v >= 300)) gpu_shad4_avail = 0;
-    if (sync_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_SYNC), false)) sync_avail = 0;
-    if (copy_buf_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_COPYBUF), false)) copy_buf_avail = 0;
-    if (array_tex_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_ARRAYTEX), v >= 310)) array_tex_avail = 0;
-    if (instance_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_INSTANCE), v >= 400)) instance_avail = 0;
-    if (debug_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_DEBUG), v >= 430)) debug_avail = 0;
+    if (e.gshader_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_GSHADER), v >= 320)) e.gshader_avail = 0;
+    if (e.ubo_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_UBO), false)) e.ubo_avail = 0;
+    if (f.fbo && !load_group(OGL_GROUP_VISITOR(OGL_EP_FBO), false)) f.fbo = false;
+    if (e.frameblit_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_BLIT), false)) e.frameblit_avail = 0;
+    if (e.drawbuf2_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_DRAWBUF2), v >= 300)) e.drawbuf2_avail = 0;
+    if (e.gpu_shad4_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_GPUSHAD4), v >= 300)) e.gpu_shad4_avail = 0;
+    if (e.sync_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_SYNC), false)) e.sync_avail = 0;
+    if (e.copy_buf_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_COPYBUF), false)) e.copy_buf_avail = 0;
+    if (e.array_tex_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_ARRAYTEX), v >= 310)) e.array_tex_avail = 0;
+    if (e.instance_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_INSTANCE), v >= 400)) e.instance_avail = 0;
+    if (e.debug_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_DEBUG), v >= 430)) e.debug_avail = 0;
+    if (e.map_range_avail && !load_group(OGL_GROUP_VISITOR(OGL_EP_MAPRANGE), false)) e.map_range_avail = 0;
     complete &= load_group(OGL_GROUP_VISITOR(OGL_EP_BASE), false);
+    return complete;
+}
 
-    // 6. without GL 2.0 nothing of the program can draw
-    if (!complete) {
-        ZAZOVO_ALERT("Halden requires at least an OpenGL 2.0 driver to run.", "", "", "",
-                     ZAZOVO_alert_assert);
-        return;   // not reached on the main thread
-    }
-
-    // 7. limits for the report; a driver that leaves one unset shows 0
+// 7. to 9. limits for the report and those kept; a driver that leaves one
+// unset shows 0
+void read_limits(OGL_extensions& e, probe_facts& f)
+{
     static const GLenum k_limits[6] = {GL_MAX_VERTEX_ATTRIBS,
                                        GL_MAX_VERTEX_UNIFORM_COMPONENTS,
                                        GL_MAX_VARYING_FLOATS,
                                        GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS,
                                        GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS,
                                        GL_MAX_FRAGMENT_UNIFORM_COMPONENTS};
-    int limits[6] = {};
-    for (int i = 0; i < 6; ++i) glGetIntegerv(k_limits[i], &limits[i]);
+    for (int i = 0; i < 6; ++i) e.glGetIntegerv(k_limits[i], &f.limits[i]);
 
-    // 8. shading language
     const char* glsl_text = gl_text(GL_SHADING_LANGUAGE_VERSION);
-    if (!glsl_text) glsl_text = "<null string>";
-    glsl_version = OGL_glsl_version_number(glsl_text);
+    f.glsl_text = glsl_text ? glsl_text : "<null string>";
+    e.glsl_version = OGL_glsl_version_number(f.glsl_text);
 
-    // 9. limits kept
-    max_aniso = 1.0f;
-    if (aniso_avail) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max_aniso);
-    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &max_tex_image_units);
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &max_tex_units);
-    if (max_tex_units == 0) max_tex_units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_COORDS, &max_tex_coords);
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size);
+    e.max_aniso = 1.0f;
+    if (e.aniso_avail) e.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &e.max_aniso);
+    e.glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &e.max_tex_image_units);
+    e.glGetIntegerv(GL_MAX_TEXTURE_UNITS, &e.max_tex_units);
+    if (e.max_tex_units == 0) e.max_tex_units = 1;
+    e.glGetIntegerv(GL_MAX_TEXTURE_COORDS, &e.max_tex_coords);
+    e.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &e.max_texture_size);
     float point_range[2] = {0, 0};
-    glGetFloatv(GL_POINT_SIZE_RANGE, point_range);
+    e.glGetFloatv(GL_POINT_SIZE_RANGE, point_range);
+    f.point_size = point_range[1];
+}
 
-    // 10. to 13. overrides; threaded GL always ends up off
-    if (option("--num_units")) max_tex_units = std::atoi(cmdline.get_option("--num_units").c_str());
-    if (glsl_version <= 149 && ubo_avail) {
+// 10. to 13. overrides; threaded GL always ends up off
+void apply_overrides(OGL_extensions& e)
+{
+    if (option("--num_units")) e.max_tex_units = std::atoi(cmdline.get_option("--num_units").c_str());
+    if (e.glsl_version <= 149 && e.ubo_avail) {
         halden_log_text("No UBOs if GLSL < 1.5.\n");
-        ubo_avail = 0;
+        e.ubo_avail = 0;
     }
-    if (option("--limited_glsl")) first_gen_shaders = 1;
-    if (option("--unlimited_glsl")) first_gen_shaders = 0;
-    if (option("--no_pbos")) pbo_avail = 0;
-    if (option("--no_idx_vram")) idx_in_vram = 0;
-    if (option("--no_subtex")) subtex_avail = 0;
+    if (option("--limited_glsl")) e.first_gen_shaders = 1;
+    if (option("--unlimited_glsl")) e.first_gen_shaders = 0;
+    if (option("--no_pbos")) e.pbo_avail = 0;
+    if (option("--no_idx_vram")) e.idx_in_vram = 0;
+    if (option("--no_subtex")) e.subtex_avail = 0;
     if (option("--no_aniso_filtering")) {
-        aniso_avail = 0;
-        max_aniso = 1.0f;
+        e.aniso_avail = 0;
+        e.max_aniso = 1.0f;
     }
-    if (option("--no_shader_lod")) shad_lod_avail = 0;
-    if (option("--no_gpu_shader4")) gpu_shad4_avail = 0;
-    if (option("--use_shader_lod")) shad_lod_avail = 1;
-    if (option("--no_fbo_blit")) frameblit_avail = 0;
-    if (option("--no_threaded_ogl")) threaded_avail = 0;
-    if (option("--no_instancing")) instance_avail = 0;
-    if (option("--no_tex_rg")) texture_rg = 0;
-    if (option("--no_srgb")) framebuffer_srgb = 0;
+    if (option("--no_shader_lod")) e.shad_lod_avail = 0;
+    if (option("--no_gpu_shader4")) e.gpu_shad4_avail = 0;
+    if (option("--use_shader_lod")) e.shad_lod_avail = 1;
+    if (option("--no_fbo_blit")) e.frameblit_avail = 0;
+    if (option("--no_threaded_ogl")) e.threaded_avail = 0;
+    if (option("--no_instancing")) e.instance_avail = 0;
+    if (option("--no_tex_rg")) e.texture_rg = 0;
+    if (option("--no_srgb")) e.framebuffer_srgb = 0;
     if (option("--no_fence")) {
-        apple_fence_avail = 0;
-        sync_avail = 0;
+        e.apple_fence_avail = 0;
+        e.sync_avail = 0;
     }
-    if (option("--no_pinned")) pinned_avail = 0;
-    if (option("--no_ubos")) ubo_avail = 0;
-    if (option("--no_timer")) timer_avail = 0;
-    if (option("--use_array_tex")) array_tex_avail = 1;
-    if (option("--no_array_tex")) array_tex_avail = 0;
-    threaded_avail = 0;
+    if (option("--no_pinned")) e.pinned_avail = 0;
+    if (option("--no_ubos")) e.ubo_avail = 0;
+    if (option("--no_timer")) e.timer_avail = 0;
+    if (option("--use_array_tex")) e.array_tex_avail = 1;
+    if (option("--no_array_tex")) e.array_tex_avail = 0;
+    e.threaded_avail = 0;
+}
 
-    // 14. hardware class
-    if (gpu_shad4_avail && texture_rg)
-        hw_class = instance_avail ? 3 : 2;
-    else
-        hw_class = first_gen_shaders ? 0 : 1;
+// 14. hardware class
+int hardware_class(const OGL_extensions& e)
+{
+    if (e.gpu_shad4_avail && e.texture_rg) return e.instance_avail ? 3 : 2;
+    return e.first_gen_shaders ? 0 : 1;
+}
 
-    // 15. the report, then the fixed-function units catch up with the image units
-    write_report(*this, v, r, glx, limits, glsl_text, point_range[1]);
-    if (max_tex_units < max_tex_image_units) max_tex_units = max_tex_image_units;
-
-    UTL_analytics_set_gl_renderer(gl_renderer ? gl_renderer : "");
-    install_thread_answers();
-
-    // 16. refusals
-    refuse_if_unfit(*this, v, fbo);
-
-    // 17. the anti-aliasing the driver really gives
+// 17. the anti-aliasing the driver really gives
+void adopt_driver_fsaa()
+{
     GLint samples = 0;
-    glGetIntegerv(GL_SAMPLES, &samples);
+    glExt.glGetIntegerv(GL_SAMPLES, &samples);
     if (samples < 2 && WIN_ogl_window_get_actual_fsaa() > 0) {
         WIN_ogl_window_set_actual_fsaa(0);
         halden_log_text("Note: Halden preferences are set to enable FSAA, but it is disabled by the "
@@ -368,22 +380,55 @@ void OGL_extensions::init_extensions()
     }
 }
 
+} // namespace
+
+void OGL_extensions::init_extensions()
+{
+    reset_capabilities();
+    probe_facts f;
+    read_driver_strings(*this, f);
+    flags_from_version(*this, f);
+    driver_quirks(*this, f);
+    const bool complete = load_entry_points(*this, f);
+
+    // 6. without GL 2.0 nothing of the program can draw
+    if (!complete) {
+        ZAZOVO_ALERT("Halden requires at least an OpenGL 2.0 driver to run.", "", "", "",
+                     ZAZOVO_alert_assert);
+        return;   // not reached on the main thread
+    }
+
+    read_limits(*this, f);
+    apply_overrides(*this);
+    hw_class = hardware_class(*this);
+
+    // 15. the report, then the fixed-function units catch up with the image units
+    write_report(*this, f);
+    if (max_tex_units < max_tex_image_units) max_tex_units = max_tex_image_units;
+
+    UTL_analytics_set_gl_renderer(gl_renderer ? gl_renderer : "");
+    install_thread_answers();
+
+    refuse_if_unfit(*this, f.v, f.fbo);   // 16.
+    adopt_driver_fsaa();
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] the report
 
 namespace {
 
-void write_report(const OGL_extensions& e, int v, int r, const char* glx, const int* limits,
-                  const char* glsl_text, float point_size)
+void write_report(const OGL_extensions& e, const probe_facts& f)
 {
+    const int* limits = f.limits;
     auto text = [](const char* s) { return s ? s : ""; };
     halden_log_line out;
     out << "\n"
         << "OpenGL Vendor    : " << text(e.gl_vendor) << "\n"
         << "OpenGL Render    : " << text(e.gl_renderer) << "\n"
-        << "OpenGL Version   : " << text(e.gl_version) << " (" << v << "/" << r << ")\n"
+        << "OpenGL Version   : " << text(e.gl_version) << " (" << f.v << "/" << f.r << ")\n"
         << "OpenGL Extensions: " << text(e.gl_extensions) << "\n"
-        << "GLX Extensions: " << glx << "\n"
+        << "GLX Extensions: " << f.glx << "\n"
         << "\n";
     const char* sync = e.sync_avail ? "1" : e.apple_fence_avail ? "apple" : "0";
     out << "threaded_avail   : " << e.threaded_avail << "\taniso_avail      : " << e.aniso_avail
@@ -403,9 +448,9 @@ void write_report(const OGL_extensions& e, int v, int r, const char* glx, const 
         << e.max_tex_coords << ")\n"
         << "max iso filtering: " << e.max_aniso << "\n"
         << "max texture size : " << e.max_texture_size << " (hardware limit)\n"
-        << "max point size   : " << point_size << "\n"
+        << "max point size   : " << f.point_size << "\n"
         << "idx in vram      : " << e.idx_in_vram << "\n"
-        << "GLSL Version     :" << glsl_text << "/" << e.glsl_version << "\n"
+        << "GLSL Version     :" << f.glsl_text << "/" << e.glsl_version << "\n"
         << "first-gen shaders: " << e.first_gen_shaders << "\n";
     out << "(" << limits[0] << "/" << limits[1] << "/" << limits[2] << "/" << limits[3] << "/"
         << limits[4] << "/" << limits[5] << ")\n";
@@ -439,12 +484,12 @@ void refuse_if_unfit(const OGL_extensions& e, int v, bool fbo)
                           "but it may crash."),
                        tr("Go to ") + OGL_maker_web_address() +
                            tr(" for system requirements and tech support information."),
-                       ZAZOVO_alert_notice, __FILE__, __LINE__);
+                       ZAZOVO_alert_notice, UTL_SOURCE_HERE);
     } else if (error) {
         __ZAZOVO_alert(tr(error), tr("First, try updating or re-installing your graphics drivers."),
                        tr("If this does not help, check your graphics card specifications."),
                        tr("For tech support, email ") + OGL_support_email(), ZAZOVO_alert_stop,
-                       __FILE__, __LINE__);
+                       UTL_SOURCE_HERE);
     }
 
     if (renderer == "GENERIC" || renderer == "Generic" || renderer == "generic" ||
@@ -457,7 +502,7 @@ void refuse_if_unfit(const OGL_extensions& e, int v, bool fbo)
             tr("For you to fly realistically, you must use Halden version Ostrel, or get a 3-D "
                "accelerator card that can handle OpenGL."),
             tr("See ") + OGL_maker_web_address() + tr(" for a list of the currently-compatible 3-D video cards."),
-            ZAZOVO_alert_notice, __FILE__, __LINE__);
+            ZAZOVO_alert_notice, UTL_SOURCE_HERE);
     }
 }
 

@@ -78,6 +78,9 @@ public:
     int subtex_avail = 1;
     int max_texture_size = 0;
     int hw_class = 0;   // index into bucket_names
+    // Buffers mapped by range (GL 3.0 or GL_ARB_map_buffer_range): the draw
+    // context streams through GL buffers; without, through heap blocks.
+    int map_range_avail = 0;
 
 private:
     void reset_capabilities();

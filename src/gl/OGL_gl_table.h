@@ -1,6 +1,6 @@
 // OGL_gl_table: the one table through which the engine calls GL. It holds
 // the GL 1.x functions the engine uses (taken from the GL library when the
-// program starts) and the 191 newer entry points the capability probe looks
+// program starts) and the 193 newer entry points the capability probe looks
 // up. Tests swap the whole table for a recording one (tests/common/
 // gl_recorder.h), so drawing code runs without a display.
 // The lists below are X-macros: X(name, pointer type). A GL 1.x function the
@@ -313,10 +313,16 @@
 #define OGL_EP_ARRAYTEX(X) \
     X(glFramebufferTextureLayerEXT, PFNGLFRAMEBUFFERTEXTURELAYEREXTPROC)
 
+// Mapped buffer ranges: the draw context's streams live in GL buffers
+// where the driver has them.
+#define OGL_EP_MAPRANGE(X) \
+    X(glMapBufferRange, PFNGLMAPBUFFERRANGEPROC) \
+    X(glFlushMappedBufferRange, PFNGLFLUSHMAPPEDBUFFERRANGEPROC)
+
 #define OGL_ENTRY_POINTS(X) \
     OGL_EP_BASE(X) OGL_EP_VAO(X) OGL_EP_GSHADER(X) OGL_EP_UBO(X) OGL_EP_FBO(X) OGL_EP_BLIT(X) \
     OGL_EP_DRAWBUF2(X) OGL_EP_INSTANCE(X) OGL_EP_GPUSHAD4(X) OGL_EP_SYNC(X) OGL_EP_COPYBUF(X) \
-    OGL_EP_DEBUG(X) OGL_EP_ARRAYTEX(X)
+    OGL_EP_DEBUG(X) OGL_EP_ARRAYTEX(X) OGL_EP_MAPRANGE(X)
 
 #define OGL_GL_FUNCS(X) OGL_GL1_FUNCS(X) OGL_ENTRY_POINTS(X)
 
@@ -339,7 +345,7 @@ enum OGL_gl_fn {
 };
 extern const char* const k_ogl_fn_names[ogl_fn_count];
 constexpr int ogl_entry_point_count = ogl_fn_count - ogl_fn_glDrawBuffers;
-static_assert(ogl_entry_point_count == 191, "the probe loads 191 entry points");
+static_assert(ogl_entry_point_count == 193, "the probe loads 191 entry points and the 2 of mapped ranges");
 
 // The GL 1.x functions of the library, as the table starts.
 void OGL_fill_gl1_from_library(OGL_gl_table& table);

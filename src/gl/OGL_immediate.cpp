@@ -12,17 +12,28 @@ namespace {
 constexpr unsigned k_no_primitive = GL_INVALID_OPERATION;
 constexpr int k_floats = 12;   // position 3, normal 3, colour 4, texture coordinate 2
 
-unsigned cur_mode = k_no_primitive;
-int num_verts = 0;
-int reset_count = 0;
-int idx_base = -1;
-int idx_max = 0;
-unsigned* index_ptr = nullptr;
-float* v_now = nullptr;
-float v_one[k_floats], v_two[k_floats];
-float* v_cur = v_two;
-float* v_prev = v_one;
-float v_first[k_floats];
+// The open primitive; one at a time, on the main thread.
+struct immediate_state {
+    unsigned cur_mode = k_no_primitive;
+    int num_verts = 0;
+    int reset_count = 0;
+    int idx_base = -1;
+    int idx_max = 0;
+    unsigned* index_ptr = nullptr;
+    float* v_now = nullptr;
+    float v_one[k_floats] = {}, v_two[k_floats] = {};
+    float* v_cur = v_two;
+    float* v_prev = v_one;
+    float v_first[k_floats] = {};
+
+    void reset()
+    {
+        *this = immediate_state();
+        v_cur = v_two;   // its own arrays, not the temporary's
+        v_prev = v_one;
+    }
+};
+immediate_state s_imm;
 
 unsigned drawn_as(unsigned mode)
 {
@@ -33,10 +44,10 @@ unsigned drawn_as(unsigned mode)
 
 void put_vertex(const float* v)
 {
-    std::memcpy(v_now, v, sizeof(float) * k_floats);
-    v_now += k_floats;
-    if (num_verts == 0) std::memcpy(v_first, v, sizeof v_first);
-    ++num_verts;
+    std::memcpy(s_imm.v_now, v, sizeof(float) * k_floats);
+    s_imm.v_now += k_floats;
+    if (s_imm.num_verts == 0) std::memcpy(s_imm.v_first, v, sizeof s_imm.v_first);
+    ++s_imm.num_verts;
 }
 
 // Indices of the chunk's n vertices from base b; how many were written.
@@ -104,28 +115,28 @@ int write_indices(unsigned mode, int n, unsigned b, unsigned* out)
 
 void add_vertex(float x, float y, float z)
 {
-    if (cur_mode == k_no_primitive || !v_now) return;
+    if (s_imm.cur_mode == k_no_primitive || !s_imm.v_now) return;
     const OGL_context* ctx = OGL_current_ctx();
-    v_cur[0] = x;
-    v_cur[1] = y;
-    v_cur[2] = z;
-    std::memcpy(v_cur + 3, ctx->cur_normal, sizeof(float) * 3);
-    std::memcpy(v_cur + 6, ctx->cur_color, sizeof(float) * 4);
-    std::memcpy(v_cur + 10, ctx->cur_texcoord, sizeof(float) * 2);
-    put_vertex(v_cur);
-    if (num_verts < reset_count) {
-        std::swap(v_cur, v_prev);
+    s_imm.v_cur[0] = x;
+    s_imm.v_cur[1] = y;
+    s_imm.v_cur[2] = z;
+    std::memcpy(s_imm.v_cur + 3, ctx->cur_normal, sizeof(float) * 3);
+    std::memcpy(s_imm.v_cur + 6, ctx->cur_color, sizeof(float) * 4);
+    std::memcpy(s_imm.v_cur + 10, ctx->cur_texcoord, sizeof(float) * 2);
+    put_vertex(s_imm.v_cur);
+    if (s_imm.num_verts < s_imm.reset_count) {
+        std::swap(s_imm.v_cur, s_imm.v_prev);
         return;
     }
     // The chunk is full: draw it and carry the primitive on in a new one.
-    const unsigned mode = cur_mode;
+    const unsigned mode = s_imm.cur_mode;
     float last[k_floats], before[k_floats], centre[k_floats];
-    std::memcpy(last, v_cur, sizeof last);
-    std::memcpy(before, v_prev, sizeof before);
-    std::memcpy(centre, v_first, sizeof centre);
+    std::memcpy(last, s_imm.v_cur, sizeof last);
+    std::memcpy(before, s_imm.v_prev, sizeof before);
+    std::memcpy(centre, s_imm.v_first, sizeof centre);
     OGL_glEnd();
     OGL_glBegin(mode);
-    if (!v_now) return;
+    if (!s_imm.v_now) return;
     switch (mode) {
     case GL_LINE_STRIP:
         put_vertex(last);
@@ -134,13 +145,13 @@ void add_vertex(float x, float y, float z)
     case GL_QUAD_STRIP:
         put_vertex(before);
         put_vertex(last);
-        std::memcpy(v_prev, last, sizeof last);
+        std::memcpy(s_imm.v_prev, last, sizeof last);
         break;
     case GL_TRIANGLE_FAN:
     case GL_POLYGON:
-        put_vertex(centre);   // v_first keeps the centre for the next split
+        put_vertex(centre);   // s_imm.v_first keeps the centre for the next split
         put_vertex(last);
-        std::memcpy(v_prev, last, sizeof last);
+        std::memcpy(s_imm.v_prev, last, sizeof last);
         break;
     default:
         break;
@@ -153,25 +164,25 @@ void OGL_glBegin(GLenum mode)
 {
     // A primitive left open would leave its chunk queued with unwritten
     // indices: close it first.
-    if (cur_mode != k_no_primitive) OGL_glEnd();
-    cur_mode = mode;
-    num_verts = 0;
+    if (s_imm.cur_mode != k_no_primitive) OGL_glEnd();
+    s_imm.cur_mode = mode;
+    s_imm.num_verts = 0;
     g_vbo.set_format(3, 3, 4, 2, 0);
     int count = std::min(g_vbo.avail_vertices(), g_vbo.avail_indices() / 3);
     if (count < 16) count = std::min(g_vbo.max_vertices(), g_vbo.max_indices() / 3);
     if (mode == GL_LINES || mode == GL_TRIANGLE_STRIP || mode == GL_QUAD_STRIP) count &= ~1;
     else if (mode == GL_TRIANGLES) count -= count % 3;
     else if (mode == GL_QUADS) count &= ~3;
-    reset_count = count;
-    idx_max = 3 * count;
+    s_imm.reset_count = count;
+    s_imm.idx_max = 3 * count;
     if (mode == GL_POINTS) {
-        g_vbo.get_chunk(GL_POINTS, count, &v_now);
-        idx_base = -1;
-        index_ptr = nullptr;
+        g_vbo.get_chunk(GL_POINTS, count, &s_imm.v_now);
+        s_imm.idx_base = -1;
+        s_imm.index_ptr = nullptr;
     } else {
-        idx_base = g_vbo.get_chunk_indexed(drawn_as(mode), count, idx_max, &v_now, &index_ptr);
+        s_imm.idx_base = g_vbo.get_chunk_indexed(drawn_as(mode), count, s_imm.idx_max, &s_imm.v_now, &s_imm.index_ptr);
     }
-    if (!v_now) reset_count = 0;   // refused: vertex calls write nothing
+    if (!s_imm.v_now) s_imm.reset_count = 0;   // refused: vertex calls write nothing
 }
 
 void OGL_Vertex3f(float x, float y, float z)
@@ -201,24 +212,24 @@ void OGL_Vertex2i(int x, int y)
 
 void OGL_glEnd()
 {
-    if (cur_mode == k_no_primitive) return;
-    if (v_now) {
-        const int n = num_verts;
-        if (cur_mode == GL_POINTS) {
-            g_vbo.put_back_chunk(reset_count - n);
+    if (s_imm.cur_mode == k_no_primitive) return;
+    if (s_imm.v_now) {
+        const int n = s_imm.num_verts;
+        if (s_imm.cur_mode == GL_POINTS) {
+            g_vbo.put_back_chunk(s_imm.reset_count - n);
         } else {
-            const int written = write_indices(cur_mode, n, unsigned(idx_base), index_ptr);
+            const int written = write_indices(s_imm.cur_mode, n, unsigned(s_imm.idx_base), s_imm.index_ptr);
             // Vertices past the last whole primitive stay, undrawn.
-            const int returned = written ? reset_count - n : reset_count;
-            g_vbo.put_back_chunk_indexed(returned, idx_max - written);
+            const int returned = written ? s_imm.reset_count - n : s_imm.reset_count;
+            g_vbo.put_back_chunk_indexed(returned, s_imm.idx_max - written);
         }
         g_vbo.flush();
     }
-    cur_mode = k_no_primitive;
-    reset_count = 0;
-    num_verts = 0;
-    v_now = nullptr;
-    index_ptr = nullptr;
+    s_imm.cur_mode = k_no_primitive;
+    s_imm.reset_count = 0;
+    s_imm.num_verts = 0;
+    s_imm.v_now = nullptr;
+    s_imm.index_ptr = nullptr;
 }
 
 void OGL_Color4f(float r, float g, float b, float a)
@@ -256,4 +267,9 @@ void OGL_TexCoord2f(float s, float t)
     c[0] = s;
     c[1] = t;
     glExt.glVertexAttrib2f(8, s, t);
+}
+
+void OGL_immediate_reset()
+{
+    s_imm.reset();
 }

@@ -25,3 +25,6 @@ void OGL_Color4fv(const float* rgba);
 void OGL_Normal3f(float x, float y, float z);
 void OGL_Normal3fv(const float* n);
 void OGL_TexCoord2f(float s, float t);
+
+// Forgets an open primitive: the state of a fresh run.
+void OGL_immediate_reset();

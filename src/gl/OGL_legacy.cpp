@@ -3,7 +3,6 @@
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
-#include "OGL_framebuffer.h"
 #include "OGL_matrix.h"
 #include "OGL_shader_conditional.h"
 #include "OGL_state.h"
@@ -76,7 +75,7 @@ void OGL_set_legacy_shader(ogl_fog_mode fog, int texture_units, ogl_lit_mode lit
     OGL_set_depth_write(depth_write == 0);
 
     OGL_shader_conditional& legacy = OGL_legacy_family();
-    const bool gamma = legacy_srgb_enabled != 0 || OGL_framebuffer::mTypeNow == 1;
+    const bool gamma = legacy_srgb_enabled != 0 || ctx->render_target_kind == 1;
     const int flags[6] = {
         fog == 0 ? 1 : 0,
         texture_units,

@@ -32,14 +32,7 @@ OGL_quad_stream::~OGL_quad_stream()
 {
     OGL_context* ctx = OGL_current_ctx();
     if (!ctx) return;   // outlived its context (the process's end): the names went with it
-    if (ctx->bound_array_buffer) {
-        glExt.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        ctx->bound_array_buffer = 0;
-    }
-    if (ctx->bound_element_buffer) {
-        glExt.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        ctx->bound_element_buffer = 0;
-    }
+    OGL_unbind_buffers();
     if (ctx->attrib_owner == this) ctx->attrib_owner = nullptr;
     glExt.glDeleteBuffers(1, &vbo);
     glExt.glDeleteBuffers(1, &ibo);

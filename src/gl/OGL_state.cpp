@@ -57,6 +57,17 @@ void OGL_set_blend_func(ogl_blend_func mode)
         ctx->nrml_colors_fn();
 }
 
+void OGL_reset_blend_func(ogl_blend_func mode)
+{
+    OGL_context* ctx = OGL_current_ctx();
+    ctx->blend_func = mode;
+    if (mode >= 0 && mode <= 2) {
+        ctx->nrml_colors_fn = k_blend_pairs[mode].nrml;
+        ctx->glow_colors_fn = k_blend_pairs[mode].glow;
+    }
+    ctx->nrml_colors_fn();
+}
+
 void OGL_push_blend_func()
 {
     OGL_context* ctx = OGL_current_ctx();
@@ -69,6 +80,21 @@ void OGL_pop_blend_func()
     OGL_context* ctx = OGL_current_ctx();
     if (ctx->blend_stack_depth <= 0) return;
     OGL_set_blend_func(ogl_blend_func(ctx->blend_stack[--ctx->blend_stack_depth]));
+}
+
+void OGL_blend_premultiplied()
+{
+    glExt.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void OGL_restore_blend_func()
+{
+    OGL_context* ctx = OGL_current_ctx();
+    void (*restore)() = ctx->glow_active ? ctx->glow_colors_fn : ctx->nrml_colors_fn;
+    if (restore)
+        restore();
+    else
+        OGL_nrml_colors_normal();
 }
 
 void OGL_nrml_colors_normal()
@@ -291,14 +317,7 @@ int OGL_state_to_plugins(float* matrices)
         std::memcpy(matrices + 16, ctx->proj_matrix, sizeof ctx->proj_matrix);
     }
     OGL_shader::unbind_shaders();
-    if (ctx->bound_array_buffer) {
-        glExt.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        ctx->bound_array_buffer = 0;
-    }
-    if (ctx->bound_element_buffer) {
-        glExt.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        ctx->bound_element_buffer = 0;
-    }
+    OGL_unbind_buffers();
     ctx->attrib_owner = nullptr;
     __OGL_set_pointers_uncached(ctx, nullptr, 3, 0, 0, 0, 0);
     if (ctx->bound_vao) {

@@ -21,10 +21,22 @@ void OGL_init_blend_func_state(OGL_context* ctx);
 // Nothing when mode is current; else records it and calls the mode's glow
 // colour function when a glow one ran last, else its normal one.
 void OGL_set_blend_func(ogl_blend_func mode);
+// Makes mode current and calls its normal colour function whatever the
+// cache says: when GL's blend state is not known (an alert over drawing
+// that was under way).
+void OGL_reset_blend_func(ogl_blend_func mode);
 // At most 8 saved modes: a push beyond them, or a pop with none saved, is
 // ignored.
 void OGL_push_blend_func();
 void OGL_pop_blend_func();
+
+// Premultiplied-colour blending (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) for a draw
+// outside the modes; OGL_restore_blend_func puts the mode's function back,
+// so the cache still tells the truth afterwards.
+void OGL_blend_premultiplied();
+// The current mode's colour function again (its glow one when a glow one ran
+// last): after code that set the blend function behind the cache.
+void OGL_restore_blend_func();
 
 void OGL_nrml_colors_normal();
 void OGL_glow_colors_normal();

@@ -17,55 +17,74 @@ bool mergeable(unsigned mode)
 }
 
 template <class R>
-R* make_range(unsigned target, int capacity)
+std::unique_ptr<R> make_range(unsigned target, int capacity, ogl_range_storage where)
 {
-    R* r = new R;
+    auto r = std::make_unique<R>();
     r->target = target;
     r->capacity = capacity > 0 ? capacity : 0;
-    r->storage = static_cast<decltype(r->storage)>(
-        malloc_retry((unsigned long)(r->capacity > 0 ? r->capacity : 1) * sizeof(*r->storage)));
+    const auto bytes = GLsizeiptr(r->capacity) * GLsizeiptr(sizeof(*r->storage));
+    if (where == ogl_range_gl_buffer) {
+        glExt.glGenBuffers(1, &r->buffer_name);
+        r->bind();
+        glExt.glBufferData(target, bytes, nullptr, GL_STREAM_DRAW);
+    } else {
+        r->storage = static_cast<decltype(r->storage)>(malloc_retry((unsigned long)(bytes > 0 ? bytes : 1)));
+    }
     return r;
 }
 
 template <class R>
-void free_range(R*& r)
+void free_range(std::unique_ptr<R>& r)
 {
     if (!r) return;
     // Heap ranges own no GL buffer, so nothing is bound to them: no GL call,
-    // which keeps destruction at exit safe without a context.
-    if (r->buffer_name) {
-        OGL_context* ctx = OGL_current_ctx();
-        unsigned& bound = r->target == GL_ARRAY_BUFFER ? ctx->bound_array_buffer
-                                                       : ctx->bound_element_buffer;
+    // which keeps destruction at exit safe without a context. A thread with
+    // no record has no context either: its buffer went with it.
+    OGL_context* ctx = OGL_current_ctx();
+    if (r->buffer_name && ctx) {
+        r->flush();   // unmaps an open region
+        unsigned& bound = r->target == GL_ARRAY_BUFFER ? ctx->bound_array_buffer : ctx->bound_element_buffer;
         if (bound) {
             glExt.glBindBuffer(r->target, 0);
             bound = 0;
         }
         glExt.glDeleteBuffers(1, &r->buffer_name);
     }
-    std::free(r->storage);
-    delete r;
-    r = nullptr;
+    r.reset();
 }
 
 } // namespace
 
-OGL_vertex_range* OGL_make_vertex_range(int capacity)
+void* OGL_map_stream_range(unsigned target, int offset, int length)
 {
-    return make_range<OGL_vertex_range>(GL_ARRAY_BUFFER, capacity);
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT;
+    access |= offset == 0 ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT;
+    if (length <= 0) return nullptr;
+    return glExt.glMapBufferRange(target, offset, length, access);
 }
 
-OGL_index_range* OGL_make_index_range(int capacity)
+void OGL_unmap_stream_range(unsigned target, int written)
 {
-    return make_range<OGL_index_range>(GL_ELEMENT_ARRAY_BUFFER, capacity);
+    if (written > 0) glExt.glFlushMappedBufferRange(target, 0, written);
+    (void)glExt.glUnmapBuffer(target);   // a lost mapping costs one batch's pixels, nothing to retry
 }
 
-void OGL_free_range(OGL_vertex_range*& r)
+std::unique_ptr<OGL_vertex_range> OGL_make_vertex_range(int capacity, ogl_range_storage where)
+{
+    return make_range<OGL_vertex_range>(GL_ARRAY_BUFFER, capacity, where);
+}
+
+std::unique_ptr<OGL_index_range> OGL_make_index_range(int capacity, ogl_range_storage where)
+{
+    return make_range<OGL_index_range>(GL_ELEMENT_ARRAY_BUFFER, capacity, where);
+}
+
+void OGL_free_range(std::unique_ptr<OGL_vertex_range>& r)
 {
     free_range(r);
 }
 
-void OGL_free_range(OGL_index_range*& r)
+void OGL_free_range(std::unique_ptr<OGL_index_range>& r)
 {
     free_range(r);
 }
@@ -197,7 +216,7 @@ void OGL_sub_vbo::flush()
     }
     for (const draw_call_t& c : calls) {
         if (c.index_count)
-            OGL_DrawElements(c.mode, c.index_count, GL_UNSIGNED_INT, ibuf->storage + c.first);
+            OGL_DrawElements(c.mode, c.index_count, GL_UNSIGNED_INT, ibuf->address_of(c.first));
         else
             OGL_DrawArrays(c.mode, c.first, c.vert_count);
     }

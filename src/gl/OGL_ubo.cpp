@@ -3,7 +3,9 @@
 #include "OGL_extensions.h"
 #include "UTL_memory.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -95,6 +97,11 @@ void OGL_ubo_destroy(OGL_ubo* ubo)
     }
     ubo->~OGL_ubo();
     std::free(ubo);
+}
+
+void OGL_ubo_forget_bindings()
+{
+    std::fill(std::begin(last_ubos), std::end(last_ubos), 0u);
 }
 
 void OGL_bind_ubo(int binding, OGL_ubo* ubo)

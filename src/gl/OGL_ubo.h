@@ -49,6 +49,9 @@ void OGL_ubo_destroy(OGL_ubo* ubo);
 // glBindBufferBase only when the point holds another buffer. Points outside
 // 0 to 23 are refused: nothing is bound or recorded.
 void OGL_bind_ubo(int binding, OGL_ubo* ubo);
+// Forgets which buffer each binding point holds: they belong to a context
+// that is gone, and the next bind must reach GL.
+void OGL_ubo_forget_bindings();
 
 // ---------------------------------------------------------------------------
 // [SECTION] the path without buffer objects

@@ -187,6 +187,14 @@ void OGL_vertex_stream::open_batch()
     glExt.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats * 4), nullptr,
                        storage == stream_storage_static ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW);
     write_ptr = static_cast<float*>(glExt.glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY));
+    if (!write_ptr) {
+        // an unmapped batch can take no records: back to the free list, and
+        // the next fill asks the driver again
+        b->next = free_batches;
+        free_batches = b;
+        current_batch = nullptr;
+        records_left = 0;
+    }
 }
 
 void OGL_vertex_stream::close_batch()
@@ -208,6 +216,7 @@ float* OGL_vertex_stream::fill()
     if (records_left == 0) {
         close_batch();
         open_batch();
+        if (!current_batch) return nullptr;
     }
     float* at = write_ptr;
     write_ptr += floats_per_record;

@@ -81,6 +81,8 @@ public:
     OGL_vertex_stream(const OGL_vertex_stream&) = delete;
     OGL_vertex_stream& operator=(const OGL_vertex_stream&) = delete;
 
+    // Room for the next record; null, with nothing counted, when a GL batch
+    // could not be mapped.
     float* fill();
     int count() const { return record_count; }
     void open_batch();

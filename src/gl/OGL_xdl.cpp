@@ -5,6 +5,7 @@
 #include "OGL_extensions.h"
 #include "OGL_vbo.h"
 #include "UTL_stat.h"
+#include "UTL_source_loc.h"
 #include "ZAZOVO_alert.h"
 
 #include <cmath>
@@ -161,8 +162,7 @@ void xdl_add_command(xdl* l, int mode, int n, const float* pos, const float* nor
         l->vertex_count += n;
         break;
     default:
-        __ZAZOVO_alert("Polygon or unknown command in XDL.", "", "", "", ZAZOVO_alert_assert,
-                       "source_code/core/OGL/OGL_xdl", 376);
+        __ZAZOVO_alert("Polygon or unknown command in XDL.", "", "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         return;
     }
     append_vertices(l, n, pos, normal, color, tex1, tex2, 0);

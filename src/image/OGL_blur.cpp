@@ -223,7 +223,7 @@ void OGL_blur_rect(OGL_framebuffer* source, const int source_rect[4], const int 
     if (use_alpha) {
         OGL_set_cached_cap(ctx->blend_enabled, true, GL_BLEND);
         tap[0] = alpha;
-        glExt.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        OGL_blend_premultiplied();
     } else if (alpha < 1.0f) {
         OGL_set_cached_cap(ctx->blend_enabled, true, GL_BLEND);
         OGL_Color4f(1, 1, 1, alpha);
@@ -239,13 +239,7 @@ void OGL_blur_rect(OGL_framebuffer* source, const int source_rect[4], const int 
 
     if (glExt.framebuffer_srgb) glExt.glDisable(GL_FRAMEBUFFER_SRGB);
     // the blend function back to the state module's current mode
-    if (use_alpha) {
-        void (*restore)() = ctx->glow_active ? ctx->glow_colors_fn : ctx->nrml_colors_fn;
-        if (restore)
-            restore();
-        else
-            glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    if (use_alpha) OGL_restore_blend_func();
 }
 
 OGL_shader_conditional& OGL_blur_family()

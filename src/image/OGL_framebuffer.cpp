@@ -42,6 +42,13 @@ void bind_framebuffer(unsigned name)
     ctx->bound_framebuffer = name;
 }
 
+// The fixed-function emulation picks its gamma variant by the kind, from
+// the thread's GL record.
+void note_kind_in_context(int kind)
+{
+    if (OGL_context* ctx = OGL_current_ctx()) ctx->render_target_kind = kind;
+}
+
 int kind_of(const OGL_framebuffer* fb)
 {
     if (!fb) return fbo_type_plain;
@@ -172,6 +179,7 @@ void OGL_framebuffer::begin_render(fbo_begin_token, bool right_half, int layer)
     prev_obj = mObjNow;
     mTypeNow = kind_of(this);
     mObjNow = this;
+    note_kind_in_context(mTypeNow);
 
     view_width = split ? width / 2 : width;
     view_height = height;
@@ -260,6 +268,7 @@ void OGL_framebuffer::end_render()
     mObjNow = prev_obj;
     mTypeNow = prev_type;
     prev_obj = nullptr;
+    note_kind_in_context(mTypeNow);
     g_fbo_flush_per_frame.value += 1.0f;
 
     wins.bounds_left = saved_bounds[0];

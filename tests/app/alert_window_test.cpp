@@ -11,6 +11,7 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_loading.h"
 #include "OGL_legacy.h"
+#include "OGL_state.h"
 #include "OGL_sub_vbo.h"
 #include "OGL_viewport.h"
 #include "OGL_font.h"
@@ -101,7 +102,7 @@ class Modal : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         OGL_legacy_forget_programs();   // made again on this recording, under names of its own
         ASSERT_EQ(0, pipe(g_pipe));
         WIN_set_x_pump(WIN_x_pump{scripted_fd, scripted_events});
@@ -344,6 +345,7 @@ TEST_F(Modal, TheAlertStartsFromAKnownGlState)
 {
     gl.ctx.ctx.bound_framebuffer = 7;
     gl.ctx.ctx.scissor_enabled = 1;
+    OGL_set_blend_func(ogl_blend_alpha);   // drawing under way in another mode
     gl.gl.clear();
     g_script = {[] { press(TOLK_VK_RETURN); }};
     alert("");
@@ -356,6 +358,11 @@ TEST_F(Modal, TheAlertStartsFromAKnownGlState)
               calls_t(at + 1, at + 4));
     EXPECT_EQ(0u, gl.ctx.ctx.bound_framebuffer);
     EXPECT_EQ(0, gl.ctx.ctx.scissor_enabled);
+    // the cache knows the mode the alert left, so asking for alpha again reaches GL
+    OGL_set_blend_func(ogl_blend_alpha);
+    const gl_fake_state& st = gl.gl.state;
+    EXPECT_EQ((std::vector<GLenum>{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}),
+              (std::vector<GLenum>{st.blend_src, st.blend_dst, st.blend_src_alpha, st.blend_dst_alpha}));
 }
 
 // The engine's questions, once start-up installed the window form, wait for
@@ -407,7 +414,7 @@ calls_t drawn_bars(gl_recorded_context& gl, const sheets_guard& sheets)
 TEST(LoadingScreen, BandTextAndBar)
 {
     gl_recorded_context gl;
-    g_vbo.init(131072, 32768);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
     sheets_guard sheets;
     const int saved_lights = plot_init_lights;
     wins.window_w = 1000;

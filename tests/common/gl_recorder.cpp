@@ -1,5 +1,8 @@
 #include "gl_recorder.h"
 
+#include "OGL_draw_reset.h"
+#include "OGL_layer_reset.h"
+
 #include "OGL_extensions.h"
 #include "OGL_font.h"
 
@@ -258,6 +261,15 @@ void install_fakes(OGL_gl_table& t)
     t.glMapBuffer = [](GLenum target, GLenum access) -> void* {
         rec().log(gl_call("glMapBuffer", target, access));
         return bound_bytes(target).data();
+    };
+    t.glMapBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) -> void* {
+        rec().log(gl_call("glMapBufferRange", target, int(offset), int(length), access));
+        auto& bytes = bound_bytes(target);
+        if (offset < 0 || length <= 0 || size_t(offset + length) > bytes.size()) return nullptr;
+        return bytes.data() + offset;
+    };
+    t.glFlushMappedBufferRange = [](GLenum target, GLintptr offset, GLsizeiptr length) {
+        rec().log(gl_call("glFlushMappedBufferRange", target, int(offset), int(length)));
     };
     t.glUnmapBuffer = [](GLenum target) -> GLboolean {
         rec().log(gl_call("glUnmapBuffer", target));
@@ -547,7 +559,8 @@ namespace halden_test {
 
 gl_recorded_context::~gl_recorded_context()
 {
-    OGL_font::forget_gl_objects();
+    OGL_reset_draw_state();
+    OGL_reset_layer_state();
 }
 
 } // namespace halden_test

@@ -225,9 +225,9 @@ private:
 };
 
 // Both together, for unit tests of code that switches screens or runs
-// frames (viewports, the frame end) where there is no window. The fonts'
-// shared program and quad stream made on it go with it (their names mean
-// nothing to the next recording).
+// frames (viewports, the frame end) where there is no window. The GL and
+// drawing layers' module state made on it goes with it (programs, streams,
+// fonts: their names mean nothing to the next recording).
 struct gl_recorded_context {
     gl_recorded_context() = default;
     ~gl_recorded_context();

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         halden_log_start();
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         saved_pool = std::move(g_threadpool);
         g_threadpool = std::make_unique<UTL_threadpool>(0);
         saved_folder = app_info::instance()->app_folder;

@@ -9,6 +9,8 @@
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
+#include "OGL_draw_reset.h"
+#include "OGL_layer_reset.h"
 #include "OGL_legacy.h"
 #include "OGL_sub_vbo.h"
 #include "OGL_transform.h"
@@ -18,11 +20,13 @@ namespace halden_test {
 
 inline void pixel_window_open(int& w, int& h)
 {
+    OGL_reset_draw_state();   // whatever a test before left (programs, fonts)
+    OGL_reset_layer_state();
     ZAZOVO_setres(1);
     ASSERT_EQ(&__g_gl, OGL_current_ctx());
     w = wins.window_w;
     h = wins.window_h;
-    g_vbo.init(131072, 32768);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
     glExt.glDisable(GL_CULL_FACE);
     glExt.glViewport(0, 0, w, h);
     OGL_Viewport(0, 0, w, h);
@@ -33,12 +37,11 @@ inline void pixel_window_open(int& w, int& h)
 
 inline void pixel_window_close()
 {
-    g_vbo.kill();
     __g_gl.attrib_owner = nullptr;
     __g_gl.enabled_attribs = 0;
     for (GLuint a : {1u, 2u, 8u}) glExt.glDisableVertexAttribArray(a);
-    OGL_set_shader_sync_cb(nullptr, nullptr);
-    OGL_legacy_forget_programs();
+    OGL_reset_draw_state();
+    OGL_reset_layer_state();
     ZAZOVO_setres(0);
 }
 

@@ -1,4 +1,5 @@
-// The batched draw context on the recording GL table with heap streams: the
+// The batched draw context on the recording GL table with heap streams (and
+// with GL buffer streams where the driver maps buffer ranges): the
 // command list its calls build (and the caches that keep it short), what
 // playback sends to GL, stream restarts, scissors, layers of queued text,
 // refused reservations and a kill without a current GL context.
@@ -6,6 +7,7 @@
 
 #include "OGL_2d.h"
 #include "OGL_draw_context.h"
+#include "OGL_extensions.h"
 #include "OGL_transform.h"
 #include "TEX_obj.h"
 #include "OGL_font.h"
@@ -13,6 +15,7 @@
 #include "tman.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include <string>
@@ -38,10 +41,12 @@ protected:
     void SetUp() override
     {
         DrawTest::SetUp();
+        saved_map_range_ = glExt.map_range_avail;
+        glExt.map_range_avail = 0;   // heap streams unless a test asks for buffers
         OGL_MatrixMode(GL_MODELVIEW);
         OGL_LoadIdentity();
         rc.ctx.ctx.dirty_flags = 0;   // that matrix is the one GL has
-        ctx.init(1048576, 16384);
+        ctx.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
         ctx.start_using_ctx();
         rc.gl.clear();
     }
@@ -69,8 +74,16 @@ protected:
         ctx.draw_string(layer, font_, 52, 53, x, 10, b, nullptr, 0, 9999, just_left, 1);
     }
 
+    void TearDown() override
+    {
+        ctx.kill();
+        glExt.map_range_avail = saved_map_range_;
+        DrawTest::TearDown();
+    }
+
     OGL_draw_context ctx;
     OGL_font* font_ = reinterpret_cast<OGL_font*>(0x1000);   // only its address counts until drawn
+    int saved_map_range_ = 0;
 };
 
 // With a real font for the text that is drawn; it and the font program go
@@ -449,3 +462,86 @@ TEST_F(DrawContext, KillWithoutACurrentContextCallsNoGL)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// streams in GL buffers
+
+// Where the driver maps buffer ranges the streams are GL buffers: chunks are
+// written into the mapped range, the first one of a stream orphans the old
+// storage, later ones append without waiting for the GPU, and playback
+// hands GL the written bytes before it draws from the buffers.
+TEST_F(DrawContext, WithMappedRangesTheStreamsAreGlBuffers)
+{
+    glExt.map_range_avail = 1;
+    rc.gl.clear();
+    ctx.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
+    ASSERT_NE(nullptr, ctx.vbo_range);
+    const unsigned vbo = ctx.vbo_range->buffer_name, ibo = ctx.idx_range->buffer_name;
+    EXPECT_NE(0u, vbo);
+    EXPECT_NE(0u, ibo);
+    EXPECT_EQ(nullptr, ctx.vbo_range->storage);
+    EXPECT_EQ((std::vector<std::string>{"glGenBuffers(1, ptr)", gl_call("glBindBuffer", GL_ARRAY_BUFFER, vbo),
+                                        gl_call("glBufferData", GL_ARRAY_BUFFER, 1048576, 0, GL_STREAM_DRAW),
+                                        "glGenBuffers(1, ptr)", gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, ibo),
+                                        gl_call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 16384, 0, GL_STREAM_DRAW)}),
+              std::vector<std::string>(rc.gl.calls().end() - 6, rc.gl.calls().end()));
+
+    const GLbitfield orphan = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+    const GLbitfield append = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+    ctx.start_using_ctx();
+    rc.gl.clear();
+    rect(0, 0, 2, 3);
+    float* v = nullptr;
+    unsigned* idx = nullptr;
+    EXPECT_EQ(6u, ctx.get_chunk_indexed(GL_TRIANGLES, 3, 3, &v, &idx));
+    const float tri[12] = {5, 5, 0, 0, 6, 5, 0, 0, 5, 6, 0, 0};
+    std::copy(tri, tri + 12, v);
+    for (unsigned i = 0; i < 3; ++i) idx[i] = 6 + i;
+    EXPECT_EQ((std::vector<std::string>{gl_call("glMapBufferRange", GL_ARRAY_BUFFER, 0, 1048576, orphan),
+                                        gl_call("glMapBufferRange", GL_ELEMENT_ARRAY_BUFFER, 0, 16384, orphan)}),
+              rc.gl.calls_to("glMapBufferRange"));
+    ctx.stop_using_ctx();
+    EXPECT_EQ((std::vector<std::string>{gl_call("glFlushMappedBufferRange", GL_ARRAY_BUFFER, 0, 144),
+                                        gl_call("glFlushMappedBufferRange", GL_ELEMENT_ARRAY_BUFFER, 0, 12)}),
+              rc.gl.calls_to("glFlushMappedBufferRange"));
+    EXPECT_EQ(2, rc.gl.count("glUnmapBuffer"));
+    ASSERT_EQ(2u, rc.gl.draws().size());
+    EXPECT_EQ((std::vector<std::array<float, 2>>{{0, 0}, {0, 3}, {2, 3}, {0, 0}, {2, 3}, {2, 0}}),
+              xy(rc.gl.draws()[0]));
+    EXPECT_EQ((std::vector<unsigned>{6, 7, 8}), rc.gl.draws()[1].indices);
+    EXPECT_EQ((std::vector<std::array<float, 2>>{{5, 5}, {6, 5}, {5, 6}}), xy(rc.gl.draws()[1]));
+    EXPECT_EQ(gl_call("glDrawElements", GL_TRIANGLES, 3, GL_UNSIGNED_INT, 0), rc.gl.calls_to("glDrawElements").back())
+        << "an offset into the bound index buffer";
+
+    // the next batch goes on after what was drawn, without waiting for it
+    rc.gl.clear();
+    rect(1, 1, 1, 1);
+    EXPECT_EQ((std::vector<std::string>{gl_call("glMapBufferRange", GL_ARRAY_BUFFER, 144, 1048576 - 144, append)}),
+              rc.gl.calls_to("glMapBufferRange"));
+    ctx.stop_using_ctx();
+    ASSERT_EQ(1u, rc.gl.draws().size());
+    EXPECT_EQ(gl_call("glDrawArrays", GL_TRIANGLES, 9, 6), rc.gl.calls_to("glDrawArrays").back());
+    EXPECT_EQ((std::array<float, 2>{2, 2}), xy(rc.gl.draws()[0])[2]);
+}
+
+// A driver that will not map the stream gets no chunk: null, nothing queued,
+// and the next reservation asks it again.
+TEST_F(DrawContext, AStreamTheDriverWillNotMapRefusesTheChunk)
+{
+    glExt.map_range_avail = 1;
+    ctx.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
+    auto map = glExt.glMapBufferRange;
+    glExt.glMapBufferRange = [](GLenum, GLintptr, GLsizeiptr, GLbitfield) -> void* { return nullptr; };
+    float* v = reinterpret_cast<float*>(1);
+    ctx.get_chunk(GL_TRIANGLES, 6, &v);
+    EXPECT_EQ(nullptr, v);
+    unsigned* idx = reinterpret_cast<unsigned*>(1);
+    EXPECT_EQ(0u, ctx.get_chunk_indexed(GL_TRIANGLES, 3, 3, &v, &idx));
+    EXPECT_EQ(nullptr, idx);
+    EXPECT_TRUE(ctx.cmds.empty());
+    EXPECT_EQ(0, ctx.vbo_range->used);
+    glExt.glMapBufferRange = map;
+    rect(0, 0, 1, 1);
+    ctx.stop_using_ctx();
+    EXPECT_EQ(1u, rc.gl.draws().size());
+}

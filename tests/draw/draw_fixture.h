@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         lookup_fill();
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         saved_wins_ = {wins.panel_x, wins.panel_y, float(wins.window_w), float(wins.window_h)};
         std::copy(colr.tint, colr.tint + 3, saved_tint_.begin());
         std::copy(&colr.rgb[0][0], &colr.rgb[0][0] + 3 * colr_class::slot_count, saved_rgb_.begin());

@@ -13,6 +13,7 @@
 #include "OGL_font.h"
 #include "OGL_quad_stream.h"
 #include "OGL_shader_conditional.h"
+#include "OGL_state.h"
 #include "UTL_app_info.h"
 #include "UTL_log.h"
 #include "UTL_resource.h"
@@ -20,6 +21,7 @@
 #include "colr.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -671,6 +673,41 @@ TEST_F(GlyphCacheGl, SetUpDrawsWithTheFontProgramAndBracketsShareIt)
     outlined.begin_multi_draw_range(74, 1.0f, 0);
     EXPECT_EQ(gl_call("glVertexAttrib4f", 9, 0.0f, 0.0f, 0.0f, 0.0f), rc.gl.calls_to("glVertexAttrib4f").back());
     outlined.end_multi_draw_range();
+}
+
+// Outlined text blends premultiplied for its own draws only: the blend mode
+// set before it is what GL has after it, so setting that mode again, which
+// the cache skips, leaves blending right.
+TEST_F(GlyphCacheGl, OutlinedTextLeavesTheBlendModeThatWasSet)
+{
+    struct mode_case {
+        const char* name;
+        ogl_blend_func mode;
+        bool glow;
+        std::array<GLenum, 4> want;   // source, destination, source alpha, destination alpha
+    };
+    const mode_case cases[] = {
+        {"normal", ogl_blend_normal, false, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}},
+        {"alpha", ogl_blend_alpha, false, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
+        {"alpha glow", ogl_blend_alpha, true, {GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE}},
+    };
+    OGL_font outlined(2);
+    outlined.clear(k_sans, fx_outline, 0.1f, 0, 10.5f, 1.0f);
+    const auto* text = reinterpret_cast<const unsigned char*>("Halden");
+    for (const mode_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OGL_set_blend_func(c.mode == ogl_blend_normal ? ogl_blend_alpha : ogl_blend_normal);
+        OGL_set_blend_func(c.mode);
+        if (c.glow) rc.ctx.ctx.glow_colors_fn();
+        outlined.begin_multi_draw_range(74, 75, 1.0f, 0);
+        outlined.draw_range(74, 75, 10, 10, text, text + 6, 0, 9999, just_left, 1.0f);
+        outlined.end_multi_draw_range();
+        OGL_set_blend_func(c.mode);
+        const gl_fake_state& st = rc.gl.state;
+        EXPECT_EQ(c.want, (std::array<GLenum, 4>{st.blend_src, st.blend_dst, st.blend_src_alpha, st.blend_dst_alpha}));
+        ASSERT_FALSE(rc.gl.draws().empty());
+        EXPECT_EQ(GLenum(GL_ONE), rc.gl.draws().back().blend_src) << "the glyphs themselves draw premultiplied";
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "drawn_text.h"
 #include "test_support.h"
 
+#include "OGL_draw_context.h"
+#include "OGL_draw_reset.h"
 #include "OGL_font.h"
 #include "OGL_font_table.h"
 #include "OGL_text.h"
@@ -68,6 +70,22 @@ TEST(FontTable, TheInterfaceScaleIsReadOnceWhenARowIsMade)
     });
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("scale 2 then 2")) << r.out;
+}
+
+// A reset forgets the rows: the next run (or test) makes them again under
+// its own interface scale, not the one another test left behind.
+TEST(FontTable, AResetMakesTheRowsAgainUnderTheScaleOfTheMoment)
+{
+    const float saved = wins.interface_scale;
+    OGL_font_table_reset();
+    wins.interface_scale = 2;
+    EXPECT_EQ(2.0f, font_from_enum(font_std)->scale);
+    OGL_reset_draw_state();
+    wins.interface_scale = 1;
+    EXPECT_EQ(1.0f, font_from_enum(font_std)->scale);
+    EXPECT_EQ(nullptr, g_draw_context.vbo_range);
+    OGL_font_table_reset();
+    wins.interface_scale = saved;
 }
 
 TEST(FontTable, AMissingFontFileStopsTheProgramOnFirstRequest)

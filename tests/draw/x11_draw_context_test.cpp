@@ -43,7 +43,7 @@ protected:
         tex = std::make_unique<TEX_obj>(600, name, "white-1x1", 1, 0x42, 0);
         tex->loaded = 1;
         tex->vram = 4;
-        ctx.init(1048576, 16384);
+        ctx.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
     }
     void TearDown() override
     {

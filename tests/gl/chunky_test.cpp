@@ -217,8 +217,10 @@ TEST(ChunkyBufferFailure, FailedMapLogsTheErrorAndStopsWithStatusOne)
     EXPECT_EQ(std::string::npos, r.out.find("went on"));
     EXPECT_NE(std::string::npos, r.out.find("Halden has run out of video card memory.")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("If that does not help, please report this to Tessaly Research!"));
-    EXPECT_NE(std::string::npos, read_file(log_path).find("Map Buffer failed for VBO 1, error 1285 (GL_OUT_OF_MEMORY)\n"))
-        << read_file(log_path);
+    const std::string log = read_file(log_path);
+    EXPECT_NE(std::string::npos, log.find("Map Buffer failed for VBO 1, error 1285 (GL_OUT_OF_MEMORY)\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("(OGL_chunkybuffer.cpp:")) << "this code's file names the place: " << log;
+    EXPECT_EQ(std::string::npos, log.find("source_code/")) << log;
 }
 
 // ---------------------------------------------------------------------------
@@ -440,7 +442,9 @@ TEST(DrawList, InstancedFallbackDrawsPerRecordAndRestoresTheRows)
 
 TEST(DrawListFailure, PolygonEndsTheProcess)
 {
-    const child_result r = run_in_child([] {
+    temp_dir dir;
+    const std::string log_path = dir / "log.txt";
+    const child_result r = run_in_child_with_log(log_path, [] {
         xdl_group* g = xdl_allocate_group(xdl_storage_sys);
         xdl* l = xdl_allocate(g, GL_TRIANGLES, 0, 0, 0, 0, 0);
         const float pos[12] = {};
@@ -450,6 +454,9 @@ TEST(DrawListFailure, PolygonEndsTheProcess)
     EXPECT_EQ(1, r.status) << r.out;
     EXPECT_EQ(std::string::npos, r.out.find("went on"));
     EXPECT_NE(std::string::npos, r.out.find("Polygon or unknown command in XDL.")) << r.out;
+    const std::string log = read_file(log_path);
+    EXPECT_NE(std::string::npos, log.find("(OGL_xdl.cpp:")) << "this code's file names the place: " << log;
+    EXPECT_EQ(std::string::npos, log.find("source_code/")) << log;
 }
 
 // ---------------------------------------------------------------------------
@@ -614,6 +621,34 @@ TEST(VertexStream, InstancesOnGlBuffersAndInMemory)
         EXPECT_EQ(gl_call("glVertexAttrib4fv", 5, 108.f, 109.f, 110.f, 111.f), rows[8]);
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 4; ++k) EXPECT_EQ(k == r ? 1.f : 0.f, rc.gl.state.attribs[3 + r].constant[k]);
+    }
+}
+
+// A batch the driver would not map takes no record: fill says so instead of
+// handing out a null pointer (and counting it), and asks again next time.
+TEST(VertexStream, FailedMapGivesNoRecordAndTheNextFillTriesAgain)
+{
+    gl_recorded_context rc;
+    {
+        OGL_vertex_stream st(3, 2, stream_storage_dynamic);
+        auto map = glExt.glMapBuffer;
+        glExt.glMapBuffer = [](GLenum, GLenum) -> void* { return nullptr; };
+        EXPECT_EQ(nullptr, st.fill());
+        EXPECT_EQ(nullptr, st.fill());
+        EXPECT_EQ(0, st.count());
+        EXPECT_EQ(nullptr, st.full_batches) << "an unmapped batch is never drawn";
+        EXPECT_EQ(1, rc.gl.count("glGenBuffers")) << "the refused batch is reused";
+        glExt.glMapBuffer = map;
+        float* r = st.fill();
+        ASSERT_NE(nullptr, r);
+        r[0] = 7;
+        r[1] = r[2] = 0;
+        EXPECT_EQ(1, st.count());
+        rc.gl.clear();
+        st.plot_all(GL_POINTS);
+        ASSERT_EQ(1u, rc.gl.draws().size());
+        EXPECT_EQ(7.f, rc.gl.draws()[0].vertices[0].position[0]);
+        EXPECT_EQ(1, rc.gl.count("glUnmapBuffer"));
     }
 }
 

@@ -8,6 +8,15 @@
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
+#include "OGL_immediate.h"
+#include "OGL_layer_reset.h"
+#include "OGL_legacy.h"
+#include "OGL_pixel_counter.h"
+#include "OGL_shader.h"
+#include "OGL_sub_vbo.h"
+#include "OGL_transform.h"
+#include "OGL_ubo.h"
+#include "OGL_xdl.h"
 
 #include <cstring>
 #include <thread>
@@ -80,6 +89,52 @@ TEST(GlContext, GivenRecordIsNotOwnedAndSurvivesCleanup)
     mine.dirty_flags = 7;   // still alive
     EXPECT_EQ(nullptr, OGL_swap_ctx_for_thread(&mine));
     EXPECT_EQ(&mine, OGL_swap_ctx_for_thread(previous));
+}
+
+// The main thread's record outlives its window: installed again for the next
+// window's new GL context it must describe that context, which has blending,
+// the depth test and every binding off, not what the last one had.
+TEST(GlContext, GivenRecordStartsAfreshForItsNewContext)
+{
+    OGL_context* previous = OGL_swap_ctx_for_thread(nullptr);
+    OGL_context used;
+    used.blend_enabled = 1;
+    used.depth_test_enabled = 1;
+    used.scissor_enabled = 1;
+    used.tex_bindings[0][0] = 9;
+    used.bound_array_buffer = 4;
+    used.attrib_owner = &used;
+    used.blend_func = 1;
+    used.dirty_flags = 0;
+    used.mv_matrix[12] = 5;
+    used.cur_matrix = used.proj_matrix;
+    ASSERT_EQ(&used, OGL_setup_ctx_for_thread(&used));
+    const OGL_context fresh;
+    EXPECT_EQ(0, used.blend_enabled);
+    EXPECT_EQ(0, used.depth_test_enabled);
+    EXPECT_EQ(0, used.scissor_enabled);
+    EXPECT_EQ(0u, used.tex_bindings[0][0]);
+    EXPECT_EQ(0u, used.bound_array_buffer);
+    EXPECT_EQ(nullptr, used.attrib_owner);
+    EXPECT_EQ(fresh.blend_func, used.blend_func);
+    EXPECT_EQ(1, used.dirty_flags);
+    EXPECT_EQ(0, std::memcmp(fresh.mv_matrix, used.mv_matrix, sizeof fresh.mv_matrix));
+    EXPECT_EQ(used.mv_matrix, used.cur_matrix) << "its own matrix, not the temporary's";
+    EXPECT_EQ(&used.mv_stack_top, used.cur_stack_top);
+    OGL_swap_ctx_for_thread(previous);
+}
+
+// A copy works on its own matrices.
+TEST(GlContext, CopyPointsAtItsOwnMatrices)
+{
+    OGL_context a;
+    a.cur_matrix = a.proj_matrix;
+    a.cur_stack = &a.proj_stack[0][0];
+    a.cur_stack_top = &a.proj_stack_top;
+    const OGL_context b = a;
+    EXPECT_EQ(b.proj_matrix, b.cur_matrix);
+    EXPECT_EQ(&b.proj_stack[0][0], b.cur_stack);
+    EXPECT_EQ(&b.proj_stack_top, b.cur_stack_top);
 }
 
 TEST(GlContext, BufferBindingCachesCallGlOnlyOnAChange)
@@ -326,4 +381,53 @@ TEST(GlDraw, RecorderReadsBuffersAndConstantAttributes)
     // a draw past the buffer's end reads nothing rather than stray memory
     OGL_DrawArrays(GL_LINES, 1, 2);
     EXPECT_TRUE(gl.draws()[1].vertices[1].position.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The layer's module state between tests
+
+// What the GL layer's modules keep between calls goes back to a run's start:
+// the next test (or context) must not draw with an open primitive, a program
+// or binding point of the recording before, or another test's transforms.
+TEST(GlLayerReset, ModulesStartAsARunDoes)
+{
+    gl_recorded_context rc;
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
+    OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
+    ASSERT_NE(nullptr, OGL_shader::current_shader);
+    OGL_shader::push();
+    OGL_glBegin(GL_LINES);
+    OGL_Vertex2f(1, 2);   // the primitive stays open
+    float shifted[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    OGL_set_local_transform(shifted);
+    OGL_set_eye_to_wrl(shifted);
+    OGL_pixel_counter counter(GL_SAMPLES_PASSED_ARB);
+    xdl_set_instance(GL_TRIANGLES, 36);
+    OGL_ubo ubo{};
+    ubo.buffer = 7;
+    OGL_bind_ubo(3, &ubo);
+
+    OGL_reset_layer_state();
+    EXPECT_EQ(nullptr, OGL_shader::current_shader);
+    EXPECT_TRUE(OGL_shader::stack.empty());
+    EXPECT_EQ(0, g_vbo.max_vertices()) << "no storage";
+    EXPECT_EQ(0, OGL_pixel_counter::s_unused_base);
+    EXPECT_EQ(0, xdl_prim_type);
+    EXPECT_EQ(0, xdl_instance_mesh_count);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(i % 5 == 0 ? 1.0f : 0.0f, OGL_get_local_transform()[i]);
+        EXPECT_EQ(i % 5 == 0 ? 1.0f : 0.0f, OGL_get_eye_to_wrl()[i]);
+    }
+    rc.gl.clear();
+    OGL_bind_ubo(3, &ubo);
+    EXPECT_EQ(1, rc.gl.count("glBindBufferBase")) << "the binding point is asked of GL again";
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
+    OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
+    EXPECT_EQ(1, rc.gl.count("glCreateProgram")) << "the program is made on the current table";
+    OGL_glBegin(GL_POINTS);   // no primitive was open: nothing of the lines is drawn
+    OGL_Vertex2f(3, 4);
+    OGL_glEnd();
+    ASSERT_EQ(1u, rc.gl.draws().size());
+    EXPECT_EQ(GLenum(GL_POINTS), rc.gl.draws()[0].mode);
+    EXPECT_EQ(1u, rc.gl.draws()[0].vertices.size());
 }

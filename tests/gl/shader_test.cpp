@@ -9,7 +9,6 @@
 
 #include "OGL_compat.h"
 #include "OGL_extensions.h"
-#include "OGL_framebuffer.h"
 #include "OGL_legacy.h"
 #include "OGL_shader_conditional.h"
 #include "OGL_transform.h"
@@ -517,7 +516,7 @@ TEST_F(Shader, SamplersAndGammaAreUploadedOnlyOnChange)
     EXPECT_EQ(0, rc.gl.count("glUniform2f"));
 
     // a render target with gamma in the program picks the GAMMA variant
-    OGL_framebuffer::mTypeNow = 1;
+    rc.ctx.ctx.render_target_kind = 1;
     rc.gl.clear();
     OGL_set_legacy_shader(ogl_fog_off, 0, ogl_lit_off, ogl_al_opaque, ogl_deR_off, ogl_deW_off);
     const unsigned gamma_program = OGL_legacy_family().get_gl_id(6);
@@ -530,7 +529,7 @@ TEST_F(Shader, SamplersAndGammaAreUploadedOnlyOnChange)
     OGL_set_legacy_shader(ogl_fog_off, 0, ogl_lit_off, ogl_al_opaque, ogl_deR_off, ogl_deW_off);
     EXPECT_EQ(2, rc.gl.count("glUniform2f"));
     colr.gamma = 2.2f;
-    OGL_framebuffer::mTypeNow = 0;
+    rc.ctx.ctx.render_target_kind = 0;
 }
 
 TEST_F(Shader, LightsAreSetInTheEmulatedEyeSpace)

@@ -37,6 +37,34 @@ struct GlState : testing::Test {
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Blend state the cache did not see
+
+// After code that set the blend function behind the cache, the state module
+// puts GL and the cache back in step: the mode's function is sent whatever
+// the cache says, and the next change of mode is not skipped.
+TEST_F(GlState, BlendResetAndRestoreSendTheModeWhateverTheCacheSays)
+{
+    OGL_set_blend_func(ogl_blend_alpha);
+    rc.gl.clear();
+    OGL_blend_premultiplied();
+    OGL_restore_blend_func();
+    EXPECT_EQ((std::vector<std::string>{gl_call("glBlendFunc", GL_ONE, GL_ONE_MINUS_SRC_ALPHA),
+                                        gl_call("glBlendFuncSeparate", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                                GL_ONE_MINUS_SRC_ALPHA)}),
+              rc.gl.calls());
+
+    rc.gl.clear();
+    OGL_reset_blend_func(ogl_blend_alpha);   // already the mode: sent all the same
+    EXPECT_EQ(1, rc.gl.count("glBlendFuncSeparate"));
+    OGL_reset_blend_func(ogl_blend_normal);
+    EXPECT_EQ(gl_call("glBlendFunc", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), rc.gl.calls().back());
+    EXPECT_EQ(ogl_blend_normal, rc.ctx.ctx.blend_func);
+    rc.gl.clear();
+    OGL_set_blend_func(ogl_blend_alpha);
+    EXPECT_EQ(1, rc.gl.count("glBlendFuncSeparate")) << "the cache knows normal is current";
+}
+
+// ---------------------------------------------------------------------------
 // Scissors
 
 TEST_F(GlState, PixelScissorWidensToWholePixelsAndCallsGlOnce)

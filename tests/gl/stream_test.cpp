@@ -27,7 +27,7 @@ class GlStream : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         g_vbo.set_format(3, 3, 4, 2, 0);
     }
     void TearDown() override { g_vbo.kill(); }
@@ -214,7 +214,7 @@ TEST_F(GlStream, EachModeBecomesItsIndexList)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "mode " << r.mode << " with " << r.n);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         rc.gl.clear();
         OGL_glBegin(r.mode);
         for (int k = 0; k < r.n; ++k) OGL_Vertex2f(float(k), 0);
@@ -260,7 +260,7 @@ TEST_F(GlStream, LongStripIsSplitWithoutChangingItsTriangles)
 {
     for (GLenum mode : {GLenum(GL_TRIANGLE_STRIP), GLenum(GL_QUAD_STRIP)}) {
         SCOPED_TRACE(mode);
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         rc.gl.clear();
         const int n = 6000;
         OGL_glBegin(mode);
@@ -333,6 +333,39 @@ TEST_F(GlStream, VertexOutsideAPrimitiveWritesNothing)
     OGL_glEnd();
     EXPECT_TRUE(rc.gl.calls().empty());
     EXPECT_EQ(2730, g_vbo.avail_vertices());
+}
+
+// ---------------------------------------------------------------------------
+// Ranges in GL buffers
+
+// Freeing a range in a GL buffer gives the binding back and deletes the
+// buffer; on a thread with no GL record (the process's end) it calls no GL
+// and does not fall over.
+TEST(GlBufferRange, FreeReleasesTheBufferAndWithoutARecordTouchesNoGl)
+{
+    gl_recorded_context rc;
+    auto r = OGL_make_vertex_range(64, ogl_range_gl_buffer);
+    const unsigned name = r->buffer_name;
+    ASSERT_NE(0u, name);
+    float* v = nullptr;
+    ASSERT_EQ(0, r->get_memory(8, &v));
+    rc.gl.clear();
+    OGL_free_range(r);
+    EXPECT_EQ(nullptr, r);
+    EXPECT_EQ((std::vector<std::string>{gl_call("glFlushMappedBufferRange", GL_ARRAY_BUFFER, 0, 32),
+                                        gl_call("glUnmapBuffer", GL_ARRAY_BUFFER),
+                                        gl_call("glBindBuffer", GL_ARRAY_BUFFER, 0),
+                                        std::string("glDeleteBuffers(1, ptr)")}),
+              rc.gl.calls());
+    EXPECT_EQ(0u, rc.ctx.ctx.bound_array_buffer);
+
+    auto orphan = OGL_make_index_range(16, ogl_range_gl_buffer);
+    rc.gl.clear();
+    OGL_context* mine = OGL_swap_ctx_for_thread(nullptr);
+    OGL_free_range(orphan);
+    OGL_swap_ctx_for_thread(mine);
+    EXPECT_EQ(nullptr, orphan);
+    EXPECT_TRUE(rc.gl.calls().empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // interface unit being one window pixel.
 #include <gtest/gtest.h>
 
+#include "OGL_layer_reset.h"
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
@@ -46,6 +47,7 @@ protected:
         EXPECT_EQ(GLenum(GL_NO_ERROR), glExt.glGetError());
         OGL_kill_counters.value = 0;
         WIN_ogl_window_set_actual_fsaa(saved_fsaa);
+        OGL_reset_layer_state();
         ZAZOVO_setres(0);
     }
 

@@ -6,12 +6,14 @@
 
 #include "test_support.h"
 
+#include "OGL_layer_reset.h"
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
 #include "window_mgr.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/wait.h>
 
 using namespace halden_test;
@@ -77,6 +79,26 @@ TEST(X11GlProbe, ReportOnLlvmpipeMatchesGlxinfo)
         EXPECT_TRUE(contains(r.log, line)) << r.log;
     }
     EXPECT_FALSE(contains(r.log, "WARNING: extension missing proc")) << r.log;
+}
+
+// Without a log file the whole report reaches standard output, also when
+// that is a file, together with what the program printed there itself.
+TEST(X11GlProbe, ReportToStandardOutputRedirectedToAFileIsWhole)
+{
+    temp_dir dir;
+    const std::string out = dir / "out.txt";
+    const int status = std::system((std::string(HALDEN_BINARY_DIR) + "/gl_probe_report --num_units=2 > '" + out +
+                                    "' 2>/dev/null")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::string text = read_file(out);
+    for (const char* line : {"\nOpenGL Vendor    : ", "\nOpenGL Render    : ", "\nOpenGL Version   : ",
+                             "\nOpenGL Extensions: ", "\nGLX Extensions: ", "\nmax tex units    : 2 (",
+                             "\nThis video card is: "}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(contains(text, line)) << text;
+    }
 }
 
 TEST(X11GlProbe, AnOldDriverRunsWithoutUniformBuffers)
@@ -174,5 +196,6 @@ TEST(X11GlDraw, WrappersDrawInterleavedVerticesIntoTheBackBuffer)
     OGL_set_shader_sync_cb(nullptr, nullptr);
     __g_gl.enabled_attribs = 0;
     glExt.glDisableVertexAttribArray(2);
+    OGL_reset_layer_state();
     ZAZOVO_setres(0);
 }

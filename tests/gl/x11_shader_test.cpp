@@ -6,11 +6,11 @@
 
 #include "test_support.h"
 
+#include "OGL_layer_reset.h"
 #include "OGL_blur.h"
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
-#include "OGL_framebuffer.h"
 #include "OGL_legacy.h"
 #include "OGL_shader_conditional.h"
 #include "OGL_transform.h"
@@ -39,9 +39,8 @@ protected:
     }
     void TearDown() override
     {
-        OGL_set_shader_sync_cb(nullptr, nullptr);
-        OGL_legacy_forget_programs();
         OGL_blur_forget_programs();
+        OGL_reset_layer_state();
         ZAZOVO_setres(0);
     }
 
@@ -160,7 +159,7 @@ protected:
         __g_gl.depth_test_enabled = saved_.depth_test_enabled;
         __g_gl.depth_write_enabled = saved_.depth_write_enabled;
         colr.gamma = 2.2f;
-        OGL_framebuffer::mTypeNow = 0;
+        __g_gl.render_target_kind = 0;
         X11Shader::TearDown();
     }
 
@@ -229,13 +228,13 @@ TEST_F(X11LegacyPixels, AlphaModesDiscardInTheFragmentStage)
 TEST_F(X11LegacyPixels, GammaVariantRaisesUnlitColoursToTheDisplayGamma)
 {
     colr.gamma = 2.2f;
-    OGL_framebuffer::mTypeNow = 1;   // a render target drawn with gamma in the program
+    __g_gl.render_target_kind = 1;   // a render target drawn with gamma in the program
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
     const int want = int(std::lround(std::pow(0.5, 2.2) * 255));   // about 0.218
     const std::vector<int> got = draw(ogl_fog_off, ogl_lit_off, ogl_al_opaque, k_up, grey);
     EXPECT_TRUE(near({want, want, want}, got)) << got[0] << " " << got[1] << " " << got[2];
 
-    OGL_framebuffer::mTypeNow = 0;
+    __g_gl.render_target_kind = 0;
     const std::vector<int> plain = draw(ogl_fog_off, ogl_lit_off, ogl_al_opaque, k_up, grey);
     EXPECT_TRUE(near({128, 128, 128}, plain)) << plain[0];
 }

@@ -2,6 +2,7 @@
 // interface unit is one window pixel, counted from the lower left corner.
 #include <gtest/gtest.h>
 
+#include "OGL_layer_reset.h"
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
@@ -57,5 +58,6 @@ TEST(X11InterfaceProjection, AQuadInInterfaceUnitsFillsExactlyThosePixels)
     OGL_sbuff();
     EXPECT_GE(xtim.swap_time, before);
     EXPECT_EQ(1.0f, __g_gl.cur_color[1]);
+    OGL_reset_layer_state();
     ZAZOVO_setres(0);
 }

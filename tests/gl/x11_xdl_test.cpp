@@ -4,6 +4,7 @@
 // per-record fallback pixel for pixel.
 #include "display_fixture.h"
 
+#include "OGL_layer_reset.h"
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
@@ -42,8 +43,7 @@ protected:
         for (GLuint a : {1u, 2u, 8u, 9u}) glExt.glDisableVertexAttribArray(a);
         OGL_bind_vbo(0);
         OGL_bind_vbo_ind(0);
-        OGL_set_shader_sync_cb(nullptr, nullptr);
-        OGL_legacy_forget_programs();
+        OGL_reset_layer_state();
         ZAZOVO_setres(0);
     }
 

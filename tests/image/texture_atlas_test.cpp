@@ -236,7 +236,7 @@ TEST(TextureAtlas, ALaterLayoutAddsItsPagesAfterTheEarlierOnes)
 TEST(TextureAtlas, LayoutPictureIsOneQuadBatch)
 {
     gl_recorded_context rc;
-    g_vbo.init(131072, 32768);
+    g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
     OGL_texture_atlas a;
     a.reserve_slot(100, 50, 1, 1);
     a.reserve_slot(100, 50, 2, 0);

@@ -83,7 +83,7 @@ protected:
         wins.window_w = 1024;
         wins.window_h = 768;
         mbar.open_menu = -1;
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         sheets_ = std::make_unique<sheets_guard>();
         OGL_legacy_forget_programs();   // made again on this recording, under names of its own
     }

@@ -54,7 +54,7 @@ protected:
         wins.window_h = 768;
         OGL_pix_specs(0);
         lookup_fill();
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         // the sheets alone: the fonts keep their atlases from test to test
         sheets = std::make_unique<sheets_guard>();
         for (int id : {994, 999, 1000, 0}) {   // where each screen's panel lies

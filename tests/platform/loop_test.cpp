@@ -75,7 +75,7 @@ protected:
         UTL_runloop_init();
         if (!THREAD_is_inited()) THREAD_init();
         TEX_obj::init_texes();
-        g_vbo.init(131072, 32768);
+        g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
         OGL_legacy_forget_programs();   // made again on this recording, under names of its own
         mbar.reset();
         mbar.mbar_nuke_menus(1);
