@@ -5,14 +5,4 @@
 // tagged "WIN", so the log a user sends in shows it too. Any thread.
 #pragma once
 
-#include <string_view>
-
 void WIN_say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The file name after its last '/': source locations in messages never
-// carry a build folder.
-constexpr std::string_view WIN_source_base_name(std::string_view path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}

@@ -4,6 +4,7 @@
 #include "WIN_screensaver.h"
 
 #include "LIN_dl.h"
+#include "UTL_source_loc.h"
 #include "WIN_ogl_window.h"
 
 #include <X11/extensions/dpms.h>
@@ -236,7 +237,7 @@ struct dbus_state {
 };
 dbus_state g_bus;
 
-#define REPORT_DBUS_ERROR() report_dbus_error(WIN_source_base_name(__FILE__), __LINE__)
+#define REPORT_DBUS_ERROR() report_dbus_error(UTL_SOURCE_HERE)
 
 // Prints and frees the shared error when one is set; true when it was.
 bool report_dbus_error(std::string_view file, int line)
