@@ -22,6 +22,26 @@ mbar_class mbar;
 
 namespace {
 
+// The rectangle around a menu's items (empty slots left out).
+struct item_bounds {
+    bool any = false;
+    int left = 0, bottom = 0, right = 0, top = 0;
+};
+
+item_bounds bounds_of(const std::vector<mbar_class::item_struct>& items)
+{
+    item_bounds b;
+    for (const mbar_class::item_struct& it : items) {
+        if (it.text.empty()) continue;
+        b.left = b.any ? std::min<int>(b.left, it.left) : it.left;
+        b.bottom = b.any ? std::min<int>(b.bottom, it.bottom) : it.bottom;
+        b.right = b.any ? std::max<int>(b.right, it.right) : it.right;
+        b.top = b.any ? std::max<int>(b.top, it.top) : it.top;
+        b.any = true;
+    }
+    return b;
+}
+
 constexpr int k_bar_strip = 18;
 
 template <class R>
@@ -122,17 +142,8 @@ int mbar_class::mbar_get_enabled_cmnd(int, int) const
 bool mbar_class::mbar_check_point(int x, int y) const
 {
     if (!menu_valid(open_menu)) return false;
-    bool any = false;
-    int left = 0, bottom = 0, right = 0, top = 0;
-    for (const item_struct& it : menus[size_t(open_menu)].items) {
-        if (it.text.empty()) continue;
-        left = any ? std::min<int>(left, it.left) : it.left;
-        bottom = any ? std::min<int>(bottom, it.bottom) : it.bottom;
-        right = any ? std::max<int>(right, it.right) : it.right;
-        top = any ? std::max<int>(top, it.top) : it.top;
-        any = true;
-    }
-    return any && x >= left && x <= right && y >= bottom && y <= top;
+    const item_bounds b = bounds_of(menus[size_t(open_menu)].items);
+    return b.any && x >= b.left && x <= b.right && y >= b.bottom && y <= b.top;
 }
 
 bool mbar_class::mbar_in_any_menu() const
@@ -224,20 +235,14 @@ void mbar_class::mbar_draw_menus()
     const bool popup = open_menu == mbar_popup;
     const float px = mnw.mouse_x, py = mnw.mouse_y;
 
-    bool any = false;
-    int left = 0, bottom = 0, right = 0, top = 0;
+    const item_bounds b = bounds_of(m.items);
+    int left = b.left, bottom = b.bottom, right = b.right, top = b.top;
     const item_struct* hovered = nullptr;
-    for (const item_struct& it : m.items) {
-        if (it.text.empty()) continue;
-        left = any ? std::min<int>(left, it.left) : it.left;
-        bottom = any ? std::min<int>(bottom, it.bottom) : it.bottom;
-        right = any ? std::max<int>(right, it.right) : it.right;
-        top = any ? std::max<int>(top, it.top) : it.top;
-        any = true;
-        if (pickable(it.text) && px >= it.left && px <= it.right && py >= it.bottom && py <= it.top - 1)
+    for (const item_struct& it : m.items)
+        if (!it.text.empty() && pickable(it.text) && px >= it.left && px <= it.right && py >= it.bottom &&
+            py <= it.top - 1)
             hovered = &it;
-    }
-    if (any) {
+    if (b.any) {
         bottom -= 2;
         top += 2;
     }
