@@ -2,6 +2,7 @@
 // cached minimum sizes, lookups, the destruction order and the dump.
 #include <gtest/gtest.h>
 
+#include "gui_widget_controller.h"
 #include "widget_probe.h"
 
 #include <cstdio>
@@ -180,6 +181,40 @@ TEST_F(WidgetBase, DestructionLeavesTheParentThenDeletesDecoratorsThenChildren)
     delete &a;
     EXPECT_EQ((call_log{"dying A", "root lost a child", "dying D1", "dying D2", "dying B", "dying C", "dying E"}), log);
     EXPECT_EQ(0, r.count_children());
+}
+
+class bare_controller : public gui_widget_controller {
+public:
+    bare_controller() : gui_widget_controller(nullptr) {}
+    std::string command_debug_name() override { return "controller"; }
+    void debug_get_all_children(std::vector<gui_commander*>& out) override { out.clear(); }
+    bool handle_controller_input(controller_button, int) override { return false; }
+    bool can_take_focus() override { return false; }
+    bool can_be_in_focus_chain() override { return true; }
+    void will_lose_focus() override {}
+};
+
+TEST_F(WidgetBase, AnOwningControllerStandsInTheCommandTreeForItsWidget)
+{
+    bare_controller controller;
+    probe_widget& r = make_root();
+    probe_widget& a = child("A", r);
+    probe_widget& b = child("B", a);
+    probe_widget& c = child("C", r);
+
+    a.set_owning_controller(&controller);
+    EXPECT_EQ(&controller, a.get_command_parent());
+    EXPECT_EQ(&controller, b.get_owning_controller());
+    EXPECT_EQ(nullptr, r.get_owning_controller());
+    std::vector<gui_commander*> listed{&b};
+    r.debug_get_all_children(listed);
+    EXPECT_EQ((std::vector<gui_commander*>{&controller, &c}), listed);
+
+    a.set_parent_front(&c);   // the widget moves, its command parent stays the controller
+    EXPECT_EQ(&controller, a.get_command_parent());
+    a.set_owning_controller(nullptr);
+    EXPECT_EQ(&c, a.get_command_parent());
+    root.reset();
 }
 
 TEST_F(WidgetBase, DebugDumpFormat)
