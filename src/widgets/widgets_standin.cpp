@@ -43,3 +43,7 @@ void gui_event_dispatcher::event_cursor_adjust(float, float, mouse_cursor_type* 
 {
     if (g_claimed_cursor >= 0) *type = mouse_cursor_type(g_claimed_cursor);
 }
+
+void gui_event_dispatcher::widget_is_dying(gui_widget*)
+{
+}

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class gui_widget;
+
 // A pointer event for the dispatcher.
 struct click_event_info_t {
     float x = 0, y = 0;   // interface coordinates
@@ -30,4 +32,6 @@ public:
     static int event_mouse_wheel(float x, float y, int clicks);
     static void event_help_tip(float x, float y, std::string& text);   // text left alone
     static void event_cursor_adjust(float x, float y, mouse_cursor_type* type);   // left alone
+    // A widget is being destroyed: nothing holds widgets yet, so nothing to drop.
+    static void widget_is_dying(gui_widget* w);
 };
