@@ -116,7 +116,9 @@ TEST_F(X11Text, LoadingScreenTextChangesOnlyItsBandAndOnlyToDarker)
     bool clean = false;
     int darker = 0;
     std::string why;
-    for (int attempt = 1; attempt <= 3 && !clean; ++attempt) {
+    // A swap that has not reached the screen yet shows no change at all: that
+    // comparison is made again as well.
+    for (int attempt = 1; attempt <= 10 && !clean; ++attempt) {
         const std::string empty = loading_screen("");
         const std::string text = loading_screen("Will init plugins.");
         ASSERT_EQ(size_t(w) * h * 3, empty.size());
@@ -138,6 +140,10 @@ TEST_F(X11Text, LoadingScreenTextChangesOnlyItsBandAndOnlyToDarker)
                 }
                 ++darker;
             }
+        }
+        if (clean && darker == 0) {
+            clean = false;
+            why = "nothing changed on the screen";
         }
     }
     EXPECT_TRUE(clean) << why;
