@@ -102,11 +102,6 @@ std::atomic<TEX_loading_screen_t> g_loading_screen{show_on_loading_screen};
 // When load_texture ran last, in microseconds of the application clock.
 std::atomic<int64_t> g_last_load_us{0};
 
-bool starts_with(const std::string& s, const char* prefix)
-{
-    return s.rfind(prefix, 0) == 0;
-}
-
 // References whose loads never show the loading screen.
 bool quiet_ref(int ref)
 {
@@ -148,7 +143,7 @@ int tman_class::load_texture(tex_fail_mode fail_mode, int ref, tex_filter_type f
     if (path.empty()) return 0;
     const int64_t now = int64_t(xtim_class::microsecs());
     const int64_t before = g_last_load_us.exchange(now);
-    if (now - before > 1000000 && load_time == 2 && !starts_with(path, "scratch_array") && !quiet_ref(ref))
+    if (now - before > 1000000 && load_time == 2 && !path.starts_with("scratch_array") && !quiet_ref(ref))
         // only the main thread may draw the window
         if (!THREAD_is_inited() || THREAD_is_main_thread())
             g_loading_screen.load()(UTL_translate_string("Loading bitmap ") + path + ".");
@@ -162,7 +157,7 @@ int tman_class::load_texture(tex_fail_mode fail_mode, int ref, tex_filter_type f
                      ZAZOVO_alert_assert);
         return 0;
     }
-    if (path.size() > 12 && starts_with(path, "scratch_array"))
+    if (path.size() > 12 && path.starts_with("scratch_array"))
         return load_texture_mem_idx(ref, flags, scratch_array, scratch_dx, scratch_dy, 1, path);
     if (ref) return load_texture_idx(fail_mode, ref, flags, 2, path, 1);
     TEX_obj* t = load_texture_obj(fail_mode, flags, 2, path, 1);

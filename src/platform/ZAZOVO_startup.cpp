@@ -52,11 +52,6 @@ namespace {
 
 const std::string k_dashes(67, '-');
 
-bool starts_with(const std::string& s, const char* prefix)
-{
-    return s.rfind(prefix, 0) == 0;
-}
-
 void erase_all(std::string& s, const std::string& what)
 {
     for (size_t at; (at = s.find(what)) != std::string::npos;) s.erase(at, what.size());
@@ -292,9 +287,9 @@ void ZAZOVO_log_machine_facts(const char* cpuinfo_path, const char* meminfo_path
         int mhz = 0;
         std::string text;
         for (std::string line; std::getline(cpuinfo, line);) {
-            if (starts_with(line, "model name")) model = get_value_from_linux_cpuinfo(line);
-            if (starts_with(line, "cpu MHz")) mhz = int(std::atof(get_value_from_linux_cpuinfo(line).c_str()));
-            if (starts_with(line, "processor") || starts_with(line, "model name") || starts_with(line, "cpu MHz"))
+            if (line.starts_with("model name")) model = get_value_from_linux_cpuinfo(line);
+            if (line.starts_with("cpu MHz")) mhz = int(std::atof(get_value_from_linux_cpuinfo(line).c_str()));
+            if (line.starts_with("processor") || line.starts_with("model name") || line.starts_with("cpu MHz"))
                 text += line + "\n";
         }
         halden_log_text(text);
@@ -317,7 +312,7 @@ void ZAZOVO_log_machine_facts(const char* cpuinfo_path, const char* meminfo_path
     }
     std::string text;
     for (std::string line; std::getline(meminfo, line);)
-        if (starts_with(line, "MemTotal")) text += line + "\n";
+        if (line.starts_with("MemTotal")) text += line + "\n";
     halden_log_text(text);
 }
 

@@ -9,11 +9,6 @@
 namespace {
 const std::string k_dynamic = "DYNAMIC";
 
-bool starts_with(const std::string& text, const std::string& prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string lower(std::string text)
 {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -127,11 +122,12 @@ void cmnd_class::try_all_desc_translations() const
 
 bool cmnd_class::tab_complete_cmnd(std::string& text) const
 {
-    auto first = std::find_if(paths.begin(), paths.end(), [&](const std::string& p) { return starts_with(p, text); });
+    auto first = std::find_if(paths.begin(), paths.end(),
+                              [&](const std::string& p) { return p.starts_with(text); });
     if (first == paths.end()) return false;
     std::string result = *first;
     for (auto it = first + 1; it != paths.end(); ++it) {
-        if (!starts_with(*it, text)) continue;
+        if (!it->starts_with(text)) continue;
         size_t n = 0;
         while (n < result.size() && n < it->size() && result[n] == (*it)[n]) ++n;
         result.resize(n);
@@ -167,7 +163,7 @@ void cmnd_class::get_cmds_in_path(const std::string& path, std::vector<std::stri
     // "--cmnds=view" means the folder view/, not the pieces of "view..."
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
     for (const std::string& p : paths) {
-        if (p.size() <= prefix.size() || !starts_with(p, prefix)) continue;
+        if (p.size() <= prefix.size() || !p.starts_with(prefix)) continue;
         size_t slash = p.find('/', prefix.size());
         std::string child = slash == std::string::npos ? p.substr(prefix.size())
                                                        : p.substr(prefix.size(), slash + 1 - prefix.size());
