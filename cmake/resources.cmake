@@ -44,9 +44,11 @@ function(_halden_resource_object out_var set_name file name)
   # named exactly <name> from the staging folder.
   set(stage ${CMAKE_BINARY_DIR}/embedded/${set_name})
   set(obj ${stage}/objects/${symbol}.o)
+  # the command runs inside the staging folder, and generators other than
+  # Ninja enter it before any of the command's own steps could make it
+  file(MAKE_DIRECTORY ${stage}/objects)
   add_custom_command(
     OUTPUT ${obj}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/objects
     COMMAND ${CMAKE_COMMAND} -E copy ${file} ${stage}/${name}
     COMMAND ${HALDEN_LD} -r -b binary -z noexecstack -o ${obj} ${name}
     # embedded bytes are never written: keep them in read-only memory

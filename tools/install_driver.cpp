@@ -53,6 +53,7 @@ const char k_usage[] =
     "  --os=N                   the target system (0 all, 1 to 3 one system)\n"
     "  --frame_ms=N             frame length in milliseconds (default 2)\n"
     "  --log=FILE               write the log to FILE\n"
+    "  --verbose                print libcurl's transfer traces on standard error\n"
     "  --net_time_out=S         first penalty of a mirror after a network failure\n"
     "  --pref:url_service_address=URL\n"
     "                           fetch the manifest and the files through the\n"
@@ -266,6 +267,7 @@ int main(int argc, const char** argv)
     halden_log_start();
     UTL_net_startup();
     UTL_http_init();
+    UTL_http_set_trace(cmdline.has_option("--verbose"));
     if (err_code_t e = ins_temp_path_setup()) return fail("no temporary folder: ", error_str(e));
 
     ins_url_timing timing;

@@ -18,7 +18,7 @@
 // ---------------------------------------------------------------------------
 
 // The values are also the labels under which start-up logs each place.
-enum os_dir_type {
+enum os_dir_type : int { // every int is a value: callers may pass an unknown kind
     os_dir_this_app = 0,     // the folder holding the executable, ending in '/'
     os_dir_this_exe = 1,     // the executable's full path
     os_dir_desktop = 2,      // "$HOME/": the desktop is the home folder here

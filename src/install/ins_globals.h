@@ -29,7 +29,6 @@ struct file_version_struct {
     int packaging : 9 = 0;        // 0x00 raw, 0x40 zip, 0x80 7z, 0xC0 packed folder
     int scenery : 2 = 0;          // 1: scenery with the cell range below
     // Working fields of the engine, 0 or 1; 0 after reading.
-    int up_to_date : 4 = 0;
     int install : 2 = 0;
     int to_delete : 2 = 0;
     int lon_first : 8 = 0;        // 10-degree cells, counted from -180 and -90
@@ -39,6 +38,10 @@ struct file_version_struct {
     float progress_start = 0;     // working field of the engine
     ins_md5_text wanted_md5;      // 32 lower-case hex digits, or a marker word ("GONE")
     ins_md5_text installed_md5;   // set by the checksum scan; "NONE" when missing
+    // Working field of the engine, 0 or 1. Written by the pipeline's workers
+    // while the main thread reads the bit-fields above, so it is a byte of
+    // its own, never a bit-field: it sits in what was padding.
+    uint8_t up_to_date = 0;
 };
 
 // The versions of one file in manifest order; the last one is the newest.

@@ -30,15 +30,19 @@ namespace {
 constexpr const char* k_user_agent_base = "Halden Installer 3.40r3";
 constexpr long k_connect_timeout_s = 60;
 
-UTL_string_setting s_proxy_host;   // empty: no proxy
-std::atomic<int> s_inited{0};
-std::atomic<bool> s_beta{false};   // the installer's settings say which; it tells us
-
-std::atomic<int64_t (*)()> s_clock{nullptr};
+// The layer's settings; every thread reads them, so each is safe to share.
+struct http_state {
+    UTL_string_setting proxy_host;   // empty: no proxy
+    std::atomic<int> inited{0};
+    std::atomic<bool> beta{false};   // the installer's settings say which; it tells us
+    std::atomic<bool> trace{true};   // libcurl's transfer trace on standard error
+    std::atomic<int64_t (*)()> clock{nullptr};
+};
+http_state s_http;
 
 int64_t http_now_us()
 {
-    int64_t (*clock)() = s_clock.load();
+    int64_t (*clock)() = s_http.clock.load();
     return clock ? clock() : UTL_monotonic_us();
 }
 
@@ -52,7 +56,7 @@ struct curl_slist_deleter {
 std::string user_agent()
 {
     std::string agent = k_user_agent_base;
-    agent += s_beta.load() ? "-beta-" : "-final-";
+    agent += s_http.beta.load() ? "-beta-" : "-final-";
     if (system_info->platform_text[0]) {
         agent += system_info->platform_text;
     } else {
@@ -87,25 +91,39 @@ void UTL_net_shutdown()
 
 void UTL_http_init()
 {
-    s_inited.store(1);
+    s_http.inited.store(1);
 }
 
 bool UTL_http_is_inited()
 {
-    return s_inited.load() != 0;
+    return s_http.inited.load() != 0;
 }
 
-void UTL_get_proxy_host(std::string& out) { out = s_proxy_host.get(); }
-void UTL_set_proxy_host(const std::string& host) { s_proxy_host.set(host); }
+void UTL_get_proxy_host(std::string& out) { out = s_http.proxy_host.get(); }
+void UTL_set_proxy_host(const std::string& host) { s_http.proxy_host.set(host); }
 
 void UTL_http_set_beta(bool beta)
 {
-    s_beta.store(beta);
+    s_http.beta.store(beta);
 }
 
 bool UTL_http_beta()
 {
-    return s_beta.load();
+    return s_http.beta.load();
+}
+
+void UTL_http_set_trace(bool on)
+{
+    s_http.trace.store(on);
+}
+
+void UTL_http_reset_state()
+{
+    s_http.proxy_host.set("");
+    s_http.inited.store(0);
+    s_http.beta.store(false);
+    s_http.trace.store(true);
+    s_http.clock.store(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -175,7 +193,7 @@ CURLcode UTL_http_setup_easy(CURL* h, const UTL_http_easy_setup& s)
 
 void UTL_http_set_clock(int64_t (*clock)())
 {
-    s_clock.store(clock);
+    s_http.clock.store(clock);
 }
 
 // ---------------------------------------------------------------------------
@@ -319,9 +337,9 @@ void UTL_http_get_file::thread_proc()
         if (!h) {
             failure = UTL_http_curl_err(CURLE_OUT_OF_MEMORY);
         } else {
-            // libcurl's trace on standard error, as the transfer has always given it;
-            // a refused trace changes nothing else
-            (void)curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+            // libcurl's trace on standard error unless the program turned it
+            // off; a refused trace changes nothing else
+            (void)curl_easy_setopt(h, CURLOPT_VERBOSE, s_http.trace.load() ? 1L : 0L);
             CURLcode refused = UTL_http_setup_easy(
                 h, {m_url.c_str(), &UTL_http_callbacks::write, &UTL_http_callbacks::progress, this,
                     k_connect_timeout_s});

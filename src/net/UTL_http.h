@@ -47,6 +47,14 @@ void UTL_set_proxy_host(const std::string& host);
 void UTL_http_set_beta(bool beta);
 bool UTL_http_beta();
 
+// Any thread. Whether transfers started later print libcurl's trace on
+// standard error (on by default); a tool turns it off unless asked for.
+void UTL_http_set_trace(bool on);
+
+// Back to the state before start-up (no proxy, not inited, final, trace on,
+// the real clock), for test fixtures; no transfer may be running.
+void UTL_http_reset_state();
+
 // ---------------------------------------------------------------------------
 // [SECTION] URLs and error codes
 

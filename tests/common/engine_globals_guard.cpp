@@ -2,6 +2,7 @@
 // destruction.
 #include "engine_globals_guard.h"
 
+#include "UTL_runloop.h"
 #include "ins_engine_run.h"
 
 namespace halden_test {
@@ -15,6 +16,9 @@ engine_globals_guard::engine_globals_guard()
 engine_globals_guard::~engine_globals_guard()
 {
     install_files_kill();
+    // what the run's stages queued for the main thread (failure reports) runs
+    // here, as the next frame would; none is left to the next test
+    (void)UTL_runloop_drain();
     sim_info = sim_info_;
     dest_dir_path = dest_dir_path_;
     temp_path = temp_path_;

@@ -2,7 +2,8 @@
 // temp_path, server_list), saved when the guard is made and put back when it
 // dies, however the test ends: a failed assertion returns early, and what the
 // test set must not reach the tests after it. A run still in flight reads
-// these globals, so the guard ends it first.
+// these globals, so the guard ends it first, then runs what it queued for
+// the main thread.
 #pragma once
 #include "UTL_installer.h"
 #include "ins_globals.h"

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -134,9 +135,13 @@ mirror_server::mirror_server(const std::string& root, const std::vector<std::str
         ADD_FAILURE() << "pipe2 failed";
         return;
     }
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls between fork and exec.
+        // The mirror ends with the test process: one that dies (an abort, a
+        // sanitizer stop) must not leave it holding ctest's output pipe.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
         ::dup2(pipe_fds[1], STDOUT_FILENO);
         ::execvp(argv[0], argv.data());
         ::_exit(127);

@@ -23,7 +23,8 @@ class mirror_server {
 public:
     // Starts the mirror on root (extra command-line arguments after it) and
     // waits until it answers; a start failure is a test failure and leaves
-    // running() false.
+    // running() false. The mirror is killed when the thread that started it
+    // ends (the test's own thread), so a test that dies leaves none behind.
     explicit mirror_server(const std::string& root, const std::vector<std::string>& args = {});
     ~mirror_server();                       // stop()
     mirror_server(const mirror_server&) = delete;
@@ -31,6 +32,7 @@ public:
 
     bool running() const { return pid_ > 0 && port_ > 0; }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string host() const;               // "127.0.0.1:<port>", as a server list names it
     std::string base_url() const;           // "http://127.0.0.1:<port>/"
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halden_test {
@@ -43,6 +44,21 @@ int count_of(const std::string& text, const std::string& part);
 // Runs a shell command and returns its standard output; for comparing with
 // standard tools (md5sum, base64, unzip ...). Fails the test on a non-zero exit.
 std::string run_command(const std::string& command);
+
+// A global's value saved when the object is made and put back when it dies,
+// however the test ends, so what the test changed never reaches the next one.
+template <typename T>
+class restore_on_exit {
+public:
+    explicit restore_on_exit(T& global) : global_(global), saved_(global) {}
+    ~restore_on_exit() { global_ = std::move(saved_); }
+    restore_on_exit(const restore_on_exit&) = delete;
+    restore_on_exit& operator=(const restore_on_exit&) = delete;
+
+private:
+    T& global_;
+    T saved_;
+};
 
 // ---------------------------------------------------------------------------
 // [SECTION] waits

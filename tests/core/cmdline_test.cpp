@@ -121,6 +121,7 @@ TEST(Cmdline, OneStringIsCutAtWhiteSpaceWithQuotes)
 
 TEST(Cmdline, ImmediateOptionsPrintAndQuitInOrder)
 {
+    halden_test::restore_on_exit<cmnd_class> registry(cmnd);
     cmnd.add_cmd("view/forward", "Look forward.");
     cmnd.add_cmd("view/zoom/in", "");
     cmnd.add_cmd("sim/pause", "Pause.");

@@ -155,6 +155,7 @@ TEST_F(Listing, ExcludedFoldersAndOddEntriesAreLeftOut)
 TEST_F(Listing, CommandsComeFromTheRegistry)
 {
     EXPECT_EQ(0, opensave_getitems("a/", file_type_command, names_, kinds_, ""));
+    halden_test::restore_on_exit<cmnd_class> registry(cmnd);
     for (const char* name : {"a/b/c", "a/b/d", "a/e", "z"}) cmnd.add_cmd(name, "");
     EXPECT_EQ(2, opensave_getitems("a/", file_type_command, names_, kinds_, ""));
     EXPECT_EQ((names_t{"b", "e"}), names_);

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +67,10 @@ child_result run_in_child(const std::function<int()>& body)
 // Lets the process map only headroom more bytes than it has mapped now.
 void limit_address_space(unsigned long headroom)
 {
+    // Free memory that the allocator kept mapped (earlier tests of this
+    // process freed large blocks, which raises its trim threshold) would
+    // otherwise serve the test's blocks beyond the limit.
+    malloc_trim(0);
     unsigned long pages = 0;
     FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%lu", &pages) != 1) _exit(121);

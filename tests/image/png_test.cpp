@@ -412,11 +412,11 @@ TEST(PngDamage, ShortNotPngAndTruncatedFiles)
 
 // Chunks that claim more than such pictures hold: refused as damaged files
 // before libpng allocates for them, never as a memory panic. The first row
-// is the fuzzer's find, kept in fuzz/regressions/png_reader/.
+// is the fuzzer's find, kept in fuzz/regressions/fuzz_png_reader/.
 TEST(PngDamage, ChunkClaimsAreRefusedBeforeAnythingIsAllocated)
 {
     const std::string file = halden_test::read_file(std::string(HALDEN_SOURCE_DIR) +
-                                                    "/fuzz/regressions/png_reader/chunk-claims-1.6-GB");
+                                                    "/fuzz/regressions/fuzz_png_reader/chunk-claims-1.6-GB");
     ASSERT_EQ(218u, file.size());
     const std::string png = make_png(rgb_recipe(2, 2));
     // a text chunk right after IHDR whose length says 1 GiB

@@ -36,6 +36,9 @@ protected:
         DrawTest::SetUp();
         sheets = std::make_unique<sheets_guard>();
         saved_mnw = mnw;
+        // the main screen, whatever screen an earlier test left up
+        wins.cur_id = 0;
+        wins.panel_x = wins.panel_y = 0;
         mnw.mouse_x = mnw.mouse_y = -1000;
         mnw.mouse_down_now[0] = mnw.mouse_held[0] = 0;
         reset_toolkit();

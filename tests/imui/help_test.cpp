@@ -79,6 +79,10 @@ protected:
         g_hidden = 0;
         saved_mnw_ = mnw;
         saved_time_ = xtim.real_time;
+        // whatever frames earlier tests ran: no cached cursor, no held tip or input
+        help.reset();
+        mnw = decltype(mnw){};
+        wins.cur_id = 0;
         wins.panel_x = wins.panel_y = 0;
         wins.window_w = 1024;
         wins.window_h = 768;

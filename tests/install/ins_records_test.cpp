@@ -1,4 +1,5 @@
 #include "UTL_fifo_processor.h"
+#include "ins_globals.h"
 #include "ins_records.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -74,3 +76,25 @@ TEST(InsRecords, FailedChecksumRecordsKeepTheirSlot)
 }
 
 } // namespace
+
+// The pipeline's workers write a version's installed checksum and up-to-date
+// mark while the main thread reads the small numbers packed beside them in
+// the same record. Under ThreadSanitizer (make tsan) a field that shares a
+// memory location with those bit-fields fails here.
+TEST(InsRecords, WorkerFieldsShareNoMemoryLocationWithTheBitFields)
+{
+    file_version_struct v;
+    v.target_os = 2;
+    v.part_bits = 0x10;
+    v.scenery = 1;
+    std::thread worker([&v] {
+        v.installed_md5 = "0123456789abcdef0123456789abcdef";
+        v.up_to_date = 1;
+    });
+    const int read = v.target_os + v.part_bits + v.packaging + v.scenery + v.install + v.to_delete +
+                     v.lon_first + v.lat_last;
+    worker.join();
+    EXPECT_EQ(2 + 0x10 + 1, read);
+    EXPECT_EQ(1, v.up_to_date);
+    EXPECT_EQ(v.installed_md5, "0123456789abcdef0123456789abcdef");
+}

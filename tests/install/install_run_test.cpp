@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -92,19 +93,21 @@ public:
         if (fd_ >= 0) close(fd_);
     }
     // Reads until the output holds text; false at the end of the output or
-    // after a minute.
+    // after a minute. A quiet spell is no end: a loaded machine has long ones.
     bool wait_for(const std::string& text)
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (output.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > limit || !read_some(1000)) return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                limit - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || read_some(int(left.count())) == read_end) return false;
         }
         return true;
     }
     // The raw wait status once the child has ended (reading what is left).
     int finish()
     {
-        while (read_some(60000)) {
+        while (read_some(60000) == read_data) {
         }
         waitpid(pid_, &status_, 0);
         return status_;
@@ -113,15 +116,18 @@ public:
     std::string output;
 
 private:
-    bool read_some(int ms)
+    enum read_result { read_data, read_quiet, read_end };
+    read_result read_some(int ms)
     {
         pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return p.revents != 0;
+        const int ready = poll(&p, 1, ms);
+        if (ready == 0) return read_quiet;
+        if (ready < 0) return errno == EINTR ? read_quiet : read_end;
         char buffer[4096];
         const ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n <= 0) return false;
+        if (n <= 0) return read_end;
         output.append(buffer, size_t(n));
-        return true;
+        return read_data;
     }
     pid_t pid_ = -1;
     int fd_ = -1;
@@ -213,6 +219,18 @@ TEST_F(InstallRun, FreshInstallReproducesTheTree)
     expect_tree_matches(source);
     // every file's checksum by the standard tool
     run_command("cd " + shell_quote(target) + " && md5sum --quiet -c " + shell_quote(dir / "md5.txt"));
+}
+
+// libcurl's trace lines ("> GET ...") are the driver's to print only on request
+TEST_F(InstallRun, TransferTracesOnlyWithVerbose)
+{
+    const driver_run quiet = install();
+    ASSERT_EQ(0, quiet.status) << quiet.output;
+    EXPECT_EQ(std::string::npos, quiet.output.find("> GET /")) << quiet.output;
+    const driver_run verbose = install({"--verbose"});
+    ASSERT_EQ(0, verbose.status) << verbose.output;
+    EXPECT_NE(std::string::npos, verbose.output.find("> GET /_lookup_10_/server_list_10.txt"))
+        << verbose.output;
 }
 
 TEST_F(InstallRun, UpdateFetchesChangedFilesAndDeletesTheGoneOne)
@@ -407,7 +425,7 @@ TEST(InstallDriver, HelpListsTheDriversOwnOptions)
         run_command(shell_quote(std::string(HALDEN_BINARY_DIR) + "/install_driver") + " --help");
     for (const char* option : {"--to=", "--lookup=", "--server=", "--disc=", "--server_clone=",
                                "--frame_ms=", "--log=", "--release=", "--no_packs", "--os=",
-                               "--net_time_out=", "--pref:url_service_address="}) {
+                               "--net_time_out=", "--pref:url_service_address=", "--verbose"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(std::string::npos, help.find(option));
     }

@@ -5,6 +5,7 @@
 #include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_log.h"
+#include "UTL_runloop.h"
 #include "engine_globals_guard.h"
 #include "ins_engine.h"
 #include "ins_engine_run.h"
@@ -35,6 +36,9 @@ protected:
     void SetUp() override
     {
         UTL_net_startup();
+        // the stages report service failures to the main thread's run loop,
+        // which start-up makes; the run's end drains it (engine_globals_guard)
+        UTL_runloop_init();
         halden_log_stop();
         halden_log_start();
         prepare_sample_run(dir, "11", "60", ins_data_src_url_service);

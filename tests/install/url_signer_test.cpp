@@ -3,6 +3,7 @@
 // failures (asked again or halting), the 30-second wait and cancel.
 #include "UTL_http.h"
 #include "UTL_log.h"
+#include "UTL_runloop.h"
 #include "ins_url_signer.h"
 #include "test_support.h"
 
@@ -120,6 +121,8 @@ struct signer_fixture {
     ~signer_fixture()
     {
         stage.reset();
+        // reports the stage queued for the main thread: run here, as a frame would
+        (void)UTL_runloop_drain();
         ins_req_file* left = nullptr;
         while (out.read(left, 0)) delete left;
         while (in.read(left, 0)) delete left;

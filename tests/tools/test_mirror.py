@@ -33,7 +33,7 @@ def start_mirror(root, *extra):
 
 def stop_mirror(proc):
     proc.send_signal(signal.SIGTERM)
-    code = proc.wait(timeout=20)
+    code = proc.wait(timeout=60)
     proc.stdout.close()
     return code
 
@@ -139,9 +139,8 @@ class MirrorTest(unittest.TestCase):
         for name, rule, args, want in rows:
             with self.subTest(name):
                 self.control({"clear_rules": True, "rules": {"/rel/blob.bin": rule}})
-                started = time.monotonic()
+                # a rule that hung the answer would end in curl()'s own time-out
                 self.assertEqual(curl(self.url("/rel/blob.bin"), *args), want)
-                self.assertLess(time.monotonic() - started, 20)
 
     def test_flipped_bytes_change_exactly_those_offsets(self):
         self.control({"rules": {"/rel/blob.bin": {"flip": [0, 70000, -1]}}})
@@ -245,10 +244,11 @@ class MirrorStartStopTest(unittest.TestCase):
                                             timeout=30) as r:
                     if int(r.read()):
                         break
-            started = time.monotonic()
             self.assertEqual(stop_mirror(proc), 0)
-            t.join(30)
-            self.assertLess(time.monotonic() - started, 10)
+            # the stall lasts ten minutes: an answer within the minute is the
+            # stop's doing, however busy the machine
+            t.join(60)
+            self.assertFalse(t.is_alive())
             self.assertNotEqual(result["r"][0], 0)
         finally:
             shutil.rmtree(root)
