@@ -107,6 +107,8 @@ int main()
     const double t_raster_copy = bench_best_of(3, [&] { work = blobs; });
     std::printf("erode 4096x4096 raster: UTL_erode_buffer %.1f ms (%zu pixels kept), copy of the raster %.2f ms\n",
                 t_erode * 1e3, kept.size(), t_raster_copy * 1e3);
-    std::printf("(sink %lu)\n", sink % 10);
+    // the searches must not be optimised away
+    volatile unsigned long kept_sink = sink;
+    (void)kept_sink;
     return 0;
 }
