@@ -19,8 +19,8 @@ class OGL_shader_conditional;
 // ---------------------------------------------------------------------------
 // [SECTION] modes
 // For fog, lighting, depth test and depth writes only 0 means on.
-enum ogl_fog_mode { ogl_fog_on = 0, ogl_fog_off = 1 };
-enum ogl_lit_mode { ogl_lit_on = 0, ogl_lit_off = 1 };
+enum ogl_fog_mode : int { ogl_fog_on = 0, ogl_fog_off = 1 };
+enum ogl_lit_mode : int { ogl_lit_on = 0, ogl_lit_off = 1 };
 enum ogl_al_mode {
     ogl_al_opaque = 0,       // no blending, no alpha test
     ogl_al_blend = 1,        // blending

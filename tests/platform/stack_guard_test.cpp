@@ -35,6 +35,10 @@ TEST(StackGuard, AnOverrunStackArrayEndsInTheHandlerAndAborts)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // the address checker stops a real overrun before the guard is read
+        if (r.run != rows[0].run) continue;
+#endif
         child_result c = run_in_child(r.run);
         EXPECT_EQ(-1, c.status) << "ended by a signal: " << c.out;
         EXPECT_NE(std::string::npos, c.out.find(k_words)) << c.out;
