@@ -1,6 +1,8 @@
 #include "OGL_font_table.h"
 
 #include "OGL_font.h"
+#include "UTL_thread.h"
+#include "tman.h"
 #include "wins.h"
 
 #include <array>
@@ -109,7 +111,13 @@ void OGL_font_table_reset()
 {
     for (auto& f : s_table.fonts) {
         if (!f) continue;
-        f->tex = nullptr;   // the atlas is the texture table's, emptied with it
+        // the atlas goes with its font, unless the texture table was emptied first
+        bool listed = false;
+        if (f->tex) {
+            StLocker lock(tman.mutex);
+            listed = tman.holds_locked(f->tex);
+        }
+        if (!listed) f->tex = nullptr;
         f.reset();
     }
 }
