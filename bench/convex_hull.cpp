@@ -27,15 +27,6 @@ std::vector<float> cube_cloud(int n, unsigned seed)
     return out;
 }
 
-void result_row(const char* name, double ours, double theirs)
-{
-    if (const char* results = std::getenv("HALDEN_BENCH_RESULTS"); results && *results)
-        if (FILE* f = std::fopen(results, "a")) {
-            std::fprintf(f, "%s\t%.6f\t%.6f\t%.3f\t-\n", name, ours, theirs, theirs / ours);
-            std::fclose(f);
-        }
-}
-
 } // namespace
 
 int main()
@@ -75,8 +66,8 @@ int main()
                     n, triangles.size() / 9, t_two, t_qhull, t_qhull / t_two);
         std::fflush(stdout);
         const std::string tag = std::to_string(n / 1000) + "k";
-        result_row(("convex_hull_single_" + tag + "_vs_qconvex").c_str(), t_single, t_qhull);
-        result_row(("convex_hull_two_stage_" + tag + "_vs_qconvex").c_str(), t_two, t_qhull);
+        bench_result_row(("convex_hull_single_" + tag + "_vs_qconvex").c_str(), t_single, t_qhull);
+        bench_result_row(("convex_hull_two_stage_" + tag + "_vs_qconvex").c_str(), t_two, t_qhull);
     }
     std::remove(file.c_str());
     rmdir(folder);

@@ -17,15 +17,6 @@
 
 namespace {
 
-void add_result(const char* name, double ours, double theirs)
-{
-    if (const char* results = std::getenv("HALDEN_BENCH_RESULTS"); results && *results)
-        if (FILE* f = std::fopen(results, "a")) {
-            std::fprintf(f, "%s\t%.6f\t%.6f\t%.3f\t-\n", name, ours, theirs, theirs / ours);
-            std::fclose(f);
-        }
-}
-
 } // namespace
 
 int main()
@@ -59,7 +50,7 @@ int main()
                 t_radix * 1e3, t_sort * 1e3, t_sort / t_radix);
     std::printf("radix sort 10M keys: machine limit, memcpy of the keys %.2f ms (%.2f of four passes)\n", t_copy * 1e3,
                 t_copy / t_radix);
-    add_result("radix_sort_10M_vs_std_sort", t_radix, t_sort);
+    bench_result_row("radix_sort_10M_vs_std_sort", t_radix, t_sort);
 
     // ---- lower_bound: 1 million sorted values in runs of about 100
     std::vector<int> plain;
@@ -87,7 +78,7 @@ int main()
     std::printf("lower_bound 1M probes over 1M values (%zu runs, %zu stored): sparse_vector %.1f ms, "
                 "std::lower_bound on std::vector %.1f ms ratio %.2f\n",
                 sparse.runs().size(), sparse.stored().size(), t_sparse * 1e3, t_plain * 1e3, t_plain / t_sparse);
-    add_result("sparse_lower_bound_vs_std", t_sparse, t_plain);
+    bench_result_row("sparse_lower_bound_vs_std", t_sparse, t_plain);
 
     // ---- erosion of a 4096 x 4096 raster of blobs
     const int side = 4096;
