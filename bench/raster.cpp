@@ -15,10 +15,6 @@
 #include <random>
 #include <vector>
 
-namespace {
-
-} // namespace
-
 int main()
 {
     std::mt19937 rng(42);
