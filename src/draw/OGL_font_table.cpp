@@ -115,7 +115,7 @@ void OGL_font_table_reset()
         bool listed = false;
         if (f->tex) {
             StLocker lock(tman.mutex);
-            listed = tman.holds_locked(f->tex);
+            listed = tman.lists_locked(f->tex);
         }
         if (!listed) f->tex = nullptr;
         f.reset();

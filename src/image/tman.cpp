@@ -80,6 +80,11 @@ bool tman_class::holds_locked(const TEX_obj* tex) const
     return tex->ref >= 0 && size_t(tex->ref) < texes.size() && texes[tex->ref] == tex;
 }
 
+bool tman_class::lists_locked(const TEX_obj* tex) const
+{
+    return std::find(texes.begin(), texes.end(), tex) != texes.end();
+}
+
 float tman_class::scale_rat_for(int tex_res)
 {
     switch (tex_res) {

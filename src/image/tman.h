@@ -56,6 +56,9 @@ public:
     bool tex_exists(int ref) { return fetch_ref(ref).get() != nullptr; }
     // With the mutex held: whether the texture is still in its slot.
     bool holds_locked(const TEX_obj* tex) const;
+    // With the mutex held: whether any slot holds this address. Reads nothing
+    // through it, so it also answers for a texture that may be gone.
+    bool lists_locked(const TEX_obj* tex) const;
     // The ratio for the rendering options' texture resolution: 0..4 give
     // 1/32..1/2, anything else 1.
     float scale_rat() const;
