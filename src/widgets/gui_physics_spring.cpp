@@ -72,24 +72,21 @@ bool gui_physics_spring::do_physics_per_frame(float lo, float hi, float dt)
 
     const float below = lo - m_value > 0.0f ? lo - m_value : 0.0f;
     const float above = m_value - hi > 0.0f ? m_value - hi : 0.0f;
-    if (below > 0.0f) {
-        if (!m_rubber_band_edges || below <= 0.25f) {
-            m_value = lo;
+    // Past an edge by beyond: a hard edge, or a rubber band within a quarter
+    // of a unit, holds the value on it; else the velocity is blended toward
+    // a pull back in proportion to the distance.
+    const auto meet_edge = [&](float beyond, float edge, float inward) {
+        if (!(beyond > 0.0f)) return;
+        if (!m_rubber_band_edges || beyond <= 0.25f) {
+            m_value = edge;
             m_velocity = 0.0f;
-        } else {
-            const float e = std::exp(-m_edge_rate * dt);
-            m_velocity = (1.0f - e) * m_velocity + below * m_edge_strength * e;
+            return;
         }
-    }
-    if (above > 0.0f) {
-        if (!m_rubber_band_edges || above <= 0.25f) {
-            m_value = hi;
-            m_velocity = 0.0f;
-        } else {
-            const float e = std::exp(-m_edge_rate * dt);
-            m_velocity = (1.0f - e) * m_velocity - above * m_edge_strength * e;
-        }
-    }
+        const float e = std::exp(-m_edge_rate * dt);
+        m_velocity = (1.0f - e) * m_velocity + inward * beyond * m_edge_strength * e;
+    };
+    meet_edge(below, lo, 1.0f);
+    meet_edge(above, hi, -1.0f);
 
     // the exact glide of a velocity decaying at the friction rate over dt
     const float f = std::exp(-m_friction * dt);
