@@ -5,6 +5,7 @@
 
 #include "FILE_ops.h"
 #include "FILE_paths.h"
+#include "OGL_context.h"
 #include "OGL_draw_context.h"
 #include "OGL_font_table.h"
 #include "OGL_immediate.h"
@@ -234,7 +235,12 @@ res_info_t* fetch_resource(const std::string& name_in, bool report)
         return nullptr;
     }
     res_info_t info;
+    // The load binds the new texture on unit 0, behind a draw context whose
+    // queued draws rely on the texture it bound before: that one goes back.
+    OGL_context* gl = OGL_current_ctx();
+    const unsigned bound = gl ? gl->tex_bindings[0][0] : 0;   // 2-D targets, unit 0; 0: not known
     info.tex = tman.load_texture_obj(k_alert_when_missing, k_resource_flags, 2, path, 1);
+    if (bound) TEX_obj::bind_cached(GL_TEXTURE_2D, 0, bound);
     info.scale = scale;
     info.frame = st.s_frame;
     if (!info.tex) return nullptr;

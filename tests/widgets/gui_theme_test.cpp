@@ -323,3 +323,15 @@ TEST_F(Theme, APictureLeftOutOfAFrameGoesAtItsEnd)
     }
     EXPECT_EQ(1u, loaded());
 }
+
+TEST_F(Theme, APictureLoadedMidBatchLeavesTheBatchItsTexture)
+{
+    gui_plot_resource(&ctx, "knob.png", 0, 0, 30, 30, 0, 0, 1, 1, pos_start, pos_start, false);
+    ctx.flush_internal(false, false);   // the knob is bound and the context remembers it
+    gui_plot_resource(&ctx, "knob.png", 40, 0, 70, 30, 0, 0, 1, 1, pos_start, pos_start, false);   // binds nothing new
+    gui_color_rect(&ctx, 0, 80, 0, 90, 10);   // the palette's first use loads it
+    const std::vector<gl_draw>& d = drawn();
+    ASSERT_EQ(3u, d.size());
+    EXPECT_EQ(gui_get_resource_tex_obj("knob.png")->gl_name, d[1].textures_2d[0]);
+    EXPECT_EQ(gui_get_resource_tex_obj("palette.png")->gl_name, d[2].textures_2d[0]);
+}
