@@ -303,6 +303,8 @@ TEST_F(WidgetTree, InvisibleBranchesOfALargeTreeCostNothing)
         gui_draw_loop_recursive(&ctx, &top, 1.0f, screen, screen);
         ctx.stop_using_ctx();
         EXPECT_EQ(1 + 1 + 100, counted_widget::draws) << "the top, the shown branch and its children";
-        if (frame > 0) EXPECT_EQ(0, rc.gl.count("glGenFramebuffersEXT") + rc.gl.count("glGenFramebuffers"));
+        if (frame > 0) {
+            EXPECT_EQ(0, rc.gl.count("glGenFramebuffersEXT") + rc.gl.count("glGenFramebuffers"));
+        }
     }
 }

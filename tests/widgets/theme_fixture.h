@@ -21,6 +21,7 @@
 #include "OGL_shader.h"
 #include "OGL_sub_vbo.h"
 #include "UTL_app_info.h"
+#include "colr.h"
 #include "gui_fbo_cache.h"
 #include "gui_theme.h"
 #include "mnw.h"
@@ -61,6 +62,7 @@ protected:
         std::fill(px, px + 16, 255);
         tman.load_texture_mem_idx(tman_ref_white, 0x2, px, 2, 2, 1, "white");
         saved_time_ = xtim.real_time;
+        std::copy(colr.rgb[gui_palette_slot], colr.rgb[gui_palette_slot] + 3, saved_slot_);
         saved_mnw_x_ = mnw.mouse_x;
         saved_mnw_y_ = mnw.mouse_y;
         ctx.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
@@ -74,6 +76,7 @@ protected:
         gui_fbo_cache_reset();
         table.reset();
         xtim.real_time = saved_time_;
+        std::copy(saved_slot_, saved_slot_ + 3, colr.rgb[gui_palette_slot]);
         mnw.mouse_x = saved_mnw_x_;
         mnw.mouse_y = saved_mnw_y_;
         app_info::writable()->app_folder = saved_folder_;
@@ -94,6 +97,7 @@ protected:
 private:
     std::string saved_folder_;
     float saved_time_ = 0, saved_mnw_x_ = 0, saved_mnw_y_ = 0;
+    float saved_slot_[3] = {};   // the palette's colour slot
 };
 
 // On the recording GL table at a 640 x 480 window.

@@ -38,33 +38,24 @@ protected:
         glExt.glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return {p[0], p[1], p[2]};
     }
-    // A flat rectangle in a colour slot.
-    void slot_rect(int slot, float l, float b, float r, float t)
-    {
-        ctx.set_texture(tman.fetch_ref(tman_ref_white));
-        ctx.set_color(slot, 1.0f);
-        float* p = nullptr;
-        ctx.get_chunk(GL_TRIANGLE_FAN, 4, &p);
-        ASSERT_NE(nullptr, p);
-        const float q[16] = {l, b, 0, 0, l, t, 0, 0, r, t, 0, 0, r, b, 0, 0};
-        std::copy(q, q + 16, p);
-    }
 };
 
-// Fills all of its bounds in white.
+// A flat rectangle in a colour slot, as a flat background fills it.
+void slot_rect(OGL_draw_context* ctx, int slot, int l, int b, int r, int t)
+{
+    gui_widget box(nullptr, 0);
+    box.set_bounds(l, b, r, t);
+    gui_decorator_solid_bkgnd(&box, slot, 1.0f).draw_before(ctx, 1.0f, nullptr);
+}
+
+// Fills all of its bounds in palette entry 6, white.
 class filled_widget : public gui_widget {
 public:
     filled_widget(gui_widget* parent, int l, int b, int r, int t) : gui_widget(parent, 0) { set_bounds(l, b, r, t); }
     void draw(OGL_draw_context* ctx, int const* b, int const*) override
     {
-        ctx->set_texture(tman.fetch_ref(tman_ref_white));
-        ctx->set_color(1, 1, 1, 1);
-        float* p = nullptr;
-        ctx->get_chunk(GL_TRIANGLE_FAN, 4, &p);
-        if (!p) return;
-        const float l = float(b[0]), bo = float(b[1]), r = float(b[2]), t = float(b[3]);
-        const float q[16] = {l, bo, 0, 0, l, t, 0, 0, r, t, 0, 0, r, bo, 0, 0};
-        std::copy(q, q + 16, p);
+        gui_set_color(6);
+        slot_rect(ctx, gui_palette_slot, b[0], b[1], b[2], b[3]);
     }
 };
 
@@ -75,7 +66,7 @@ TEST_F(X11Theme, PaletteFillAndPaletteSlotAgree)
     for (int k = 0; k < 8; ++k) {
         gui_color_rect(&ctx, k, k * 20, 10, k * 20 + 10, 20);
         gui_set_color(k);
-        slot_rect(gui_palette_slot, float(k * 20), 30, float(k * 20 + 10), 40);
+        slot_rect(&ctx, gui_palette_slot, k * 20, 30, k * 20 + 10, 40);
     }
     ctx.stop_using_ctx();
     for (int k = 0; k < 8; ++k) {
