@@ -119,3 +119,36 @@ TEST_F(Decorators, TheRoundedClipMasksFourCornerFansInTheDepthBuffer)
     clip.draw_after(&ctx, 1, visible);
     EXPECT_EQ(0, ctx.depth_testing);
 }
+
+TEST_F(Decorators, ADepthFrameMasksWithOnePictureAndFramesWithTheOther)
+{
+    picture("mask.png", 12, 12, "#ffffff");
+    picture("frame.png", 12, 12, "#ff0000");
+    gui_decorator_depth_frame frame(&w, "mask.png", "frame.png");
+    frame.draw_before(&ctx, 0.5f, visible);
+    EXPECT_EQ(1, ctx.depth_testing);
+    ASSERT_EQ(1u, rc.gl.draws().size());
+    const gl_draw& mask = rc.gl.draws()[0];
+    EXPECT_EQ(54u, mask.indices.size());
+    EXPECT_TRUE(mask.depth_test);
+    EXPECT_TRUE(mask.depth_write);
+    EXPECT_EQ(gui_get_resource_tex_obj("mask.png")->gl_name, mask.textures_2d[0]);
+    float left = 1e9f, right = -1e9f;
+    for (const gl_vertex& v : mask.vertices) {
+        EXPECT_EQ(1.0f, v.position[2]);
+        left = std::min(left, v.position[0]);
+        right = std::max(right, v.position[0]);
+    }
+    EXPECT_EQ(10, left) << "over the bounds, not the visible rectangle";
+    EXPECT_EQ(110, right);
+    EXPECT_FLOAT_EQ(0.5f, mask.vertices[0].color[3]);
+    EXPECT_EQ((std::vector<std::string>{"glColorMask(0, 0, 0, 0)", "glColorMask(1, 1, 1, 1)"}),
+              rc.gl.calls_to("glColorMask"));
+
+    rc.gl.clear();
+    frame.draw_after(&ctx, 1.0f, visible);
+    EXPECT_EQ(0, ctx.depth_testing);
+    const gl_draw& top = drawn().back();
+    EXPECT_EQ(gui_get_resource_tex_obj("frame.png")->gl_name, top.textures_2d[0]);
+    EXPECT_FALSE(top.depth_test) << "the frame is drawn over everything";
+}
