@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     v.path != h.versions.front().path || v.target_os < 0 || v.target_os > 3)
                     __builtin_trap();
                 int lon, lat;
-                if (description.format_version == 1000 && v.scenery &&
+                if (description.manifest_version == 1000 && v.scenery &&
                     !find_sector(&lon, &lat, v.path))
                     __builtin_trap();
             }

@@ -267,17 +267,17 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
     description.histories.clear();
     description.path_arena.clear(); // after the histories that borrow from it
     description.refused_paths.clear();
-    description.format_version = 0;
+    description.manifest_version = 0;
     description.data_source = source_kind;
     const bool disc = source_kind == ins_data_src_disc;
     int disc_number = disc ? 0 : -1;
     std::string prefix;
     std::string joined; // prefix and the line's own part, when there is a prefix
 
-    description.format_version =
+    description.manifest_version =
         file.check_file(file_header_text, k_manifest_versions, "INSTALLER", nullptr);
-    if (description.format_version == 0) return UTL_read_bad_header;
-    const bool v1000 = description.format_version == 1000;
+    if (description.manifest_version == 0) return UTL_read_bad_header;
+    const bool v1000 = description.manifest_version == 1000;
     // One history per line at most: growing the vector would move them all.
     size_t lines = 1;
     for (const char* at = file.cursor;
@@ -348,7 +348,7 @@ int UTL_read_directory(const std::string& path, sim_info_struct& description, in
     description.histories.clear();
     description.path_arena.clear();
     description.refused_paths.clear();
-    description.format_version = 0;
+    description.manifest_version = 0;
     description.data_source = source_kind;
     xmap_class file(path);
     if (!file.begin) return UTL_read_cant_open;

@@ -137,7 +137,7 @@ int UTL_read_dvd_directory(sim_info_struct& description)
                 marker.TXT_str_scan_eoln(&description.release_name);
             } else {
                 marker.TXT_str_scan_eoln(&line);
-                if (!line.empty()) description.marker_lines.push_back(line);
+                if (!line.empty()) description.disc_lines.push_back(line);
             }
         }
     }
@@ -158,6 +158,6 @@ int UTL_read_dvd_directory(sim_info_struct& description)
                      ZAZOVO_alert_stop);
         return UTL_read_cant_open; // only where a stop alert returns (another thread)
     }
-    description.product_type = 1; // the discs carry the whole product
+    description.product_edition = 1; // the discs carry the whole product
     return UTL_read_directory(manifest, description, ins_data_src_disc);
 }

@@ -8,7 +8,7 @@
 
 bool ins_analytics_recorder::user_allows_sending_analytics() const
 {
-    return stg.analytics_ok != 0;
+    return stg.analytics_allowed != 0;
 }
 
 void ins_analytics_recorder::viewed_screen(int /*screen*/)
@@ -32,7 +32,7 @@ void ins_analytics_recorder::finished_download(const dl_stats& stats, const sim_
     data.set_download_rate_deviation_kbps(stats.rate_deviation_kbps);
     data.set_retry_count(stats.retry_count);
     data.set_data_source(ins_data_src(info.data_source));
-    data.set_product_type(ins_product_type(info.product_type));
+    data.set_product_type(ins_product_type(info.product_edition));
     data.set_download_complete(complete);
     data.set_fatal_error_count(fatal_errors);
     data.set_install_type(type);

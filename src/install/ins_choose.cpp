@@ -37,7 +37,7 @@ bool is_deselected(const file_version_struct& v)
     const int lat_first = std::max(v.lat_first, 0), lat_last = std::min(v.lat_last, 17);
     for (int i = lon_first; i <= lon_last; ++i)
         for (int j = lat_first; j <= lat_last; ++j)
-            if (stg.selected_cells[i][j]) return false;
+            if (stg.wanted_cells[i][j]) return false;
     return true;
 }
 
@@ -138,16 +138,16 @@ void recalc_disk_sizes()
     }
     set_progress_starts();
     stg.download_kb = 0;
-    stg.installed_kb = 0;
-    stg.files_to_install = 0;
-    stg.files_to_delete = 0;
+    stg.install_kb = 0;
+    stg.fetch_count = 0;
+    stg.delete_count = 0;
     for (auto& h : histories) {
         const file_version_struct& v = h.newest();
         if (v.install) {
             stg.download_kb += v.compressed_kb;
-            stg.installed_kb += v.installed_kb;
-            ++stg.files_to_install;
+            stg.install_kb += v.installed_kb;
+            ++stg.fetch_count;
         }
-        if (v.to_delete) ++stg.files_to_delete;
+        if (v.to_delete) ++stg.delete_count;
     }
 }

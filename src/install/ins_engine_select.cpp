@@ -70,9 +70,9 @@ bool want_newest(int entry)
 void init_directory()
 {
     stg.download_kb = 0;
-    stg.installed_kb = 0;
-    stg.files_to_install = 0;
-    stg.files_to_delete = 0;
+    stg.install_kb = 0;
+    stg.fetch_count = 0;
+    stg.delete_count = 0;
     for (auto& column : stg.available_cells)
         for (int& cell : column) cell = 0;
     for (const file_history_struct& h : sim_info.histories) {
@@ -88,12 +88,12 @@ void init_directory()
 void scenery_take_all()
 {
     for (int i = 0; i < 36; ++i)
-        for (int j = 0; j < 18; ++j) stg.selected_cells[i][j] = stg.available_cells[i][j];
+        for (int j = 0; j < 18; ++j) stg.wanted_cells[i][j] = stg.available_cells[i][j];
 }
 
 void scenery_take_none()
 {
-    for (auto& column : stg.selected_cells)
+    for (auto& column : stg.wanted_cells)
         for (int& cell : column) cell = 0;
 }
 
@@ -106,7 +106,7 @@ void scenery_from_install(int preset)
         constexpr rect k_preset[] = {{5, 12, 12, 16}, {17, 19, 13, 15}, {29, 33, 5, 8}};
         for (const rect& r : k_preset)
             for (int i = r.lon0; i <= r.lon1; ++i)
-                for (int j = r.lat0; j <= r.lat1; ++j) stg.selected_cells[i][j] = 1;
+                for (int j = r.lat0; j <= r.lat1; ++j) stg.wanted_cells[i][j] = 1;
         return;
     }
     const std::string global = dest_dir_path + "Global Scenery/";
@@ -119,10 +119,10 @@ void scenery_from_install(int preset)
         for (int i = 0; i < 36; ++i) {
             const int lon = -180 + 10 * i;
             for (int lat = -90; lat <= 80; lat += 10) {
-                if (stg.selected_cells[i][(lat + 90) / 10]) continue; // already known
+                if (stg.wanted_cells[i][(lat + 90) / 10]) continue; // already known
                 if (opensave_getitems(nav + stl_printf("%+03d%+04d/", lat, lon), file_type_any,
                                       names, kinds, "") > 0)
-                    stg.selected_cells[i][(lat + 90) / 10] = 1;
+                    stg.wanted_cells[i][(lat + 90) / 10] = 1;
             }
         }
     }

@@ -108,6 +108,14 @@ UTL_server_info_list server_list;
 std::string dest_dir_path;
 std::string temp_path;
 ins_analytics_recorder* g_analytics = nullptr;
+std::string cmd_line_path;
+std::vector<std::string> all_corvanes;
+std::string launch_app_name;
+int go_scenery = 0;
+int foce_update_after_scenery = 0;
+int current_disk = -2;
+int want_file_disk = 0;
+wizard_func* g_wizard = nullptr;
 
 namespace {
 

@@ -144,14 +144,14 @@ class sim_info_struct {
 public:
     void clear() { *this = sim_info_struct(); }
 
-    int format_version = 0;           // 1000 or 1004 from the manifest header, 0 when rejected
+    int manifest_version = 0;         // 1000 or 1004 from the manifest header, 0 when rejected
     int data_source = ins_data_src_none;
     std::string disc_root;            // the disc's mount folder, ending in '/'
     std::string release_name;         // the release's folder on the servers
     ins_path_arena path_arena;        // the manifest's paths, which the versions borrow
-    std::vector<std::string> marker_lines; // the disc marker's other lines, appended to
+    std::vector<std::string> disc_lines; // the disc marker's other lines, appended to
     std::vector<file_history_struct> histories; // one per manifest entry; the index is its slot
-    int product_type = 0;             // set by the disc manifest reader, reported by analytics
+    int product_edition = 0;          // set by the disc manifest reader, reported by analytics
     // Manifest paths that would leave the installation folder: never installed,
     // logged, and reported at the end of the run.
     std::vector<std::string> refused_paths;
@@ -161,14 +161,15 @@ public:
 class stg_class {
 public:
     int target_os = 0;                // 0 "ALL", 1 to 3 one operating system
-    int selected_cells[36][18] = {};  // [longitude cell][latitude cell], non-zero = wanted
+    int server_index = 0;             // the download server chosen in server_list
+    int wanted_cells[36][18] = {};    // [longitude cell][latitude cell], non-zero = wanted
     int available_cells[36][18] = {};
     int beta = 0;                     // non-zero: beta releases; set through ins_set_beta
-    int analytics_ok = 0;             // non-zero: the user allows analytics
+    int analytics_allowed = 0;        // non-zero: the user allows analytics
     float download_kb = 0;            // the four size counters of the choice of files
-    float installed_kb = 0;
-    int files_to_install = 0;
-    int files_to_delete = 0;
+    float install_kb = 0;
+    int fetch_count = 0;
+    int delete_count = 0;
 };
 
 // Chooses beta or final releases: the settings block and the HTTP user agent
@@ -176,6 +177,7 @@ public:
 void ins_set_beta(int beta);
 
 class ins_analytics_recorder;
+class wizard_func;
 
 extern sim_info_struct sim_info;
 extern stg_class stg;
@@ -183,6 +185,16 @@ extern std::string dest_dir_path;     // the installation folder, absolute, endi
 extern UTL_server_info_list server_list; // read from "server_list_10.txt" by the wizards
 extern std::string temp_path;         // the run's private temporary folder, ending in '/'
 extern ins_analytics_recorder* g_analytics; // created by main; null before that
+extern std::string cmd_line_path;     // the installation folder given with "-path"
+extern std::vector<std::string> all_corvanes; // the known installations
+extern std::string launch_app_name;   // the simulator's executable inside an installation
+extern int go_scenery;                // "-path" asked for the scenery wizard
+extern int foce_update_after_scenery; // ... and for an update after it
+// The disc of the set in the drive: -2 before any scan, -1 when the data
+// comes from the net, 0 after a disc scan, else the checked disc's number.
+extern int current_disk;
+extern int want_file_disk;            // index into sim_info.histories of the file awaited on disc
+extern wizard_func* g_wizard;         // the current step; null before main sets it
 
 // The run's temporary folder: a fresh folder of mode 0700 under the system's
 // temporary folder (TMPDIR or "/tmp/"), so no other user can plant or swap

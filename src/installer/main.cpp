@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         ins_analytics_recorder analytics;
         g_analytics = &analytics;
         // nothing is sent unless the user allowed it and a collect address is set
-        if (stg.analytics_ok) analytics.start_session(app_info::instance()->app_name, "Halden Installer 3.40r3");
+        if (stg.analytics_allowed) analytics.start_session(app_info::instance()->app_name, "Halden Installer 3.40r3");
         ZAZOVO_set_app_update(paint_background);
         WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
         g_analytics = nullptr;

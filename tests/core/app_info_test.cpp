@@ -63,15 +63,29 @@ TEST(CanZap, ModalPanelsCannotBeDismissed)
     EXPECT_FALSE(can_zap()); // no source: the normal screen
 }
 
-TEST(InstallerGlobals, ClearResetsTheDescription)
+TEST(InstallerGlobals, ClearResetsTheDescriptionAndLeavesTheSettings)
 {
-    sim_info.format_version = 1004;
+    sim_info.manifest_version = 1004;
+    sim_info.data_source = 2;
+    sim_info.product_edition = 2;
     sim_info.disc_root = "/media/cd/";
-    sim_info.marker_lines.push_back("LANG en");
+    sim_info.disc_lines.push_back("LANG en");
+    sim_info.histories.emplace_back();
+    const stg_class before = stg;
+    stg.target_os = 2;
+    stg.server_index = 1;
+    stg.wanted_cells[4][5] = 1;
     sim_info.clear();
-    EXPECT_EQ(0, sim_info.format_version);
+    EXPECT_EQ(0, sim_info.manifest_version);
+    EXPECT_EQ(0, sim_info.data_source);
+    EXPECT_EQ(0, sim_info.product_edition);
     EXPECT_EQ("", sim_info.disc_root);
-    EXPECT_TRUE(sim_info.marker_lines.empty());
+    EXPECT_TRUE(sim_info.disc_lines.empty());
+    EXPECT_TRUE(sim_info.histories.empty());
+    EXPECT_EQ(2, stg.target_os);
+    EXPECT_EQ(1, stg.server_index);
+    EXPECT_EQ(1, stg.wanted_cells[4][5]);
+    stg = before;
     EXPECT_EQ(nullptr, g_analytics);
 }
 

@@ -115,7 +115,7 @@ TEST_F(Choose, DecisionTable)
             v.scenery = 1;
             v.lon_first = v.lon_last = 5;
             v.lat_first = v.lat_last = 12;
-            stg.selected_cells[5][12] = r.selected;
+            stg.wanted_cells[5][12] = r.selected;
         }
         v.install = v.to_delete = 1; // stale flags of an earlier decision
         EXPECT_EQ(1, choose_with(r.ask, {r.answer ? r.answer : 1}));
@@ -146,14 +146,14 @@ TEST_F(Choose, FilteredEntriesGetNoFlag)
     v.scenery = 1;
     v.lon_last = 35;
     v.lat_last = 17;
-    stg.selected_cells[3][3] = 1;
+    stg.wanted_cells[3][3] = 1;
     v.install = 1;
     set_install_filter(1, 0, 0);
     EXPECT_EQ(1, choose_with(1, {}));
     EXPECT_EQ(0, version(0).install);
     recalc_disk_sizes();
     EXPECT_EQ(0, version(0).install);
-    EXPECT_EQ(0, stg.files_to_install);
+    EXPECT_EQ(0, stg.fetch_count);
 }
 
 TEST_F(Choose, FolderAnswersCoverThatFolderOnly)
@@ -221,24 +221,24 @@ TEST_F(Choose, ProgressStartsAndCounters)
         EXPECT_FLOAT_EQ(1.0f, version(4).progress_start);
     }
     EXPECT_FLOAT_EQ(12.0f, stg.download_kb);
-    EXPECT_FLOAT_EQ(100.0f, stg.installed_kb);
-    EXPECT_EQ(3, stg.files_to_install);
-    EXPECT_EQ(1, stg.files_to_delete);
+    EXPECT_FLOAT_EQ(100.0f, stg.install_kb);
+    EXPECT_EQ(3, stg.fetch_count);
+    EXPECT_EQ(1, stg.delete_count);
 }
 
 TEST_F(Choose, NothingToInstall)
 {
     add_entry("a", k_new, k_new);
     add_entry("b", "GONE", k_old);
-    stg.files_to_install = 9;
+    stg.fetch_count = 9;
     stg.download_kb = 9;
     recalc_disk_sizes();
     EXPECT_EQ(0.5f, version(0).progress_start);
     EXPECT_EQ(0.5f, version(1).progress_start);
     EXPECT_EQ(0.0f, stg.download_kb);
-    EXPECT_EQ(0.0f, stg.installed_kb);
-    EXPECT_EQ(0, stg.files_to_install);
-    EXPECT_EQ(1, stg.files_to_delete);
+    EXPECT_EQ(0.0f, stg.install_kb);
+    EXPECT_EQ(0, stg.fetch_count);
+    EXPECT_EQ(1, stg.delete_count);
 
     sim_info.clear();
     EXPECT_EQ(1, choose_files(1)); // no entry at all

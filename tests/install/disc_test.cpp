@@ -146,12 +146,12 @@ TEST_F(DiscRead, MarkerAndManifest)
     const std::string root = disc("DISC", "I\n1000\nDVD\nVERSION 10.50\nLANG de\nDisc 1 of 8\n",
                                   "10.50", k_disc_manifest);
     sim_info_struct d;
-    d.marker_lines.push_back("kept");
+    d.disc_lines.push_back("kept");
     ASSERT_EQ(0, UTL_read_dvd_directory(d));
     EXPECT_EQ(root, d.disc_root);
     EXPECT_EQ("10.50", d.release_name);
-    EXPECT_EQ((std::vector<std::string>{"kept", "LANG de", "Disc 1 of 8"}), d.marker_lines);
-    EXPECT_EQ(1, d.product_type);
+    EXPECT_EQ((std::vector<std::string>{"kept", "LANG de", "Disc 1 of 8"}), d.disc_lines);
+    EXPECT_EQ(1, d.product_edition);
     EXPECT_EQ(ins_data_src_disc, d.data_source);
     ASSERT_EQ(2u, d.histories.size());
     EXPECT_EQ(0, d.histories[0].newest().disc);
@@ -198,8 +198,8 @@ TEST_F(DiscRead, ReadsWhatTheBuilderWrites)
     sim_info_struct d;
     ASSERT_EQ(0, UTL_read_dvd_directory(d));
     EXPECT_EQ("10.50r1", d.release_name);
-    EXPECT_EQ((std::vector<std::string>{"Disc 1 of 1"}), d.marker_lines);
-    EXPECT_EQ(1004, d.format_version);
+    EXPECT_EQ((std::vector<std::string>{"Disc 1 of 1"}), d.disc_lines);
+    EXPECT_EQ(1004, d.manifest_version);
     EXPECT_GE(d.histories.size(), 30u);
     for (const file_history_struct& h : d.histories) EXPECT_EQ(0, h.newest().disc);
 }

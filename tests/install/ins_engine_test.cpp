@@ -126,7 +126,7 @@ TEST_F(EngineTest, AvailableCellsComeFromNewestVersionsOnly)
     sim_info.histories.back().versions = {old_one, newest};
     manifest({empty_range});
     stg.download_kb = 5;
-    stg.files_to_delete = 3;
+    stg.delete_count = 3;
     stg.available_cells[0][0] = 1;
 
     init_directory();
@@ -137,30 +137,30 @@ TEST_F(EngineTest, AvailableCellsComeFromNewestVersionsOnly)
             if (stg.available_cells[i][j]) cells.emplace_back(i, j);
     EXPECT_EQ((std::vector<std::pair<int, int>>{{6, 13}, {7, 13}}), cells);
     EXPECT_EQ(0, stg.download_kb);
-    EXPECT_EQ(0, stg.files_to_delete);
+    EXPECT_EQ(0, stg.delete_count);
 
     scenery_take_all();
-    EXPECT_EQ(1, stg.selected_cells[6][13]);
-    EXPECT_EQ(0, stg.selected_cells[5][12]);
+    EXPECT_EQ(1, stg.wanted_cells[6][13]);
+    EXPECT_EQ(0, stg.wanted_cells[5][12]);
     scenery_take_none();
-    EXPECT_EQ(0, stg.selected_cells[6][13]);
+    EXPECT_EQ(0, stg.wanted_cells[6][13]);
 }
 
 TEST_F(EngineTest, PresetSelectsThreeRegions)
 {
-    stg.selected_cells[0][0] = 1;
+    stg.wanted_cells[0][0] = 1;
     scenery_from_install(1);
     int count = 0;
-    for (auto& column : stg.selected_cells)
+    for (auto& column : stg.wanted_cells)
         for (int cell : column) count += cell;
     EXPECT_EQ(69, count);
-    EXPECT_EQ(1, stg.selected_cells[5][12]);
-    EXPECT_EQ(1, stg.selected_cells[19][15]);
-    EXPECT_EQ(1, stg.selected_cells[33][8]);
-    EXPECT_EQ(0, stg.selected_cells[13][12]);
-    EXPECT_EQ(0, stg.selected_cells[20][14]);
-    EXPECT_EQ(0, stg.selected_cells[29][9]);
-    EXPECT_EQ(0, stg.selected_cells[0][0]);
+    EXPECT_EQ(1, stg.wanted_cells[5][12]);
+    EXPECT_EQ(1, stg.wanted_cells[19][15]);
+    EXPECT_EQ(1, stg.wanted_cells[33][8]);
+    EXPECT_EQ(0, stg.wanted_cells[13][12]);
+    EXPECT_EQ(0, stg.wanted_cells[20][14]);
+    EXPECT_EQ(0, stg.wanted_cells[29][9]);
+    EXPECT_EQ(0, stg.wanted_cells[0][0]);
 }
 
 TEST_F(EngineTest, CellsOfAnInstallationAreItsNonEmptyTileFolders)
@@ -175,10 +175,10 @@ TEST_F(EngineTest, CellsOfAnInstallationAreItsNonEmptyTileFolders)
     scenery_from_install(0);
 
     int count = 0;
-    for (auto& column : stg.selected_cells)
+    for (auto& column : stg.wanted_cells)
         for (int cell : column) count += cell;
     EXPECT_EQ(1, count);
-    EXPECT_EQ(1, stg.selected_cells[5][13]);
+    EXPECT_EQ(1, stg.wanted_cells[5][13]);
 }
 
 TEST_F(EngineTest, DownloadNamesFollowPackaging)

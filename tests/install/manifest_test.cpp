@@ -78,7 +78,7 @@ TEST(Manifest, Version1004Line)
     ASSERT_EQ(0, scan(manifest(1004, "DIR Resources/\nFILE 65 3 0 0 0 0 1.5 2.5 " + k_md5 +
                                          " default data/a.txt\n"),
                       d));
-    EXPECT_EQ(1004, d.format_version);
+    EXPECT_EQ(1004, d.manifest_version);
     EXPECT_EQ(ins_data_src_mirrors, d.data_source);
     ASSERT_EQ(1u, d.histories.size());
     ASSERT_EQ(1u, d.histories[0].versions.size());
@@ -124,7 +124,7 @@ TEST(Manifest, Version1000LinesAndSceneryInference)
                                    "FILE 0 -4 2 1 2 " + k_md5 + " Resources/plain.txt\n"
                                    "FILE 0 1 2 1 2 " + k_md5 + " x/-global terrain-/readme.txt\n"),
                       d));
-    EXPECT_EQ(1000, d.format_version);
+    EXPECT_EQ(1000, d.manifest_version);
     ASSERT_EQ(3u, d.histories.size());
     const file_version_struct& tile = d.histories[0].newest();
     EXPECT_EQ(3, tile.target_os); // 9 clamped
@@ -246,7 +246,7 @@ TEST(Manifest, FilesAndHeaders)
         if (c.result == 0) {
             EXPECT_EQ("a.txt", d.histories[0].newest().path);
         } else {
-            EXPECT_EQ(0, d.format_version);
+            EXPECT_EQ(0, d.manifest_version);
         }
     }
 }
@@ -306,7 +306,7 @@ TEST_P(BuilderManifest, ReadsWhatTheBuilderWrites)
         sim_info_struct d;
         ASSERT_EQ(0, UTL_read_directory(out + "directory.txt", d,
                                         disc ? ins_data_src_disc : ins_data_src_mirrors));
-        EXPECT_EQ(format, d.format_version);
+        EXPECT_EQ(format, d.manifest_version);
         std::map<std::string, std::string> got;
         int tiles = 0;
         for (const file_history_struct& h : d.histories) {

@@ -234,7 +234,7 @@ TEST(AnalyticsRecorder, SendsOnlyWithPermission)
             stats.retry_count = 3;
             sim_info_struct info;
             info.data_source = ins_data_src_mirrors;
-            info.product_type = ins_product_global;
+            info.product_edition = ins_product_global;
             auto report_from_worker = [] {
                 std::thread worker([] {
                     __thread_safe_send_analytics_exception("URL SERVICE", "no answer", "fetch_urls", "ins_url.cpp",
@@ -247,12 +247,12 @@ TEST(AnalyticsRecorder, SendsOnlyWithPermission)
             g_analytics = &recorder;
             recorder.log_user_in_ab_test("b", 2);   // A/B groups never leave the program
 
-            stg.analytics_ok = 0;
+            stg.analytics_allowed = 0;
             recorder.start_session("Halden", k_version);
             recorder.finished_download(stats, info, true, 3, ins_install_update);
             report_from_worker();
             UTL_runloop_drain();
-            stg.analytics_ok = 1;
+            stg.analytics_allowed = 1;
             out += std::string("can send before a session: ") + (recorder.can_send_analytics_now() ? "yes" : "no") +
                    "\n";
             out += "queued without permission: " + std::to_string(recorder.queued_hits()) + "\n";
@@ -270,7 +270,7 @@ TEST(AnalyticsRecorder, SendsOnlyWithPermission)
                 }))
                 out += "report never sent\n";
 
-            stg.analytics_ok = 0;   // withdrawn during the run
+            stg.analytics_allowed = 0;   // withdrawn during the run
             recorder.finished_download(stats, info, true, 3, ins_install_update);
             report_from_worker();
             UTL_runloop_drain();
