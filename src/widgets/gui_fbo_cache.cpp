@@ -34,7 +34,7 @@ void make_library()
 {
     fbo_cache_state& st = state();
     for (int i = 0; i < gui_fbo_library_size; ++i) {
-        st.owned.push_back(std::make_unique<OGL_framebuffer>(gui_fbo_first_ref + i, k_library_flags,
+        st.owned.push_back(std::make_unique<OGL_framebuffer>(tman_ref_widget_fbo_first + i, k_library_flags,
                                                              fbo_make_depth_rb, 0, 0, 1, 0u, 0u, "library fbo",
                                                              false));
         fbo_info info;

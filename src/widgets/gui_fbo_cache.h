@@ -8,6 +8,8 @@
 // Main thread only, with the GL context current.
 #pragma once
 
+#include "tman_refs.h"
+
 class OGL_framebuffer;
 
 // What a borrow is for; a framebuffer that served the same purpose keeps its
@@ -17,8 +19,7 @@ constexpr gui_fbo_purpose gui_fbo_blur_first = 1;
 constexpr gui_fbo_purpose gui_fbo_blur_second = 2;
 constexpr gui_fbo_purpose gui_fbo_composite = 3;
 
-constexpr int gui_fbo_library_size = 8;
-constexpr int gui_fbo_first_ref = 506;   // the manual texture references 506 to 513
+constexpr int gui_fbo_library_size = tman_ref_widget_fbo_last - tman_ref_widget_fbo_first + 1;
 constexpr float gui_fbo_idle_seconds = 5.0f;
 
 struct fbo_info {
