@@ -31,10 +31,7 @@ bool cut_bounds(gui_widget* w, int const* clip, int* out)
     if (w->get_own_opacity() <= 0) return false;
     int b[4];
     w->get_bounds(b);
-    out[0] = std::max(b[0], clip[0]);
-    out[1] = std::max(b[1], clip[1]);
-    out[2] = std::min(b[2], clip[2]);
-    out[3] = std::min(b[3], clip[3]);
+    gui_intersect_rect(b, clip, out);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui_theme.h"
 #include "gui_widget.h"
+#include "gui_widget_tree.h"
 
 #include "OGL_immediate.h"
 #include "OGL_legacy.h"
@@ -96,10 +97,7 @@ bool get_visible_bounds_for_root(gui_widget* root, gui_widget* w, int* out)
             if (p->get_opacity() <= 0) return false;
             int b[4];
             p->get_bounds(b);
-            out[0] = std::max(out[0], b[0]);
-            out[1] = std::max(out[1], b[1]);
-            out[2] = std::min(out[2], b[2]);
-            out[3] = std::min(out[3], b[3]);
+            gui_intersect_rect(out, b, out);
             if (p == root) break;
         }
     }
