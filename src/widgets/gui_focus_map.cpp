@@ -171,32 +171,43 @@ float gui_focus_map::find_direct_distance(int const* from, int const* to, dir_t 
 
 void gui_focus_map::auto_calculate_links()
 {
-    for (auto& [n, ni] : nodes) {
-        if (!ni.enabled) continue;
+    // the enabled nodes once, in map order, in a flat array: the walks below run over it n times 4
+    struct entry {
+        gui_widget* w;
+        const node_info* info;
+    };
+    std::vector<entry> enabled;
+    enabled.reserve(nodes.size());
+    for (auto& [w, info] : nodes)
+        if (info.enabled) enabled.push_back({w, &info});
+
+    for (const entry& self : enabled) {
+        gui_widget* n = self.w;
+        int const* nr = self.info->rect;
         for (dir_t dir : k_dirs) {
-            if (!(ni.mask & dir) || links.count({n, dir})) continue;
+            if (!(self.info->mask & dir) || links.count({n, dir})) continue;
 
             // first choice: overlapping across the movement, nearest gap, then nearest
-            gui_widget* best = nullptr;
+            const entry* best = nullptr;
             int best_gap = 0, best_dist = 0;
-            for (auto& [c, ci] : nodes) {
-                if (c == n || !ci.enabled) continue;
-                const int g = gap(ni.rect, ci.rect, dir);
-                if (g < 0 || !overlaps_across(ni.rect, ci.rect, dir)) continue;
-                const int d = int(find_direct_distance(ni.rect, ci.rect, dir));
-                if (!best || g < best_gap || (g == best_gap && d < best_dist)) {
-                    best = c;
+            for (const entry& c : enabled) {
+                if (c.w == n) continue;
+                const int g = gap(nr, c.info->rect, dir);
+                if (g < 0 || (best && g > best_gap) || !overlaps_across(nr, c.info->rect, dir)) continue;
+                const int d = int(find_direct_distance(nr, c.info->rect, dir));
+                if (!best || g < best_gap || d < best_dist) {
+                    best = &c;
                     best_gap = g;
                     best_dist = d;
                 }
             }
             // second choice: anything ahead, nearest by the direct distance
             if (!best) {
-                for (auto& [c, ci] : nodes) {
-                    if (c == n || !ci.enabled || gap(ni.rect, ci.rect, dir) < 0) continue;
-                    const int d = int(find_direct_distance(ni.rect, ci.rect, dir));
+                for (const entry& c : enabled) {
+                    if (c.w == n || gap(nr, c.info->rect, dir) < 0) continue;
+                    const int d = int(find_direct_distance(nr, c.info->rect, dir));
                     if (d > 0 && (!best || d < best_dist)) {
-                        best = c;
+                        best = &c;
                         best_dist = d;
                     }
                 }
@@ -205,35 +216,41 @@ void gui_focus_map::auto_calculate_links()
 
             // a node whose near edge the line to the first choice crosses closer to n
             int s[2], e[2];
-            facing_points(ni.rect, nodes[best].rect, dir, s, e);
+            facing_points(nr, best->info->rect, dir, s, e);
             const int dx = e[0] - s[0], dy = e[1] - s[1];
             float best_value = float(dx) * float(dx) + float(dy) * float(dy);
-            for (auto& [c, ci] : nodes) {
-                if (c == n || c == best || !ci.enabled) continue;
+            for (const entry& c : enabled) {
+                if (c.w == n || &c == best) continue;
+                int const* cr = c.info->rect;
                 if (dy != 0) {
-                    const int ey = (dy < 0 ? ci.rect[3] : ci.rect[1]) - s[1];
-                    if (ey * dy >= 0) {
+                    const int ey = (dy < 0 ? cr[3] : cr[1]) - s[1];
+                    // an edge farther away than the best can never be closer: no division for it
+                    if (ey * dy >= 0 && float(ey) * float(ey) < best_value) {
                         const int x = s[0] + ey * dx / dy;
-                        const float v = float(x - s[0]) * float(x - s[0]) + float(ey) * float(ey);
-                        if (ci.rect[0] < x && x < ci.rect[2] && v < best_value) {
-                            best = c;
-                            best_value = v;
+                        if (cr[0] < x && x < cr[2]) {
+                            const float v = float(x - s[0]) * float(x - s[0]) + float(ey) * float(ey);
+                            if (v < best_value) {
+                                best = &c;
+                                best_value = v;
+                            }
                         }
                     }
                 }
-                if (dx != 0 && c != best) {
-                    const int ex = (dx > 0 ? ci.rect[0] : ci.rect[2]) - s[0];
-                    if (ex * dx >= 0) {
+                if (dx != 0 && &c != best) {
+                    const int ex = (dx > 0 ? cr[0] : cr[2]) - s[0];
+                    if (ex * dx >= 0 && float(ex) * float(ex) < best_value) {
                         const int y = s[1] + ex * dy / dx;
-                        const float v = float(y - s[1]) * float(y - s[1]) + float(ex) * float(ex);
-                        if (ci.rect[1] < y && y < ci.rect[3] && v < best_value) {
-                            best = c;
-                            best_value = v;
+                        if (cr[1] < y && y < cr[3]) {
+                            const float v = float(y - s[1]) * float(y - s[1]) + float(ex) * float(ex);
+                            if (v < best_value) {
+                                best = &c;
+                                best_value = v;
+                            }
                         }
                     }
                 }
             }
-            if (nodes[best].mask & opposite(dir)) links[{n, dir}] = best;
+            if (best->info->mask & opposite(dir)) links[{n, dir}] = best->w;
         }
     }
 }
