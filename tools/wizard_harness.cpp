@@ -1,16 +1,22 @@
 // wizard_harness: the installer's own start-up and frame around a wizard
 // named on the command line, so that steps can be tried by hand or driven
 // with xdotool before the product's wizards reach them.
-//   wizard_harness --wizard=<name> [--dest=<folder/>] [--sim=<file>] [installer options]
+//   wizard_harness --wizard=<name> [--dest=<folder/>] [--sim=<file>] [--frames] [installer options]
 // --dest and --sim set the installation folder and the simulator's file name
 // that a launch starts (default: no folder, "Halden-x86_64"). Every other
-// option is the installer's own ("--lang=de", "--log_path=<file>", ...).
+// option is the installer's own ("--lang=en" skips the language question,
+// "--log_path=<file>", ...).
 // Lines on standard output, each flushed at once (y up, interface units):
 //   ready <window id> <panel x> <panel y> <window height>   after the first frame
-//   step "<name>"         the current step after a frame that changed it
+//   step "<name>"         the current step, after a frame that changed it or closed an alert
 //   screen <id> <panel x> <panel y> <window height>   another screen or pseudo-window came up
 //   alert <title>         an alert is about to show; "alert closed" once it is gone
+//   frame <n> <ms>        with --frames: each installer frame, with the monotonic clock
 //   bye                   the run ended in order (exit status 0)
+// Window pixels from interface units: x + panel x, window height - (y + panel y).
+// Push buttons act on a release in a later frame than their press: send
+// "mousedown 1", wait for a frame line, then "mouseup 1". The bottom-bar
+// buttons act on the press, so a plain click works there.
 // SIGTERM or the desktop's close request ends the run in order. An unknown
 // wizard name lists the known ones on standard error and exits with 2.
 // To offer another wizard, add a row to k_wizards.
@@ -29,6 +35,7 @@
 #include "window_mgr.h"
 #include "wins.h"
 #include "wizard.h"
+#include "xtim.h"
 
 #include <csignal>
 #include <cstdio>
@@ -121,6 +128,8 @@ void say(const std::string& text)
 
 const wizard_func* g_shown_step = nullptr;
 int g_shown_screen = -2;
+bool g_frames = false;
+int g_frame_count = 0;
 
 void note_screen()
 {
@@ -142,6 +151,9 @@ void update()
     ins_app_update();
     note_step();
     note_screen();
+    if (g_frames)
+        std::printf("frame %d %.3f\n", ++g_frame_count, double(xtim_class::monotonic_us()) / 1000.0);
+    std::fflush(stdout);
 }
 
 // Modal loops (the preferences panel, alerts) run single rounds.
@@ -157,6 +169,7 @@ void alert_noted(const std::string& title, const std::string& text, const std::s
     say("alert " + title);
     ZAZOVO_alert_window(title, text, line3, line4, mode, source_file, line);
     say("alert closed");
+    g_shown_step = nullptr;   // the step after the alert is told again
 }
 
 void on_signal(int)
@@ -192,6 +205,7 @@ int main(int argc, char** argv)
     stg = stg_class();
     stg.target_os = 3;   // Linux
     pref.IO_set(pref_installer, scan_read, false, false);
+    g_frames = cmdline.has_option("--frames");
     dest_dir_path = cmdline.get_option("--dest");
     launch_app_name = cmdline.has_option("--sim") ? cmdline.get_option("--sim") : "Halden-x86_64";
 

@@ -107,7 +107,7 @@ void ins_frame_reset()
 int ins_frame_pause_ms(float smoothed_dt)
 {
     if (!(smoothed_dt < 0.03f)) return 0;   // a NaN compares false: no pause
-    return int((0.033f - smoothed_dt) * 1000.0f);
+    return int((0.033 - double(std::fmax(smoothed_dt, 0.0f))) * 1000.0);
 }
 
 void ins_load_elements_sheet(int language)
@@ -216,12 +216,25 @@ void launch_simulator(wizard_func* old_step, bool asked_by_go)
     launch_failed(old_step, asked_by_go, path, why);
 }
 
+// The clock's smoothed frame time holds this frame's earlier pauses too;
+// paced on it alone, work of w ms would settle at (33 + w) / 2 ms a frame.
+// Frames while a pseudo-window was up paused nothing.
+void pace_frame()
+{
+    const std::uint64_t now = xtim.frame_count;
+    if (now > ins_frame.paused_at_frame + 1)
+        ins_frame.paused *= std::pow(0.875f, float(now - ins_frame.paused_at_frame - 1));
+    const int pause = ins_frame_pause_ms(xtim.smoothed_dt - ins_frame.paused);
+    if (pause > 0) (ins_frame.sleep_ms ? ins_frame.sleep_ms : UTL_sleep)(pause);
+    ins_frame.paused = 0.875f * ins_frame.paused + 0.125f * float(pause) / 1000.0f;
+    ins_frame.paused_at_frame = now;
+}
+
 } // namespace
 
 void ins_app_update()
 {
-    const int pause = ins_frame_pause_ms(xtim.smoothed_dt);
-    if (pause > 0) (ins_frame.sleep_ms ? ins_frame.sleep_ms : UTL_sleep)(pause);
+    pace_frame();
 
     draw_background();
     if (!g_wizard) {
