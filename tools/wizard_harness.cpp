@@ -78,10 +78,11 @@ std::unique_ptr<wizard_collection> make_pages()
         s.progress_text = "Half way there.";
         return wizard_target(&me);
     }));
-    page_step* last = w->add_step(std::make_unique<page_step>(w.get(), "Last Page", [](page_step& me, wizard_screen& s) {
+    page_step* last = w->add_step(std::make_unique<page_step>(w.get(), "Last Page", nullptr));
+    last->fill = [](page_step& me, wizard_screen& s) {
         s.text = "The last page: QUIT at the right ends the installer.";
         return wizard_target(&me);
-    }));
+    };
     first->fill = [last](page_step& me, wizard_screen& s) {
         s.text = "The first page. CONTINUE or Return moves on; the choice jumps to the last page.";
         s.buttons = {"Jump to the Last Page"};

@@ -211,7 +211,8 @@ void launch_simulator(wizard_func* old_step, bool asked_by_go)
     const std::string path = dest_dir_path + launch_app_name;
     log_flushed("launch \"" + path + "\"");
     err_code_t why = ins_launch_check(path);
-    // on success the launch saves the preferences, shuts down and ends the process
+    // On success the launch saves the preferences, shuts down and ends the
+    // process; it fails only when no process could be made.
     if (why == err_ok && launch_app(path, "", 1, 0) == -1) why = make_err(err_domain_errno, EAGAIN);
     launch_failed(old_step, asked_by_go, path, why);
 }
@@ -260,8 +261,8 @@ void ins_app_update()
                 quitting = true;
             }
             const bool prefs = screen.show_prefs != 0;
-            if (interface_rect(float(measured + 40), 12, ir_options, 1, &measured, prefs, prefs ? ic_normal : ic_greyed) &&
-                prefs && !quitting)
+            const interface_col_t look = prefs ? ic_normal : ic_greyed;
+            if (interface_rect(float(measured + 40), 12, ir_options, 1, &measured, prefs, look) && prefs && !quitting)
                 handle_prefs();
         }
 

@@ -88,7 +88,8 @@ echo "exit $?" >>"$OUT"
 TEST(X11InstallerFrame, OptionsSwitchesTheLanguageAndTheBottomBarFollows)
 {
     temp_dir dir;
-    const auto lines = run_on_private_display(dir, std::string(k_helpers) + "SHEETS=\"" HALDEN_BINARY_DIR "/sheets\"\n" + R"SH(
+    const std::string sheets = "SHEETS=\"" HALDEN_BINARY_DIR "/sheets\"\n";
+    const auto lines = run_on_private_display(dir, std::string(k_helpers) + sheets + R"SH(
 label_ae() {
   import -window "$ID" shot.png
   convert shot.png -crop "${2}x22+30+$((H - 34))" +repage drawn.png
