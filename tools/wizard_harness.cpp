@@ -31,6 +31,7 @@
 #include "ZAZOVO_startup.h"
 #include "ins_frame.h"
 #include "ins_globals.h"
+#include "installer_start.h"
 #include "pref.h"
 #include "window_mgr.h"
 #include "wins.h"
@@ -201,10 +202,10 @@ int main(int argc, char** argv)
     get_OS_abs_path(os_dir_this_app, folder);
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());
     ZAZOVO_init(argc, argv);
-    ins_load_elements_sheet(system_info->language);
+    start_load_interface_sheet(system_info->language);
     sim_info.clear();
     stg = stg_class();
-    stg.target_os = 3;   // Linux
+    stg.target_os = start_target_os(cmdline);
     pref.IO_set(pref_installer, scan_read, false, false);
     g_frames = cmdline.has_option("--frames");
     dest_dir_path = cmdline.get_option("--dest");

@@ -16,8 +16,9 @@
 #include "help.h"
 #include "ins_globals.h"
 #include "ins_prefs.h"
+#include "installer_start.h"
 #include "mnw.h"
-#include "tman.h"
+#include "tman_refs.h"
 #include "wins.h"
 #include "wizard.h"
 #include "xtim.h"
@@ -108,16 +109,6 @@ int ins_frame_pause_ms(float smoothed_dt)
 {
     if (!(smoothed_dt < 0.03f)) return 0;   // a NaN compares false: no pause
     return int((0.033 - double(std::fmax(smoothed_dt, 0.0f))) * 1000.0);
-}
-
-void ins_load_elements_sheet(int language)
-{
-    static const char* const k_sheets[k_lang_with_sheet] = {
-        "RESOURCE:elements_English.png", "RESOURCE:elements_French.png",  "RESOURCE:elements_German.png",
-        "RESOURCE:elements_Russian.png", "RESOURCE:elements_Italian.png", "RESOURCE:elements_Spanish.png",
-    };
-    // fail mode 4: a sheet that cannot be read is the texture manager's alert
-    tman.load_texture(4, tman_ref_elements, tman_opts_sheet, 2, k_sheets[sheet_column(language)]);
 }
 
 err_code_t ins_launch_check(const std::string& path)
@@ -299,7 +290,7 @@ void ins_app_update()
     help.mouse_help_per_wind(wins.cur_id);
     const int language = system_info->language;
     if (language != ins_frame.last_lang) {
-        ins_load_elements_sheet(language);
+        start_load_interface_sheet(language);
         ins_frame.last_lang = language;
     }
 }

@@ -71,10 +71,6 @@ void ins_app_update();
 // that a frame's work and its pause add up to about 33 ms.
 int ins_frame_pause_ms(float smoothed_dt);
 
-// The language's elements sheet into texture reference 452, as start-up
-// loads it; English for a language that has no sheet of its own.
-void ins_load_elements_sheet(int language);
-
 // Whether the simulator at path can be started: a regular file that may be
 // executed; the error says why not.
 err_code_t ins_launch_check(const std::string& path);

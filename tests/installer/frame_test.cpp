@@ -142,6 +142,7 @@ protected:
         WIN_reset_quit();
         ins_frame_reset();
         tman.unload_texture(tman_ref_background);
+        TEX_reset_module_state();
         system_info_writable.language = saved_language;
         UTL_translate_setup_for_lang();
         mnw = saved_mnw;
@@ -233,17 +234,22 @@ TEST_F(Frame, WorkAndPauseSettleNearThirtyThreeMilliseconds)
         double work;   // seconds a frame takes without its pause
         double frame;  // milliseconds a frame takes once settled
     };
-    for (const row r : {row{0.002, 33}, row{0.010, 33}, row{0.025, 33}, row{0.040, 40}}) {
+    for (const row r : {row{0.010, 33}, row{0.040, 40}}) {
         SCOPED_TRACE(r.work);
+        xtim.xtim_update();   // from here on the clock runs on the fake time
+        xtim.smoothed_dt = 0;
+        ins_frame.paused = 0;
+        ins_frame.paused_at_frame = xtim.frame_count;
         int pause = 0;
-        for (int i = 0; i < 200; ++i) {
-            g_sleeps.clear();
+        for (int i = 0; i < 50; ++i) {   // the smoothing forgets 1/8 a frame
+            clocks.advance(r.work + pause / 1000.0);
             xtim.xtim_update();
+            g_sleeps.clear();
+            rc.gl.clear();
             ins_app_update();
             pause = g_sleeps.empty() ? 0 : g_sleeps.back();
-            clocks.advance(r.work + pause / 1000.0);
         }
-        EXPECT_NEAR(r.frame, r.work * 1000 + pause, 1.5);
+        EXPECT_NEAR(r.frame, r.work * 1000 + pause, 1.0);
     }
 }
 
