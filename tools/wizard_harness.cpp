@@ -17,9 +17,10 @@
 // Push buttons act on a release in a later frame than their press: send
 // "mousedown 1", wait for a frame line, then "mouseup 1". The bottom-bar
 // buttons act on the press, so a plain click works there.
-// SIGTERM or the desktop's close request ends the run in order. An unknown
-// wizard name lists the known ones on standard error and exits with 2.
-// To offer another wizard, add a row to k_wizards.
+// SIGTERM or the desktop's close request ends the run in order. The name is
+// a test wizard of k_wizards ("pages", "launch"; add a row for another) or
+// one of the product's, as start-up logs it ("full_install_wizard" ...). An
+// unknown name lists the known ones on standard error and exits with 2.
 #include "FILE_paths.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
@@ -118,6 +119,12 @@ const harness_wizard k_wizards[] = {
     {"pages", make_pages},
     {"launch", make_launch},
 };
+// The product's own wizards, by the names start-up logs them with.
+constexpr start_wizard_kind k_product_wizards[] = {
+    start_wizard_kind::add_remove_scenery,         start_wizard_kind::net_update,
+    start_wizard_kind::full_install,               start_wizard_kind::main_menu_existing_install,
+    start_wizard_kind::main_menu_brand_new,
+};
 
 // ---------------------------------------------------------------------------
 // what the scripts read
@@ -188,9 +195,13 @@ int main(int argc, char** argv)
     const harness_wizard* chosen = nullptr;
     for (const harness_wizard& w : k_wizards)
         if (name == w.name) chosen = &w;
-    if (!chosen) {
+    const start_wizard_kind* product = nullptr;
+    for (const start_wizard_kind& k : k_product_wizards)
+        if (name == start_wizard_name(k)) product = &k;
+    if (!chosen && !product) {
         std::fprintf(stderr, "usage: wizard_harness --wizard=<name>; known wizards:");
         for (const harness_wizard& w : k_wizards) std::fprintf(stderr, " %s", w.name);
+        for (start_wizard_kind k : k_product_wizards) std::fprintf(stderr, " %s", start_wizard_name(k));
         std::fprintf(stderr, "\n");
         return 2;
     }
@@ -213,7 +224,9 @@ int main(int argc, char** argv)
 
     ZAZOVO_set_alert_presenter(alert_noted);
     WIN_set_round(round_noting_screens);
-    const std::unique_ptr<wizard_collection> wizard = chosen->make();
+    // a product wizard works on the folder given with --dest
+    const std::unique_ptr<wizard_collection> wizard =
+        chosen ? chosen->make() : start_make_wizard({*product, dest_dir_path, 0});
     wizard_open(wizard->steps.front().get());
     ZAZOVO_set_app_update(update);
 
