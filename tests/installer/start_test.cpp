@@ -373,9 +373,6 @@ TEST(StartSheet, LanguageSheetsWithEnglishForTheRest)
 
     gl_recorded_context gl;
     texture_table_guard table;
-    // a load more than a second after the one before draws the loading screen,
-    // which needs the interface sheet this table does not hold
-    TEX_set_loading_screen([](const std::string&) {});
     for (const auto& [lang, sheet] : {std::pair{2, "German"}, {7, "English"}}) {
         start_load_interface_sheet(lang);
         EXPECT_EQ(std::string("RESOURCE:elements_") + sheet + ".png", tman.get_path(tman_ref_elements));
