@@ -210,17 +210,21 @@ TEST_F(Tman, ShutDownLeavesOnlyTheTexturesStillHeld)
     ASSERT_TRUE(unused && held);
     const int unused_ref = unused->ref;
     unused->release_suspend();   // left for the purge
+    const int going[] = {1, 2, 3, 451, unused_ref};
+    int named = 0;   // black and white have none where their files are missing
+    for (int ref : going) named += tman.fetch_ref(ref)->gl_name != 0;
+    ASSERT_LE(3, named) << "the placeholder, the sheet and the unused picture";
     const int before = TEX_obj::total_texes();
     gl.gl.clear();
 
     tman.TEX_shutdown();
-    for (int ref : {1, 2, 3, 451, unused_ref}) {
+    for (int ref : going) {
         SCOPED_TRACE(ref);
         EXPECT_EQ(nullptr, tman.fetch_ref(ref));
     }
     EXPECT_EQ(before - 5, TEX_obj::total_texes());
     EXPECT_EQ(0u, g_blank_gray.load());
-    EXPECT_EQ(3, gl.gl.count("glDeleteTextures")) << "the placeholder, the sheet and the unused picture";
+    EXPECT_EQ(named, gl.gl.count("glDeleteTextures"));
     EXPECT_EQ(held, tman.fetch_ref(held->ref));
     EXPECT_EQ(1, held->ref_count());
     held->release_kill();
