@@ -14,6 +14,7 @@
 #include "help.h"
 #include "ins_analytics.h"
 #include "ins_globals.h"
+#include "ins_step_fetch.h"
 #include "ins_url_service.h"
 #include "pref.h"
 #include "wins.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     // the addresses a user may point elsewhere ("--pref:analytics_collect_url=..."); empty by default
     UTL_analytics_settings_from_cmdline(cmdline);
     UTL_url_service_settings_from_cmdline(cmdline);
+    ins_host_settings_from_cmdline(cmdline);
 
     sim_info.clear();
     stg = stg_class();

@@ -5,7 +5,10 @@
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_http.h"
+#include "UTL_analytics.h"
 #include "UTL_installer.h"
+#include "UTL_machine_id.h"
+#include "ins_analytics.h"
 #include "UTL_memory.h"
 #include "UTL_runloop.h"
 #include "WIN_launch.h"
@@ -426,6 +429,62 @@ TEST(HostSettings, TheCommandLinePointsEveryHostElsewhere)
     UTL_set_lookup_host("localhost");
     ins_set_web_site(site);
     UTL_set_support_address("linux-support@halden.invalid");
+}
+
+} // namespace
+
+namespace {
+
+// What the collector holds, every recorded body on one line.
+std::string collected_bodies(mirror_server& collector)
+{
+    std::string out;
+    const http_reply all = loopback_http(collector.port(), "GET", "/__collected");
+    const size_t at = all.body.find("\"count\": ");
+    const int n = at == std::string::npos ? 0 : std::atoi(all.body.c_str() + at + 9);
+    for (int i = 0; i < n; ++i) out += loopback_http(collector.port(), "GET", "/__collected/" + std::to_string(i)).body + "\n";
+    return out;
+}
+
+// A failing download-URL service is reported to analytics only with the
+// user's permission.
+TEST_F(Fetch, AFailingServiceIsReportedOnlyWhenTheUserAllows)
+{
+    std::string machine;
+    if (!UTL_get_machine_id(machine)) GTEST_SKIP() << "no machine identifier here: analytics sends nothing";
+    temp_dir collect_root;
+    mirror_server collector(collect_root.path());
+    ASSERT_TRUE(collector.running());
+    UTL_runloop_init();
+    const std::string tracking_id = UTL_analytics_get_tracking_id();
+    UTL_analytics_set_tracking_id("UA-1234-5");
+    UTL_analytics_set_collect_url(collector.base_url() + "collect");
+    UTL_set_url_service_address(mirror_->base_url() + "url-service");
+    mirror_->set_rule("/url-service", R"({"status": 500})");
+    {
+        ins_analytics_recorder recorder;
+        g_analytics = &recorder;
+        for (int allowed : {0, 1}) {
+            stg.analytics_allowed = allowed;
+            download_directory job(true, false, false);
+            job.do_work();
+            advance(job, 1);
+            EXPECT_EQ(5, advance(job, 2));
+            EXPECT_TRUE(eventually([&] {
+                UTL_runloop_run(-1);
+                return recorder.queued_hits() == 0;
+            }));
+        }
+        g_analytics = nullptr;
+    }
+    UTL_runloop_drain();
+    UTL_runloop_shutdown();
+    UTL_analytics_set_collect_url("");
+    UTL_analytics_set_tracking_id(tracking_id);
+    const std::string got = collected_bodies(collector);
+    EXPECT_EQ(1, count_of(got, "&t=exception&")) << got;   // the allowed round only
+    EXPECT_NE(std::string::npos, got.find("ec=AUTH_SERVER_FAIL")) << got;
+    EXPECT_NE(std::string::npos, got.find("status%20500")) << got;
 }
 
 } // namespace
