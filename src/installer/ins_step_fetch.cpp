@@ -58,6 +58,15 @@ void download_directory::fail(err_code_t code, std::string detail)
     state = failed;
 }
 
+bool download_directory::stopped_by(std::unique_ptr<UTL_http_get_file>& transfer)
+{
+    if (transfer->is_ok()) return false;
+    const err_code_t e = transfer->get_error();
+    transfer.reset();
+    fail(e);
+    return true;
+}
+
 void download_directory::start_manifest(const std::string& url)
 {
     // the unzip puts the archive's "directory.txt" beside this name
@@ -124,13 +133,7 @@ void download_directory::do_work()
         state = server_list_running;
         break;
     case server_list_running:
-        if (!server_list_dl->is_done()) break;
-        if (!server_list_dl->is_ok()) {
-            const err_code_t e = server_list_dl->get_error();
-            server_list_dl.reset();
-            fail(e);
-            break;
-        }
+        if (!server_list_dl->is_done() || stopped_by(server_list_dl)) break;
         server_list_dl.reset();   // its file is complete once the transfer says so
         server_list_arrived();
         break;
@@ -156,13 +159,7 @@ void download_directory::do_work()
         }
         break;
     case manifest_running:
-        if (!manifest_dl->is_done()) break;
-        if (!manifest_dl->is_ok()) {
-            const err_code_t e = manifest_dl->get_error();
-            manifest_dl.reset();
-            fail(e);
-            break;
-        }
+        if (!manifest_dl->is_done() || stopped_by(manifest_dl)) break;
         if (cdn) s_cdn_rate_bytes_sec = manifest_dl->get_dl_rate();
         manifest_dl.reset();
         manifest_arrived();

@@ -52,6 +52,8 @@ public:
 
 private:
     void fail(err_code_t code, std::string detail = {});
+    // A finished transfer that failed: deleted, and the job stops with its code.
+    bool stopped_by(std::unique_ptr<UTL_http_get_file>& transfer);
     void start_manifest(const std::string& url);
     void server_list_arrived();
     void manifest_arrived();
