@@ -55,7 +55,6 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
     ZAZOVO_init(argc, argv);
-    ins_load_elements_sheet(system_info->language);
     // the addresses a user may point elsewhere ("--pref:analytics_collect_url=..."); empty by default
     UTL_analytics_settings_from_cmdline(cmdline);
     UTL_url_service_settings_from_cmdline(cmdline);
