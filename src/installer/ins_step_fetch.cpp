@@ -67,6 +67,16 @@ bool download_directory::stopped_by(std::unique_ptr<UTL_http_get_file>& transfer
     return true;
 }
 
+bool download_directory::stopped_by_reader(int read, own_err_value unreadable)
+{
+    if (read == UTL_read_ok) return false;
+    if (read == UTL_read_bad_header)
+        state = too_new;
+    else
+        fail(make_own_err(unreadable));
+    return true;
+}
+
 void download_directory::start_manifest(const std::string& url)
 {
     // the unzip puts the archive's "directory.txt" beside this name
@@ -77,15 +87,7 @@ void download_directory::start_manifest(const std::string& url)
 void download_directory::server_list_arrived()
 {
     const std::string path = temp_path + "server_list_10.txt";
-    const int read = UTL_read_server_list(path, server_list);
-    if (read == UTL_read_bad_header) {
-        state = too_new;
-        return;
-    }
-    if (read != UTL_read_ok) {
-        fail(make_own_err(own_server_list_unreadable));
-        return;
-    }
+    if (stopped_by_reader(UTL_read_server_list(path, server_list), own_server_list_unreadable)) return;
     sim_info.clear();
     sim_info.manifest_version = -1;
     sim_info.release_name = beta ? server_list.beta_name : demo ? server_list.demo_name : server_list.final_name;
@@ -109,14 +111,7 @@ void download_directory::manifest_arrived()
 {
     const int read = UTL_read_directory(temp_path + "directory.txt", sim_info,
                                         cdn ? ins_data_src_url_service : ins_data_src_mirrors);
-    if (read == UTL_read_bad_header) {
-        state = too_new;
-        return;
-    }
-    if (read != UTL_read_ok) {
-        fail(make_own_err(own_manifest_unreadable));
-        return;
-    }
+    if (stopped_by_reader(read, own_manifest_unreadable)) return;
     state = done;
     current_disk = -1;
     if (cdn) init_directory();

@@ -54,6 +54,9 @@ private:
     void fail(err_code_t code, std::string detail = {});
     // A finished transfer that failed: deleted, and the job stops with its code.
     bool stopped_by(std::unique_ptr<UTL_http_get_file>& transfer);
+    // A catalogue reader's result other than success: a header we cannot read
+    // means a newer format; anything else stops the job with the code given.
+    bool stopped_by_reader(int read, own_err_value unreadable);
     void start_manifest(const std::string& url);
     void server_list_arrived();
     void manifest_arrived();
