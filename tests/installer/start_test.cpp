@@ -461,7 +461,11 @@ TEST_F(SelfCopy, StartsACopyInAFreshPrivateFolderAndEnds)
     write_file(dir_ / "tmp/run me", "#!/bin/sh\necho planted >> '" + (dir_ / "ran.txt") + "'\n");
     chmod((dir_ / "tmp/run me").c_str(), 0755);
     EXPECT_EQ(0, run_in_child(dir_ / "tmp/"));
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir_ / "ran.txt"); }));
+    // the started copy writes its line after the file appears: wait for the whole line
+    ASSERT_TRUE(eventually([&] {
+        const std::string line = std::filesystem::exists(dir_ / "ran.txt") ? read_file(dir_ / "ran.txt") : "";
+        return line.ends_with("\n");
+    }));
 
     const std::string ran = read_file(dir_ / "ran.txt");
     std::filesystem::path folder;
