@@ -85,6 +85,9 @@ void UTIL_world_map()
 
     const float x = mnw.mouse_x, y = mnw.mouse_y;
     const bool press = mnw.mouse_down_now[0] != 0, held = mnw.mouse_held[0] != 0;
+    // a press released within the same frame is no longer held, yet it is a
+    // click: it paints as a press does, so a quick click flips its cell too
+    const bool paint = held || press;
     if (press) {
         world_map.o_x = x;
         world_map.o_y = y;
@@ -110,7 +113,7 @@ void UTIL_world_map()
         for (int j = 0; j < world_map_rows; ++j) {
             const box cell = cell_box(i, j);
             // cells not offered are painted too: they hold no files, so sizes keep
-            if (held && overlaps(cell, drag)) {
+            if (paint && overlaps(cell, drag)) {
                 stg.wanted_cells[i][j] = world_map.o_use;
                 changed = true;
             }

@@ -123,7 +123,7 @@ TEST_F(WorldMap, ScriptedPointerFramesChangeTheSelection)
         int fetch_count;         // files to fetch after the last frame
     };
 
-    const B P = B::press, H = B::hold, R = B::release, U = B::up;
+    const B P = B::press, H = B::hold, R = B::release, U = B::up, T = B::tap;
     const float off_x = 100, off_y = 100;   // left of and below the map
     const float none_x = 700, all_x = 560, buttons_y = 133;
     const std::set<cell> none;
@@ -136,6 +136,12 @@ TEST_F(WorldMap, ScriptedPointerFramesChangeTheSelection)
           {cx(5), cy(9), P, none, true, 0},
           {cx(5), cy(9), R, none, false, 0}},
          0},
+        {"a click pressed and released within one frame flips its cell too",
+         {{6, 9}}, 0,
+         {{cx(5), cy(9), T, {{5, 9}, {6, 9}}, true, 1},
+          {cx(6), cy(9), T, {{5, 9}}, true, 0},
+          {cx(6), cy(9), U, {{5, 9}}, false, 0}},
+         1},
         {"a press on a shared edge takes the paint value from the larger index and paints nothing",
          {{6, 9}}, 1,
          {{line_x(6), cy(9), P, {{6, 9}}, false, 0},
