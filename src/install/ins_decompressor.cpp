@@ -296,9 +296,10 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
 // ---------------------------------------------------------------------------
 
 ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in,
-                                   UTL_atomic_fifo<ins_decoded_file*>* out)
+                                   UTL_atomic_fifo<ins_decoded_file*>* out, ins_blob_budget* budget)
     : UTL_fifo_processor(std::clamp(UTL_count_processors(), 1, 8), in, out, nullptr,
-                         "Decompress")
+                         "Decompress"),
+      m_budget(budget)
 {
 }
 
@@ -314,6 +315,15 @@ void ins_decompressor::log_raw_zip_err(const std::string& name, const std::vecto
 float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
 {
     std::unique_ptr<ins_encoded_file> blob(in);
+    // on every way out: the blob's bytes are decoded or handed on by then
+    struct give_back {
+        ins_blob_budget* budget;
+        long long bytes;
+        ~give_back()
+        {
+            if (budget && bytes) budget->release(bytes);
+        }
+    } const back{m_budget, blob->budgeted};
     auto decoded = std::make_unique<ins_decoded_file>();
     decoded->err = blob->err;
     decoded->slots = blob->slots;

@@ -10,8 +10,11 @@
 #pragma once
 #include "FILE_errors.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +60,36 @@ class ins_part_file;
 // Blobs and entries above this size go through part files.
 constexpr long long ins_stream_threshold = 32LL << 20;
 
+// Bytes of fetched blobs held in memory until the decoder is done with them.
+// A download stage waits for room before each fetch, so the memory of a run
+// follows this budget, not the blob queue's count of blobs (which a release
+// of large files fills with hundreds of megabytes). A fetch that starts with
+// room may take the total past the budget by its own size.
+class ins_blob_budget {
+public:
+    explicit ins_blob_budget(long long limit) : m_limit(limit) {}
+    ins_blob_budget(const ins_blob_budget&) = delete;
+    ins_blob_budget& operator=(const ins_blob_budget&) = delete;
+
+    // Returns once the held bytes are under the limit, or once give_up
+    // answers true (asked at least every 100 ms).
+    void wait_for_room(const std::function<bool()>& give_up);
+    void hold(long long bytes);
+    void release(long long bytes);
+    long long held() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_room;
+    long long m_held = 0;
+    const long long m_limit;
+};
+
 // One blob as fetched.
 struct ins_encoded_file {
     std::vector<int> slots; // taken over from the request
     std::vector<char> data; // bytes as fetched; empty after a failure or with part
+    long long budgeted = 0; // bytes of data counted against the blob budget
     std::shared_ptr<ins_part_file> part; // the bytes, when the blob was large
     std::string name;       // URL or disc path; empty after a failure
     ins_err err;

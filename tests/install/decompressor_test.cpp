@@ -241,6 +241,30 @@ TEST(Decompressor, NotAZipIsLoggedWithSizeAndChecksum)
         << logged;
 }
 
+TEST(Decompressor, ABlobGivesItsBudgetBackOnceDecodedWhateverTheOutcome)
+{
+    manifest m;
+    int raw = m.add("Resources/raw.dat", "raw contents", 0x00);
+    int zipped = m.add("Resources/zipped.dat", "zip contents", 0x40);
+    ins_blob_budget budget(1000);
+    UTL_atomic_fifo<ins_encoded_file*> in{4};
+    UTL_atomic_fifo<ins_decoded_file*> out{4};
+    UTL_fifo_stage<ins_decompressor> stage = UTL_start_stage<ins_decompressor>(&in, &out, &budget);
+    const std::string blobs[] = {"raw contents", "not a zip archive"};
+    const int slots[] = {raw, zipped};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new ins_encoded_file;
+        b->data.assign(blobs[i].begin(), blobs[i].end());
+        b->slots = {slots[i]};
+        b->name = "blob";
+        b->budgeted = (long long)b->data.size();
+        budget.hold(b->budgeted);
+        ASSERT_TRUE(in.write(b, 60000));
+        ASSERT_TRUE(take(out));
+        EXPECT_EQ(0, budget.held()) << blobs[i];
+    }
+}
+
 TEST(Decompressor, AFailedDownloadGivesOneFailedFilePerSlot)
 {
     manifest m;
