@@ -340,12 +340,15 @@ private:
     // entry that differs from it only in case, else name.
     std::string repair_case(const std::string& real, int dir, const std::string& name)
     {
-        struct stat st;
-        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
         if (!system_info->case_sensitive_files) return name;
+        // Only an entry differing in case can change the answer, so the disk
+        // is asked only then: a fresh install's new names cost no lookup in
+        // folders of thousands of files.
         const listing& names = names_of(real, dir);
         auto found = names.find(lower(name));
         if (found == names.end() || found->second == name) return name;
+        struct stat st;
+        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
         // gone since the folder was read (the main thread deletes files)
         if (fstatat(dir, found->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return name;
         return found->second;
