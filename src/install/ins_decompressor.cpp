@@ -315,15 +315,9 @@ void ins_decompressor::log_raw_zip_err(const std::string& name, const std::vecto
 float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
 {
     std::unique_ptr<ins_encoded_file> blob(in);
-    // on every way out: the blob's bytes are decoded or handed on by then
-    struct give_back {
-        ins_blob_budget* budget;
-        long long bytes;
-        ~give_back()
-        {
-            if (budget && bytes) budget->release(bytes);
-        }
-    } const back{m_budget, blob->budgeted};
+    // Given back on a way out that hands nothing on; the decoded files take
+    // the count on to the writer, as they hold the memory now.
+    ins_blob_budget_hold back(m_budget, blob->budgeted);
     auto decoded = std::make_unique<ins_decoded_file>();
     decoded->err = blob->err;
     decoded->slots = blob->slots;
@@ -380,6 +374,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
         const std::string path = version ? version->path : std::string();
         INS_FAIL(file.err, ins_err_bad_checksum, path + "-" + found, ins_origin_decode);
     }
+    decoded->budgeted = back.hand_on();
     out = decoded.release();
     return 0;
 }

@@ -48,10 +48,10 @@ constexpr int k_out_capacity = 1024;
 constexpr int k_readers_per_mirror = 4;
 int s_readers_per_mirror = k_readers_per_mirror;
 constexpr int k_sign_capacity = 64;
-// Fetched blobs waiting for the decoder, in bytes: enough to keep every
-// decoder busy, little enough that a release of large files installs in
-// under 100 MB.
-constexpr long long k_blob_budget_bytes = 48LL << 20;
+// Fetched blobs not yet written, in bytes: enough to keep every decoder and
+// the writer busy, little enough that a release of large files does not
+// hold hundreds of them at once.
+constexpr long long k_blob_budget_bytes = 16LL << 20;
 
 // own code of a wrong checksum; the zip domain means a damaged archive
 constexpr err_code_t k_bad_checksum = ins_err_bad_checksum;
@@ -226,7 +226,8 @@ void build_any_pipeline()
         UTL_start_stage<ins_decompressor>(s_run.s_encode_fifo.get(), s_run.s_decode_fifo.get(),
                                           s_run.s_blob_budget.get());
     s_run.s_hd_writer =
-        UTL_start_stage<ins_hd_writer>(s_run.s_decode_fifo.get(), s_run.s_out_fifo.get());
+        UTL_start_stage<ins_hd_writer>(s_run.s_decode_fifo.get(), s_run.s_out_fifo.get(),
+                                       s_run.s_blob_budget.get());
 
     // the counters are fresh from the last tear-down; the kept two start over
     s_run.s_down_now = s_run.s_down_tot = 0;

@@ -388,8 +388,8 @@ private:
 };
 
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in,
-                             UTL_atomic_fifo<ins_file_result*>* out)
-    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer")
+                             UTL_atomic_fifo<ins_file_result*>* out, ins_blob_budget* budget)
+    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), m_budget(budget)
 {
 }
 
@@ -398,6 +398,7 @@ ins_hd_writer::~ins_hd_writer() = default;
 float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
 {
     std::unique_ptr<ins_decoded_file> decoded(in);
+    const ins_blob_budget_hold written(m_budget, decoded->budgeted);
     auto result = std::make_unique<ins_file_result>();
     result->files.reserve(decoded->files.size());
     result->err = decoded->err;

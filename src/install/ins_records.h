@@ -60,7 +60,7 @@ class ins_part_file;
 // Blobs and entries above this size go through part files.
 constexpr long long ins_stream_threshold = 32LL << 20;
 
-// Bytes of fetched blobs held in memory until the decoder is done with them.
+// Bytes of fetched blobs held in memory until their files are written.
 // A download stage waits for room before each fetch, so the memory of a run
 // follows this budget, not the blob queue's count of blobs (which a release
 // of large files fills with hundreds of megabytes). A fetch that starts with
@@ -83,6 +83,29 @@ private:
     std::condition_variable m_room;
     long long m_held = 0;
     const long long m_limit;
+};
+
+// Bytes counted against a budget (none when null), given back when this
+// goes unless handed on to the record that holds them next.
+class ins_blob_budget_hold {
+public:
+    ins_blob_budget_hold(ins_blob_budget* budget, long long bytes) : m_budget(budget), m_bytes(bytes) {}
+    ~ins_blob_budget_hold()
+    {
+        if (m_budget && m_bytes) m_budget->release(m_bytes);
+    }
+    ins_blob_budget_hold(const ins_blob_budget_hold&) = delete;
+    ins_blob_budget_hold& operator=(const ins_blob_budget_hold&) = delete;
+    long long hand_on()
+    {
+        const long long bytes = m_bytes;
+        m_bytes = 0;
+        return bytes;
+    }
+
+private:
+    ins_blob_budget* m_budget;
+    long long m_bytes;
 };
 
 // One blob as fetched.
@@ -112,6 +135,7 @@ struct ins_decoded_file {
     std::vector<int> slots;              // copied from the blob
     std::vector<one_decoded_file> files; // in archive order
     ins_err err;                         // the blob's, or the archive's as a whole
+    long long budgeted = 0;              // the blob's bytes, counted until its files are written
 };
 
 struct one_file_result {

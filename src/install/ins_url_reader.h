@@ -49,7 +49,7 @@ public:
     // base_url is put in front of request paths that are not full URLs, as it
     // stands (no separator added or removed).
     // With a budget, each fetch first waits for room in it, and a blob held in
-    // memory is counted against it until the decoder lets it go.
+    // memory is counted against it until its files are written.
     ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
                    const std::string& base_url, ins_url_timing timing = {},
                    ins_blob_budget* budget = nullptr);
