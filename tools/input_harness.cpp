@@ -23,11 +23,15 @@
 // --chooser=<start path> runs the in-window chooser in open mode after
 // "ready", printing "chooser <panel x> <panel y> <window height>" (where its
 // panel lies, for converting its points to window pixels) before it and
-// "chosen <result> <path>" after it. SIGTERM or
+// "chosen <result> <path>" after it. --typing draws a retained-mode widget
+// that takes typing, focused from the start, and prints "typing_focus start"
+// or "typing_focus end" when its focus changes and "typed <character> <code>
+// <flags>" for each key it is handed. SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
 // chooser) included; the exit status is then 0.
 #include "BTN_buttons.h"
 #include "BTN_chooser.h"
+#include "BTN_focus.h"
 #include "BTN_fields.h"
 #include "OGL_viewport.h"
 #include "OGL_extensions.h"
@@ -39,6 +43,8 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
 #include "ZAZOVO_hooks.h"
+#include "gui_keyboard.h"
+#include "gui_widget.h"
 #include "ins_questions.h"
 #include "keys.h"
 #include "mnw.h"
@@ -48,6 +54,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace {
@@ -103,6 +110,29 @@ void on_key_up(void* user, int character, int code, int flags)
     halden_window::key_press_up(user, character, code, flags);
 }
 
+// Letters, digits, signs and other printable keys; the rest stays the window's.
+class typing_widget : public gui_widget, public gui_keyboard {
+public:
+    typing_widget()
+        : gui_widget(nullptr, 0),
+          gui_keyboard(focus_key_letter | focus_key_digit | focus_key_sign | focus_key_printable)
+    {
+        take_focus();
+    }
+    void draw(OGL_draw_context*, int const*, int const*) override { key_per_draw(); }
+    void focus_start() override { say("typing_focus start"); }
+    void focus_end() override { say("typing_focus end"); }
+    void handle_key(int character, int code, int flags) override { line("typed %d %d %d", character, code, flags); }
+
+private:
+    static void say(const char* text)
+    {
+        std::printf("%s\n", text);
+        std::fflush(stdout);
+    }
+};
+std::unique_ptr<typing_widget> g_typing;
+
 void draw_fields()
 {
     for (int i = 0; i < 2; ++i) {
@@ -128,6 +158,7 @@ void draw_checkbox()
 void update()
 {
     if (g_fields) draw_fields();
+    if (g_typing) g_typing->draw(nullptr, nullptr, nullptr);
     if (g_checkbox) draw_checkbox();
     if (mnw.mouse_x != g_last_x || mnw.mouse_y != g_last_y) {
         g_last_x = mnw.mouse_x;
@@ -180,6 +211,7 @@ int main(int argc, const char** argv)
     keys.keys_io(0);
     ZAZOVO_set_app_update(update);
     g_fields = cmdline.has_option("--fields");
+    if (cmdline.has_option("--typing")) g_typing = std::make_unique<typing_widget>();
     const std::string alerts = cmdline.get_option("--alert");
     const bool select = cmdline.has_option("--select");
     const bool checkbox = cmdline.has_option("--checkbox");
@@ -243,6 +275,7 @@ int main(int argc, const char** argv)
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
 
     if (recorder->recording_in_progress()) recorder->finish_recording();
+    g_typing.reset();
     ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
     std::fflush(stdout);

@@ -366,7 +366,7 @@ err_code_t get_free_space(const std::string& path, unsigned long long* total, un
     struct statfs fs;
     if (statfs(folder.c_str(), &fs) != 0) return make_errno();
     if (total) *total = (unsigned long long)fs.f_bsize * (unsigned long long)fs.f_blocks;
-    if (free) *free = (unsigned long long)fs.f_bsize * (unsigned long long)fs.f_bfree;
+    if (free) *free = (unsigned long long)fs.f_bsize * (unsigned long long)fs.f_bavail;
     return err_ok;
 }
 

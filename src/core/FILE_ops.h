@@ -66,8 +66,9 @@ constexpr long long FILE_whole_file_limit = 0x7FFFFFFFLL; // largest size the tw
 // ---------------------------------------------------------------------------
 
 // The file system holding the folder part of path (a folder path gives its
-// parent's): total and free bytes, free counting the blocks reserved for the
-// superuser. Outputs may be null and stay untouched on failure.
+// parent's): total and free bytes, free being what an unprivileged user can
+// write (the blocks reserved for the superuser left out), so an install that
+// fits the figure fits the disk. Outputs may be null and stay untouched on failure.
 err_code_t get_free_space(const std::string& path, unsigned long long* total, unsigned long long* free);
 err_code_t make_file_executable(const std::string& path);
 // Sets the large-address-aware flag of a Windows executable's header.

@@ -11,8 +11,8 @@
 #include "WIN_app.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
-#include "help.h"
 #include "ins_analytics.h"
+#include "ins_frame.h"
 #include "ins_globals.h"
 #include "ins_url_service.h"
 #include "pref.h"
@@ -21,20 +21,6 @@
 
 #include <cstdio>
 #include <unistd.h>
-
-namespace {
-
-// The frame until the wizards land: about 30 frames a second, the background,
-// then the tip and the pointer's shape as a wizard step's frame ends.
-void paint_background()
-{
-    const float t = xtim.smoothed_dt;
-    if (t < 0.03f) UTL_sleep(int((0.033f - t) * 1000.0f));   // a NaN compares false: no sleep
-    OGL_plot_back_col();
-    help.mouse_help_per_wind(wins.cur_id);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -52,6 +38,7 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
     ZAZOVO_init(argc, argv);
+    ins_load_elements_sheet(system_info->language);
     // the addresses a user may point elsewhere ("--pref:analytics_collect_url=..."); empty by default
     UTL_analytics_settings_from_cmdline(cmdline);
     UTL_url_service_settings_from_cmdline(cmdline);
@@ -66,7 +53,7 @@ int main(int argc, char** argv)
         g_analytics = &analytics;
         // nothing is sent unless the user allowed it and a collect address is set
         if (stg.analytics_allowed) analytics.start_session(app_info::instance()->app_name, "Halden Installer 3.40r3");
-        ZAZOVO_set_app_update(paint_background);
+        ZAZOVO_set_app_update(ins_app_update);
         WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
         g_analytics = nullptr;
     }

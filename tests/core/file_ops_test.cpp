@@ -295,15 +295,15 @@ TEST(FreeSpace, AgreesWithStatF)
 {
     temp_dir d;
     std::string folder = d.path().substr(0, d.path().size() - 1);
-    std::istringstream fields(halden_test::run_command("stat -f -c '%s %b %f' '" + folder + "'"));
-    unsigned long long bsize = 0, blocks = 0, bfree = 0;
-    fields >> bsize >> blocks >> bfree;
+    std::istringstream fields(halden_test::run_command("stat -f -c '%s %b %a' '" + folder + "'"));
+    unsigned long long bsize = 0, blocks = 0, bavail = 0;   // free to unprivileged users
+    fields >> bsize >> blocks >> bavail;
     ASSERT_GT(bsize, 0u);
 
     unsigned long long total = 0, free = 0;
     EXPECT_EQ(err_ok, get_free_space(d / "some file", &total, &free)); // the folder part is asked
     EXPECT_EQ(bsize * blocks, total);
-    unsigned long long expect_free = bsize * bfree;
+    unsigned long long expect_free = bsize * bavail;
     unsigned long long slack = 256ull << 20; // other tests write meanwhile
     EXPECT_LE(free, expect_free + slack);
     EXPECT_GE(free + slack, expect_free);

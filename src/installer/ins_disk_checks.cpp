@@ -1,0 +1,120 @@
+#include "ins_disk_checks.h"
+
+#include "FILE_ops.h"
+#include "OGL_text.h"
+#include "UTL_installer.h"
+#include "UTL_translate.h"
+#include "ins_engine.h"
+#include "ins_globals.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+float s_cdn_rate_bytes_sec = 0;
+
+namespace {
+
+struct disk_checks_state {
+    disk_space_query_fn query = get_free_space;
+};
+disk_checks_state s_disk;
+
+// The integer part, kept inside int; a value that is not a number counts 0.
+int whole(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    return int(v);
+}
+
+std::string counted(int n, const char* singular, const char* plural)
+{
+    return UTL_string_sub(UTL_translate_plural(n, singular, plural), std::to_string(n));
+}
+
+} // namespace
+
+std::string get_time_str_one_unit(float seconds)
+{
+    if (seconds < 120) return counted(whole(seconds), "%1:seconds% second", "%1:seconds% seconds");
+    if (seconds < 7200) return counted(whole(seconds / 60.0), "%1:minutes% minute", "%1:minutes% minutes");
+    return counted(whole(seconds / 3600.0), "%1:hours% hour", "%1:hours% hours");
+}
+
+std::string rate_str(float kilobytes_per_second)
+{
+    return counted(whole(kilobytes_per_second), "%1:rate% kilobyte/second", "%1:rate% kilobytes/second");
+}
+
+std::string UTIL_size_str(float kilobytes)
+{
+    char buf[64];
+    if (kilobytes > 1000000)
+        std::snprintf(buf, sizeof buf, "%.1f GB", kilobytes / 1000000.0);
+    else
+        std::snprintf(buf, sizeof buf, "%.0f MB", kilobytes / 1000.0);
+    return buf;
+}
+
+disk_space_box UTIL_disk_space_box(const std::string& ok_text, const std::string& short_text)
+{
+    disk_space_box box;
+    unsigned long long total = 0, free = 0;
+    if (s_disk.query(dest_dir_path, &total, &free) != err_ok) return box;
+    const float total_kb = float(total / 1000), free_kb = float(free / 1000);
+    box.shown = true;
+    box.enough = free_kb > stg.install_kb;
+    const std::string& status = box.enough ? ok_text : short_text;
+    if (s_cdn_rate_bytes_sec > 0) {
+        const float seconds = stg.download_kb * 1000.0f / s_cdn_rate_bytes_sec;
+        box.text = UTL_string_sub(
+            UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\n"
+                                 "Disk space needed to install: %3:required disk space%\n"
+                                 "Download size: %4:download size% (%5:download time%)\n\n%6:status message%"),
+            UTIL_size_str(total_kb), UTIL_size_str(free_kb), UTIL_size_str(stg.install_kb),
+            UTIL_size_str(stg.download_kb), get_time_str_one_unit(seconds), status);
+    } else {
+        box.text = UTL_string_sub(
+            UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\n"
+                                 "Disk space needed to install: %3:required disk space%\n\n%4:status message%"),
+            UTIL_size_str(total_kb), UTIL_size_str(free_kb), UTIL_size_str(stg.install_kb), status);
+    }
+    return box;
+}
+
+bool UTIL_disk_space(const std::string& ok_text, const std::string& short_text)
+{
+    const disk_space_box box = UTIL_disk_space_box(ok_text, short_text);
+    if (box.shown) OGL_string(54, 220, 130, box.text, 560, charset_std, just_left, 1);
+    return box.enough;
+}
+
+void UTIL_set_disk_space_query(disk_space_query_fn query)
+{
+    s_disk.query = query ? query : get_free_space;
+}
+
+bool UTIL_verify_disk()
+{
+    if (want_file_disk < 0 || size_t(want_file_disk) >= sim_info.histories.size()) return false;
+    const file_version_struct& version = sim_info.histories[size_t(want_file_disk)].newest();
+    if (version.disc == -1) {
+        current_disk = -1;
+        return true;
+    }
+    const std::string name = sim_info.release_name + "/" + suffix_for_file(version.path.str(), want_file_disk);
+    key_file = name;
+    const std::string root = UTL_locate_dvd(dvd_has_file);
+    if (root.empty() || !file_exists(root + name)) return false;
+    current_disk = version.disc;
+    sim_info.disc_root = root;
+    return true;
+}
+
+void ins_disk_checks_reset()
+{
+    s_disk = disk_checks_state();
+    s_cdn_rate_bytes_sec = 0;
+}

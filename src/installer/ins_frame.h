@@ -1,0 +1,73 @@
+// ins_frame: the installer's frame, run once per frame by the platform's
+// post-event step while no pseudo-window is up. It paces the frame rate,
+// draws the background, the two panels and the step list, lets the current
+// step fill a fresh page and draws it, draws the bottom bar cut from the
+// language's elements sheet, performs the step transition, and follows a
+// change of the interface language.
+// Layout pixels from the lower left corner; the layout does not scale.
+// Main thread only.
+// [SECTION] the bottom-bar buttons
+// [SECTION] the frame
+#pragma once
+
+#include "FILE_errors.h"
+
+#include <string>
+
+// ---------------------------------------------------------------------------
+// [SECTION] the bottom-bar buttons
+
+// A sheet button's kind, which is also the row of btn_cuts where its label begins.
+enum interface_rect_t : int {
+    ir_quit = 0,
+    ir_go_back = 1,
+    ir_continue = 2,
+    ir_select_all = 3,
+    ir_select_none = 4,
+    ir_options = 6,
+};
+
+// A sheet button's look: 0 and 1 normal, 2 greyed.
+enum interface_col_t : int {
+    ic_normal = 0,
+    ic_normal_too = 1,
+    ic_greyed = 2,
+};
+
+// Left pixel column on the elements sheet of each label kind (rows) per
+// language (columns: English, French, German, Russian, Italian, Spanish);
+// the label of kind k spans from row k to row k + 1.
+extern const float btn_cuts[8][6];
+
+// Draws one sheet button with its bottom at y: align 1 puts its left edge
+// at x, -1 its right edge, 0 centres it. width (may be null) receives the
+// label's width plus 20. enabled only chooses the look. 1 when this frame's
+// click lies on the label, enabled or not: callers check their own condition.
+int interface_rect(float x, float y, interface_rect_t kind, int align, int* width, int enabled,
+                   interface_col_t look);
+
+// ---------------------------------------------------------------------------
+// [SECTION] the frame
+
+// What the frame keeps between frames.
+struct ins_frame_state {
+    int last_lang = 8;                  // the language the sheet was loaded for; 8, no language: load it
+    void (*sleep_ms)(int) = nullptr;    // the pacing's sleep; null: UTL_sleep
+};
+extern ins_frame_state ins_frame;
+void ins_frame_reset();   // as at start-up
+
+// One frame of the installer; handed to the platform as its update.
+void ins_app_update();
+
+// Milliseconds the frame sleeps for a smoothed frame time in seconds: below
+// 0.03 s up to about 33 ms a frame, else none (a NaN included).
+int ins_frame_pause_ms(float smoothed_dt);
+
+// The language's elements sheet into texture reference 452, as start-up
+// loads it; English for a language that has no sheet of its own.
+void ins_load_elements_sheet(int language);
+
+// Whether the simulator at path can be started: a regular file that may be
+// executed; the error says why not.
+err_code_t ins_launch_check(const std::string& path);

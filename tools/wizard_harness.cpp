@@ -1,0 +1,215 @@
+// wizard_harness: the installer's own start-up and frame around a wizard
+// named on the command line, so that steps can be tried by hand or driven
+// with xdotool before the product's wizards reach them.
+//   wizard_harness --wizard=<name> [--dest=<folder/>] [--sim=<file>] [installer options]
+// --dest and --sim set the installation folder and the simulator's file name
+// that a launch starts (default: no folder, "Halden-x86_64"). Every other
+// option is the installer's own ("--lang=de", "--log_path=<file>", ...).
+// Lines on standard output, each flushed at once (y up, interface units):
+//   ready <window id> <panel x> <panel y> <window height>   after the first frame
+//   step "<name>"         the current step after a frame that changed it
+//   screen <id> <panel x> <panel y> <window height>   another screen or pseudo-window came up
+//   alert <title>         an alert is about to show; "alert closed" once it is gone
+//   bye                   the run ended in order (exit status 0)
+// SIGTERM or the desktop's close request ends the run in order. An unknown
+// wizard name lists the known ones on standard error and exits with 2.
+// To offer another wizard, add a row to k_wizards.
+#include "FILE_paths.h"
+#include "UTL_app_info.h"
+#include "UTL_cmdline.h"
+#include "UTL_thread.h"
+#include "WIN_app.h"
+#include "ZAZOVO_alert.h"
+#include "ZAZOVO_alert_window.h"
+#include "ZAZOVO_frame.h"
+#include "ZAZOVO_startup.h"
+#include "ins_frame.h"
+#include "ins_globals.h"
+#include "pref.h"
+#include "window_mgr.h"
+#include "wins.h"
+#include "wizard.h"
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// test steps: a page filled by a function, with its wizard's Back and Next
+
+class page_step : public wizard_func {
+public:
+    using filler = std::function<wizard_target(page_step&, wizard_screen&)>;
+    page_step(wizard_collection* owner, std::string_view name, filler fill)
+        : wizard_func(owner, name), fill(std::move(fill))
+    {
+    }
+    wizard_target go(wizard_screen& s) override
+    {
+        s.title = name;
+        s.back = owner->prev_for_step(this);
+        s.next = owner->next_for_step(this);
+        s.show_prefs = 1;
+        return fill ? fill(*this, s) : wizard_target(this);
+    }
+    filler fill;
+};
+
+// Three pages: a choice that jumps to the last page, a progress bar, a final page.
+std::unique_ptr<wizard_collection> make_pages()
+{
+    auto w = std::make_unique<wizard_collection>(nullptr);
+    page_step* first = w->add_step(std::make_unique<page_step>(w.get(), "First Page", nullptr));
+    w->add_step(std::make_unique<page_step>(w.get(), "Second Page", [](page_step& me, wizard_screen& s) {
+        s.text = "The second page, half way.";
+        s.progress = 0.5f;
+        s.progress_text = "Half way there.";
+        return wizard_target(&me);
+    }));
+    page_step* last = w->add_step(std::make_unique<page_step>(w.get(), "Last Page", [](page_step& me, wizard_screen& s) {
+        s.text = "The last page: QUIT at the right ends the installer.";
+        return wizard_target(&me);
+    }));
+    first->fill = [last](page_step& me, wizard_screen& s) {
+        s.text = "The first page. CONTINUE or Return moves on; the choice jumps to the last page.";
+        s.buttons = {"Jump to the Last Page"};
+        s.button_targets = {last};
+        return wizard_target(&me);
+    };
+    return w;
+}
+
+// Starting the simulator: a choice that asks for it, and a step whose own
+// go asks for it as soon as it is current.
+std::unique_ptr<wizard_collection> make_launch()
+{
+    auto w = std::make_unique<wizard_collection>(nullptr);
+    page_step* pick = w->add_step(std::make_unique<page_step>(w.get(), "Pick", nullptr));
+    page_step* run = w->add_step(std::make_unique<page_step>(
+        w.get(), "Run at Once", [](page_step&, wizard_screen&) { return wizard_target::launch(); }));
+    pick->fill = [run](page_step& me, wizard_screen& s) {
+        s.text = "Start the simulator from this page, or go to a step that starts it at once.";
+        s.buttons = {"Start the Simulator", "Go to Run at Once"};
+        s.button_targets = {wizard_target::launch(), run};
+        return wizard_target(&me);
+    };
+    return w;
+}
+
+struct harness_wizard {
+    const char* name;
+    std::unique_ptr<wizard_collection> (*make)();
+};
+const harness_wizard k_wizards[] = {
+    {"pages", make_pages},
+    {"launch", make_launch},
+};
+
+// ---------------------------------------------------------------------------
+// what the scripts read
+
+void say(const std::string& text)
+{
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+const wizard_func* g_shown_step = nullptr;
+int g_shown_screen = -2;
+
+void note_screen()
+{
+    if (wins.cur_id == g_shown_screen) return;
+    g_shown_screen = wins.cur_id;
+    std::printf("screen %d %g %g %d\n", wins.cur_id, double(wins.panel_x), double(wins.panel_y), wins.window_h);
+    std::fflush(stdout);
+}
+
+void note_step()
+{
+    if (g_wizard == g_shown_step) return;
+    g_shown_step = g_wizard;
+    if (g_wizard) say("step \"" + g_wizard->name + "\"");
+}
+
+void update()
+{
+    ins_app_update();
+    note_step();
+    note_screen();
+}
+
+// Modal loops (the preferences panel, alerts) run single rounds.
+void round_noting_screens()
+{
+    ZAZOVO_frame_round();
+    note_screen();
+}
+
+void alert_noted(const std::string& title, const std::string& text, const std::string& line3, const std::string& line4,
+                 ZAZOVO_alert_mode_t mode, const char* source_file, int line)
+{
+    say("alert " + title);
+    ZAZOVO_alert_window(title, text, line3, line4, mode, source_file, line);
+    say("alert closed");
+}
+
+void on_signal(int)
+{
+    WIN_quit_app();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    cmdline.init_unix(argc, const_cast<const char**>(argv));
+    const std::string name = cmdline.get_option("--wizard");
+    const harness_wizard* chosen = nullptr;
+    for (const harness_wizard& w : k_wizards)
+        if (name == w.name) chosen = &w;
+    if (!chosen) {
+        std::fprintf(stderr, "usage: wizard_harness --wizard=<name>; known wizards:");
+        for (const harness_wizard& w : k_wizards) std::fprintf(stderr, " %s", w.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    std::signal(SIGTERM, on_signal);
+
+    // the installer's start-up, as its entry point runs it
+    if (ins_temp_path_setup() != err_ok) return 1;
+    std::string folder;
+    get_OS_abs_path(os_dir_this_app, folder);
+    if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());
+    ZAZOVO_init(argc, argv);
+    ins_load_elements_sheet(system_info->language);
+    sim_info.clear();
+    stg = stg_class();
+    stg.target_os = 3;   // Linux
+    pref.IO_set(pref_installer, scan_read, false, false);
+    dest_dir_path = cmdline.get_option("--dest");
+    launch_app_name = cmdline.has_option("--sim") ? cmdline.get_option("--sim") : "Halden-x86_64";
+
+    ZAZOVO_set_alert_presenter(alert_noted);
+    WIN_set_round(round_noting_screens);
+    const std::unique_ptr<wizard_collection> wizard = chosen->make();
+    wizard_open(wizard->steps.front().get());
+    ZAZOVO_set_app_update(update);
+
+    ZAZOVO_event_proc_once();   // the first frame places screen 0
+    const halden_window* window = wmgr_get_main_window();
+    std::printf("ready 0x%lx %g %g %d\n", window ? static_cast<unsigned long>(window->native_window->window) : 0ul,
+                double(wins.panel_x), double(wins.panel_y), wins.window_h);
+    std::fflush(stdout);
+    note_step();
+    WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
+
+    ZAZOVO_finishup(1);
+    say("bye");
+    return 0;
+}
