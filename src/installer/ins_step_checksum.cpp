@@ -4,8 +4,11 @@
 
 #include "UTL_translate.h"
 #include "ins_checksum.h"
+#include "ins_disk_checks.h"
 #include "ins_engine.h"
 #include "ins_globals.h"
+#include "ins_questions.h"
+
 
 any_checksum::any_checksum(wizard_collection* owner, const any_checksum_config& config,
                            const any_checksum_msgs& msgs)
@@ -56,4 +59,31 @@ wizard_target any_checksum::go(wizard_screen& screen)
                                           std::to_string(sim_info.histories.size()));
     screen.progress = progress;
     return this;
+}
+
+bool UTIL_question_huge_dls()
+{
+    if (sim_info.data_source != ins_data_src_url_service) return true;
+    // 30 GiB counted in kilobytes; a size that is not a number counts as large
+    if (stg.download_kb < 31457280.0f) return true;
+    // Without a measured rate there is no time to give: the sentence then
+    // names the disk space alone.
+    std::string text;
+    if (s_cdn_rate_bytes_sec > 0) {
+        const std::string time = get_time_str_one_unit(stg.download_kb * 1000.0f / s_cdn_rate_bytes_sec);
+        text = UTL_string_sub(UTL_translate_string("You have selected a very large amount of scenery to install."
+                                                   "\n\nThis will take approximately %1:time% to complete, and "
+                                                   "it will consume %2:disk space% on your hard drive."),
+                              time, UTIL_size_str(stg.install_kb));
+    } else {
+        text = UTL_string_sub(UTL_translate_string("You have selected a very large amount of scenery to install."
+                                                   "\n\nIt will consume %1:disk space% on your hard drive."),
+                              UTIL_size_str(stg.install_kb));
+    }
+    const int answer = abort_alert(text, UTL_translate_string("Change Scenery"),
+                                   UTL_translate_string("To select less scenery for a faster installation."),
+                                   UTL_translate_string("Continue Install"),
+                                   UTL_translate_string("To keep your current scenery selection (and "
+                                                        "corresponding long installation time)."));
+    return answer == 0;   // the second button
 }

@@ -6,9 +6,12 @@
 #include "ins_checksum.h"
 #include "ins_engine.h"
 #include "ins_step_checksum.h"
+#include "../install/modal_ui_fake.h"
+#include "ins_disk_checks.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +161,104 @@ TEST_F(ChecksumStep, GoBackStopsTheScanAndANewEntryStartsOver)
     run_until_it_leaves(w.step);
     EXPECT_EQ(wizard_target(w.after), went);
     for (int i = 0; i < files; ++i) EXPECT_EQ("d41d8cd98f00b204e9800998ecf8427e", version(size_t(i)).installed_md5);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The large-download question, answered by a scripted panel.
+
+namespace {
+
+class HugeDownloads : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_info.data_source = ins_data_src_url_service;
+        stg.download_kb = 40000000;
+        stg.install_kb = 50000000;
+    }
+    void TearDown() override { ins_disk_checks_reset(); }
+    // Asks with the panel answering at (x, y); true when the function said go on.
+    bool ask(float x, float y)
+    {
+        ui.clicks = {{x, y}};
+        scoped_modal_ui scoped(&ui);
+        return UTIL_question_huge_dls();
+    }
+    bool asked() const { return !ui.wins_started.empty(); }
+    std::string question() const { return ui.texts.empty() ? "" : ui.texts.front().text; }
+    engine_globals_guard globals_;
+    restore_on_exit<stg_class> stg_saved_{stg};
+    fake_modal_ui ui;
+};
+
+constexpr float k_change[2] = {96, 56};
+constexpr float k_continue[2] = {96, 31};
+
+TEST_F(HugeDownloads, OnlyLargeDownloadsFromTheServiceAsk)
+{
+    struct row {
+        const char* name;
+        int source;
+        float kb;
+        bool asks;
+    };
+    const row rows[] = {
+        {"30 GiB of kilobytes", ins_data_src_url_service, 31457280.0f, true},
+        // the size is a float: the next one below 31457280 is 31457278
+        {"just below", ins_data_src_url_service, std::nextafter(31457280.0f, 0.0f), false},
+        {"not a number", ins_data_src_url_service, NAN, true},
+        {"mirrors", ins_data_src_mirrors, 1e9f, false},
+        {"disc", ins_data_src_disc, 1e9f, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ui = fake_modal_ui();
+        sim_info.data_source = r.source;
+        stg.download_kb = r.kb;
+        EXPECT_TRUE(ask(k_continue[0], k_continue[1]));
+        EXPECT_EQ(r.asks, asked());
+    }
+}
+
+TEST_F(HugeDownloads, OnlyContinueInstallGoesOn)
+{
+    EXPECT_FALSE(ask(k_change[0], k_change[1]));
+    ASSERT_FALSE(ui.buttons.empty());
+    EXPECT_EQ("Change Scenery", ui.buttons.front().label);
+    ui = fake_modal_ui();
+    EXPECT_TRUE(ask(k_continue[0], k_continue[1]));
+    ASSERT_EQ(2u, ui.buttons.size());
+    EXPECT_EQ("Continue Install", ui.buttons.back().label);
+    ui = fake_modal_ui();
+    EXPECT_FALSE(ask(-1, -1));   // closed another way
+    EXPECT_TRUE(asked());
+}
+
+TEST_F(HugeDownloads, TheQuestionNamesTimeAndSpace)
+{
+    struct row {
+        float rate, install_kb;
+        std::string want;
+    };
+    const std::string start = "You have selected a very large amount of scenery to install.\n\n";
+    const row rows[] = {
+        // 40,000,000 kB at 1 MB/s: 40,000 s
+        {1e6f, 1000001, start + "This will take approximately 11 hours to complete, and it will consume 1.0 GB on "
+                                "your hard drive."},
+        {1e6f, 999999, start + "This will take approximately 11 hours to complete, and it will consume 1000 MB on "
+                               "your hard drive."},
+        {0, 50000000, start + "It will consume 50.0 GB on your hard drive."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.want);
+        ui = fake_modal_ui();
+        s_cdn_rate_bytes_sec = r.rate;
+        stg.install_kb = r.install_kb;
+        ask(k_continue[0], k_continue[1]);
+        EXPECT_EQ(r.want, question());
+    }
 }
 
 } // namespace
