@@ -3,11 +3,13 @@
 // with xdotool before the product's wizards reach them.
 //   wizard_harness --wizard=<name> [--dest=<folder/>] [--sim=<file>] [installer options]
 // --dest and --sim set the installation folder and the simulator's file name
-// that a launch starts (default: no folder, "Halden-x86_64"). Every other
-// option is the installer's own ("--lang=de", "--log_path=<file>", ...).
+// that a launch starts (default: no folder, "Halden-x86_64"); the scan
+// wizard scans every file under --dest. Every other option is the
+// installer's own ("--lang=de", "--pref:analytics_collect_url=<url>", ...).
 // Lines on standard output, each flushed at once (y up, interface units):
 //   ready <window id> <panel x> <panel y> <window height>   after the first frame
 //   step "<name>"         the current step after a frame that changed it
+//   dest "<folder>"       the installation folder after a frame that changed it
 //   screen <id> <panel x> <panel y> <window height>   another screen or pseudo-window came up
 //   alert <title>         an alert is about to show; "alert closed" once it is gone
 //   bye                   the run ended in order (exit status 0)
@@ -24,7 +26,14 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
 #include "ins_frame.h"
+#include "FILE_listing.h"
+#include "UTL_installer.h"
+#include "UTL_analytics.h"
+#include "ins_analytics.h"
 #include "ins_globals.h"
+#include "ins_step_checksum.h"
+#include "ins_step_eula.h"
+#include "ins_step_pick.h"
 #include "pref.h"
 #include "window_mgr.h"
 #include "wins.h"
@@ -101,6 +110,59 @@ std::unique_ptr<wizard_collection> make_launch()
     return w;
 }
 
+// The shared steps between two plain pages, "Before" and "After".
+template <typename... Middle>
+std::unique_ptr<wizard_collection> between_pages(Middle... make_middle)
+{
+    auto w = std::make_unique<wizard_collection>(nullptr);
+    w->add_step(std::make_unique<page_step>(w.get(), "Before", nullptr));
+    (make_middle(*w), ...);
+    w->add_step(std::make_unique<page_step>(w.get(), "After", nullptr));
+    return w;
+}
+
+std::unique_ptr<wizard_collection> make_eula()
+{
+    return between_pages([](wizard_collection& w) { w.add_step(std::make_unique<see_eula>(&w)); });
+}
+
+// The new installation's folder, then the installations on the machine.
+std::unique_ptr<wizard_collection> make_pick()
+{
+    UTL_locate_all_haldens(all_corvanes);
+    return between_pages(
+        [](wizard_collection& w) {
+            w.add_step(std::make_unique<any_pick_install>(
+                &w, 0, 0,
+                any_pick_install_msgs{"Halden 10", "Please type a name for the folder.", "Pick the folder to install in.",
+                                      "There is enough room.", "There is not enough room."}));
+        },
+        [](wizard_collection& w) {
+            w.add_step(std::make_unique<page_step>(&w, "Installations", [](page_step& me, wizard_screen&) {
+                UTIL_pick_install();
+                return wizard_target(&me);
+            }));
+        });
+}
+
+// A scan of every file under --dest, as if the manifest listed them.
+std::unique_ptr<wizard_collection> make_scan()
+{
+    std::vector<std::string> files;
+    if (!dest_dir_path.empty()) get_all_files_of_type_simple(dest_dir_path, file_type_any, files);
+    for (const std::string& f : files) {
+        file_version_struct v;
+        v.path = f.substr(dest_dir_path.size());
+        file_history_struct h;
+        h.versions.push_back(v);
+        sim_info.histories.push_back(h);
+    }
+    return between_pages([](wizard_collection& w) {
+        w.add_step(std::make_unique<any_checksum>(&w, any_checksum_config{},
+                                                  any_checksum_msgs{"Scanning", "Looking at %1:folder%."}));
+    });
+}
+
 struct harness_wizard {
     const char* name;
     std::unique_ptr<wizard_collection> (*make)();
@@ -108,6 +170,9 @@ struct harness_wizard {
 const harness_wizard k_wizards[] = {
     {"pages", make_pages},
     {"launch", make_launch},
+    {"eula", make_eula},
+    {"pick", make_pick},
+    {"scan", make_scan},
 };
 
 // ---------------------------------------------------------------------------
@@ -137,10 +202,20 @@ void note_step()
     if (g_wizard) say("step \"" + g_wizard->name + "\"");
 }
 
+std::string g_shown_dest;
+
+void note_dest()
+{
+    if (dest_dir_path == g_shown_dest) return;
+    g_shown_dest = dest_dir_path;
+    say("dest \"" + dest_dir_path + "\"");
+}
+
 void update()
 {
     ins_app_update();
     note_step();
+    note_dest();
     note_screen();
 }
 
@@ -188,6 +263,7 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());
     ZAZOVO_init(argc, argv);
     ins_load_elements_sheet(system_info->language);
+    UTL_analytics_settings_from_cmdline(cmdline);
     sim_info.clear();
     stg = stg_class();
     stg.target_os = 3;   // Linux
@@ -197,6 +273,8 @@ int main(int argc, char** argv)
 
     ZAZOVO_set_alert_presenter(alert_noted);
     WIN_set_round(round_noting_screens);
+    ins_analytics_recorder analytics;   // as the installer's: nothing is sent without consent
+    g_analytics = &analytics;
     const std::unique_ptr<wizard_collection> wizard = chosen->make();
     wizard_open(wizard->steps.front().get());
     ZAZOVO_set_app_update(update);
@@ -209,6 +287,7 @@ int main(int argc, char** argv)
     note_step();
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
 
+    g_analytics = nullptr;
     ZAZOVO_finishup(1);
     say("bye");
     return 0;
