@@ -1,43 +1,53 @@
 // wizard_harness: the installer's own start-up and frame around a wizard
 // named on the command line, so that steps can be tried by hand or driven
 // with xdotool before the product's wizards reach them.
-//   wizard_harness --wizard=<name> [--dest=<folder/>] [--sim=<file>] [installer options]
+//   wizard_harness --wizard=<name> [--dest=<folder/>] [--sim=<file>] [--frames] [installer options]
 // --dest and --sim set the installation folder and the simulator's file name
 // that a launch starts (default: no folder, "Halden-x86_64"); the scan
 // wizard scans every file under --dest. Every other option is the
-// installer's own ("--lang=de", "--pref:analytics_collect_url=<url>", ...).
+// installer's own ("--lang=en" skips the language question,
+// "--log_path=<file>", "--pref:analytics_collect_url=<url>", ...).
 // Lines on standard output, each flushed at once (y up, interface units):
 //   ready <window id> <panel x> <panel y> <window height>   after the first frame
-//   step "<name>"         the current step after a frame that changed it
+//   step "<name>"         the current step, after a frame that changed it or closed an alert
 //   dest "<folder>"       the installation folder after a frame that changed it
 //   screen <id> <panel x> <panel y> <window height>   another screen or pseudo-window came up
 //   alert <title>         an alert is about to show; "alert closed" once it is gone
+//   frame <n> <ms>        with --frames: each installer frame, with the monotonic clock
 //   bye                   the run ended in order (exit status 0)
-// SIGTERM or the desktop's close request ends the run in order. An unknown
-// wizard name lists the known ones on standard error and exits with 2.
-// To offer another wizard, add a row to k_wizards.
+// Window pixels from interface units: x + panel x, window height - (y + panel y).
+// Push buttons act on a release in a later frame than their press: send
+// "mousedown 1", wait for a frame line, then "mouseup 1". The bottom-bar
+// buttons act on the press, so a plain click works there.
+// SIGTERM or the desktop's close request ends the run in order. The name is
+// a test wizard of k_wizards ("pages", "launch", "eula", "pick", "scan"; add
+// a row for another) or one of the product's, as start-up logs it
+// ("full_install_wizard" ...). An unknown name lists the known ones on
+// standard error and exits with 2.
+#include "FILE_listing.h"
 #include "FILE_paths.h"
+#include "UTL_analytics.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
+#include "UTL_installer.h"
 #include "UTL_thread.h"
 #include "WIN_app.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
-#include "ins_frame.h"
-#include "FILE_listing.h"
-#include "UTL_installer.h"
-#include "UTL_analytics.h"
 #include "ins_analytics.h"
+#include "ins_frame.h"
 #include "ins_globals.h"
 #include "ins_step_checksum.h"
 #include "ins_step_eula.h"
 #include "ins_step_pick.h"
+#include "installer_start.h"
 #include "pref.h"
 #include "window_mgr.h"
 #include "wins.h"
 #include "wizard.h"
+#include "xtim.h"
 
 #include <csignal>
 #include <cstdio>
@@ -80,10 +90,11 @@ std::unique_ptr<wizard_collection> make_pages()
         s.progress_text = "Half way there.";
         return wizard_target(&me);
     }));
-    page_step* last = w->add_step(std::make_unique<page_step>(w.get(), "Last Page", [](page_step& me, wizard_screen& s) {
+    page_step* last = w->add_step(std::make_unique<page_step>(w.get(), "Last Page", nullptr));
+    last->fill = [](page_step& me, wizard_screen& s) {
         s.text = "The last page: QUIT at the right ends the installer.";
         return wizard_target(&me);
-    }));
+    };
     first->fill = [last](page_step& me, wizard_screen& s) {
         s.text = "The first page. CONTINUE or Return moves on; the choice jumps to the last page.";
         s.buttons = {"Jump to the Last Page"};
@@ -134,8 +145,9 @@ std::unique_ptr<wizard_collection> make_pick()
         [](wizard_collection& w) {
             w.add_step(std::make_unique<any_pick_install>(
                 &w, 0, 0,
-                any_pick_install_msgs{"Halden 10", "Please type a name for the folder.", "Pick the folder to install in.",
-                                      "There is enough room.", "There is not enough room."}));
+                any_pick_install_msgs{"Halden 10", "Please type a name for the folder.",
+                                      "Pick the folder to install in.", "There is enough room.",
+                                      "There is not enough room."}));
         },
         [](wizard_collection& w) {
             w.add_step(std::make_unique<page_step>(&w, "Installations", [](page_step& me, wizard_screen&) {
@@ -174,6 +186,12 @@ const harness_wizard k_wizards[] = {
     {"pick", make_pick},
     {"scan", make_scan},
 };
+// The product's own wizards, by the names start-up logs them with.
+constexpr start_wizard_kind k_product_wizards[] = {
+    start_wizard_kind::add_remove_scenery,         start_wizard_kind::net_update,
+    start_wizard_kind::full_install,               start_wizard_kind::main_menu_existing_install,
+    start_wizard_kind::main_menu_brand_new,
+};
 
 // ---------------------------------------------------------------------------
 // what the scripts read
@@ -186,6 +204,8 @@ void say(const std::string& text)
 
 const wizard_func* g_shown_step = nullptr;
 int g_shown_screen = -2;
+bool g_frames = false;
+int g_frame_count = 0;
 
 void note_screen()
 {
@@ -217,6 +237,9 @@ void update()
     note_step();
     note_dest();
     note_screen();
+    if (g_frames)
+        std::printf("frame %d %.3f\n", ++g_frame_count, double(xtim_class::monotonic_us()) / 1000.0);
+    std::fflush(stdout);
 }
 
 // Modal loops (the preferences panel, alerts) run single rounds.
@@ -232,6 +255,7 @@ void alert_noted(const std::string& title, const std::string& text, const std::s
     say("alert " + title);
     ZAZOVO_alert_window(title, text, line3, line4, mode, source_file, line);
     say("alert closed");
+    g_shown_step = nullptr;   // the step after the alert is told again
 }
 
 void on_signal(int)
@@ -248,9 +272,13 @@ int main(int argc, char** argv)
     const harness_wizard* chosen = nullptr;
     for (const harness_wizard& w : k_wizards)
         if (name == w.name) chosen = &w;
-    if (!chosen) {
+    const start_wizard_kind* product = nullptr;
+    for (const start_wizard_kind& k : k_product_wizards)
+        if (name == start_wizard_name(k)) product = &k;
+    if (!chosen && !product) {
         std::fprintf(stderr, "usage: wizard_harness --wizard=<name>; known wizards:");
         for (const harness_wizard& w : k_wizards) std::fprintf(stderr, " %s", w.name);
+        for (start_wizard_kind k : k_product_wizards) std::fprintf(stderr, " %s", start_wizard_name(k));
         std::fprintf(stderr, "\n");
         return 2;
     }
@@ -262,12 +290,13 @@ int main(int argc, char** argv)
     get_OS_abs_path(os_dir_this_app, folder);
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());
     ZAZOVO_init(argc, argv);
-    ins_load_elements_sheet(system_info->language);
+    start_load_interface_sheet(system_info->language);
     UTL_analytics_settings_from_cmdline(cmdline);
     sim_info.clear();
     stg = stg_class();
-    stg.target_os = 3;   // Linux
+    stg.target_os = start_target_os(cmdline);
     pref.IO_set(pref_installer, scan_read, false, false);
+    g_frames = cmdline.has_option("--frames");
     dest_dir_path = cmdline.get_option("--dest");
     launch_app_name = cmdline.has_option("--sim") ? cmdline.get_option("--sim") : "Halden-x86_64";
 
@@ -275,7 +304,9 @@ int main(int argc, char** argv)
     WIN_set_round(round_noting_screens);
     ins_analytics_recorder analytics;   // as the installer's: nothing is sent without consent
     g_analytics = &analytics;
-    const std::unique_ptr<wizard_collection> wizard = chosen->make();
+    // a product wizard works on the folder given with --dest
+    const std::unique_ptr<wizard_collection> wizard =
+        chosen ? chosen->make() : start_make_wizard({*product, dest_dir_path, 0});
     wizard_open(wizard->steps.front().get());
     ZAZOVO_set_app_update(update);
 

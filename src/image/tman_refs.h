@@ -19,4 +19,6 @@ enum tman_ref : int {
     tman_ref_world_map = 470,
     tman_ref_background = 471,
     tman_ref_movie_frame = 489,     // the movie-capture frame
+    tman_ref_widget_fbo_first = 506,   // 506 to 513: the widget toolkit's framebuffer library
+    tman_ref_widget_fbo_last = 513,
 };

@@ -12,6 +12,7 @@
 #include "xmap.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mntent.h>
 
 std::string key_file;
@@ -50,6 +51,20 @@ void mount_table_alert(const std::string& table, const std::string& support)
                  "If you have further questions, please write to our Linux support at " +
                      support + ".",
                  ZAZOVO_alert_notice);
+}
+
+// The kernel's own file systems never carry a disc; listing them in search
+// of the root file's case (/proc most of all) cost the per-frame scan most
+// of its time.
+bool is_kernel_file_system(const char* type)
+{
+    static const char* const kinds[] = {"proc",    "sysfs",     "devtmpfs", "devpts",   "cgroup",
+                                        "cgroup2", "mqueue",    "securityfs", "debugfs", "tracefs",
+                                        "pstore",  "bpf",       "configfs", "fusectl",  "hugetlbfs",
+                                        "autofs",  "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs"};
+    for (const char* k : kinds)
+        if (std::strcmp(type, k) == 0) return true;
+    return false;
 }
 
 } // namespace
@@ -93,6 +108,7 @@ std::string UTL_locate_dvd(int (*test)(const std::string& folder))
     if (FILE* mounts = setmntent(table.c_str(), "r")) {
         std::string hit;
         while (const mntent* entry = getmntent(mounts)) {
+            if (is_kernel_file_system(entry->mnt_type)) continue;
             std::string folder = std::string(entry->mnt_dir) + "/";
             if (test(folder)) {
                 hit = folder;

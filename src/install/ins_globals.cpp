@@ -125,7 +125,7 @@ void remove_at_exit() { ins_temp_path_remove(); }
 
 } // namespace
 
-err_code_t ins_temp_path_setup()
+std::string ins_system_temp_folder()
 {
     std::string base;
     const char* env = std::getenv("TMPDIR");
@@ -134,7 +134,12 @@ err_code_t ins_temp_path_setup()
     else
         get_OS_abs_path(os_dir_temp, base);
     if (base.empty() || base.back() != '/') base += '/';
-    std::string pattern = base + "halden-installer-XXXXXX";
+    return base;
+}
+
+err_code_t ins_temp_path_setup()
+{
+    std::string pattern = ins_system_temp_folder() + "halden-installer-XXXXXX";
     if (!mkdtemp(pattern.data())) return make_errno(); // mkdtemp makes it 0700
     ins_temp_path_remove(); // a second set-up replaces the first folder
     temp_path = pattern + "/";

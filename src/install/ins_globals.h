@@ -196,6 +196,10 @@ extern int current_disk;
 extern int want_file_disk;            // index into sim_info.histories of the file awaited on disc
 extern wizard_func* g_wizard;         // the current step; null before main sets it
 
+// The system's temporary folder, ending in '/': TMPDIR when it is a full
+// path, else "/tmp/".
+std::string ins_system_temp_folder();
+
 // The run's temporary folder: a fresh folder of mode 0700 under the system's
 // temporary folder (TMPDIR or "/tmp/"), so no other user can plant or swap
 // the server list or manifest placed there. Sets temp_path; removed with its

@@ -16,8 +16,9 @@
 #include "help.h"
 #include "ins_globals.h"
 #include "ins_prefs.h"
+#include "installer_start.h"
 #include "mnw.h"
-#include "tman.h"
+#include "tman_refs.h"
 #include "wins.h"
 #include "wizard.h"
 #include "xtim.h"
@@ -107,17 +108,7 @@ void ins_frame_reset()
 int ins_frame_pause_ms(float smoothed_dt)
 {
     if (!(smoothed_dt < 0.03f)) return 0;   // a NaN compares false: no pause
-    return int((0.033f - smoothed_dt) * 1000.0f);
-}
-
-void ins_load_elements_sheet(int language)
-{
-    static const char* const k_sheets[k_lang_with_sheet] = {
-        "RESOURCE:elements_English.png", "RESOURCE:elements_French.png",  "RESOURCE:elements_German.png",
-        "RESOURCE:elements_Russian.png", "RESOURCE:elements_Italian.png", "RESOURCE:elements_Spanish.png",
-    };
-    // fail mode 4: a sheet that cannot be read is the texture manager's alert
-    tman.load_texture(4, tman_ref_elements, tman_opts_sheet, 2, k_sheets[sheet_column(language)]);
+    return int((0.033 - double(std::fmax(smoothed_dt, 0.0f))) * 1000.0);
 }
 
 err_code_t ins_launch_check(const std::string& path)
@@ -211,17 +202,31 @@ void launch_simulator(wizard_func* old_step, bool asked_by_go)
     const std::string path = dest_dir_path + launch_app_name;
     log_flushed("launch \"" + path + "\"");
     err_code_t why = ins_launch_check(path);
-    // on success the launch saves the preferences, shuts down and ends the process
+    // On success the launch saves the preferences, shuts down and ends the
+    // process; it fails only when no process could be made.
     if (why == err_ok && launch_app(path, "", 1, 0) == -1) why = make_err(err_domain_errno, EAGAIN);
     launch_failed(old_step, asked_by_go, path, why);
+}
+
+// The clock's smoothed frame time holds this frame's earlier pauses too;
+// paced on it alone, work of w ms would settle at (33 + w) / 2 ms a frame.
+// Frames while a pseudo-window was up paused nothing.
+void pace_frame()
+{
+    const std::uint64_t now = xtim.frame_count;
+    if (now > ins_frame.paused_at_frame + 1)
+        ins_frame.paused *= std::pow(0.875f, float(now - ins_frame.paused_at_frame - 1));
+    const int pause = ins_frame_pause_ms(xtim.smoothed_dt - ins_frame.paused);
+    if (pause > 0) (ins_frame.sleep_ms ? ins_frame.sleep_ms : UTL_sleep)(pause);
+    ins_frame.paused = 0.875f * ins_frame.paused + 0.125f * float(pause) / 1000.0f;
+    ins_frame.paused_at_frame = now;
 }
 
 } // namespace
 
 void ins_app_update()
 {
-    const int pause = ins_frame_pause_ms(xtim.smoothed_dt);
-    if (pause > 0) (ins_frame.sleep_ms ? ins_frame.sleep_ms : UTL_sleep)(pause);
+    pace_frame();
 
     draw_background();
     if (!g_wizard) {
@@ -247,8 +252,8 @@ void ins_app_update()
                 quitting = true;
             }
             const bool prefs = screen.show_prefs != 0;
-            if (interface_rect(float(measured + 40), 12, ir_options, 1, &measured, prefs, prefs ? ic_normal : ic_greyed) &&
-                prefs && !quitting)
+            const interface_col_t look = prefs ? ic_normal : ic_greyed;
+            if (interface_rect(float(measured + 40), 12, ir_options, 1, &measured, prefs, look) && prefs && !quitting)
                 handle_prefs();
         }
 
@@ -285,7 +290,7 @@ void ins_app_update()
     help.mouse_help_per_wind(wins.cur_id);
     const int language = system_info->language;
     if (language != ins_frame.last_lang) {
-        ins_load_elements_sheet(language);
+        start_load_interface_sheet(language);
         ins_frame.last_lang = language;
     }
 }

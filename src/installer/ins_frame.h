@@ -12,6 +12,7 @@
 
 #include "FILE_errors.h"
 
+#include <cstdint>
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -53,6 +54,10 @@ int interface_rect(float x, float y, interface_rect_t kind, int align, int* widt
 struct ins_frame_state {
     int last_lang = 8;                  // the language the sheet was loaded for; 8, no language: load it
     void (*sleep_ms)(int) = nullptr;    // the pacing's sleep; null: UTL_sleep
+    // The frame's own pauses (seconds), smoothed as the clock smooths the
+    // frame time, and the clock's frame count when it was last brought up to date.
+    float paused = 0;
+    std::uint64_t paused_at_frame = 0;
 };
 extern ins_frame_state ins_frame;
 void ins_frame_reset();   // as at start-up
@@ -61,12 +66,10 @@ void ins_frame_reset();   // as at start-up
 void ins_app_update();
 
 // Milliseconds the frame sleeps for a smoothed frame time in seconds: below
-// 0.03 s up to about 33 ms a frame, else none (a NaN included).
+// 0.03 s up to about 33 ms a frame, else none (a NaN included). The frame
+// passes the clock's smoothed frame time less its own smoothed pauses, so
+// that a frame's work and its pause add up to about 33 ms.
 int ins_frame_pause_ms(float smoothed_dt);
-
-// The language's elements sheet into texture reference 452, as start-up
-// loads it; English for a language that has no sheet of its own.
-void ins_load_elements_sheet(int language);
 
 // Whether the simulator at path can be started: a regular file that may be
 // executed; the error says why not.

@@ -1,13 +1,14 @@
-// The installer's entry point. Until the wizards exist its frame only paints
-// the background: halden-installer opens the window, runs frames until the
-// user closes it, and shuts down in order (the headless install is
-// tools/install_driver, which make run drives).
+// The installer's entry point: the self-copy off a disc, the platform's
+// start-up, the installer's own start-up, the first wizard, the run loop and
+// the orderly shut-down; each frame is the installer's frame driver (the
+// headless install is tools/install_driver).
 #include "FILE_paths.h"
-#include "OGL_2d.h"
+#include "UTIL_disc.h"
 #include "UTL_analytics.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
-#include "UTL_thread.h"
+#include "UTL_installer.h"
+#include "UTL_log.h"
 #include "WIN_app.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
@@ -15,8 +16,10 @@
 #include "ins_frame.h"
 #include "ins_globals.h"
 #include "ins_url_service.h"
+#include "installer_start.h"
 #include "pref.h"
 #include "wins.h"
+#include "wizard.h"
 #include "xtim.h"
 
 #include <cstdio>
@@ -27,6 +30,19 @@ int main(int argc, char** argv)
     // First of all: the immediate options ("--version", "--help" ...) print
     // and quit from inside the parse, before any window opens.
     cmdline.init_unix(argc, const_cast<const char**>(argv));
+    UTIL_disc_settings_from_cmdline(cmdline);
+
+    // Run from a disc, the program runs a copy of itself instead, so the disc
+    // can be changed while it works.
+    std::string exe;
+    get_OS_abs_path(os_dir_this_exe, exe);
+    sim_info.disc_root = UTIL_locate_dvd_by_root_file("dvd_version.txt");
+    if (start_runs_from_disc(exe, sim_info.disc_root)) {
+        const err_code_t e = start_self_copy(exe, ins_system_temp_folder());
+        std::fprintf(stderr, "I could not start a copy of %s, so I go on from the disc: %s\n", exe.c_str(),
+                     error_str(e).c_str());
+    }
+
     // Server lists and manifests land here; no other user can reach them.
     err_code_t e = ins_temp_path_setup();
     if (e != err_ok) {
@@ -38,25 +54,39 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
     ZAZOVO_init(argc, argv);
-    ins_load_elements_sheet(system_info->language);
     // the addresses a user may point elsewhere ("--pref:analytics_collect_url=..."); empty by default
     UTL_analytics_settings_from_cmdline(cmdline);
     UTL_url_service_settings_from_cmdline(cmdline);
 
-    sim_info.clear();
-    stg = stg_class();
-    stg.target_os = 3;   // Linux
-    pref.IO_set(pref_installer, scan_read, false, false);
+    start_load_interface_sheet(system_info->language);
+    start_log_folders();
 
+    sim_info.clear();
+    stg.server_index = 0;
+    stg.download_kb = 0;
+    stg.install_kb = 0;
+    stg.target_os = start_target_os(cmdline);
+    launch_app_name = system_info->is_64bit ? "Halden-x86_64" : "Halden-i386";
+    pref.IO_set(pref_installer, scan_read, false, false);
+    start_apply_path_arg(start_read_path_arg(argc, argv, launch_app_name));
+    UTL_locate_all_haldens(all_corvanes);
+
+    const start_wizard_choice choice = start_choose_wizard(start_gather_facts());
+    halden_log_line() << "Starting with the " << start_wizard_name(choice.kind) << "\n";
+    const std::unique_ptr<wizard_collection> wizard = start_make_wizard(choice);
     {
         ins_analytics_recorder analytics;
         g_analytics = &analytics;
         // nothing is sent unless the user allowed it and a collect address is set
-        if (stg.analytics_allowed) analytics.start_session(app_info::instance()->app_name, "Halden Installer 3.40r3");
+        if (stg.analytics_allowed)
+            analytics.start_session(app_info::instance()->app_name, "Halden Installer 3.40r3");
+        UTL_locate_all_haldens(all_corvanes);
+        wizard_open(wizard->steps.front().get());
         ZAZOVO_set_app_update(ins_app_update);
         WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
         g_analytics = nullptr;
     }
     ZAZOVO_finishup(1);
+    g_wizard = nullptr;
     return 0;
 }

@@ -89,6 +89,7 @@ public:
     virtual void click_up(float, float, int /*button*/) {}
     virtual void click_cancel(int /*button*/) {}
     virtual void hover(float, float) {}
+    virtual bool is_hovered();   // the mouse lies in the visible part of the bounds, edges included
     virtual gui_event_result scroll_wheel(float, float, int /*wheel*/) { return gui_pass_it_up; }
     virtual gui_event_result cursor_adjust(float, float, mouse_cursor_type*) { return gui_pass_it_up; }
     // Passes it up without a tip; else copies the tip.
@@ -99,6 +100,12 @@ public:
     virtual int drag_drop(float, float, gui_drag_data*) { return 0; }
     virtual void repack() {}   // lays the children out inside the bounds
     virtual void lose_popup_focus() {}
+    // The click candidates under the point: each child's first (index 0
+    // first), then this widget; nothing at opacity 0 or outside the bounds.
+    virtual void get_all_click_eligible_widgets_recursive(float x, float y, int, int, std::vector<gui_widget*>& out);
+    // The widget that sets the cursor at the point: a child (index 0 first),
+    // else this one when its cursor_adjust takes it; null for none.
+    virtual gui_widget* try_cursor_recursive(float x, float y, mouse_cursor_type* cursor);
     virtual void on_gesture_event(int /*recognizer_id*/, gesture_event_t, gesture_metadata_t const&) {}
     virtual void on_gesture_cancelled(int /*recognizer_id*/) {}
     virtual bool gesture_can_begin(gui_gesture_recognizer const*) const { return true; }   // safe for any widget
@@ -118,11 +125,17 @@ public:
     bool is_focus_subspace() const { return m_flags & gui_flag_focus_subspace; }
     void set_opacity(float opacity) { m_opacity = opacity; }
     float get_opacity() const;   // times the ancestors' opacities
+    float get_own_opacity() const { return m_opacity; }
+    // What the ancestors' bounds leave of the own bounds; false when that is
+    // empty or the widget or an ancestor has opacity 0 or less.
+    bool get_visible_bounds(int* out) const;
     bool contains_child(gui_widget* w) const;   // direct children only
     bool is_in_tree(gui_widget* w) const;       // w is this widget or an ancestor
     gui_widget_controller* get_owning_controller() const;   // own, else the nearest ancestor's
     void set_owning_controller(gui_widget_controller* c);
     void add_decorator(gui_decorator* d);   // takes ownership
+    int count_decorators() const { return int(m_decorators.size()); }
+    gui_decorator* get_nth_decorator(int n) const { return m_decorators[size_t(n)].get(); }
     void add_gesture_recognizer(gui_gesture_recognizer* r);   // not owned
     // Re-parent to the back (set_parent) or the front (set_parent_front) of p's
     // list; never into the widget's own subtree.

@@ -36,6 +36,9 @@ void empty_the_table()
 texture_table_guard::texture_table_guard() : tex_res_level_(reno.tex_res_level), comp_texes_(reno.comp_texes)
 {
     empty_the_table();
+    // The drawn loading screen needs the sheets this empties; a load that
+    // came a second after the last would otherwise raise the null-texture alert.
+    TEX_reset_module_state();
     reno.tex_res_level = 5;
     reno.comp_texes = 1;
 }

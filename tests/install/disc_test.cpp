@@ -59,6 +59,17 @@ TEST_F(DiscSearch, MountTableComesBeforeTheFixedFolders)
     EXPECT_EQ(disc, UTL_locate_dvd(dvd_has_file));
 }
 
+TEST_F(DiscSearch, KernelFileSystemsAreNotSearched)
+{
+    const std::string proc = place("proc", true), disc = place("disc", true);
+    halden_test::write_file(dir_ / "mtab", "proc " + dir_ / "proc" + " proc rw 0 0\n" +
+                                               "/dev/sr0 " + dir_ / "disc" + " udf ro 0 0\n");
+    UTL_set_mount_table(dir_ / "mtab");
+    UTL_set_fixed_mount_folders({});
+    key_file = "dvd_version.txt";
+    EXPECT_EQ(disc, UTL_locate_dvd(dvd_has_file));
+}
+
 TEST_F(DiscSearch, FixedFoldersInOrder)
 {
     const std::string none = place("cdrom", false), dvd = place("dvd", true),

@@ -6,6 +6,7 @@
 #include "../imui/scripted_rounds.h"
 
 #include "BTN_focus.h"
+#include "clock_fixture.h"
 #include "UTL_app_info.h"
 #include "UTL_http.h"
 #include "UTL_translate.h"
@@ -141,6 +142,7 @@ protected:
         WIN_reset_quit();
         ins_frame_reset();
         tman.unload_texture(tman_ref_background);
+        TEX_reset_module_state();
         system_info_writable.language = saved_language;
         UTL_translate_setup_for_lang();
         mnw = saved_mnw;
@@ -215,8 +217,39 @@ TEST_F(Frame, PacesTowardThirtyFramesASecond)
         EXPECT_EQ(r.sleeps, ins_frame_pause_ms(r.smoothed));
         g_sleeps.clear();
         xtim.smoothed_dt = r.smoothed;
+        ins_frame.paused = 0;   // no pause of its own yet
         ins_app_update();
         EXPECT_EQ(r.sleeps ? std::vector<int>{r.sleeps} : std::vector<int>{}, g_sleeps);
+    }
+}
+
+// The clock's smoothed frame time holds the frame's own pauses: frames of
+// work w settle at work plus pause near 33 ms, not at (33 + w) / 2.
+TEST_F(Frame, WorkAndPauseSettleNearThirtyThreeMilliseconds)
+{
+    fake_clocks clocks;
+    test_wizard w({"A"});
+    start_at(w, 0);
+    struct row {
+        double work;   // seconds a frame takes without its pause
+        double frame;  // milliseconds a frame takes once settled
+    };
+    for (const row r : {row{0.010, 33}, row{0.040, 40}}) {
+        SCOPED_TRACE(r.work);
+        xtim.xtim_update();   // from here on the clock runs on the fake time
+        xtim.smoothed_dt = 0;
+        ins_frame.paused = 0;
+        ins_frame.paused_at_frame = xtim.frame_count;
+        int pause = 0;
+        for (int i = 0; i < 50; ++i) {   // the smoothing forgets 1/8 a frame
+            clocks.advance(r.work + pause / 1000.0);
+            xtim.xtim_update();
+            g_sleeps.clear();
+            rc.gl.clear();
+            ins_app_update();
+            pause = g_sleeps.empty() ? 0 : g_sleeps.back();
+        }
+        EXPECT_NEAR(r.frame, r.work * 1000 + pause, 1.0);
     }
 }
 

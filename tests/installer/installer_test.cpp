@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,7 +50,8 @@ exit 0
 TEST(X11Installer, ClosedByTheDesktopItWritesThePreferencesAndExitsZero)
 {
     temp_dir dir;
-    write_file(dir / "runs.txt", "\n"
+    // no disc anywhere: the first run, in an empty home, meets the brand-new menu
+    write_file(dir / "runs.txt", "--pref:mount_table=/dev/null --pref:disc_folders=\n"
                                  "--pref:_get_beta=1 --pref:_proxy_host=proxy.example:3128\n"
                                  "--qa_script\n");
     const auto lines = run_on_private_display(dir, k_runs, "halden-installer");
@@ -68,4 +70,50 @@ TEST(X11Installer, ClosedByTheDesktopItWritesThePreferencesAndExitsZero)
         EXPECT_EQ(0u, log.find("Installer log.txt for Halden Installer 3.40r3 compiled on "));
         EXPECT_NE(std::string::npos, log.find("Clean exit from threads.\n")) << log;
     }
+    EXPECT_NE(std::string::npos,
+              read_file(dir / "home1/Halden Installer Log.txt").find("Starting with the main_menu_brand_new_wizard\n"));
+}
+
+namespace {
+
+// The processes whose program is that file.
+int running(const std::string& program)
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path() / "exe", ec) == program) ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(InstallerOnADisc, RunsACopyOfItselfAndEndsBeforeAnyWindow)
+{
+    temp_dir dir;
+    std::filesystem::create_directories(dir / "disc");
+    std::filesystem::create_directories(dir / "tmp");
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::copy_file(HALDEN_BINARY_DIR "/halden-installer", dir / "disc/halden-installer");
+    write_file(dir / "disc/dvd_version.txt", "");
+    write_file(dir / "mtab", "/dev/sr0 " + dir / "disc" + " iso9660 ro 0 0\n");
+    // no display: the program on the disc must not need one
+    const int status = std::system(("cd " + dir.path() + " && env -u DISPLAY HOME=" + dir / "home" + " TMPDIR=" +
+                                    dir / "tmp" + " disc/halden-installer --pref:mount_table=" + dir / "mtab" +
+                                    " >out.txt 2>&1")
+                                       .c_str());
+    EXPECT_EQ(0, status) << read_file(dir / "out.txt");
+
+    std::vector<std::filesystem::path> copies;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) copies.push_back(e.path() / "halden-installer");
+    ASSERT_EQ(1u, copies.size());
+    EXPECT_EQ(std::filesystem::file_size(dir / "disc/halden-installer"), std::filesystem::file_size(copies[0]));
+    EXPECT_EQ(std::filesystem::perms::owner_all, std::filesystem::status(copies[0].parent_path()).permissions());
+    // the copy ran (and, with no display either, stopped)
+    const std::string log = dir / "home/Halden Installer Log.txt";
+    EXPECT_TRUE(eventually([&] {
+        return std::filesystem::exists(log) && read_file(log).find("could not open an X display") != std::string::npos;
+    }));
+    EXPECT_TRUE(eventually([&] { return running(copies[0].string()) == 0; }));
 }

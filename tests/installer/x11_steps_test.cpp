@@ -35,12 +35,28 @@ answer_dialog() {
   xdotool key --delay 300 Return 2>/dev/null
   sleep 1
   if xdotool search --name "^$1\$" >/dev/null 2>&1; then xdotool key Return 2>/dev/null; fi
-  return 0
+  # keys lost on a loaded machine: cancel, so the program is never left
+  # inside the dialog (the case then fails and is tried again)
+  for _ in $(seq 20); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.5; done
+  for _ in $(seq 20); do
+    w=$(xdotool search --name "^$1\$" | head -n 1)
+    [ -n "$w" ] || return 1
+    xdotool windowfocus "$w" key Escape 2>/dev/null; sleep 0.5
+  done
+  return 1
 }
 )";
 
 class X11Steps : public StepTest {
 protected:
+    // A case that answers a GTK dialog is run again, up to three times, when
+    // the line it waits for never came (typed keys lost on a loaded machine).
+    std::vector<std::string> run_until(const std::string& body, const std::string& wanted)
+    {
+        std::vector<std::string> lines;
+        for (int attempt = 0; attempt < 3 && !has(lines, wanted); ++attempt) lines = run(body);
+        return lines;
+    }
     std::vector<std::string> run(const std::string& body)
     {
         const std::string home_folder = home.path().substr(0, home.path().size() - 1);
@@ -91,14 +107,16 @@ TEST_F(X11Steps, TypeANameThenChangeTheDestinationInTheDialog)
     mkdir(other.c_str(), 0755);
     const float w = float(int(OGL_measure_string("Change Destination")) + 21);
     const std::string field = std::to_string(int(w * 0.5 + 300 + 10 + int(OGL_measure_string("Install Name:"))) + 40);
-    const auto lines = run("start --wizard=pick\nread_ready\nkey Return\nwait_for '^step \"Pick Destination\"'\n"
-                           "click " + field + " 205\nkey End\nfor _ in $(seq 9); do key BackSpace; done\n"
-                           "typed Taken\nwait_for '^dest .*/Taken/\"'\n"
-                           "key Return\nfor _ in $(seq 5); do key BackSpace; done\n"
-                           "typed Fresh\nwait_for '^dest .*/Fresh/\"'\n"
-                           "click 290 203\nanswer_dialog 'Select Destination' '" + other + "/'\n"
-                           "wait_for '^dest \"" + other + "/Fresh/\"'\nkey Return\n"
-                           "wait_for '^step \"Installations\"'\nstop\n");
+    const auto lines =
+        run_until("start --wizard=pick\nread_ready\nkey Return\nwait_for '^step \"Pick Destination\"'\n"
+                  "click " + field + " 205\nkey End\nfor _ in $(seq 9); do key BackSpace; done\n"
+                  "typed Taken\nwait_for '^dest .*/Taken/\"'\n"
+                  "key Return\nfor _ in $(seq 5); do key BackSpace; done\n"
+                  "typed Fresh\nwait_for '^dest .*/Fresh/\"'\n"
+                  "click 290 203\nanswer_dialog 'Select Destination' '" + other + "/'\n"
+                  "wait_for '^dest \"" + other + "/Fresh/\"'\nkey Return\n"
+                  "wait_for '^step \"Installations\"'\nstop\n",
+                  "step \"Installations\"");
     const int taken = index_of(lines, "dest \"" + home / "Taken/\"");
     const int moved = index_of(lines, "dest \"" + other + "/Fresh/\"");
     const int next = index_of(lines, "step \"Installations\"");
@@ -122,11 +140,13 @@ TEST_F(X11Steps, ClickAnInstallationAndFindAnotherFromInsideIt)
     write_file(home / ".halden/halden_install_10.txt", a + "\n" + b + "\n");
     const std::string question = "Is the copy of Halden 10 you're looking for missing from this list?";
     const std::string find_x = std::to_string(int(285 + std::min(400.0f, OGL_measure_string(question))));
-    const auto lines = run("start --wizard=pick\nread_ready\nkey Return\nwait_for '^step \"Pick Destination\"'\n"
-                           "key Return\nwait_for '^step \"Installations\"'\n"
-                           "click 250 378\nwait_for '^dest \"" + b + "\"'\n"
-                           "click " + find_x + " 353\nanswer_dialog 'Select Halden 10' '" + c + "Resources/'\n"
-                           "wait_for '^dest \"" + c + "\"'\nstop\n");
+    const auto lines =
+        run_until("start --wizard=pick\nread_ready\nkey Return\nwait_for '^step \"Pick Destination\"'\n"
+                  "key Return\nwait_for '^step \"Installations\"'\n"
+                  "click 250 378\nwait_for '^dest \"" + b + "\"'\n"
+                  "click " + find_x + " 353\nanswer_dialog 'Select Halden 10' '" + c + "Resources/'\n"
+                  "wait_for '^dest \"" + c + "\"'\nstop\n",
+                  "dest \"" + c + "\"");
     EXPECT_EQ((std::vector<std::string>{"dest \"" + b + "\"", "dest \"" + c + "\"", "exit 0"}),
               only(lines, {"dest \"" + dir.path(), "exit", "script"}));
     EXPECT_EQ(a + "\n" + b + "\n" + c + "\n", read_file(home / ".halden/halden_install_10.txt"));
