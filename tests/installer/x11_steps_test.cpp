@@ -13,10 +13,18 @@ using namespace halden_test;
 
 namespace {
 
-// The script's own helpers: click at a point of the layout (y up; press and
+// The script's own helpers: a stop with a limit, click at a point of the layout (y up; press and
 // release in frames of their own, as push buttons want), type, answer the
 // GTK folder dialog of a title with a folder.
 const char* const k_helpers = R"(
+# a program left inside a dialog ignores SIGTERM: give it ten seconds
+stop() {
+  kill -TERM "$PID"
+  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PID" 2>/dev/null && { echo "still running after SIGTERM" >>"$OUT"; kill -KILL "$PID"; }
+  wait "$PID"
+  echo "exit $?" >>"$OUT"
+}
 read_ready() { read -r _ ID PX PY WH < <(grep '^ready ' "$OUT"); }
 click() {
   xdotool mousemove --window "$ID" $((PX + $1)) $((WH - PY - $2)) mousedown 1 2>/dev/null
@@ -27,7 +35,7 @@ click() {
 key() { xdotool key --window "$ID" "$@" 2>/dev/null; sleep 0.3; }
 typed() { xdotool type --window "$ID" --delay 50 "$1" 2>/dev/null; }
 answer_dialog() {
-  d=$(timeout 60 xdotool search --sync --name "^$1\$" | head -n 1)
+  d=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1)
   [ -n "$d" ] || { echo "no dialog $1" >&2; return 1; }
   # the dialog may hold the focus already, and then --sync would wait for ever
   timeout 10 xdotool windowfocus --sync "$d" 2>/dev/null
@@ -49,12 +57,12 @@ answer_dialog() {
 
 class X11Steps : public StepTest {
 protected:
-    // A case that answers a GTK dialog is run again, up to three times, when
-    // the line it waits for never came (typed keys lost on a loaded machine).
+    // A case that answers a GTK dialog is run once more when the line it
+    // waits for never came (typed keys lost on a loaded machine).
     std::vector<std::string> run_until(const std::string& body, const std::string& wanted)
     {
         std::vector<std::string> lines;
-        for (int attempt = 0; attempt < 3 && !has(lines, wanted); ++attempt) lines = run(body);
+        for (int attempt = 0; attempt < 2 && !has(lines, wanted); ++attempt) lines = run(body);
         return lines;
     }
     std::vector<std::string> run(const std::string& body)
@@ -114,8 +122,8 @@ TEST_F(X11Steps, TypeANameThenChangeTheDestinationInTheDialog)
                   "key Return\nfor _ in $(seq 5); do key BackSpace; done\n"
                   "typed Fresh\nwait_for '^dest .*/Fresh/\"'\n"
                   "click 290 203\nanswer_dialog 'Select Destination' '" + other + "/'\n"
-                  "wait_for '^dest \"" + other + "/Fresh/\"'\nkey Return\n"
-                  "wait_for '^step \"Installations\"'\nstop\n",
+                  "wait_for '^dest \"" + other + "/Fresh/\"' 400\nkey Return\n"
+                  "wait_for '^step \"Installations\"' 400\nstop\n",
                   "step \"Installations\"");
     const int taken = index_of(lines, "dest \"" + home / "Taken/\"");
     const int moved = index_of(lines, "dest \"" + other + "/Fresh/\"");
@@ -145,7 +153,7 @@ TEST_F(X11Steps, ClickAnInstallationAndFindAnotherFromInsideIt)
                   "key Return\nwait_for '^step \"Installations\"'\n"
                   "click 250 378\nwait_for '^dest \"" + b + "\"'\n"
                   "click " + find_x + " 353\nanswer_dialog 'Select Halden 10' '" + c + "Resources/'\n"
-                  "wait_for '^dest \"" + c + "\"'\nstop\n",
+                  "wait_for '^dest \"" + c + "\"' 400\nstop\n",
                   "dest \"" + c + "\"");
     EXPECT_EQ((std::vector<std::string>{"dest \"" + b + "\"", "dest \"" + c + "\"", "exit 0"}),
               only(lines, {"dest \"" + dir.path(), "exit", "script"}));
