@@ -31,6 +31,9 @@
 // (100, 100) to (300, 200), drawn on black, printing "widget down <x> <y>
 // <clicks>", "widget drag <x> <y>" and "widget up <x> <y>" as the toolkit
 // hands it the press, and "widget ready <window height>" once drawn;
+// --gestures (with --widget) gives the button a tap recogniser (id 1) and a
+// drag recogniser (id 2) and prints "gesture <id> <began|changed|ended|
+// recognized>" and "gesture <id> cancelled" as the button hears them;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -51,6 +54,7 @@
 #include "ZAZOVO_hooks.h"
 #include "OGL_draw_context.h"
 #include "gui_event_dispatcher.h"
+#include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
@@ -65,6 +69,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -167,9 +172,18 @@ public:
         line("widget up %d %d", int(x), int(y));
         held = false;
     }
+    void click_cancel(int) override { held = false; }
+    void on_gesture_event(int id, gesture_event_t ev, gesture_metadata_t const&) override
+    {
+        static const char* const names[] = {"began", "changed", "ended", "recognized"};
+        std::printf("gesture %d %s\n", id, names[ev]);
+        std::fflush(stdout);
+    }
+    void on_gesture_cancelled(int id) override { line("gesture %d cancelled", id, 0); }
     bool held = false;
 };
 std::unique_ptr<gui_widget_controller> g_controller;
+std::vector<std::unique_ptr<gui_gesture_recognizer>> g_gestures;   // outlive the button
 int g_widget_frames = 0;
 
 void draw_widgets()
@@ -279,7 +293,12 @@ int main(int argc, const char** argv)
 
     if (widget) {
         g_controller = std::make_unique<gui_widget_controller>("harness");
-        g_controller->set_this_as_my_root_widget(new button_widget);
+        auto* button = new button_widget;
+        g_controller->set_this_as_my_root_widget(button);
+        if (cmdline.has_option("--gestures")) {
+            g_gestures.push_back(std::make_unique<gui_gesture_tap_recognizer>(1, button));
+            g_gestures.push_back(std::make_unique<gui_gesture_drag_recognizer>(2, button));
+        }
         gui_widget_controller::controller_stack.push_back(g_controller.get());
     }
 
@@ -337,6 +356,7 @@ int main(int argc, const char** argv)
     g_typing.reset();
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
+    g_gestures.clear();
     ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
     std::fflush(stdout);
