@@ -179,7 +179,7 @@ std::unique_ptr<gui_widget_controller> g_controller;
 int g_widget_frames = 0;
 
 // --layout: a packer over the window with a bar at the top and, filling the
-// rest, a column holding a row shared 1 to 2 and a grid.
+// rest, a column holding a row shared 1 to 2 and a grid on a panel.
 gui_packer* g_layout = nullptr;
 std::string g_layout_line;
 
@@ -200,7 +200,8 @@ gui_packer* make_layout()
     new gui_spacer(50, 20, row);
     row->next_ratio = 2;
     new gui_spacer(50, 20, row);
-    auto* grid = new gui_grid(area, 3);
+    auto* panel = new gui_flexi_container(area, 0);
+    auto* grid = new gui_grid(panel, 3);
     for (int i = 0; i < 6; ++i) new gui_spacer(30, 30, grid);
     return root;
 }
