@@ -10,7 +10,7 @@
 #include "gui_unary_container.h"
 #include "gui_widget_tree.h"
 
-#include "UTL_broadcaster.h"
+#include "recording_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using halden_test::recording_controller;
 
 namespace {
 
@@ -83,22 +85,6 @@ int min_h(gui_widget& w, int width)
     w.get_minimum_height(width, v);
     return v;
 }
-
-// A provider whose control value the test sets, and which keeps its subscribers.
-class value_provider : public gui_controls_provider {
-public:
-    void get_control_limits(int, float& mn, float& mx) override { mn = 0, mx = 1; }
-    float get_control_value(int) override { return value; }
-    void set_control_value(int, float v) override { value = v; }
-    bool is_control_enabled(int) override { return true; }
-    void begin_control_edit(int) override {}
-    void end_control_edit(int) override {}
-    float get_control_detent_spacing(int) override { return 0; }
-    void control_subscribe(int, UTL_listener* l, long, long) override { changes.AddListener(l); }
-
-    float value = 1;
-    UTL_broadcaster changes;
-};
 
 // [SECTION] the contract
 
@@ -169,7 +155,7 @@ TEST(LayoutContract, EmptyHelpTipPassesAndLeavesTheString)
 
 TEST(LayoutContract, DebugNames)
 {
-    value_provider p;
+    recording_controller p;
     gui_spacer s(1, 1, nullptr);
     gui_clipping_container clip(nullptr);
     gui_wc_placeholder ph(3, nullptr);
@@ -239,8 +225,8 @@ TEST(SimpleContainers, SquisherFollowsItsValue)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.value);
-        value_provider p;
-        p.value = r.value;
+        recording_controller p;
+        p.values[1] = r.value;
         gui_squisher sq(1, nullptr, &p);
         add_leaf(sq, 20, 10);
         EXPECT_EQ(min_w(sq), r.min_w);
@@ -252,7 +238,8 @@ TEST(SimpleContainers, SquisherFollowsItsValue)
 
 TEST(SimpleContainers, SquisherRemeasuresOnAChangeAndDropsTheFocusWhenItCollapses)
 {
-    value_provider p;
+    recording_controller p;
+    p.values[1] = 1;
     gui_widget root(nullptr, 0);
     gui_commander::set_root(&root);
     gui_squisher& sq = *new gui_squisher(1, &root, &p);
@@ -261,8 +248,9 @@ TEST(SimpleContainers, SquisherRemeasuresOnAChangeAndDropsTheFocusWhenItCollapse
     place(root, {0, 0, 100, 100});
     EXPECT_EQ(gui_commander::get_command_focus(), &child);
     EXPECT_EQ(min_w(sq), 20);
-    p.value = 0;
-    p.changes.BroadcastMessage(0, 0);
+    EXPECT_EQ(p.log.front(), "control_subscribe 1");
+    p.values[1] = 0;
+    p.announce(1);
     EXPECT_EQ(sq.get_repack_bits() & 13u, 13u);
     place(root, {0, 0, 100, 100});
     EXPECT_EQ(min_w(sq), 0);
