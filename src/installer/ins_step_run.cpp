@@ -230,6 +230,9 @@ int UTIL_cancel_install(const std::string& general_error, const std::string& opt
 
 void ins_write_analytics_prefs(const std::string& folder, bool allowed, const std::string& proxy_host)
 {
+    // the writer makes only the last folder of a path
+    (void)make_folder(folder + "Output/"); // an existing folder is fine; a failure is alerted by the write
+    (void)make_folder(folder + "Output/preferences/");
     scan_class file(folder + "Output/preferences/Halden Analytics.prf", scan_write, 0);
     int send = allowed ? 2 : 1;
     file.int_io(&send, "_send_analytics");
