@@ -13,17 +13,24 @@
 #include "wizard.h"
 
 #include "../install/modal_ui_fake.h"
+#include "../install/sample_run_util.h"
+#include "ins_hd_writer.h"
+#include "xtim.h"
 #include "engine_globals_guard.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -602,6 +609,56 @@ TEST_F(RunInstall, AFolderMadeByAnEarlierOpeningStaysThisRuns)
     EXPECT_EQ(wizard_target(step_), frame());
     step_->close();
     EXPECT_FALSE(std::filesystem::exists(dest_dir_path));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// A stop signal during a real download
+
+namespace {
+
+bool any_part_file(const std::string& folder)
+{
+    if (!std::filesystem::exists(folder)) return false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (ins_is_part_file_name(entry.path().filename().string(), nullptr)) return true;
+    return false;
+}
+
+TEST(RunInstallStop, AStopSignalStopsTheRunInOrderAndExitsWithItsNumber)
+{
+    halden_test::temp_dir dir;
+    halden_test::engine_globals_guard globals;
+    prepare_sample_run(dir, "7", "30", ins_data_src_mirrors);
+    halden_test::mirror_server server(dir / "served");
+    ASSERT_TRUE(server.set_rule("/10.50r1/*", R"({"rate": 4000})"));   // slow enough to be caught mid-file
+    std::filesystem::create_directories(dir / "tmp");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        if (ins_temp_path_setup() != err_ok) _exit(2);
+        server_list.mirrors = {{server.host(), "/", "Loopback"}};
+        ins_catch_stop_signals();
+        int next = 0, progress = 0;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!any_part_file(dest_dir_path)) {
+            xtim.xtim_update();
+            if (install_files(next, -1, progress) != ins_run_running || std::chrono::steady_clock::now() > limit)
+                _exit(3);
+        }
+        raise(SIGTERM);            // noted, not acted on, until the frame looks
+        ins_app_update_or_stop();  // ends the process
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(128 + SIGTERM, WEXITSTATUS(status));
+    EXPECT_FALSE(any_part_file(dest_dir_path));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));   // the private temporary folder is gone
 }
 
 } // namespace
