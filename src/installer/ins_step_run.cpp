@@ -6,6 +6,7 @@
 #include "UTL_log.h"
 #include "UTL_stop_signal.h"
 #include "UTL_translate.h"
+#include "WIN_services.h"
 #include "ins_analytics.h"
 #include "ins_checksum.h"
 #include "ins_disk_checks.h"
@@ -18,6 +19,7 @@
 #include "pref.h"
 
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -298,23 +300,46 @@ std::string ins_stats_lines(const dl_stats& stats, int source, int product, bool
 // [SECTION] stop signals
 // ---------------------------------------------------------------------------
 
+namespace {
+
+struct sigaction s_noting_handler {};   // the one that notes the signal for the frame
+
+// Notes the signal as before, and ends the main loop and every modal loop
+// (a question may be up), so the stop comes at once wherever the program waits.
+void on_stop_signal(int sig)
+{
+    if (s_noting_handler.sa_handler) s_noting_handler.sa_handler(sig);
+    WIN_quit_app();
+}
+
+} // namespace
+
 void ins_catch_stop_signals()
 {
     UTL_stop_signals_catch();
+    sigaction(SIGTERM, nullptr, &s_noting_handler);
+    struct sigaction chained = s_noting_handler;
+    chained.sa_handler = on_stop_signal;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &chained, nullptr);
+}
+
+void ins_stop_if_signalled()
+{
+    const int sig = UTL_stop_signal_pending();
+    if (!sig) return;
+    halden_log_write(halden_log_warn, "INS", "Stopped by signal %d", sig);
+    // the stages cancel and drain: no part file stays behind
+    (void)install_files_kill();
+    checksum_directory_kill();
+    halden_log_flush();
+    ins_temp_path_remove();
+    std::fflush(nullptr);
+    // threads may still run (transfers, the pool): no static destructors
+    std::quick_exit(128 + sig);
 }
 
 void ins_app_update_or_stop()
 {
-    if (int sig = UTL_stop_signal_pending()) {
-        halden_log_write(halden_log_warn, "INS", "Stopped by signal %d", sig);
-        // the stages cancel and drain: no part file stays behind
-        (void)install_files_kill();
-        checksum_directory_kill();
-        halden_log_flush();
-        ins_temp_path_remove();
-        std::fflush(nullptr);
-        // threads may still run (transfers, the pool): no static destructors
-        std::quick_exit(128 + sig);
-    }
+    ins_stop_if_signalled();
     ins_app_update();
 }

@@ -112,10 +112,12 @@ std::string ins_stats_lines(const dl_stats& stats, int source, int product, bool
 // [SECTION] stop signals
 
 // SIGTERM, SIGINT and SIGHUP are noted instead of ending the program where
-// it stands; main thread, at start-up.
+// it stands, and end the main loop and any question that is up; main
+// thread, at start-up.
 void ins_catch_stop_signals();
-// The installer's frame, preceded by the look for a stop signal: one that
-// arrived stops the running install or scan in order (no part file stays),
-// removes the private temporary folder, writes the log and ends the program
-// with 128 plus the signal's number.
+// When a stop signal arrived: stops the running install or scan in order (no
+// part file stays), removes the private temporary folder, writes the log and
+// ends the program with 128 plus the signal's number. Else returns.
+void ins_stop_if_signalled();
+// The installer's frame, after that look.
 void ins_app_update_or_stop();

@@ -91,6 +91,7 @@ int main(int argc, char** argv)
         ins_catch_stop_signals();
         ZAZOVO_set_app_update(ins_app_update_or_stop);
         WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
+        ins_stop_if_signalled();   // a signal that ended the loop between frames
         g_analytics = nullptr;
     }
     ZAZOVO_finishup(1);

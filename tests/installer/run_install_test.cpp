@@ -5,6 +5,7 @@
 #include "UTL_installer.h"
 #include "UTL_log.h"
 #include "UTL_translate.h"
+#include "WIN_services.h"
 #include "ins_engine_run.h"
 #include "ins_globals.h"
 #include "ins_run_engine.h"
@@ -536,6 +537,26 @@ TEST_F(RunInstall, BackAndQuitAskTheCancelQuestion)
         EXPECT_EQ(!stopped, step_->running);
         EXPECT_TRUE(std::filesystem::exists(dest_dir_path + "Resources"));   // an update keeps what it wrote
     }
+}
+
+// A stop signal (or the desktop's close) ends the main loop while a question
+// is up: the question must end too, as a stop, or the program never stops.
+TEST_F(RunInstall, TheProgramsEndClosesAnOpenQuestionAsAStop)
+{
+    struct quitting_ui : fake_modal_ui {
+        void event_proc_once() override
+        {
+            fake_modal_ui::event_proc_once();
+            if (passes == 3) WIN_quit_app();
+        }
+    } ui;
+    scoped_modal_ui installed(&ui);
+    make(0);
+    ASSERT_EQ(step_, wizard_open(step_));
+    EXPECT_EQ(wizard_target(step_), frame());
+    EXPECT_EQ(1, step_->check_can_close(ins_btn_quit));
+    EXPECT_EQ(3, ui.passes);
+    WIN_reset_quit();
 }
 
 TEST_F(RunInstall, LeavingByItselfAsksNothing)
