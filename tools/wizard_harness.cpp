@@ -18,7 +18,7 @@
 // "mousedown 1", wait for a frame line, then "mouseup 1". The bottom-bar
 // buttons act on the press, so a plain click works there.
 // SIGTERM or the desktop's close request ends the run in order. The name is
-// a test wizard of k_wizards ("pages", "launch"; add a row for another) or
+// a test wizard of k_wizards ("pages", "launch", "fetch"; add a row for another) or
 // one of the product's, as start-up logs it ("full_install_wizard" ...). An
 // unknown name lists the known ones on standard error and exits with 2.
 #include "FILE_paths.h"
@@ -31,8 +31,12 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
 #include "ins_frame.h"
+#include "ins_disk_checks.h"
 #include "ins_globals.h"
+#include "ins_step_fetch.h"
+#include "ins_url_service.h"
 #include "installer_start.h"
+#include "UTL_translate.h"
 #include "pref.h"
 #include "window_mgr.h"
 #include "wins.h"
@@ -111,6 +115,37 @@ std::unique_ptr<wizard_collection> make_launch()
     return w;
 }
 
+// The manifest fetch from the lookup server ("--pref:lookup_host=HOST:PORT";
+// through the download-URL service when "--pref:url_service_address=" is
+// given), then the disk-space box for --dest, then a last page that names
+// the failure, if any.
+std::unique_ptr<wizard_collection> make_fetch()
+{
+    ins_host_settings_from_cmdline(cmdline);
+    UTL_url_service_settings_from_cmdline(cmdline);
+    auto w = std::make_unique<wizard_collection>(nullptr);
+    w->add_step(std::make_unique<page_step>(w.get(), "Welcome", [](page_step& me, wizard_screen& s) {
+        s.text = "CONTINUE fetches the release's manifest.";
+        return wizard_target(&me);
+    }));
+    w->add_step(std::make_unique<any_get_install_info_net>(
+        w.get(), !UTL_get_url_service_address().empty(), false, true,
+        any_get_install_info_net_msgs{"Checking Servers", "I am contacting the servers.", "I am downloading from %1:server%.",
+                                      "I am downloading product information and I am %1:progress%% done checking."}));
+    w->add_step(std::make_unique<page_step>(w.get(), "Disk Space", [](page_step& me, wizard_screen& s) {
+        s.text = "Release " + sim_info.release_name + ", " + std::to_string(sim_info.histories.size()) + " files.";
+        if (!UTIL_disk_space(UTL_translate_string("You have enough free disk space to install this scenery."),
+                             UTL_translate_string("You do not have enough free disk space to install this scenery.")))
+            s.next = wizard_target();
+        return wizard_target(&me);
+    }));
+    w->add_step(std::make_unique<page_step>(w.get(), "Finished", [w = w.get()](page_step& me, wizard_screen& s) {
+        s.text = w->error_code ? "The fetch failed: " + w->error_text : "Done.";
+        return wizard_target(&me);
+    }));
+    return w;
+}
+
 struct harness_wizard {
     const char* name;
     std::unique_ptr<wizard_collection> (*make)();
@@ -118,6 +153,7 @@ struct harness_wizard {
 const harness_wizard k_wizards[] = {
     {"pages", make_pages},
     {"launch", make_launch},
+    {"fetch", make_fetch},
 };
 // The product's own wizards, by the names start-up logs them with.
 constexpr start_wizard_kind k_product_wizards[] = {

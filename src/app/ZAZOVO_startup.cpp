@@ -4,6 +4,7 @@
 #include "FILE_paths.h"
 #include "OGL_draw_context.h"
 #include "OGL_extensions.h"
+#include "OGL_font_table.h"
 #include "OGL_lines.h"
 #include "OGL_sub_vbo.h"
 #include "OGL_text.h"
@@ -129,7 +130,12 @@ void check_language()
 // What every way out does, a fatal alert's included.
 void release_display_and_net()
 {
-    g_draw_context.kill();   // while the window's context is still current
+    // what start-up made for drawing, while the window's context is still
+    // current: the fonts let their atlases go before the texture table empties
+    g_draw_context.kill();
+    g_vbo.kill();
+    OGL_font_table_reset();
+    tman.TEX_shutdown();
     ZAZOVO_setres(0);
     if (WIN_x11.dpy) XUngrabKeyboard(WIN_x11.dpy, CurrentTime);
     UTL_net_shutdown();

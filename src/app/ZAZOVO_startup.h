@@ -5,7 +5,7 @@
 // images and colours, the language, networking, the statistics and the key
 // bindings; from its window-ready step on alerts draw in the window.
 // ZAZOVO_finishup takes it down: preferences and threads when asked to save,
-// then always the windows, networking and the log.
+// then always the drawing set-up, the windows, networking and the log.
 // Main thread only.
 // [SECTION] start-up and shut-down
 // [SECTION] the steps tests reach on their own
@@ -24,9 +24,10 @@ void ZAZOVO_init(int argc, const char* const* argv);
 // Once at the end. save: the installer preferences (unless alerts are off:
 // "--fps_test", "--qa_script", "--script") and the worker threads too.
 void ZAZOVO_finishup(int save);
-// The part of the shut-down a fatal alert runs before it exits: the windows
-// and the full-screen mode, the keyboard grab, networking; the main loop is
-// told to end.
+// The part of the shut-down a fatal alert runs before it exits: what start-up
+// made for drawing (streams, fonts, the texture table) while the context is
+// current, the windows and the full-screen mode, the keyboard grab,
+// networking; the main loop is told to end.
 void ZAZOVO_stop_in_order();
 void IBM_turnoff();   // nothing on this platform
 

@@ -131,6 +131,9 @@ const char* own_text_of(own_err_value value)
     case own_image_damaged: return "The picture file is damaged or is not a picture.";
     case own_image_too_large: return "The picture is too large to load.";
     case own_image_unsupported: return "The picture is stored in a way we cannot read.";
+    case own_server_list_unreadable: return "We could not read the list of download servers";
+    case own_manifest_unreadable: return "We could not read the list of files of the release";
+    case own_no_such_server: return "The chosen download server is not in the list of download servers";
     }
     return nullptr;
 }

@@ -70,9 +70,12 @@ enum own_err_value : int32_t {
     own_image_damaged       = 20018, // not a picture of its kind, cut short, or damaged
     own_image_too_large     = 20019, // a side above what the readers take
     own_image_unsupported   = 20020, // a picture of a kind the reader does not take
+    own_server_list_unreadable = 20021, // fetched, but the file cannot be opened
+    own_manifest_unreadable = 20022,    // fetched, but the file cannot be opened
+    own_no_such_server      = 20023,    // the chosen download server is not in the list
 };
 
-constexpr own_err_value own_last_err = own_image_unsupported;
+constexpr own_err_value own_last_err = own_no_such_server;
 
 constexpr err_code_t make_own_err(own_err_value v) { return make_err(err_domain_own, v); }
 

@@ -306,6 +306,19 @@ void tman_class::purge_unused_texes()
     for (TEX_obj* t : dead) delete t;
 }
 
+void tman_class::TEX_shutdown()
+{
+    g_blank_gray.store(0);   // so the placeholder's own name goes with it
+    size_t manual;
+    {
+        StLocker lock(mutex);
+        manual = std::min(texes.size(), size_t(tman_first_dynamic_ref));
+    }
+    for (size_t r = 0; r < manual; ++r) unload_texture(int(r));
+    purge_unused_texes();
+    TEX_obj::kill_texes();
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] binding and queries
 

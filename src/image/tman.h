@@ -113,6 +113,11 @@ public:
     // Main thread: drains the kill queue, then deletes every dynamic texture
     // nobody holds any more (left at 0 by release_suspend or a pool load).
     void purge_unused_texes();
+    // Main thread, at shut-down while the GL context is still current: every
+    // manual texture unloaded (the placeholder's name with it), the unused
+    // dynamic ones purged, the kill queue drained and gone. A texture still
+    // held stays with its holder, whose release deletes it.
+    void TEX_shutdown();
 
     // -----------------------------------------------------------------------
     // [SECTION] binding and queries

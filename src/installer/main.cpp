@@ -16,6 +16,7 @@
 #include "ins_analytics.h"
 #include "ins_frame.h"
 #include "ins_globals.h"
+#include "ins_step_fetch.h"
 #include "ins_step_run.h"
 #include "ins_url_service.h"
 #include "installer_start.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     // the addresses a user may point elsewhere ("--pref:analytics_collect_url=..."); empty by default
     UTL_analytics_settings_from_cmdline(cmdline);
     UTL_url_service_settings_from_cmdline(cmdline);
+    ins_host_settings_from_cmdline(cmdline);
 
     start_load_interface_sheet(system_info->language);
     start_log_folders();

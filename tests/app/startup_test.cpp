@@ -221,6 +221,8 @@ void start_and_report(const temp_dir& dir, bool with_home, std::vector<const cha
     }
     std::fflush(stdout);
     ZAZOVO_finishup(1);
+    // the orderly stop leaves no texture for the process exit
+    std::printf("textures left %d\n", TEX_obj::total_texes());
 }
 
 } // namespace
@@ -241,6 +243,7 @@ TEST(X11Startup, LogHeaderFactsAndTheOptionEcho)
                                             "texture 471 loaded 1 image 1\n"))
         << r.out;
     EXPECT_NE(std::string::npos, r.out.find("sheet texture same\n")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("textures left 0\n")) << r.out;
 
     const std::string log = read_file(dir / "Halden Installer Log.txt");
     const std::vector<std::string> lines = lines_of(log);

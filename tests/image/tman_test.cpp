@@ -198,6 +198,39 @@ TEST_F(Tman, TextureFieldCopiesCountReferencesAndTheLastOneReleases)
     EXPECT_TRUE(tman.path_refs.empty());
 }
 
+// The orderly stop empties the table while the context is current: nothing
+// the table alone holds is left for the process exit, and a texture someone
+// still holds stays theirs.
+TEST_F(Tman, ShutDownLeavesOnlyTheTexturesStillHeld)
+{
+    tman.TEX_init();
+    ASSERT_EQ(451, tman.load_texture(0, 451, 0x2, 2, png("sheet.png")));
+    TEX_obj* unused = tman.load_texture_obj(0, 0x2, 2, png("unused.png"), 1);
+    TEX_obj* held = tman.load_texture_obj(0, 0x2, 2, png("held.png"), 1);
+    ASSERT_TRUE(unused && held);
+    const int unused_ref = unused->ref;
+    unused->release_suspend();   // left for the purge
+    const int going[] = {1, 2, 3, 451, unused_ref};
+    int named = 0;   // black and white have none where their files are missing
+    for (int ref : going) named += tman.fetch_ref(ref)->gl_name != 0;
+    ASSERT_LE(3, named) << "the placeholder, the sheet and the unused picture";
+    const int before = TEX_obj::total_texes();
+    gl.gl.clear();
+
+    tman.TEX_shutdown();
+    for (int ref : going) {
+        SCOPED_TRACE(ref);
+        EXPECT_EQ(nullptr, tman.fetch_ref(ref));
+    }
+    EXPECT_EQ(before - 5, TEX_obj::total_texes());
+    EXPECT_EQ(0u, g_blank_gray.load());
+    EXPECT_EQ(named, gl.gl.count("glDeleteTextures"));
+    EXPECT_EQ(held, tman.fetch_ref(held->ref));
+    EXPECT_EQ(1, held->ref_count());
+    held->release_kill();
+    EXPECT_EQ(before - 6, TEX_obj::total_texes());
+}
+
 // What the user meets for pictures the readers refuse: an oversized PNG or
 // DDS shows "Too large a texture!", never the missing-file alert (not even
 // in fail mode 4), and a bitmap of a kind we do not read only fails its
