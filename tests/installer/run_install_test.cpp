@@ -665,10 +665,15 @@ TEST(RunInstallStop, AStopSignalStopsTheRunInOrderAndExitsWithItsNumber)
         ins_catch_stop_signals();
         int next = 0, progress = 0;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!any_part_file(dest_dir_path)) {
+        // until the first kilobytes have arrived: the slowed files are then mid-way
+        for (float done = 0; done <= 0;) {
             xtim.xtim_update();
-            if (install_files(next, -1, progress) != ins_run_running || std::chrono::steady_clock::now() > limit)
+            const int r = install_files(next, -1, progress);
+            if ((r != ins_run_running && r != ins_run_no_reader) || std::chrono::steady_clock::now() > limit)
                 _exit(3);
+            std::vector<std::pair<std::string, float>> rates;
+            float total = 0;
+            install_get_download_rates(rates, done, total);
         }
         raise(SIGTERM);            // noted, not acted on, until the frame looks
         ins_app_update_or_stop();  // ends the process
