@@ -357,14 +357,16 @@ int main(int argc, const char** argv)
 
     if (widget) {
         g_controller = std::make_unique<gui_widget_controller>("harness");
-        auto* button = new button_widget;
-        g_controller->set_this_as_my_root_widget(button);
-        if (cmdline.has_option("--gestures")) {
-            g_gestures.push_back(std::make_unique<gui_gesture_tap_recognizer>(1, button));
-            g_gestures.push_back(std::make_unique<gui_gesture_drag_recognizer>(2, button));
+        if (layout) {
+            g_controller->set_this_as_my_root_widget(g_layout = make_layout());
+        } else {
+            auto* button = new button_widget;
+            g_controller->set_this_as_my_root_widget(button);
+            if (cmdline.has_option("--gestures")) {
+                g_gestures.push_back(std::make_unique<gui_gesture_tap_recognizer>(1, button));
+                g_gestures.push_back(std::make_unique<gui_gesture_drag_recognizer>(2, button));
+            }
         }
-        if (layout) g_controller->set_this_as_my_root_widget(g_layout = make_layout());
-        else g_controller->set_this_as_my_root_widget(new button_widget);
         gui_widget_controller::controller_stack.push_back(g_controller.get());
     }
 
