@@ -1,8 +1,8 @@
 # The pictures the project draws itself and the faces it ships.
 #
 # tools/sheet_painter paints every sheet of resources/art/sheets.txt at build
-# time; a sheet is painted again only when the description or the painter
-# changes. Sheets without to= are embedded ("RESOURCE:<file>"); a sheet with
+# time; a sheet is painted again only when the description, a file next to
+# it (the world map's land mask) or the painter changes. Sheets without to= are embedded ("RESOURCE:<file>"); a sheet with
 # to=<folder> is written to <build>/<folder>/ next to the executable.
 #
 # Faces: DejaVu Sans and DejaVu Sans Bold (fonts-dejavu-core) and IPA Gothic
@@ -12,6 +12,7 @@
 
 set(HALDEN_SHEETS_DESCRIPTION ${CMAKE_SOURCE_DIR}/resources/art/sheets.txt)
 set(HALDEN_SHEETS_DIR ${CMAKE_BINARY_DIR}/sheets)
+file(GLOB HALDEN_SHEETS_INPUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/art/*)
 set(HALDEN_DEJAVU_DIR /usr/share/fonts/truetype/dejavu)
 
 find_file(HALDEN_FACE_SANS DejaVuSans.ttf PATHS ${HALDEN_DEJAVU_DIR} NO_DEFAULT_PATH REQUIRED)
@@ -45,7 +46,7 @@ endforeach()
 add_custom_command(
   OUTPUT ${embedded_sheets} ${staged_sheets}
   COMMAND sheet_painter ${HALDEN_SHEETS_DESCRIPTION} ${HALDEN_SHEETS_DIR} ${CMAKE_BINARY_DIR} ${HALDEN_FACE_SANS_BOLD}
-  DEPENDS sheet_painter ${HALDEN_SHEETS_DESCRIPTION}
+  DEPENDS sheet_painter ${HALDEN_SHEETS_INPUTS}
   COMMENT "Painting the interface sheets"
   VERBATIM)
 add_custom_target(halden_sheets DEPENDS ${embedded_sheets} ${staged_sheets})

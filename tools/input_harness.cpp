@@ -26,7 +26,13 @@
 // "chosen <result> <path>" after it. --typing draws a retained-mode widget
 // that takes typing, focused from the start, and prints "typing_focus start"
 // or "typing_focus end" when its focus changes and "typed <character> <code>
-// <flags>" for each key it is handed. SIGTERM or
+// <flags>" for each key it is handed. --widget puts a controller on the
+// widget toolkit's stack whose root is a button over interface points
+// (100, 100) to (300, 200), drawn on black, printing "widget down <x> <y>
+// <clicks>", "widget drag <x> <y>" and "widget up <x> <y>" as the toolkit
+// hands it the press, and "widget ready <window height>" once drawn;
+// "platform press <button>" says the platform handled a press itself
+// (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
 // chooser) included; the exit status is then 0.
 #include "BTN_buttons.h"
@@ -43,8 +49,12 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
 #include "ZAZOVO_hooks.h"
+#include "OGL_draw_context.h"
+#include "gui_event_dispatcher.h"
 #include "gui_keyboard.h"
 #include "gui_widget.h"
+#include "gui_widget_controller.h"
+#include "gui_widget_tree.h"
 #include "ins_questions.h"
 #include "keys.h"
 #include "mnw.h"
@@ -133,6 +143,47 @@ private:
 };
 std::unique_ptr<typing_widget> g_typing;
 
+// A push button of the retained-mode toolkit: dark grey, light while held.
+class button_widget : public gui_widget {
+public:
+    button_widget() : gui_widget(nullptr, 0) { set_bounds(100, 100, 300, 200); }
+    void draw(OGL_draw_context* ctx, int const* bounds, int const*) override
+    {
+        OGL_draw_rounded_box(ctx, bounds, 8, held ? 58 : 51, 1.0f);
+    }
+    gui_event_result click_down(float x, float y, int, int clicks) override
+    {
+        line("widget down %d %d %d", int(x), int(y), clicks);
+        held = true;
+        return gui_ate_it;
+    }
+    gui_event_result click_drag(float x, float y, int) override
+    {
+        line("widget drag %d %d", int(x), int(y));
+        return gui_ate_it;
+    }
+    void click_up(float x, float y, int) override
+    {
+        line("widget up %d %d", int(x), int(y));
+        held = false;
+    }
+    bool held = false;
+};
+std::unique_ptr<gui_widget_controller> g_controller;
+int g_widget_frames = 0;
+
+void draw_widgets()
+{
+    glExt.glClearColor(0, 0, 0, 1);
+    glExt.glClear(GL_COLOR_BUFFER_BIT);
+    int screen[4];
+    gui_get_screen_bounds(screen);
+    gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
+    for (int b = 0; b < 2; ++b)
+        if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
+    if (++g_widget_frames == 3) line("widget ready %d", wins.window_h, 0);
+}
+
 void draw_fields()
 {
     for (int i = 0; i < 2; ++i) {
@@ -160,6 +211,7 @@ void update()
     if (g_fields) draw_fields();
     if (g_typing) g_typing->draw(nullptr, nullptr, nullptr);
     if (g_checkbox) draw_checkbox();
+    if (g_controller) draw_widgets();
     if (mnw.mouse_x != g_last_x || mnw.mouse_y != g_last_y) {
         g_last_x = mnw.mouse_x;
         g_last_y = mnw.mouse_y;
@@ -216,12 +268,19 @@ int main(int argc, const char** argv)
     const bool select = cmdline.has_option("--select");
     const bool checkbox = cmdline.has_option("--checkbox");
     const bool chooser = cmdline.has_option("--chooser");
-    if (g_fields || !alerts.empty() || select || checkbox || chooser) {
+    const bool widget = cmdline.has_option("--widget");
+    if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
         ZAZOVO_init_drawing();
         ZAZOVO_load_interface_sheet();
         OGL_pix_specs(0);   // the interface projection, as start-up leaves it
+    }
+
+    if (widget) {
+        g_controller = std::make_unique<gui_widget_controller>("harness");
+        g_controller->set_this_as_my_root_widget(new button_widget);
+        gui_widget_controller::controller_stack.push_back(g_controller.get());
     }
 
     interaction_recorder* recorder = interaction_recorder::instance();
@@ -276,6 +335,8 @@ int main(int argc, const char** argv)
 
     if (recorder->recording_in_progress()) recorder->finish_recording();
     g_typing.reset();
+    gui_widget_controller::controller_stack.clear();
+    g_controller.reset();
     ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
     std::fflush(stdout);

@@ -12,16 +12,18 @@
 //   screen <id> <panel x> <panel y> <window height>   another screen or pseudo-window came up
 //   alert <title>         an alert is about to show; "alert closed" once it is gone
 //   frame <n> <ms>        with --frames: each installer frame, with the monotonic clock
+//   cells <i>,<j> ...     "map" only: the selected cells, after each change
 //   bye                   the run ended in order (exit status 0)
 // Window pixels from interface units: x + panel x, window height - (y + panel y).
 // Push buttons act on a release in a later frame than their press: send
 // "mousedown 1", wait for a frame line, then "mouseup 1". The bottom-bar
 // buttons act on the press, so a plain click works there.
 // SIGTERM or the desktop's close request ends the run in order. The name is
-// a test wizard of k_wizards ("pages", "launch", "fetch"; add a row for another) or
+// a test wizard of k_wizards ("pages", "launch", "fetch", "map"; add a row for another) or
 // one of the product's, as start-up logs it ("full_install_wizard" ...). An
 // unknown name lists the known ones on standard error and exits with 2.
 #include "FILE_paths.h"
+#include "UTIL_world_map.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_thread.h"
@@ -146,6 +148,34 @@ std::unique_ptr<wizard_collection> make_fetch()
     return w;
 }
 
+// The scenery world map on one page: North America and Europe offered,
+// Europe selected. Prints "cells <i>,<j> ..." (the selected cells) whenever
+// the selection changes.
+std::unique_ptr<wizard_collection> make_map()
+{
+    for (int i = 5; i <= 11; ++i)
+        for (int j = 11; j <= 14; ++j) stg.available_cells[i][j] = 1;
+    for (int i = 17; i <= 21; ++i)
+        for (int j = 12; j <= 15; ++j) stg.available_cells[i][j] = stg.wanted_cells[i][j] = 1;
+    auto w = std::make_unique<wizard_collection>(nullptr);
+    w->add_step(std::make_unique<page_step>(w.get(), "Select Scenery", [](page_step& me, wizard_screen& s) {
+        UTIL_world_map();
+        std::string cells;
+        for (int i = 0; i < 36; ++i)
+            for (int j = 0; j < 18; ++j)
+                if (stg.wanted_cells[i][j]) cells += " " + std::to_string(i) + "," + std::to_string(j);
+        static std::string shown = "none";
+        if (cells != shown) {
+            shown = cells;
+            std::printf("cells%s\n", cells.c_str());
+            std::fflush(stdout);
+        }
+        s.text = "Click or drag on the map; SELECT ALL and SELECT NONE are under it.";
+        return wizard_target(&me);
+    }));
+    return w;
+}
+
 struct harness_wizard {
     const char* name;
     std::unique_ptr<wizard_collection> (*make)();
@@ -154,6 +184,7 @@ const harness_wizard k_wizards[] = {
     {"pages", make_pages},
     {"launch", make_launch},
     {"fetch", make_fetch},
+    {"map", make_map},
 };
 // The product's own wizards, by the names start-up logs them with.
 constexpr start_wizard_kind k_product_wizards[] = {

@@ -11,7 +11,7 @@
 #include "help.h"
 #include "mbar.h"
 #include "tman.h"
-#include "widgets_standin.h"
+#include "gui_event_dispatcher.h"
 #include "window_input.h"
 #include "xtim.h"
 

@@ -15,7 +15,7 @@
 #include "mbar.h"
 #include "keys.h"
 #include "mnw.h"
-#include "widgets_standin.h"
+#include "gui_event_dispatcher.h"
 #include "window_input.h"
 #include "wins.h"
 #include "xtim.h"

@@ -168,7 +168,7 @@ void help_class::mouse_help_per_wind(int screen_id)
     if (xtim.real_time - mnw.last_mouse_activity > 1.0f) {
         // looked up once a rest: the dispatcher first, then the controls' offer
         if (shown_tip == k_undef_msg) {
-            if (g_widgets.help_tip) g_widgets.help_tip(mnw.mouse_x, mnw.mouse_y, shown_tip);
+            if (g_widgets.help_tip) (void)g_widgets.help_tip(mnw.mouse_x, mnw.mouse_y, &shown_tip);
             if (shown_tip == k_undef_msg) shown_tip = pending_tip;
         }
         if (!shown_tip.empty()) draw_tip();
@@ -183,7 +183,7 @@ void help_class::mouse_help_per_wind(int screen_id)
         if (!g_ops->is_visible()) g_ops->show();
     } else {
         auto type = mouse_cursor_type(mnw.cursor_type);
-        if (g_widgets.cursor_adjust) g_widgets.cursor_adjust(mnw.mouse_x, mnw.mouse_y, &type);
+        if (g_widgets.cursor_adjust) (void)g_widgets.cursor_adjust(mnw.mouse_x, mnw.mouse_y, &type);
         mnw.cursor_type = type;
         if (hides_pointer(type)) {
             if (g_ops->is_visible()) g_ops->hide();

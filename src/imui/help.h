@@ -34,11 +34,11 @@ struct help_cursor_ops {
 };
 void help_set_cursor_ops(const help_cursor_ops* ops);   // null: the window layer's
 
-// What the widget under the pointer offers: a tip (text left alone: none)
-// and a cursor shape (type left alone: none).
+// What the widget under the pointer offers: a tip and a cursor shape; an
+// answer of 0 means a widget gave one, else the text or type is left alone.
 struct help_widget_queries {
-    void (*help_tip)(float x, float y, std::string& text) = nullptr;
-    void (*cursor_adjust)(float x, float y, mouse_cursor_type* type) = nullptr;
+    int (*help_tip)(float x, float y, std::string* text) = nullptr;
+    int (*cursor_adjust)(float x, float y, mouse_cursor_type* type) = nullptr;
 };
 void help_set_widget_queries(const help_widget_queries& queries);
 

@@ -1,7 +1,7 @@
 #include "gui_widget.h"
 
 #include "gui_widget_controller.h"
-#include "widgets_standin.h"
+#include "gui_event_dispatcher.h"
 
 #include <cxxabi.h>
 

@@ -17,14 +17,6 @@
 
 namespace {
 
-void intersect(int const* a, int const* b, int* out)
-{
-    out[0] = std::max(a[0], b[0]);
-    out[1] = std::max(a[1], b[1]);
-    out[2] = std::min(a[2], b[2]);
-    out[3] = std::min(a[3], b[3]);
-}
-
 bool is_empty(int const* r)
 {
     return r[2] <= r[0] || r[3] <= r[1];
@@ -147,10 +139,10 @@ void gui_draw_loop_recursive(OGL_draw_context* ctx, gui_widget* w, float alpha, 
     if (w->get_own_opacity() <= 0) return;
     int b[4], v[4];
     w->get_bounds(b);
-    intersect(visible, b, v);
+    gui_intersect_rect(visible, b, v);
     if (!is_empty(v)) {
         int s[4] = {scissor[0], scissor[1], scissor[2], scissor[3]};
-        if (w->get_flags() & gui_flag_clip) intersect(scissor, b, s);
+        if (w->get_flags() & gui_flag_clip) gui_intersect_rect(scissor, b, s);
         set_ctx_scissor(ctx, s);
         const float a = alpha * w->get_own_opacity();
         for (int i = 0; i < w->count_decorators(); ++i) w->get_nth_decorator(i)->draw_before(ctx, a, v);
@@ -165,6 +157,14 @@ void gui_repack_recursive(gui_widget* w, int const* bounds)
 {
     if (bounds) w->set_bounds(bounds);
     repack_pass(w);
+}
+
+void gui_intersect_rect(int const* a, int const* b, int* out)
+{
+    out[0] = std::max(a[0], b[0]);
+    out[1] = std::max(a[1], b[1]);
+    out[2] = std::min(a[2], b[2]);
+    out[3] = std::min(a[3], b[3]);
 }
 
 void gui_get_screen_bounds(int* out)
@@ -192,7 +192,7 @@ bool gui_widget::get_visible_bounds(int* out) const
     } else {
         int pv[4];
         if (!m_parent->get_visible_bounds(pv)) return false;
-        intersect(pv, m_bounds, out);
+        gui_intersect_rect(pv, m_bounds, out);
     }
     return !is_empty(out);
 }
@@ -205,7 +205,7 @@ bool gui_widget::is_hovered()
     if (m_parent) {
         int pv[4];
         if (!m_parent->get_visible_bounds(pv)) return false;
-        intersect(pv, m_bounds, box);
+        gui_intersect_rect(pv, m_bounds, box);
     }
     return gui_is_mouse_in_box(box);
 }

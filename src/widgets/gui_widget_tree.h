@@ -28,6 +28,9 @@ void gui_draw_loop_recursive(OGL_draw_context* ctx, gui_widget* w, float alpha, 
 // again during the pass keeps its mark for the next one.
 void gui_repack_recursive(gui_widget* w, int const* bounds);
 
+// a cut by b: the larger left and bottom, the smaller right and top.
+void gui_intersect_rect(int const* a, int const* b, int* out);
+
 // {0, 0, width, height} of the main window in interface points.
 void gui_get_screen_bounds(int* out);
 // The mouse position, each coordinate truncated, inside box, edges included.

@@ -313,6 +313,42 @@ TEST_F(Sheets, EveryLabelLiesWithinItsColumnsInEveryBand)
     }
 }
 
+// The three bands of the world map against the committed land mask, north
+// at the top: the background in its two flat colours, the offered band white
+// on grey with a frame round every 14-texel cell, the selected band blue sea
+// and tinted land inside the frames.
+TEST_F(Sheets, WorldMapBandsFollowTheLandMask)
+{
+    std::ifstream in(std::string(HALDEN_SOURCE_DIR) + "/resources/art/land_mask.txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '%') rows.push_back(line);
+    ASSERT_EQ(252u, rows.size());
+    decoded png;
+    ASSERT_TRUE(decode_resource("map.png", png));
+    auto rgb = [](const uint8_t* p) { return (p[0] << 16) | (p[1] << 8) | p[2]; };
+    int land = 0;
+    for (int y = 0; y < 252; ++y)
+        for (int s = 0; s < 504; ++s) {
+            ASSERT_EQ(504u, rows[251 - y].size());
+            const bool is_land = rows[251 - y][s] == '#';
+            const bool frame = s % 14 == 0 || s % 14 == 13 || y % 14 == 0 || y % 14 == 13;
+            land += is_land;
+            SCOPED_TRACE(std::to_string(s) + "," + std::to_string(y) + (is_land ? " land" : " sea"));
+            ASSERT_EQ(is_land ? 0xe4e7eb : 0x868d96, rgb(png.at(s, y)));
+            if (frame) {
+                ASSERT_GE(png.at(s, 252 + y)[2], 0x9a);
+                continue;
+            }
+            ASSERT_EQ(is_land ? 0xffffff : 0x9aa2ac, rgb(png.at(s, 252 + y)));
+            const uint8_t* top = png.at(s, 504 + y);
+            if (is_land) ASSERT_LE(top[2], top[1]);   // green, tan or ice, never sea blue
+            else ASSERT_GT(top[2], top[0] + 40);
+        }
+    // about three tenths of the earth is land
+    EXPECT_NEAR(0.3, land / (504.0 * 252.0), 0.06);
+}
+
 TEST(Faces, EmbeddedFacesOpenWithFreeTypeAndTheFallbackHasJapanese)
 {
     FT_Library ft = nullptr;

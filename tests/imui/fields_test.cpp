@@ -15,7 +15,7 @@
 #include "help.h"
 #include "mbar.h"
 #include "mnw.h"
-#include "widgets_standin.h"
+#include "gui_event_dispatcher.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,7 +17,9 @@
 #include "sheet_fixture.h"
 #include "mnw.h"
 #include "test_support.h"
-#include "widgets_standin.h"
+#include "gui_event_dispatcher.h"
+#include "gui_widget.h"
+#include "gui_widget_controller.h"
 #include "wins.h"
 #include "xtim.h"
 
@@ -67,6 +69,35 @@ const help_cursor_ops k_recording_ops = {
 
 using lines_t = std::vector<std::string>;
 
+// A widget over the whole window offering a tip (empty: none) and a cursor
+// shape (mc_default: none).
+class offering_widget : public gui_widget {
+public:
+    offering_widget(std::string tip, mouse_cursor_type shape) : gui_widget(nullptr, 0), shape(shape)
+    {
+        help_tip = std::move(tip);
+        set_bounds(0, 0, 1024, 768);
+    }
+    gui_event_result cursor_adjust(float, float, mouse_cursor_type* c) override
+    {
+        if (shape == mc_default) return gui_pass_it_up;
+        *c = shape;
+        return gui_ate_it;
+    }
+    mouse_cursor_type shape;
+};
+
+// The widget on a controller on top of the stack until the scope ends.
+struct widget_on_screen {
+    widget_on_screen(const std::string& tip, mouse_cursor_type shape)
+    {
+        controller.set_this_as_my_root_widget(new offering_widget(tip, shape));
+        gui_widget_controller::controller_stack.push_back(&controller);
+    }
+    ~widget_on_screen() { gui_widget_controller::controller_stack.pop_back(); }
+    gui_widget_controller controller{"help"};
+};
+
 class Help : public testing::Test {
 protected:
     void SetUp() override
@@ -95,7 +126,6 @@ protected:
     {
         help.reset();
         help_set_cursor_ops(nullptr);
-        gui_standin_offer("", -1);
         app_info::writable()->bitmaps_folder = saved_bitmaps_;
         mnw = saved_mnw_;
         xtim.real_time = saved_time_;
@@ -254,7 +284,7 @@ TEST_F(Help, MenusAndPseudoWindowsForceTheVisibleArrow)
 
 TEST_F(Help, TheDispatchersCursorWins)
 {
-    gui_standin_offer("", mc_splitter_h);
+    widget_on_screen shown("", mc_splitter_h);
     frame(mc_rot1);
     EXPECT_EQ(lines_t{"custom 0"}, take_ops());
     EXPECT_EQ(int(mc_splitter_h), mnw.cursor_type);
@@ -348,7 +378,7 @@ TEST_F(Help, TipShowsAfterARestKeepsItsTextAndGoesOnTheNextMove)
 
 TEST_F(Help, TheDispatchersTipWins)
 {
-    gui_standin_offer("from a widget", -1);
+    widget_on_screen shown("from a widget", mc_default);
     help.shown_tip = k_undef_msg;
     mnw.mouse_x = 100;
     mnw.mouse_y = 100;

@@ -271,3 +271,32 @@ cat ae.txt >>"$OUT"
 )SH");
     EXPECT_TRUE(has(lines, "ae 0")) << joined(lines);
 }
+
+// A retained-mode button on the toolkit's controller stack takes a real
+// press, its drag and its release (the platform does not see them), while a
+// press beside it is left to the platform. Interface y is window row 600 - y.
+TEST(X11InputHarness, AWidgetButtonTakesARealClickAndLeavesOthersToThePlatform)
+{
+    temp_dir dir;
+    const auto lines = run_on_private_display(dir, R"(
+start --widget
+wait_for '^widget ready 600$' || exit 1
+xdotool windowfocus --sync "$ID"
+xdotool mousemove --window "$ID" 200 450 mousedown 1
+wait_for '^widget down ' || exit 1
+xdotool mousemove --window "$ID" 210 452
+wait_for '^widget drag 210 148$' || exit 1
+xdotool mouseup 1
+wait_for '^widget up ' || exit 1
+xdotool mousemove --window "$ID" 500 300 mousedown 1
+wait_for '^platform press 0$' || exit 1
+xdotool mouseup 1
+wait_for '^up 500 300 0$' || exit 1
+stop
+)");
+    EXPECT_EQ((std::vector<std::string>{"widget down 200 150 1", "widget drag 210 148", "widget up 210 148",
+                                        "platform press 0"}),
+              only(lines, {"widget down", "widget drag", "widget up", "platform"}))
+        << joined(lines);
+    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+}

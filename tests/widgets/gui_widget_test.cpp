@@ -185,7 +185,7 @@ TEST_F(WidgetBase, DestructionLeavesTheParentThenDeletesDecoratorsThenChildren)
 
 class bare_controller : public gui_widget_controller {
 public:
-    bare_controller() : gui_widget_controller(nullptr) {}
+    bare_controller() : gui_widget_controller("bare") {}
     std::string command_debug_name() override { return "controller"; }
     void debug_get_all_children(std::vector<gui_commander*>& out) override { out.clear(); }
     bool handle_controller_input(controller_button, int) override { return false; }

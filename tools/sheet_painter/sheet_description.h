@@ -1,5 +1,5 @@
 // The readable description from which the build paints the interface sheets,
-// the background, the map placeholder and the plain bitmaps
+// the background, the world map and the plain bitmaps
 // (resources/art/sheets.txt). The painter and the tests read it the same way.
 #pragma once
 #include <cstdint>
@@ -36,7 +36,7 @@ struct sheet_desc {
     int line = 0;
 
     // Painted art the program cuts out: everything but theme texels, label
-    // bands and the plain fills of placeholders.
+    // bands, plain fills and whole pictures (backdrop, world map).
     static bool is_sprite(const sheet_item& item);
     const sheet_item* find(const std::string& name) const;
 };

@@ -1,5 +1,5 @@
-// Paints the interface sheets, the background, the map placeholder and the
-// plain bitmaps from resources/art/sheets.txt at build time.
+// Paints the interface sheets, the background, the world map and the plain
+// bitmaps from resources/art/sheets.txt at build time.
 //
 //   sheet_painter <description> <embed folder> <stage folder> <bold face>
 //
@@ -16,10 +16,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
+#include <sstream>
 
 namespace {
 
@@ -116,11 +120,74 @@ float polygon(float x, float y, const std::vector<std::pair<float, float>>& p)
     return d;
 }
 
+// A land mask of the world: rows from the north, '#' land, '.' water; lines
+// of any other shape (the "%" notes on its source) are passed over.
+struct land_mask {
+    int w = 0, h = 0;
+    std::vector<char> land;   // row 0 the northernmost
+    bool at(int col, int row) const { return land[size_t(row) * w + col] != 0; }
+};
+
+bool read_land_mask(const std::filesystem::path& path, land_mask& out, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the land mask " + path.string();
+        return false;
+    }
+    land_mask m;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.find_first_not_of("#.") != std::string::npos) continue;
+        if (m.w == 0) m.w = int(line.size());
+        if (int(line.size()) != m.w) {
+            error = "the rows of the land mask " + path.string() + " differ in length";
+            return false;
+        }
+        for (char c : line) m.land.push_back(c == '#');
+        ++m.h;
+    }
+    if (m.h == 0) {
+        error = "the land mask " + path.string() + " has no rows";
+        return false;
+    }
+    out = std::move(m);
+    return true;
+}
+
+// Texels from each water texel to the nearest land, across the date line too.
+std::vector<int> distance_to_land(const land_mask& m)
+{
+    std::vector<int> d(m.land.size(), -1);
+    std::deque<int> todo;
+    for (size_t i = 0; i < m.land.size(); ++i)
+        if (m.land[i]) {
+            d[i] = 0;
+            todo.push_back(int(i));
+        }
+    while (!todo.empty()) {
+        const int i = todo.front();
+        todo.pop_front();
+        const int col = i % m.w, row = i / m.w;
+        const int next[4][2] = {{(col + 1) % m.w, row}, {(col + m.w - 1) % m.w, row}, {col, row - 1}, {col, row + 1}};
+        for (const auto& n : next) {
+            if (n[1] < 0 || n[1] >= m.h) continue;
+            const int j = n[1] * m.w + n[0];
+            if (d[j] >= 0) continue;
+            d[j] = d[i] + 1;
+            todo.push_back(j);
+        }
+    }
+    return d;
+}
+
 struct painter {
     const sheet_book& book;
     std::string bold_face;
+    std::filesystem::path art_folder;   // where the description's files live
     FT_Library ft = nullptr;
     std::string error;
+    std::map<std::string, land_mask> masks;
 
     rgba colour(const sheet_item& item, const std::string& key, const std::string& fallback = "")
     {
@@ -282,6 +349,87 @@ struct painter {
             }
     }
 
+    // One band of the world map: the mask stretched over the item, water in
+    // sea= (deep:shore, the shore colour fading out over a few texels from the
+    // coast), land in land= (one colour, or latitude:colour stops from the
+    // equator to the pole), and with grid= a frame on the texels round every
+    // cell of cell= texels, so a cell drawn alone shows its whole outline.
+    void worldmap(area& a, const sheet_item& it)
+    {
+        const std::string mask_name = it.get("mask");
+        auto found = masks.find(mask_name);
+        if (found == masks.end()) {
+            land_mask m;
+            if (!read_land_mask(art_folder / mask_name, m, error)) return;
+            found = masks.emplace(mask_name, std::move(m)).first;
+        }
+        const land_mask& m = found->second;
+        if (m.w != a.W || m.h != a.H) {
+            if (error.empty())
+                error = "line " + std::to_string(it.line) + ": the land mask is " + std::to_string(m.w) + " x " +
+                        std::to_string(m.h) + ", the map band " + std::to_string(a.W) + " x " + std::to_string(a.H);
+            return;
+        }
+        const std::string sea = it.get("sea");
+        const size_t colon = sea.find(':');
+        const rgba deep = colour(it, "sea");
+        rgba shore = deep;
+        if (colon != std::string::npos) {
+            sheet_colour c;
+            book.colour(sea.substr(colon + 1), c);
+            shore = from(c);
+        }
+        // land= stops: "latitude:colour,..." with latitudes rising
+        std::vector<std::pair<float, rgba>> stops;
+        const std::string land = it.get("land");
+        if (!land.empty() && (land[0] == '#' || land[0] == '@')) {
+            stops.push_back({0.f, colour(it, "land")});
+        } else {
+            std::stringstream list(land);
+            for (std::string stop; std::getline(list, stop, ',');) {
+                const size_t at = stop.find(':');
+                sheet_colour c;
+                if (at == std::string::npos || !book.colour(stop.substr(at + 1), c)) {
+                    if (error.empty()) error = "line " + std::to_string(it.line) + ": land= stop '" + stop + "'";
+                    return;
+                }
+                stops.push_back({std::strtof(stop.substr(0, at).c_str(), nullptr), from(c)});
+            }
+        }
+        if (stops.empty()) {
+            if (error.empty()) error = "line " + std::to_string(it.line) + ": '" + it.name + "' needs land=";
+            return;
+        }
+        const bool grid = it.has("grid");
+        const rgba grid_ink = grid ? colour(it, "grid") : rgba{};
+        const int cell = int(it.number("cell", 14));
+        const std::vector<int> reach = distance_to_land(m);
+        const float shore_texels = 3;
+        for (int y = 0; y < a.H; ++y)
+            for (int x = 0; x < a.W; ++x) {
+                const int row = a.H - 1 - y;
+                rgba c;
+                if (m.at(x, row)) {
+                    const float latitude = std::fabs(90.f - 180.f * (row + 0.5f) / a.H);
+                    c = stops.front().second;
+                    for (size_t k = 1; k < stops.size(); ++k) {
+                        const auto& [l0, c0] = stops[k - 1];
+                        const auto& [l1, c1] = stops[k];
+                        if (latitude >= l1) c = c1;
+                        else if (latitude > l0) c = mix(c0, c1, (latitude - l0) / (l1 - l0));
+                    }
+                } else {
+                    const float d = float(reach[size_t(row) * m.w + x]);
+                    c = mix(deep, shore, d < 0 ? 0 : clamp01(1 - (d - 1) / shore_texels));
+                }
+                const int sx = cell > 0 ? x % cell : 1, sy = cell > 0 ? y % cell : 1;
+                if (grid && (sx == 0 || sx == cell - 1 || sy == 0 || sy == cell - 1))
+                    c = mix(c, {grid_ink.r, grid_ink.g, grid_ink.b, 1}, grid_ink.a);
+                c.a = 1;
+                a.c.at(a.s0 + x, a.t0 + y) = c;
+            }
+    }
+
     struct face_closer {
         void operator()(FT_Face f) const { FT_Done_Face(f); }
     };
@@ -433,6 +581,8 @@ struct painter {
                 for (int x = 0; x < a.W; ++x) c.at(it.s0 + x, it.t0 + y) = flat;
         } else if (k == "backdrop") {
             backdrop(a, it);
+        } else if (k == "worldmap") {
+            worldmap(a, it);
         } else if (k == "label") {
             label(c, sheet, it);
         } else if (k != "band" && error.empty()) {
@@ -491,7 +641,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sheet_painter: %s\n", error.c_str());
         return 1;
     }
-    painter p{book, argv[4], nullptr, {}};
+    painter p{book, argv[4], std::filesystem::path(argv[1]).parent_path(), nullptr, {}, {}};
     if (FT_Init_FreeType(&p.ft)) {
         std::fprintf(stderr, "sheet_painter: FreeType does not start\n");
         return 1;

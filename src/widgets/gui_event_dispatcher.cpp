@@ -1,0 +1,400 @@
+#include "gui_event_dispatcher.h"
+
+#include "gui_drag_data.h"
+#include "gui_popup.h"
+#include "gui_widget.h"
+#include "gui_widget_controller.h"
+#include "gui_widget_tree.h"
+
+#include "BTN_focus.h"
+#include "OGL_draw_context.h"
+#include "WIN_x11_events.h"
+#include "mbar.h"
+#include "wins.h"
+#include "xtim.h"
+
+#include <algorithm>
+#include <cmath>
+
+gui_dispatch_button gui_event_dispatcher::s_buttons[2];
+
+namespace {
+
+// The menu-bar strip at the top of the main screen belongs to the platform.
+constexpr int k_menu_strip = 18;
+// A press followed by more than this much movement may go to an ancestor.
+constexpr float k_drag_out = 5.0f;
+
+// The widget's bounds cut by clip, into out; false when the widget is see-through.
+bool cut_bounds(gui_widget* w, int const* clip, int* out)
+{
+    if (w->get_own_opacity() <= 0) return false;
+    int b[4];
+    w->get_bounds(b);
+    gui_intersect_rect(b, clip, out);
+    return true;
+}
+
+// Left and bottom inclusive, right and top exclusive.
+bool point_in(int const* c, float x, float y)
+{
+    return float(c[0]) <= x && x < float(c[2]) && float(c[1]) <= y && y < float(c[3]);
+}
+
+float now()
+{
+    return xtim.real_time.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// presses, drags, releases, cancellations
+
+int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clicks)
+{
+    const int b = e.button;
+    float x = e.x, y = e.y;
+    if (mbar.mbar_check_point(int(x), int(y))) return 1;
+    int screen[4];
+    gui_get_screen_bounds(screen);
+    if (y > float(screen[3] - k_menu_strip) && wins.cur_id == 0) return 1;
+    if (b < 0 || b > 1) return 1;
+    if (!gui_widget_controller::translate_click(&x, &y)) return 1;
+
+    gui_dispatch_button& s = s_buttons[b];
+    BTN_unfocus_any();
+    set_mouse_focus(b, nullptr);
+    s.click_eligible_widgets.clear();
+
+    if (gui_widget* top = gui_widget_controller::get_top_widget()) {
+        const float t = now();
+        if (std::abs(std::trunc(x - s.orig_x)) <= 2 && std::abs(std::trunc(y - s.orig_y)) <= 2 &&
+            WIN_get_double_click_time() > t - s.down_time)
+            ++clicks;   // once only: a third quick press counts 2 as well
+
+        gui_widget* p = gui_get_popup_focus();
+        if (p && p->click_down(x, y, b, clicks) == gui_ate_it) {
+            set_mouse_focus(b, p);
+        } else {
+            top->get_all_click_eligible_widgets_recursive(x, y, b, clicks, s.click_eligible_widgets);
+            set_mouse_focus(b, determine_mouse_focus(x, y, b, clicks));
+        }
+        s.down_time = t;
+        s.orig_x = s.recent_x = x;
+        s.orig_y = s.recent_y = y;
+    }
+
+    if (s.drag_focus) {   // a click_down started a drag: the drag owns the press
+        set_mouse_focus(b, nullptr);
+        s.click_eligible_widgets.clear();
+        s.click_eligible_gestures.clear();
+        return 0;
+    }
+    return s.mouse_focus ? 0 : 1;
+}
+
+gui_widget* gui_event_dispatcher::determine_mouse_focus(float x, float y, int b, int clicks)
+{
+    const std::vector<gui_widget*>& list = s_buttons[b].click_eligible_widgets;
+    // by index: a widget may leave the list from its own click_down
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->click_down(x, y, b, clicks) == gui_ate_it) return list[i];
+        if (s_buttons[b].drag_focus) return nullptr;
+    }
+    return nullptr;
+}
+
+void gui_event_dispatcher::set_mouse_focus(int b, gui_widget* w)
+{
+    if (gui_widget* old = s_buttons[b].mouse_focus)
+        if (gui_widget_controller* c = old->get_owning_controller()) c->control_mouse_up(old->getID());
+    if (w)
+        if (gui_widget_controller* c = w->get_owning_controller()) c->control_mouse_down(w->getID());
+    s_buttons[b].mouse_focus = w;
+}
+
+void gui_event_dispatcher::hand_over(int b, gui_widget* from, float x, float y)
+{
+    s_buttons[b].orig_x = x;
+    s_buttons[b].orig_y = y;
+    gui_widget* taker = nullptr;
+    for (gui_widget* a = from->get_parent(); a; a = a->get_parent()) {
+        if (!(a->get_flags() & gui_flag_take_drag)) continue;
+        if (a->click_down(x, y, b, 1) != gui_pass_it_up) {
+            taker = a;
+            break;
+        }
+    }
+    set_mouse_focus(b, taker);
+}
+
+int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& e)
+{
+    const int b = e.button;
+    float x = e.x, y = e.y;
+    if (b < 0 || b > 1 || !gui_widget_controller::translate_click(&x, &y)) return 1;
+    gui_dispatch_button& s = s_buttons[b];
+    s.recent_x = x;
+    s.recent_y = y;
+    gui_widget* top = gui_widget_controller::get_top_widget();
+    if (!top) return 1;
+    int result = 1;
+
+    if (gui_drag_data* d = s.drag_focus) {
+        int tb[4];
+        top->get_bounds(tb);
+        gui_widget* t = get_drop_recursive(top, x, y, tb);
+        if (t == s.drop_focus) {
+            if (t) s.drop_accept = t->drag_within(x, y, d);
+        } else {
+            if (s.drop_focus) s.drop_focus->drag_leave(d);
+            s.drop_focus = t;
+            s.drop_accept = t ? t->drag_enter(x, y, d) : 0;
+        }
+        result = 0;
+    }
+
+    if (gui_widget* w = s.mouse_focus) {
+        result = 0;
+        const bool moved_x = std::abs(x - s.orig_x) > k_drag_out;
+        const bool moved_y = std::abs(y - s.orig_y) > k_drag_out;
+        const gui_widget_flags f = w->get_flags();
+        if (!w->is_in_tree(top) || (moved_x && (f & gui_flag_drag_out_h)) || (moved_y && (f & gui_flag_drag_out_v))) {
+            w->click_cancel(b);
+            hand_over(b, w, x, y);
+        } else if (w->click_drag(x, y, b) == gui_pass_it_up) {
+            hand_over(b, w, x, y);
+        }
+    }
+    return result;
+}
+
+void gui_event_dispatcher::end_drag(int b)
+{
+    gui_dispatch_button& s = s_buttons[b];
+    s.drag_focus->destroy();
+    s.drag_focus = nullptr;
+    s.drop_focus = nullptr;
+    s.drop_accept = 0;
+}
+
+int gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
+{
+    const int b = e.button;
+    float x = e.x, y = e.y;
+    if (b < 0 || b > 1 || !gui_widget_controller::translate_click(&x, &y)) return 1;
+    gui_dispatch_button& s = s_buttons[b];
+    gui_widget* top = gui_widget_controller::get_top_widget();
+    int result = 1;
+
+    if (gui_drag_data* d = s.drag_focus) {
+        gui_widget* t = s.drop_focus;
+        if (!t) {
+            d->reject();
+        } else if (s.drop_accept && top && t->is_in_tree(top)) {
+            t->drag_drop(x, y, d);
+            d->accept();   // whatever drag_drop answered
+        } else {
+            d->reject();
+            t->drag_leave(d);
+        }
+        end_drag(b);
+        result = 0;
+    }
+
+    if (gui_widget* w = s.mouse_focus) {
+        if (top && w->is_in_tree(top)) w->click_up(x, y, b);
+        else w->click_cancel(b);
+        set_mouse_focus(b, nullptr);
+        s.click_eligible_widgets.clear();
+        result = 0;
+    }
+    s.click_eligible_gestures.clear();
+    return result;
+}
+
+int gui_event_dispatcher::event_mouse_cancel(const click_event_info_t& e)
+{
+    const int b = e.button;
+    if (b < 0 || b > 1) return 1;
+    gui_dispatch_button& s = s_buttons[b];
+    int result = 1;
+    if (gui_drag_data* d = s.drag_focus) {
+        if (s.drop_focus) s.drop_focus->drag_leave(d);
+        end_drag(b);   // neither accepted nor rejected
+        result = 0;
+    }
+    if (gui_widget* w = s.mouse_focus) {
+        w->click_cancel(b);
+        set_mouse_focus(b, nullptr);
+        s.click_eligible_widgets.clear();
+        result = 0;
+    }
+    s.click_eligible_gestures.clear();
+    return result;
+}
+
+void gui_event_dispatcher::gui_do_drag(gui_drag_data* payload, int button)
+{
+    if (button < 0 || button > 1) {
+        payload->destroy();   // no slot to carry it
+        return;
+    }
+    s_buttons[button].drag_focus = payload;
+}
+
+// ---------------------------------------------------------------------------
+// the searches under the pointer
+
+gui_widget* gui_event_dispatcher::get_drop_recursive(gui_widget* w, float x, float y, int const* clip)
+{
+    int c[4];
+    if (!cut_bounds(w, clip, c) || !point_in(c, x, y)) return nullptr;
+    for (int i = 0; i < w->count_children(); ++i)
+        if (gui_widget* hit = get_drop_recursive(w->get_nth_child(i), x, y, c)) return hit;
+    return w;
+}
+
+void gui_event_dispatcher::try_hover_recursive(gui_widget* w, int const* clip, float x, float y)
+{
+    int c[4];
+    if (!cut_bounds(w, clip, c) || !point_in(c, x, y)) return;
+    for (int i = 0; i < w->count_children(); ++i) try_hover_recursive(w->get_nth_child(i), c, x, y);
+    if (w != gui_get_popup_focus()) w->hover(x, y);
+}
+
+gui_widget* gui_event_dispatcher::try_scroll_recursive(gui_widget* w, float x, float y, int wheel, int const* clip)
+{
+    int c[4];
+    if (!cut_bounds(w, clip, c) || !point_in(c, x, y)) return nullptr;
+    for (int i = 0; i < w->count_children(); ++i)
+        if (gui_widget* hit = try_scroll_recursive(w->get_nth_child(i), x, y, wheel, c)) return hit;
+    return w->scroll_wheel(x, y, wheel) == gui_ate_it ? w : nullptr;
+}
+
+gui_widget* gui_event_dispatcher::try_help_tip(gui_widget* w, float x, float y, std::string* text, int const* clip)
+{
+    int c[4];
+    if (!cut_bounds(w, clip, c) || !point_in(c, x, y)) return nullptr;
+    for (int i = 0; i < w->count_children(); ++i)
+        if (gui_widget* hit = try_help_tip(w->get_nth_child(i), x, y, text, c)) return hit;
+    return w->get_help_tip(x, y, text) == gui_ate_it ? w : nullptr;
+}
+
+void gui_event_dispatcher::event_mouse_move(float x, float y)
+{
+    if (!gui_widget_controller::translate_click(&x, &y)) return;
+    if (gui_widget* p = gui_get_popup_focus()) p->hover(x, y);
+    if (gui_widget* top = gui_widget_controller::get_top_widget()) {
+        int tb[4];
+        top->get_bounds(tb);
+        try_hover_recursive(top, tb, x, y);
+    }
+}
+
+int gui_event_dispatcher::event_mouse_wheel(float x, float y, int wheel)
+{
+    if (!gui_widget_controller::translate_click(&x, &y)) return 1;
+    gui_widget* top = gui_widget_controller::get_top_widget();
+    if (!top) return 1;
+    int tb[4];
+    top->get_bounds(tb);
+    return try_scroll_recursive(top, x, y, wheel, tb) ? 0 : 1;
+}
+
+int gui_event_dispatcher::event_cursor_adjust(float x, float y, mouse_cursor_type* cursor)
+{
+    if (!gui_widget_controller::translate_click(&x, &y)) return 1;
+    const mouse_cursor_type passed = *cursor;
+    gui_widget* p = gui_get_popup_focus();
+    if (p && p->try_cursor_recursive(x, y, cursor)) return 0;
+    gui_widget* top = gui_widget_controller::get_top_widget();
+    if (top && top->try_cursor_recursive(x, y, cursor)) return 0;
+    *cursor = passed;   // a widget may have written it before declining
+    return 1;
+}
+
+int gui_event_dispatcher::event_help_tip(float x, float y, std::string* text)
+{
+    if (!gui_widget_controller::translate_click(&x, &y)) return 1;
+    gui_widget* top = gui_widget_controller::get_top_widget();
+    if (!top) return 1;
+    const std::string passed = *text;
+    int tb[4];
+    top->get_bounds(tb);
+    if (try_help_tip(top, x, y, text, tb)) return 0;
+    *text = passed;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// drawing
+
+void gui_event_dispatcher::draw_loop(gui_widget* root, int const* bounds, int const*, bool overlays)
+{
+    OGL_draw_context& ctx = g_draw_context;
+    ctx.start_using_ctx();
+    if (root) {
+        gui_draw_loop_recursive(&ctx, root, 1.0f, bounds, bounds);
+        ctx.set_scissors_none();
+    }
+    if (overlays) {
+        if (gui_widget* p = gui_get_popup_focus()) p->draw_popup(&ctx);
+        for (const gui_dispatch_button& s : s_buttons)
+            if (s.drag_focus) s.drag_focus->draw(&ctx, s.recent_x, s.recent_y, s.drop_accept);
+    }
+    ctx.set_scissors_none();
+    ctx.stop_using_ctx();
+}
+
+// ---------------------------------------------------------------------------
+// widgets that go
+
+void gui_event_dispatcher::widget_is_dying(gui_widget* w)
+{
+    unsubscribe_widget_from_events_recursive(w, false);
+}
+
+void gui_event_dispatcher::widget_is_detaching(gui_widget* w)
+{
+    unsubscribe_widget_from_events_recursive(w, true);
+}
+
+void gui_event_dispatcher::unsubscribe_widget_from_events_recursive(gui_widget* w, bool detaching)
+{
+    for (int b = 0; b < 2; ++b) {
+        gui_dispatch_button& s = s_buttons[b];
+        if (s.mouse_focus == w) {
+            if (detaching) w->click_cancel(b);
+            s.mouse_focus = nullptr;   // the controller hears nothing here
+        }
+        if (s.drop_focus == w && s.drag_focus) {
+            s.drag_focus->reject();
+            w->drag_leave(s.drag_focus);
+            s.drop_focus = nullptr;
+            s.drop_accept = 0;   // the drag goes on and finds a new target
+        }
+        std::erase(s.click_eligible_widgets, w);
+    }
+    // a holder that never ended its popup must not be called once it is gone
+    if (!detaching) gui_popup_focus_is_dying(w);
+    for (int i = 0; i < w->count_children(); ++i)
+        unsubscribe_widget_from_events_recursive(w->get_nth_child(i), detaching);
+}
+
+// ---------------------------------------------------------------------------
+// state
+
+const gui_dispatch_button& gui_event_dispatcher::button_state(int button)
+{
+    return s_buttons[button];
+}
+
+void gui_event_dispatcher::reset()
+{
+    for (gui_dispatch_button& s : s_buttons) {
+        if (s.drag_focus) s.drag_focus->destroy();
+        s = gui_dispatch_button{};
+    }
+}

@@ -1,0 +1,95 @@
+// gui_event_dispatcher: routes the window's pointer events into the widget
+// tree of the top controller. Per pointer button (0 and 1) it keeps the
+// widget that took the press (the mouse focus, which gets the drags and the
+// release), the multi-click memory, the widgets that were under the press,
+// and a drag and drop (a payload and the widget under the pointer that may
+// take it). It also draws the top tree, then the popup and the drag images.
+// The platform calls every entry point for every pointer event; 0 means a
+// widget took it, anything else lets the platform handle it. While no
+// controller is on the controller stack every entry point answers 1 at once
+// and touches nothing (event_mouse_cancel alone works without one).
+// Widgets are asked with the point test "left and bottom inclusive, right
+// and top exclusive" against their bounds cut by their ancestors' (hover,
+// wheel, help tip, drop); the click list uses the tree's own walk.
+// Main thread only.
+// [SECTION] the event record
+// [SECTION] the dispatcher
+#pragma once
+
+#include "mouse_cursor.h"
+
+#include <string>
+#include <vector>
+
+class gui_drag_data;
+class gui_gesture_recognizer;
+class gui_widget;
+
+// ---------------------------------------------------------------------------
+// [SECTION] the event record
+using opaque_os_time = double;   // seconds since program start
+
+struct click_event_info_t {
+    float x = 0, y = 0;   // interface points, y up
+    int button = 0;       // pointer slot; 0 and 1 are served
+    int commit = 1;       // 0: an intermediate position for the recognisers
+    opaque_os_time time = 0;
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] the dispatcher
+
+// What the dispatcher remembers of one pointer button.
+struct gui_dispatch_button {
+    gui_widget* mouse_focus = nullptr;   // set by a press, cleared by the release or a cancel
+    float recent_x = 0, recent_y = 0;    // last press or drag: the drag image is drawn there
+    float orig_x = 0, orig_y = 0;        // last press, or the point of a hand-over
+    float down_time = 0;                 // clock time of the last press that reached the tree
+    gui_drag_data* drag_focus = nullptr; // owned until the drag ends
+    gui_widget* drop_focus = nullptr;    // the widget under the pointer during a drag
+    int drop_accept = 0;                 // its last answer to drag_enter or drag_within
+    std::vector<gui_widget*> click_eligible_widgets;   // deepest first, front-most branch first
+    std::vector<gui_gesture_recognizer*> click_eligible_gestures;   // filled once recognisers exist
+};
+
+class gui_event_dispatcher {
+public:
+    // Entry points for the platform window; 0: taken.
+    static int event_mouse_down(const click_event_info_t& e, int clicks);
+    static int event_mouse_drag(const click_event_info_t& e);
+    static int event_mouse_up(const click_event_info_t& e);
+    static int event_mouse_cancel(const click_event_info_t& e);   // abandons the button's press
+    static void event_mouse_move(float x, float y);
+    static int event_mouse_wheel(float x, float y, int wheel);
+    static int event_cursor_adjust(float x, float y, mouse_cursor_type* cursor);   // unchanged unless 0
+    static int event_help_tip(float x, float y, std::string* text);                // unchanged unless 0
+
+    // Called from a click_down; the dispatcher owns the payload from then on.
+    // Only while no drag is in progress on that button.
+    static void gui_do_drag(gui_drag_data* payload, int button);
+    // The tree, then (overlays) the popup and each button's drag image.
+    // second takes no part in drawing.
+    static void draw_loop(gui_widget* root, int const* bounds, int const* second, bool overlays);
+
+    // The widget and its subtree leave every member above: a dying widget is
+    // not called; a detaching one hears click_cancel for a press it held.
+    static void widget_is_dying(gui_widget* w);
+    static void widget_is_detaching(gui_widget* w);
+
+    static const gui_dispatch_button& button_state(int button);   // 0 or 1
+    // Program-start state; a payload still held is destroyed (test fixtures).
+    static void reset();
+
+private:
+    static gui_widget* determine_mouse_focus(float x, float y, int button, int clicks);
+    static void set_mouse_focus(int button, gui_widget* w);
+    static void hand_over(int button, gui_widget* from, float x, float y);
+    static gui_widget* get_drop_recursive(gui_widget* w, float x, float y, int const* clip);
+    static void try_hover_recursive(gui_widget* w, int const* clip, float x, float y);
+    static gui_widget* try_scroll_recursive(gui_widget* w, float x, float y, int wheel, int const* clip);
+    static gui_widget* try_help_tip(gui_widget* w, float x, float y, std::string* text, int const* clip);
+    static void unsubscribe_widget_from_events_recursive(gui_widget* w, bool detaching);
+    static void end_drag(int button);
+
+    static gui_dispatch_button s_buttons[2];
+};
