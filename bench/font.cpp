@@ -10,8 +10,8 @@
 //   whose primary face lacks them (as every interface font meets them: from
 //   the Japanese fallback), against a plain FreeType loop that loads and
 //   renders the same glyphs with the same flags on the same face file.
-// It also prints the atlas bytes uploaded per new glyph: the whole atlas goes
-// up again after any change.
+// It also prints the atlas bytes uploaded per new glyph, as the GL calls
+// carry them, against a budget of 4 KB.
 // Needs an X display: scripts/run-bench runs it under scripts/with-display.
 #include "lib/bench_time.h"
 
@@ -159,6 +159,46 @@ struct uncached_renderer {
     }
 };
 
+// Bytes of texels handed to glTexImage2D and glTexSubImage2D while installed.
+struct upload_counter {
+    static inline long long bytes = 0;
+    static inline int texel_bytes = 1;
+
+    static void install(int bytes_per_texel)
+    {
+        bytes = 0;
+        texel_bytes = bytes_per_texel;
+        real_image = glExt.glTexImage2D;
+        real_sub = glExt.glTexSubImage2D;
+        glExt.glTexImage2D = image;
+        glExt.glTexSubImage2D = sub;
+    }
+    static void restore()
+    {
+        glExt.glTexImage2D = real_image;
+        glExt.glTexSubImage2D = real_sub;
+    }
+
+private:
+    static inline decltype(glExt.glTexImage2D) real_image = nullptr;
+    static inline decltype(glExt.glTexSubImage2D) real_sub = nullptr;
+    static void image(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
+                      GLenum type, const void* pixels)
+    {
+        if (pixels) bytes += (long long)w * h * texel_bytes;
+        real_image(target, level, internal, w, h, border, format, type, pixels);
+    }
+    static void sub(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
+                    const void* pixels)
+    {
+        bytes += (long long)w * h * texel_bytes;
+        real_sub(target, level, x, y, w, h, format, type, pixels);
+    }
+};
+
+// The most a new glyph at these sizes should cost to upload.
+constexpr double k_upload_budget = 4096;
+
 void record(const char* name, double ours, double theirs)
 {
     rusage use{};
@@ -256,20 +296,30 @@ int run()
                 theirs_fill * 1e3, theirs_fill / ours_fill);
     record("font_fill_2000_japanese", ours_fill, theirs_fill);
 
-    // ---- atlas bytes uploaded per new glyph
+    // ---- atlas bytes uploaded per new glyph, as the GL calls carry them
     fresh_font();
     font.sync_tex();
-    double each_frame = 0;
+    upload_counter::install(font.bytes_per_texel());
     for (unsigned c : codes) {
         font.require_char(c);
-        if (font.tex_dirty) each_frame += double(font.tex_width) * double(font.tex_height) * font.bytes_per_texel();
         font.sync_tex();
     }
-    const double one_frame = double(font.tex_width) * double(font.tex_height) * font.bytes_per_texel();
+    const double each_frame = double(upload_counter::bytes);
+    fresh_font();
+    font.sync_tex();
+    upload_counter::bytes = 0;
+    for (unsigned c : codes) font.require_char(c);
+    font.sync_tex();
+    const double one_frame = double(upload_counter::bytes);
+    upload_counter::restore();
+    const double per_glyph = each_frame / double(codes.size());
     std::printf("font atlas bytes uploaded per new glyph: %.0f when each appears in a frame of its own, %.0f when "
-                "all %d arrive in one frame; a glyph's own cell is %.0f bytes\n",
-                each_frame / double(codes.size()), one_frame / double(codes.size()), k_japanese,
-                cell_bytes / double(codes.size()));
+                "all %d arrive in one frame; a glyph's own cell is %.0f bytes; against a budget of %.0f bytes "
+                "ratio %.3f\n",
+                per_glyph, one_frame / double(codes.size()), k_japanese, cell_bytes / double(codes.size()),
+                k_upload_budget, k_upload_budget / per_glyph);
+    // bytes, not seconds, in this row: ours against the budget
+    record("font_upload_bytes_per_glyph", per_glyph, k_upload_budget);
 
     std::fflush(stdout);
     (void)sink;

@@ -103,7 +103,7 @@ int main()
             video_compress_task* back = nullptr;
             done.read(back, 0);
             ok = ok && task.get_output_size() > 0;
-            ours_bytes += size_t(std::max(0, task.get_output_size()));
+            ours_bytes += size_t(std::max<int64_t>(0, task.get_output_size()));
         }
     });
 

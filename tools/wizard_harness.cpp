@@ -3,12 +3,14 @@
 // with xdotool before the product's wizards reach them.
 //   wizard_harness --wizard=<name> [--dest=<folder/>] [--sim=<file>] [--frames] [installer options]
 // --dest and --sim set the installation folder and the simulator's file name
-// that a launch starts (default: no folder, "Halden-x86_64"). Every other
-// option is the installer's own ("--lang=en" skips the language question,
-// "--log_path=<file>", ...).
+// that a launch starts (default: no folder, "Halden-x86_64"); the scan
+// wizard scans every file under --dest. Every other option is the
+// installer's own ("--lang=en" skips the language question,
+// "--log_path=<file>", "--pref:analytics_collect_url=<url>", ...).
 // Lines on standard output, each flushed at once (y up, interface units):
 //   ready <window id> <panel x> <panel y> <window height>   after the first frame
 //   step "<name>"         the current step, after a frame that changed it or closed an alert
+//   dest "<folder>"       the installation folder after a frame that changed it
 //   screen <id> <panel x> <panel y> <window height>   another screen or pseudo-window came up
 //   alert <title>         an alert is about to show; "alert closed" once it is gone
 //   frame <n> <ms>        with --frames: each installer frame, with the monotonic clock
@@ -19,23 +21,31 @@
 // "mousedown 1", wait for a frame line, then "mouseup 1". The bottom-bar
 // buttons act on the press, so a plain click works there.
 // SIGTERM or the desktop's close request ends the run in order. The name is
-// a test wizard of k_wizards ("pages", "launch", "fetch", "map"; add a row for another) or
-// one of the product's, as start-up logs it ("full_install_wizard" ...). An
-// unknown name lists the known ones on standard error and exits with 2.
+// a test wizard of k_wizards ("pages", "launch", "eula", "pick", "scan",
+// "fetch", "map"; add a row for another) or one of the product's, as start-up
+// logs it ("full_install_wizard" ...). An unknown name lists the known ones on
+// standard error and exits with 2.
+#include "FILE_listing.h"
 #include "FILE_paths.h"
 #include "UTIL_world_map.h"
+#include "UTL_analytics.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
+#include "UTL_installer.h"
 #include "UTL_thread.h"
 #include "WIN_app.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_alert_window.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
+#include "ins_analytics.h"
 #include "ins_frame.h"
 #include "ins_disk_checks.h"
 #include "ins_globals.h"
+#include "ins_step_checksum.h"
+#include "ins_step_eula.h"
 #include "ins_step_fetch.h"
+#include "ins_step_pick.h"
 #include "ins_url_service.h"
 #include "installer_start.h"
 #include "UTL_translate.h"
@@ -117,6 +127,60 @@ std::unique_ptr<wizard_collection> make_launch()
     return w;
 }
 
+// The shared steps between two plain pages, "Before" and "After".
+template <typename... Middle>
+std::unique_ptr<wizard_collection> between_pages(Middle... make_middle)
+{
+    auto w = std::make_unique<wizard_collection>(nullptr);
+    w->add_step(std::make_unique<page_step>(w.get(), "Before", nullptr));
+    (make_middle(*w), ...);
+    w->add_step(std::make_unique<page_step>(w.get(), "After", nullptr));
+    return w;
+}
+
+std::unique_ptr<wizard_collection> make_eula()
+{
+    return between_pages([](wizard_collection& w) { w.add_step(std::make_unique<see_eula>(&w)); });
+}
+
+// The new installation's folder, then the installations on the machine.
+std::unique_ptr<wizard_collection> make_pick()
+{
+    UTL_locate_all_haldens(all_corvanes);
+    return between_pages(
+        [](wizard_collection& w) {
+            w.add_step(std::make_unique<any_pick_install>(
+                &w, 0, 0,
+                any_pick_install_msgs{"Halden 10", "Please type a name for the folder.",
+                                      "Pick the folder to install in.", "There is enough room.",
+                                      "There is not enough room."}));
+        },
+        [](wizard_collection& w) {
+            w.add_step(std::make_unique<page_step>(&w, "Installations", [](page_step& me, wizard_screen&) {
+                UTIL_pick_install();
+                return wizard_target(&me);
+            }));
+        });
+}
+
+// A scan of every file under --dest, as if the manifest listed them.
+std::unique_ptr<wizard_collection> make_scan()
+{
+    std::vector<std::string> files;
+    if (!dest_dir_path.empty()) get_all_files_of_type_simple(dest_dir_path, file_type_any, files);
+    for (const std::string& f : files) {
+        file_version_struct v;
+        v.path = f.substr(dest_dir_path.size());
+        file_history_struct h;
+        h.versions.push_back(v);
+        sim_info.histories.push_back(h);
+    }
+    return between_pages([](wizard_collection& w) {
+        w.add_step(std::make_unique<any_checksum>(&w, any_checksum_config{},
+                                                  any_checksum_msgs{"Scanning", "Looking at %1:folder%."}));
+    });
+}
+
 // The manifest fetch from the lookup server ("--pref:lookup_host=HOST:PORT";
 // through the download-URL service when "--pref:url_service_address=" is
 // given), then the disk-space box for --dest, then a last page that names
@@ -183,6 +247,9 @@ struct harness_wizard {
 const harness_wizard k_wizards[] = {
     {"pages", make_pages},
     {"launch", make_launch},
+    {"eula", make_eula},
+    {"pick", make_pick},
+    {"scan", make_scan},
     {"fetch", make_fetch},
     {"map", make_map},
 };
@@ -222,10 +289,20 @@ void note_step()
     if (g_wizard) say("step \"" + g_wizard->name + "\"");
 }
 
+std::string g_shown_dest;
+
+void note_dest()
+{
+    if (dest_dir_path == g_shown_dest) return;
+    g_shown_dest = dest_dir_path;
+    say("dest \"" + dest_dir_path + "\"");
+}
+
 void update()
 {
     ins_app_update();
     note_step();
+    note_dest();
     note_screen();
     if (g_frames)
         std::printf("frame %d %.3f\n", ++g_frame_count, double(xtim_class::monotonic_us()) / 1000.0);
@@ -281,6 +358,7 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());
     ZAZOVO_init(argc, argv);
     start_load_interface_sheet(system_info->language);
+    UTL_analytics_settings_from_cmdline(cmdline);
     sim_info.clear();
     stg = stg_class();
     stg.target_os = start_target_os(cmdline);
@@ -291,6 +369,8 @@ int main(int argc, char** argv)
 
     ZAZOVO_set_alert_presenter(alert_noted);
     WIN_set_round(round_noting_screens);
+    ins_analytics_recorder analytics;   // as the installer's: nothing is sent without consent
+    g_analytics = &analytics;
     // a product wizard works on the folder given with --dest
     const std::unique_ptr<wizard_collection> wizard =
         chosen ? chosen->make() : start_make_wizard({*product, dest_dir_path, 0});
@@ -305,6 +385,7 @@ int main(int argc, char** argv)
     note_step();
     WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
 
+    g_analytics = nullptr;
     ZAZOVO_finishup(1);
     say("bye");
     return 0;

@@ -165,8 +165,9 @@ float xmap_class::TXT_flt_scan_no_inline()
     double divisor = 1.0;
     double sign = 1.0;
     bool fraction = false;
-    while (cursor != end && !is_delim(*cursor)) {
-        char c = *cursor++;
+    const char* p = cursor;
+    for (const char* const stop = end; p != stop && !is_delim(*p);) {
+        const char c = *p++;
         if (c == '-') {
             sign = -1.0;
         } else if (c == '+') {
@@ -178,6 +179,7 @@ float xmap_class::TXT_flt_scan_no_inline()
             if (fraction) divisor *= 10.0;
         }
     }
+    cursor = p;
     return float(sum / divisor * sign);
 }
 

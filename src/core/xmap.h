@@ -89,10 +89,10 @@ public:
         }
         if (is_delim(*cursor)) return 0;
         uint32_t value = 0;
-        while (cursor != end && !is_delim(*cursor)) {
-            value = value * 10u + uint32_t(int(*cursor) - '0');
-            ++cursor;
-        }
+        const char* p = cursor;
+        for (const char* const stop = end; p != stop && !is_delim(*p); ++p)
+            value = value * 10u + uint32_t(int(*p) - '0');
+        cursor = p;
         return int32_t(sign * value);
     }
 
@@ -107,7 +107,7 @@ public:
     {
         skip_blanks();
         const char* start = cursor;
-        while (cursor != end && !is_blank(*cursor) && !is_eoln(*cursor)) ++cursor;
+        cursor = skip_while(start, [](char c) { return !is_delim(c); });
         return {start, size_t(cursor - start)};
     }
 
@@ -125,10 +125,9 @@ public:
     {
         skip_blanks();
         const char* start = cursor;
-        while (cursor != end && !is_eoln(*cursor)) ++cursor;
-        const std::string_view rest(start, size_t(cursor - start));
-        while (cursor != end && (is_eoln(*cursor) || is_blank(*cursor))) ++cursor;
-        return rest;
+        const char* stop = skip_while(start, [](char c) { return !is_eoln(c); });
+        cursor = skip_while(stop, is_delim);
+        return {start, size_t(stop - start)};
     }
 
     int TXT_line_num() const; // 1 + the larger of the CR and LF counts before the cursor
@@ -171,9 +170,16 @@ public:
     static bool is_blank(char c) { return c == ' ' || c == '\t'; }
     static bool is_eoln(char c) { return c == '\r' || c == '\n' || c == '\0'; }
     static bool is_delim(char c) { return is_blank(c) || is_eoln(c); }
-    void skip_blanks()
+    void skip_blanks() { cursor = skip_while(cursor, is_blank); }
+    // The first byte from p on that fails keep, or end. On a local pointer:
+    // stepping the member itself would store it after every byte, as a byte
+    // read may alias it.
+    template <class Keep>
+    const char* skip_while(const char* p, Keep keep) const
     {
-        while (cursor != end && is_blank(*cursor)) ++cursor;
+        const char* const stop = end;
+        while (p != stop && keep(*p)) ++p;
+        return p;
     }
 
 private:

@@ -152,14 +152,13 @@ bool flip_coverage(const FT_Bitmap& src, unsigned char* out)
     return ok;
 }
 
-// Renders the held glyph image in place and keeps it flipped and mapped.
-FT_Error render_flipped(glyph_holder& g, flipped_bitmap& out)
+// Keeps a rendered image flipped and mapped; left and top place its top-left
+// texel from the pen.
+FT_Error keep_flipped(const FT_Bitmap& bitmap, int left, int top, flipped_bitmap& out)
 {
-    if (FT_Error e = FT_Glyph_To_Bitmap(&g.glyph, FT_RENDER_MODE_NORMAL, nullptr, 1)) return e;
-    const auto* bg = reinterpret_cast<FT_BitmapGlyph>(g.glyph);
-    const int w = int(bg->bitmap.width), h = int(bg->bitmap.rows);
+    const int w = int(bitmap.width), h = int(bitmap.rows);
     out.bytes.resize(size_t(w) * size_t(h));
-    if (w > 0 && h > 0 && !flip_coverage(bg->bitmap, out.bytes.data())) return FT_Err_Unimplemented_Feature;
+    if (w > 0 && h > 0 && !flip_coverage(bitmap, out.bytes.data())) return FT_Err_Unimplemented_Feature;
     out.bitmap = FT_Bitmap{};
     out.bitmap.width = unsigned(w);
     out.bitmap.rows = unsigned(h);
@@ -167,11 +166,19 @@ FT_Error render_flipped(glyph_holder& g, flipped_bitmap& out)
     out.bitmap.buffer = out.bytes.empty() ? nullptr : out.bytes.data();
     out.bitmap.num_grays = 256;
     out.bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    out.bounds[0] = bg->left;
-    out.bounds[1] = bg->top - h;
-    out.bounds[2] = bg->left + w;
-    out.bounds[3] = bg->top;
+    out.bounds[0] = left;
+    out.bounds[1] = top - h;
+    out.bounds[2] = left + w;
+    out.bounds[3] = top;
     return 0;
+}
+
+// Renders the held glyph image in place and keeps it flipped and mapped.
+FT_Error render_flipped(glyph_holder& g, flipped_bitmap& out)
+{
+    if (FT_Error e = FT_Glyph_To_Bitmap(&g.glyph, FT_RENDER_MODE_NORMAL, nullptr, 1)) return e;
+    const auto* bg = reinterpret_cast<FT_BitmapGlyph>(g.glyph);
+    return keep_flipped(bg->bitmap, bg->left, bg->top, out);
 }
 
 // Reused from glyph to glyph (fonts belong to one thread).
@@ -293,8 +300,11 @@ void OGL_font::clear(const std::string& file, font_fx_type effect, float ratio, 
     tex_width = atlas_width(size, scale, char_range);
     tex_height = 0;
     tex_dirty = 0;
+    tex_changed = {};
+    tex_changed.whole = true;
     chars.clear();
     pixels.reset();
+    pixel_rows = 0;
     faces.clear();
     pack_x = pack_y = 1;
     pack_row_height = 0;
@@ -369,11 +379,17 @@ bool OGL_font::place_cell(int w, int h, int& x, int& y)
 void OGL_font::grow_rows(int rows)
 {
     const size_t row_bytes = size_t(tex_width) * size_t(tex_bytes);
-    auto* grown = static_cast<unsigned char*>(malloc_retry(row_bytes * size_t(rows)));
     const size_t old_bytes = row_bytes * size_t(tex_height);
-    if (pixels) std::memcpy(grown, pixels.get(), old_bytes);
-    std::memset(grown + old_bytes, 0, row_bytes * size_t(rows) - old_bytes);
-    pixels.reset(grown);
+    if (rows > pixel_rows) {
+        // A shelf grows the atlas a row or two at a time: room for twice the
+        // rows saves copying the whole atlas into fresh memory each time.
+        const int room = std::max(rows, std::min(2 * pixel_rows, atlas_max_rows(tex_width, tex_bytes)));
+        auto* grown = static_cast<unsigned char*>(malloc_retry(row_bytes * size_t(room)));
+        if (pixels) std::memcpy(grown, pixels.get(), old_bytes);
+        pixels.reset(grown);
+        pixel_rows = room;
+    }
+    std::memset(pixels.get() + old_bytes, 0, row_bytes * size_t(rows) - old_bytes);
     g_font_tex_mem.value += float(rows - tex_height);
     tex_height = rows;
 }
@@ -390,7 +406,7 @@ float OGL_font::require_char(unsigned code)
         if (!f->face) continue;
         index = FT_Get_Char_Index(f->face, code);
         if (index == 0) continue;
-        if (const FT_Error e = FT_Load_Char(f->face, code, FT_LOAD_TARGET_LIGHT)) {
+        if (const FT_Error e = FT_Load_Glyph(f->face, index, FT_LOAD_TARGET_LIGHT)) {
             last_error = e;
             continue;
         }
@@ -399,19 +415,23 @@ float OGL_font::require_char(unsigned code)
     }
     if (!from) return cache_missing(code, last_error ? last_error : k_err_missing);
 
-    glyph_holder body;
-    if (const FT_Error e = FT_Get_Glyph(from->glyph, &body.glyph)) return cache_missing(code, e);
-    const float advance = float(body.glyph->advance.x) / 65536.0f;
+    const FT_GlyphSlot slot = from->glyph;
+    const float advance = float(slot->advance.x) / 64.0f;
+    // The stroke needs the outline, which rendering the slot replaces.
+    glyph_holder outline;
+    const bool has_outline = fx.stroke_ratio > 0 && FT_Get_Glyph(slot, &outline.glyph) == 0;
+    // Rendered in the slot: no copy of the outline, no second bitmap.
+    if (const FT_Error e = FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) return cache_missing(code, e);
     flipped_bitmap& glyph = s_glyph_bits;
-    if (const FT_Error e = render_flipped(body, glyph)) return cache_missing(code, e);
+    if (const FT_Error e = keep_flipped(slot->bitmap, slot->bitmap_left, slot->bitmap_top, glyph))
+        return cache_missing(code, e);
 
     // A glyph whose outline cannot be stroked is still drawn, without it.
     flipped_bitmap& stroke = s_stroke_bits;
     bool stroked = false;
-    if (fx.stroke_ratio > 0) {
-        glyph_holder outline;
+    if (has_outline) {
         FT_Stroker stroker = nullptr;
-        if (FT_Get_Glyph(from->glyph, &outline.glyph) == 0 && FT_Stroker_New(sLibrary, &stroker) == 0) {
+        if (FT_Stroker_New(sLibrary, &stroker) == 0) {
             FT_Stroker_Set(stroker, FT_Fixed(size * scale * 64.0f * fx.stroke_ratio), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
             stroked = FT_Glyph_Stroke(&outline.glyph, stroker, 1) == 0 && render_flipped(outline, stroke) == 0;
@@ -443,6 +463,7 @@ float OGL_font::require_char(unsigned code)
                         stroked ? &stroke.bitmap : nullptr, stroked ? stroke.bounds[0] - cell[0] : 0,
                         stroked ? stroke.bounds[1] - cell[1] : 0, dst, b, b * tex_width, w, h);
     tex_dirty = 1;
+    tex_changed.add(x, y, w, h);
     pack_x += w + 1;
     return advance;
 }
@@ -504,10 +525,41 @@ float OGL_font::get_minimum_height_for_aligned_text() const
 // ---------------------------------------------------------------------------
 // [SECTION] the atlas texture and GL set-up
 
+void OGL_font::dirty_rect::add(int x, int y, int w, int h)
+{
+    if (x1 <= x0 || y1 <= y0) {
+        x0 = x;
+        y0 = y;
+        x1 = x + w;
+        y1 = y + h;
+        return;
+    }
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x + w);
+    y1 = std::max(y1, y + h);
+}
+
 void OGL_font::sync_tex()
 {
     if (!tex_dirty) return;
     tex_dirty = 0;
+    const dirty_rect changed = tex_changed;
+    tex_changed = {};
+    // Cells never move, so while the texture holds an atlas of this size only
+    // the new cells need to go up: a glyph costs its cell, not the atlas.
+    if (!changed.whole && tex && tex->loaded.load() == 1 && tex->vram.load() > 0 && tex->gl_name.load() != 0 &&
+        tex->dx_tot.load() == tex_width && tex->dy_tot.load() == tex_height && glExt.subtex_avail) {
+        if (changed.x1 <= changed.x0 || changed.y1 <= changed.y0) return;
+        TEX_obj::bind_cached(GL_TEXTURE_2D, 0, tex->gl_name.load());
+        glExt.glPixelStorei(GL_UNPACK_ROW_LENGTH, tex_width);
+        glExt.glTexSubImage2D(GL_TEXTURE_2D, 0, changed.x0, changed.y0, changed.x1 - changed.x0,
+                              changed.y1 - changed.y0, tex->mode.load(), GL_UNSIGNED_BYTE,
+                              pixels.get() + size_t(tex_bytes) * (size_t(changed.y0) * size_t(tex_width) +
+                                                                  size_t(changed.x0)));
+        glExt.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        return;
+    }
     if (!scratch_array) scratch_array = TEX_scratch_storage();
     // place_cell keeps W x H x B within the scratch image
     std::memcpy(scratch_array, pixels.get(), size_t(tex_width) * size_t(tex_height) * size_t(tex_bytes));

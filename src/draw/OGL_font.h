@@ -136,7 +136,9 @@ public:
     float aligned_y_for_box(float y1, float y2) const;
     float get_minimum_height_for_aligned_text() const;
 
-    // The whole atlas to a new texture when it changed (the old one released).
+    // Brings the texture up to date when the atlas changed: only the
+    // rectangle of new cells while the texture has the atlas's size, else
+    // the whole atlas to a new texture (the old one released).
     void sync_tex();
     // Binds the font program (BORDER for two-channel effects), sets colour
     // col (alpha above 0.99 as 1) and the second colour col2 (two-channel
@@ -189,13 +191,20 @@ public:
     int tex_width = 1024;   // W
     int tex_height = 0;     // H, rows
     int tex_dirty = 0;
+    // The texels changed since the last upload: x0 <= x < x1, y0 <= y < y1;
+    // whole after a clear, when the texture's other texels are stale too.
+    struct dirty_rect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool whole = false;
+        void add(int x, int y, int w, int h);
+    } tex_changed;
     int pack_x = 1, pack_y = 1, pack_row_height = 0;
     std::vector<std::unique_ptr<OGL_face_info>> faces;
     std::unordered_map<uint32_t, OGL_char_info> chars;
     struct free_deleter {
         void operator()(unsigned char* p) const { std::free(p); }
     };
-    std::unique_ptr<unsigned char, free_deleter> pixels;   // W x H x B, row 0 at the bottom
+    std::unique_ptr<unsigned char, free_deleter> pixels;   // W x H x B in use, row 0 at the bottom
     float scale = 1.0f;
     float size = 0;
     OGL_font_fx fx{};
@@ -227,6 +236,7 @@ private:
     void grow_rows(int rows);
 
     int tex_bytes = 1;          // B
+    int pixel_rows = 0;         // rows pixels has room for, H or more
     bool full_logged = false;   // the atlas-full line of this atlas is written
 };
 

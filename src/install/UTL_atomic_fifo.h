@@ -8,7 +8,6 @@
 
 #include <pthread.h>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -24,11 +23,13 @@ public:
     explicit UTL_atomic_fifo(int capacity)
         : m_free_slots(capacity > 0 ? capacity : 1), m_ring(capacity > 0 ? capacity : 1, T())
     {
-        UTL_critical_section_create(&m_lock);
+        UTL_critical_section_create(&m_writers.lock);
+        UTL_critical_section_create(&m_readers.lock);
     }
     ~UTL_atomic_fifo()
     {
-        UTL_critical_section_destroy(&m_lock);
+        UTL_critical_section_destroy(&m_writers.lock);
+        UTL_critical_section_destroy(&m_readers.lock);
     }
     UTL_atomic_fifo(const UTL_atomic_fifo&) = delete;
     UTL_atomic_fifo& operator=(const UTL_atomic_fifo&) = delete;
@@ -39,8 +40,8 @@ public:
     {
         if (!UTL_semaphore_dec(m_free_slots, timeout_ms)) return false;
         {
-            StLocker lock(&m_lock);
-            m_ring[advance(m_write_index)] = item;
+            StLocker lock(&m_writers.lock);
+            m_ring[m_writers.advance(capacity())] = item;
         }
         UTL_semaphore_inc(m_filled_slots);
         return true;
@@ -51,8 +52,8 @@ public:
     {
         if (!UTL_semaphore_dec(m_filled_slots, timeout_ms)) return false;
         {
-            StLocker lock(&m_lock);
-            item = m_ring[advance(m_read_index)]; // the slot keeps its stale copy
+            StLocker lock(&m_readers.lock);
+            item = m_ring[m_readers.advance(capacity())]; // the slot keeps its stale copy
         }
         UTL_semaphore_inc(m_free_slots);
         return true;
@@ -61,20 +62,26 @@ public:
     int capacity() const { return int(m_ring.size()); }
 
 private:
-    // Moves the index one slot on and returns the slot it pointed at.
-    int32_t advance(std::atomic<int32_t>& index)
-    {
-        const int32_t n = int32_t(m_ring.size());
-        int32_t old = index.load();
-        while (!index.compare_exchange_weak(old, (old + 1) % n)) {
-        }
-        return old;
-    }
+    // One side of the ring. The semaphores let no more writers in than there
+    // are free slots, nor readers than filled ones, so writers and readers
+    // each need only a lock of their own: a lone producer and a lone consumer
+    // never wait on each other's lock. Each side on a cache line of its own.
+    struct alignas(64) ring_end {
+        pthread_mutex_t lock;   // held while the index moves and its slot is used
+        int32_t index = 0;
 
-    pthread_mutex_t m_lock;                   // held while an index moves and its slot is used
+        // Moves the index one slot on and returns the slot it pointed at.
+        int32_t advance(int32_t n)
+        {
+            const int32_t at = index;
+            index = at + 1 == n ? 0 : at + 1;
+            return at;
+        }
+    };
+
+    ring_end m_writers;
+    ring_end m_readers;
     UTL_owned_semaphore m_free_slots;         // empty slots
     UTL_owned_semaphore m_filled_slots{0};    // slots holding an item
-    std::atomic<int32_t> m_read_index{0};
-    std::atomic<int32_t> m_write_index{0};
     std::vector<T> m_ring;
 };

@@ -15,15 +15,19 @@ namespace {
 
 constexpr int k_queue_size = 128;
 
-std::unique_ptr<UTL_atomic_fifo<ins_checksum_req*>> s_checksum_req_fifo;
-std::unique_ptr<UTL_atomic_fifo<ins_checksum_data*>> s_checksum_data_fifo;
-std::unique_ptr<UTL_atomic_fifo<ins_checksum_result*>> s_checksum_result_fifo;
-UTL_fifo_stage<ins_checksum_reader> s_checksum_reader; // non-null exactly while a scan runs
-UTL_fifo_stage<ins_checksum_calc> s_checksum_calc;
-int s_checksum_in = 0;
-int s_checksum_out = 0;
-err_code_t checksum_err_num = err_ok;
-std::string checksum_err_msg;
+// The scan's pipeline and counts, and the last error of the run.
+struct checksum_state {
+    std::unique_ptr<UTL_atomic_fifo<ins_checksum_req*>> req_fifo;
+    std::unique_ptr<UTL_atomic_fifo<ins_checksum_data*>> data_fifo;
+    std::unique_ptr<UTL_atomic_fifo<ins_checksum_result*>> result_fifo;
+    UTL_fifo_stage<ins_checksum_reader> reader; // non-null exactly while a scan runs
+    UTL_fifo_stage<ins_checksum_calc> calc;
+    int in = 0;
+    int out = 0;
+    err_code_t err_num = err_ok;
+    std::string err_msg;
+};
+checksum_state s_scan;
 
 void log_checksum_err(const ins_err& err)
 {
@@ -37,11 +41,24 @@ void log_checksum_err(const ins_err& err)
 // The stages are idle once every result is in: each stop only joins.
 void destroy_pipeline()
 {
-    s_checksum_reader.reset();
-    s_checksum_calc.reset();
-    s_checksum_req_fifo.reset();
-    s_checksum_data_fifo.reset();
-    s_checksum_result_fifo.reset();
+    s_scan.reader.reset();
+    s_scan.calc.reset();
+    s_scan.req_fifo.reset();
+    s_scan.data_fifo.reset();
+    s_scan.result_fifo.reset();
+}
+
+// Takes every outstanding result, then the stages down.
+void drain_and_destroy()
+{
+    while (s_scan.out < s_scan.in) {
+        ins_checksum_result* result = nullptr;
+        s_scan.result_fifo->read(result, -1);
+        std::unique_ptr<ins_checksum_result> owned(result);
+        log_checksum_err(owned->err);
+        ++s_scan.out;
+    }
+    destroy_pipeline();
 }
 
 } // namespace
@@ -61,17 +78,14 @@ int checksum_directory(int& next, int existence_only, float& progress)
         next = count;
         return 1;
     }
-    if (!s_checksum_reader) {
-        s_checksum_req_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_req*>>(k_queue_size);
-        s_checksum_data_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_data*>>(k_queue_size);
-        s_checksum_result_fifo =
-            std::make_unique<UTL_atomic_fifo<ins_checksum_result*>>(k_queue_size);
-        s_checksum_reader = UTL_start_stage<ins_checksum_reader>(s_checksum_req_fifo.get(),
-                                                                s_checksum_data_fifo.get());
-        s_checksum_calc = UTL_start_stage<ins_checksum_calc>(s_checksum_data_fifo.get(),
-                                                            s_checksum_result_fifo.get());
-        s_checksum_in = 0;
-        s_checksum_out = 0;
+    if (!s_scan.reader) {
+        s_scan.req_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_req*>>(k_queue_size);
+        s_scan.data_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_data*>>(k_queue_size);
+        s_scan.result_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_result*>>(k_queue_size);
+        s_scan.reader = UTL_start_stage<ins_checksum_reader>(s_scan.req_fifo.get(), s_scan.data_fifo.get());
+        s_scan.calc = UTL_start_stage<ins_checksum_calc>(s_scan.data_fifo.get(), s_scan.result_fifo.get());
+        s_scan.in = 0;
+        s_scan.out = 0;
     }
 
     while (next < count) {
@@ -79,48 +93,55 @@ int checksum_directory(int& next, int existence_only, float& progress)
             auto* req = new ins_checksum_req;
             req->slot = next;
             req->existence_only = existence_only;
-            if (!s_checksum_req_fifo->write(req, 0)) {
+            if (!s_scan.req_fifo->write(req, 0)) {
                 delete req;
                 break; // the queue is full: again next frame
             }
-            ++s_checksum_in;
+            ++s_scan.in;
         }
         ++next;
     }
     progress = count > 0 ? float(next) / float(count) : 0.0f;
 
     ins_checksum_result* result = nullptr;
-    while (s_checksum_result_fifo->read(result, 0)) {
+    while (s_scan.result_fifo->read(result, 0)) {
         std::unique_ptr<ins_checksum_result> owned(result);
-        ++s_checksum_out;
+        ++s_scan.out;
         log_checksum_err(owned->err);
         if (owned->err.code) {
-            checksum_err_num = owned->err.code;
-            checksum_err_msg = owned->err.path;
+            s_scan.err_num = owned->err.code;
+            s_scan.err_msg = owned->err.path;
             return 2;
         }
     }
 
-    if (next < count || s_checksum_in != s_checksum_out) return 0;
+    if (next < count || s_scan.in != s_scan.out) return 0;
     destroy_pipeline();
     return 1;
 }
 
 void checksum_directory_kill()
 {
-    if (!s_checksum_reader) return;
-    while (s_checksum_out < s_checksum_in) {
-        ins_checksum_result* result = nullptr;
-        s_checksum_result_fifo->read(result, -1);
-        std::unique_ptr<ins_checksum_result> owned(result);
-        log_checksum_err(owned->err);
-        ++s_checksum_out;
-    }
-    destroy_pipeline();
+    if (!s_scan.reader) return;
+    drain_and_destroy();
+}
+
+void checksum_directory_stop()
+{
+    if (!s_scan.reader) return;
+    s_scan.reader->cancel();
+    s_scan.calc->cancel();
+    drain_and_destroy();
+}
+
+void checksum_reset()
+{
+    checksum_directory_stop();
+    s_scan = checksum_state();
 }
 
 err_code_t checksum_get_error(std::string& msg)
 {
-    msg = checksum_err_msg;
-    return checksum_err_num;
+    msg = s_scan.err_msg;
+    return s_scan.err_num;
 }

@@ -16,8 +16,15 @@
 // stages remain until checksum_directory_kill).
 int checksum_directory(int& next, int existence_only, float& progress);
 // Waits for every outstanding result, then destroys the stages and queues.
-// Nothing happens when no scan runs. A scan cannot be cancelled half-way.
+// Nothing happens when no scan runs.
 void checksum_directory_kill();
+// As checksum_directory_kill, but the scan stops early: requests not yet read
+// are answered as cancelled and a file being hashed is left between two of
+// its blocks, so the wait is short whatever the file sizes. Entries not
+// answered keep what they held. For a scan whose results are not wanted.
+void checksum_directory_stop();
 // The last scan error of this run of the program (0: none) and the full path of
-// the file that could not be read. Nothing clears them.
+// the file that could not be read. Only checksum_reset clears them.
 err_code_t checksum_get_error(std::string& msg);
+// Stops a running scan and forgets the last error: as at start-up (tests).
+void checksum_reset();

@@ -20,6 +20,7 @@ namespace {
 
 constexpr err_code_t k_no_such_file = make_err(err_domain_errno, ENOENT);
 constexpr err_code_t k_invalid = make_err(err_domain_errno, EINVAL);
+constexpr err_code_t k_cancelled = make_err(err_domain_errno, ECANCELED);
 
 file_version_struct& version_of(int32_t slot)
 {
@@ -53,11 +54,13 @@ err_code_t open_for_digest(const std::string& real, ins_checksum_data* data)
     return err_ok;
 }
 
-// Feeds everything from fd to its end into ctx.
-err_code_t stream_digest(int fd, md5_context* ctx)
+// Feeds everything from fd to its end into ctx; a stop of the scan ends it
+// between two blocks.
+err_code_t stream_digest(int fd, md5_context* ctx, const std::atomic<int32_t>& cancelled)
 {
     thread_local std::unique_ptr<char[]> block(new char[ins_checksum_block]);
     for (;;) {
+        if (cancelled.load()) return k_cancelled;
         ssize_t n = read(fd, block.get(), ins_checksum_block);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return make_errno();
@@ -81,6 +84,11 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
     data->slot = req->slot;
     data->existence_only = req->existence_only;
     const std::string full = full_path_of(req->slot);
+    if (is_cancelled()) {
+        INS_FAIL(data->err, k_cancelled, full, ins_origin_local);
+        out = data.release();
+        return 0;
+    }
 
     std::string target;
     if (data->existence_only) {
@@ -128,7 +136,7 @@ float ins_checksum_calc::process(ins_checksum_data* const& in, ins_checksum_resu
             } else {
                 md5_context ctx;
                 MD5Init(&ctx);
-                if (data->fd >= 0) code = stream_digest(data->fd, &ctx);
+                if (data->fd >= 0) code = stream_digest(data->fd, &ctx, cancel_flag());
                 else MD5UpdateWide(&ctx, data->data.data(), int(data->data.size()));
                 MD5Final(&ctx);
                 sum = md5_digest_text(ctx);

@@ -296,9 +296,10 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
 // ---------------------------------------------------------------------------
 
 ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in,
-                                   UTL_atomic_fifo<ins_decoded_file*>* out)
+                                   UTL_atomic_fifo<ins_decoded_file*>* out, ins_blob_budget* budget)
     : UTL_fifo_processor(std::clamp(UTL_count_processors(), 1, 8), in, out, nullptr,
-                         "Decompress")
+                         "Decompress"),
+      m_budget(budget)
 {
 }
 
@@ -314,6 +315,9 @@ void ins_decompressor::log_raw_zip_err(const std::string& name, const std::vecto
 float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
 {
     std::unique_ptr<ins_encoded_file> blob(in);
+    // Given back on a way out that hands nothing on; the decoded files take
+    // the count on to the writer, as they hold the memory now.
+    ins_blob_budget_hold back(m_budget, blob->budgeted);
     auto decoded = std::make_unique<ins_decoded_file>();
     decoded->err = blob->err;
     decoded->slots = blob->slots;
@@ -370,6 +374,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
         const std::string path = version ? version->path : std::string();
         INS_FAIL(file.err, ins_err_bad_checksum, path + "-" + found, ins_origin_decode);
     }
+    decoded->budgeted = back.hand_on();
     out = decoded.release();
     return 0;
 }

@@ -26,12 +26,17 @@ constexpr err_code_t ins_err_not_zip = make_err(err_domain_zip, own_zip_open_fai
 class ins_decompressor : public UTL_fifo_processor<ins_encoded_file*, ins_decoded_file*> {
 public:
     // As many workers as processors, 1 to 8.
+    // A blob's count against the budget goes on with its decoded files, or is
+    // given back when the blob yields none.
     ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in,
-                     UTL_atomic_fifo<ins_decoded_file*>* out);
+                     UTL_atomic_fifo<ins_decoded_file*>* out, ins_blob_budget* budget = nullptr);
 
     // Logs a blob that failed as an archive: its size and, when not empty, its MD5.
     static void log_raw_zip_err(const std::string& name, const std::vector<char>& blob);
 
 protected:
     float process(ins_encoded_file* const& in, ins_decoded_file*& out) override; // always 0
+
+private:
+    ins_blob_budget* m_budget = nullptr;
 };

@@ -48,6 +48,10 @@ constexpr int k_out_capacity = 1024;
 constexpr int k_readers_per_mirror = 4;
 int s_readers_per_mirror = k_readers_per_mirror;
 constexpr int k_sign_capacity = 64;
+// Fetched blobs not yet written, in bytes: enough to keep every decoder and
+// the writer busy, little enough that a release of large files does not
+// hold hundreds of them at once.
+constexpr long long k_blob_budget_bytes = 16LL << 20;
 
 // own code of a wrong checksum; the zip domain means a damaged archive
 constexpr err_code_t k_bad_checksum = ins_err_bad_checksum;
@@ -57,6 +61,7 @@ constexpr err_code_t k_cancelled = make_err(err_domain_errno, ECANCELED);
 // come first, so that destroying the record stops the stages before their
 // queues go.
 struct run_state {
+    std::unique_ptr<ins_blob_budget> s_blob_budget; // outlives every stage that counts in it
     std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_in_fifo;
     std::unique_ptr<UTL_atomic_fifo<ins_encoded_file*>> s_encode_fifo;
     std::unique_ptr<UTL_atomic_fifo<ins_decoded_file*>> s_decode_fifo;
@@ -192,6 +197,7 @@ void compute_stats(dl_stats& stats)
 
 void build_any_pipeline()
 {
+    s_run.s_blob_budget = std::make_unique<ins_blob_budget>(k_blob_budget_bytes);
     s_run.s_in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_in_capacity);
     s_run.s_encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encode_capacity);
     s_run.s_decode_fifo = std::make_unique<UTL_atomic_fifo<ins_decoded_file*>>(k_decode_capacity);
@@ -206,19 +212,22 @@ void build_any_pipeline()
         s_run.s_url_signer = UTL_start_stage<ins_url_signer>(
             s_run.s_in_fifo.get(), s_run.s_sign_fifo.get(), s_signer_hooks);
         s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
-            s_run.s_sign_fifo.get(), s_run.s_encode_fifo.get(), std::string(), s_timing));
+            s_run.s_sign_fifo.get(), s_run.s_encode_fifo.get(), std::string(), s_timing,
+            s_run.s_blob_budget.get()));
     } else {
         // every mirror takes from the same queue, so a fast one takes more
         for (const UTL_server_info& mirror : server_list.mirrors)
             for (int i = 0; i < s_readers_per_mirror; ++i)
                 s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
                     s_run.s_in_fifo.get(), s_run.s_encode_fifo.get(),
-                    "http://" + mirror.host + mirror.path, s_timing));
+                    "http://" + mirror.host + mirror.path, s_timing, s_run.s_blob_budget.get()));
     }
     s_run.s_decompressor =
-        UTL_start_stage<ins_decompressor>(s_run.s_encode_fifo.get(), s_run.s_decode_fifo.get());
+        UTL_start_stage<ins_decompressor>(s_run.s_encode_fifo.get(), s_run.s_decode_fifo.get(),
+                                          s_run.s_blob_budget.get());
     s_run.s_hd_writer =
-        UTL_start_stage<ins_hd_writer>(s_run.s_decode_fifo.get(), s_run.s_out_fifo.get());
+        UTL_start_stage<ins_hd_writer>(s_run.s_decode_fifo.get(), s_run.s_out_fifo.get(),
+                                       s_run.s_blob_budget.get());
 
     // the counters are fresh from the last tear-down; the kept two start over
     s_run.s_down_now = s_run.s_down_tot = 0;

@@ -7,6 +7,7 @@
 #include "UTL_memory.h"
 
 #include <algorithm>
+#include <array>
 #include <ostream>
 #include <stdexcept>
 
@@ -18,25 +19,29 @@ namespace {
 
 constexpr char k_digits[] = "0123456789abcdef";
 
-// 0 to 15 for a lower-case hex digit, else -1: upper-case digits are another
-// text, which the checksums never equal.
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// 0 to 15 for a lower-case hex digit, else 0x10: upper-case digits are
+// another text, which the checksums never equal. A table, as a manifest's
+// digits fall at random between figures and letters, which branches guess
+// wrong a third of the time.
+constexpr std::array<uint8_t, 256> k_hex_values = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = c >= '0' && c <= '9' ? uint8_t(c - '0') : c >= 'a' && c <= 'f' ? uint8_t(c - 'a' + 10) : 0x10;
+    return t;
+}();
 
 // The 16 bytes 32 lower-case hex digits spell; false for any other text.
 bool parse_digest(std::string_view text, unsigned char out[16])
 {
     if (text.size() != 32) return false;
+    unsigned bad = 0;
     for (size_t i = 0; i < 16; ++i) {
-        const int high = hex_value(text[2 * i]), low = hex_value(text[2 * i + 1]);
-        if ((high | low) < 0) return false;
+        const unsigned high = k_hex_values[static_cast<unsigned char>(text[2 * i])];
+        const unsigned low = k_hex_values[static_cast<unsigned char>(text[2 * i + 1])];
+        bad |= high | low;
         out[i] = static_cast<unsigned char>(high << 4 | low);
     }
-    return true;
+    return bad < 0x10;
 }
 
 void digest_text(const unsigned char bytes[16], char out[32])

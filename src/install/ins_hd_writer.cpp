@@ -340,12 +340,15 @@ private:
     // entry that differs from it only in case, else name.
     std::string repair_case(const std::string& real, int dir, const std::string& name)
     {
-        struct stat st;
-        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
         if (!system_info->case_sensitive_files) return name;
+        // Only an entry differing in case can change the answer, so the disk
+        // is asked only then: a fresh install's new names cost no lookup in
+        // folders of thousands of files.
         const listing& names = names_of(real, dir);
         auto found = names.find(lower(name));
         if (found == names.end() || found->second == name) return name;
+        struct stat st;
+        if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
         // gone since the folder was read (the main thread deletes files)
         if (fstatat(dir, found->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return name;
         return found->second;
@@ -385,8 +388,8 @@ private:
 };
 
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in,
-                             UTL_atomic_fifo<ins_file_result*>* out)
-    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer")
+                             UTL_atomic_fifo<ins_file_result*>* out, ins_blob_budget* budget)
+    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), m_budget(budget)
 {
 }
 
@@ -395,6 +398,7 @@ ins_hd_writer::~ins_hd_writer() = default;
 float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
 {
     std::unique_ptr<ins_decoded_file> decoded(in);
+    const ins_blob_budget_hold written(m_budget, decoded->budgeted);
     auto result = std::make_unique<ins_file_result>();
     result->files.reserve(decoded->files.size());
     result->err = decoded->err;

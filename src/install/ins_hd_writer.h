@@ -28,7 +28,9 @@ class ins_write_folders;
 
 class ins_hd_writer : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*> {
 public:
-    ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out);
+    // A decoded blob's count against the budget is given back once written.
+    ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
+                  ins_blob_budget* budget = nullptr);
     ~ins_hd_writer() override;
 
 protected:
@@ -38,6 +40,7 @@ private:
     // The worker's memory of the folders it writes into during this run;
     // touched by the one worker thread only.
     std::unique_ptr<ins_write_folders> m_folders;
+    ins_blob_budget* m_budget = nullptr;
 };
 
 // Writes one decoded file below root (the installation folder, ending in '/')

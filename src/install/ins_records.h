@@ -10,8 +10,11 @@
 #pragma once
 #include "FILE_errors.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +60,59 @@ class ins_part_file;
 // Blobs and entries above this size go through part files.
 constexpr long long ins_stream_threshold = 32LL << 20;
 
+// Bytes of fetched blobs held in memory until their files are written.
+// A download stage waits for room before each fetch, so the memory of a run
+// follows this budget, not the blob queue's count of blobs (which a release
+// of large files fills with hundreds of megabytes). A fetch that starts with
+// room may take the total past the budget by its own size.
+class ins_blob_budget {
+public:
+    explicit ins_blob_budget(long long limit) : m_limit(limit) {}
+    ins_blob_budget(const ins_blob_budget&) = delete;
+    ins_blob_budget& operator=(const ins_blob_budget&) = delete;
+
+    // Returns once the held bytes are under the limit, or once give_up
+    // answers true (asked at least every 100 ms).
+    void wait_for_room(const std::function<bool()>& give_up);
+    void hold(long long bytes);
+    void release(long long bytes);
+    long long held() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_room;
+    long long m_held = 0;
+    const long long m_limit;
+};
+
+// Bytes counted against a budget (none when null), given back when this
+// goes unless handed on to the record that holds them next.
+class ins_blob_budget_hold {
+public:
+    ins_blob_budget_hold(ins_blob_budget* budget, long long bytes) : m_budget(budget), m_bytes(bytes) {}
+    ~ins_blob_budget_hold()
+    {
+        if (m_budget && m_bytes) m_budget->release(m_bytes);
+    }
+    ins_blob_budget_hold(const ins_blob_budget_hold&) = delete;
+    ins_blob_budget_hold& operator=(const ins_blob_budget_hold&) = delete;
+    long long hand_on()
+    {
+        const long long bytes = m_bytes;
+        m_bytes = 0;
+        return bytes;
+    }
+
+private:
+    ins_blob_budget* m_budget;
+    long long m_bytes;
+};
+
 // One blob as fetched.
 struct ins_encoded_file {
     std::vector<int> slots; // taken over from the request
     std::vector<char> data; // bytes as fetched; empty after a failure or with part
+    long long budgeted = 0; // bytes of data counted against the blob budget
     std::shared_ptr<ins_part_file> part; // the bytes, when the blob was large
     std::string name;       // URL or disc path; empty after a failure
     ins_err err;
@@ -83,6 +135,7 @@ struct ins_decoded_file {
     std::vector<int> slots;              // copied from the blob
     std::vector<one_decoded_file> files; // in archive order
     ins_err err;                         // the blob's, or the archive's as a whole
+    long long budgeted = 0;              // the blob's bytes, counted until its files are written
 };
 
 struct one_file_result {

@@ -24,9 +24,10 @@
 
 ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in,
                                UTL_atomic_fifo<ins_encoded_file*>* out,
-                               const std::string& base_url, ins_url_timing timing)
+                               const std::string& base_url, ins_url_timing timing,
+                               ins_blob_budget* budget)
     : UTL_fifo_processor(1, in, out, nullptr, "Net Read"), m_base_url(base_url),
-      m_timing(std::move(timing)), m_stall(m_timing.stall_limit_us, m_timing.stall_clock)
+      m_timing(std::move(timing)), m_budget(budget), m_stall(m_timing.stall_limit_us, m_timing.stall_clock)
 {
     for (int i = 0; i < sample_ring; ++i) {
         m_sample_seconds[i].store(0);
@@ -132,6 +133,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
     std::string url = full ? path : m_base_url + path;
     UTL_http_encode_url(url);
 
+    if (m_budget) m_budget->wait_for_room([this] { return is_cancelled(); });
     if (is_cancelled()) {
         INS_FAIL(blob->err, make_err(err_domain_errno, ECANCELED), url, ins_origin_download);
         out = blob.release();
@@ -188,6 +190,10 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
         }
     }
     blob->data.shrink_to_fit();
+    if (m_budget && !blob->data.empty()) {
+        blob->budgeted = (long long)blob->data.size();
+        m_budget->hold(blob->budgeted);
+    }
     blob->slots = std::move(request->slots);
     const err_code_t code = blob->err.code;
     out = blob.release();

@@ -48,8 +48,11 @@ class ins_url_reader : public UTL_fifo_processor<ins_req_file*, ins_encoded_file
 public:
     // base_url is put in front of request paths that are not full URLs, as it
     // stands (no separator added or removed).
+    // With a budget, each fetch first waits for room in it, and a blob held in
+    // memory is counted against it until its files are written.
     ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
-                   const std::string& base_url, ins_url_timing timing = {});
+                   const std::string& base_url, ins_url_timing timing = {},
+                   ins_blob_budget* budget = nullptr);
     ~ins_url_reader() override;
 
     // cancel() (the base's) stops the running transfer within about a second
@@ -85,6 +88,7 @@ private:
 
     std::string m_base_url;
     ins_url_timing m_timing;
+    ins_blob_budget* m_budget = nullptr;
     CURL* m_curl = nullptr; // worker thread only
 
     static constexpr int sample_ring = 20;

@@ -570,7 +570,7 @@ TEST_F(GlyphCache, OverWideGlyphsAndAFullAtlasAreRefusedAsMissing)
 // ---------------------------------------------------------------------------
 // the texture and GL
 
-TEST_F(GlyphCacheGl, AtlasIsUploadedWholeThroughTheTextureManagerOnlyWhenItChanged)
+TEST_F(GlyphCacheGl, AtlasGoesUpWholeWhenItsSizeChangesAndOnlyTheNewCellsOtherwise)
 {
     struct upload_case {
         font_fx_type fx;
@@ -602,13 +602,43 @@ TEST_F(GlyphCacheGl, AtlasIsUploadedWholeThroughTheTextureManagerOnlyWhenItChang
         f.require_char('A');   // cached: nothing changes
         f.sync_tex();
         EXPECT_EQ(1, rc.gl.count("glTexImage2D"));
+        EXPECT_EQ(0, rc.gl.count("glTexSubImage2D"));
 
+        // a new glyph on the rows the texture has: its cell alone, read
+        // from inside the atlas's rows
+        TEX_obj* const first = f.tex;
         f.require_char(0x416);
+        ASSERT_EQ(H, f.tex_height) << "the glyph was meant to fit the first shelf";
+        const OGL_char_info& zhe = f.chars.at(0x416);
+        f.sync_tex();
+        EXPECT_EQ(1, rc.gl.count("glTexImage2D"));
+        EXPECT_EQ(first, f.tex);
+        EXPECT_EQ((std::vector<std::string>{"glTexSubImage2D(3553, 0, " + std::to_string(zhe.tex_l) + ", " +
+                                            std::to_string(zhe.tex_b) + ", " + std::to_string(zhe.tex_r - zhe.tex_l) +
+                                            ", " + std::to_string(zhe.tex_t - zhe.tex_b) + ", " + uc.format +
+                                            ", 5121, ptr)"}),
+                  rc.gl.calls_to("glTexSubImage2D"));
+        EXPECT_EQ((std::vector<std::string>{gl_call("glPixelStorei", GL_UNPACK_ROW_LENGTH, W),
+                                            gl_call("glPixelStorei", GL_UNPACK_ROW_LENGTH, 0)}),
+                  rc.gl.calls_to("glPixelStorei"))
+            << "rows W texels apart, and the default back for every other upload";
+
+        // glyphs that need more rows: a new texture of the new size
+        for (unsigned c = 0x100; f.tex_height == H && c < 0x2000; ++c) f.require_char(c);
+        ASSERT_NE(H, f.tex_height);
         f.sync_tex();
         EXPECT_EQ(2, rc.gl.count("glTexImage2D"));
         EXPECT_EQ(1, live()) << "the old texture is released";
         EXPECT_EQ(f.tex, tman.fetch_ref(f.tex->ref));
         EXPECT_EQ(f.tex_height, f.tex->dy_tot);
+
+        // after a clear the texture's other texels are stale even at the same
+        // size: the whole atlas goes up again
+        f.clear(k_sans, uc.fx, 0.1f, 0, 10.5f, 1.0f);
+        f.sync_tex();
+        ASSERT_EQ(3, rc.gl.count("glTexImage2D"));
+        EXPECT_EQ(0, std::memcmp(scratch_array, f.pixels.get(), size_t(W) * H * B));
+        EXPECT_EQ(1, rc.gl.count("glTexSubImage2D"));
     }
 }
 

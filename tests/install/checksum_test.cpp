@@ -74,7 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        checksum_directory_kill();
+        checksum_reset();
         sim_info.clear();
         dest_dir_path.clear();
     }
@@ -210,6 +210,35 @@ TEST_F(Checksum, FilteredEntriesKeepWhatTheyHad)
     EXPECT_EQ(md5_of_text("abc"), version(0).installed_md5);
     EXPECT_EQ("untouched", version(1).installed_md5);
     EXPECT_EQ(7, version(1).up_to_date);
+}
+
+// Leaving the scan's page stops it without hashing the big files it holds;
+// the next scan starts from the first entry.
+TEST_F(Checksum, StopLeavesBigFilesUnreadAndTheNextScanStartsOver)
+{
+    constexpr int files = 16;
+    for (int i = 0; i < files; ++i) {
+        const std::string path = dir / ("big" + std::to_string(i));
+        write_file(path, "");
+        ASSERT_EQ(0, truncate(path.c_str(), off_t(1) << 30)); // sparse: no disk used
+        add_entry("big" + std::to_string(i), "");
+    }
+    int next = 0;
+    float progress = 0;
+    ASSERT_EQ(0, checksum_directory(next, 0, progress));
+    EXPECT_EQ(files, next);
+    checksum_directory_stop();
+    int untouched = 0;
+    for (int i = 0; i < files; ++i) untouched += version(size_t(i)).installed_md5 == "untouched";
+    EXPECT_GT(untouched, 0);
+    checksum_directory_stop(); // no scan: nothing to do
+
+    for (int i = 0; i < files; ++i) ASSERT_EQ(0, truncate((dir / ("big" + std::to_string(i))).c_str(), 3));
+    ASSERT_EQ(1, run_scan(0));
+    const std::string three_zeros = halden_test::run_command("head -c 3 /dev/zero | md5sum").substr(0, 32);
+    for (int i = 0; i < files; ++i) EXPECT_EQ(three_zeros, version(size_t(i)).installed_md5) << i;
+    std::string msg;
+    EXPECT_EQ(err_ok, checksum_get_error(msg)); // a stop is no error
 }
 
 // Root reads everything: the unreadable file is met by an unprivileged child.

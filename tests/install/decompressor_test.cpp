@@ -241,6 +241,37 @@ TEST(Decompressor, NotAZipIsLoggedWithSizeAndChecksum)
         << logged;
 }
 
+// The decoded files hold the blob's memory now: its count against the budget
+// goes on with them to the writer, whatever the decoding made of it.
+TEST(Decompressor, ABlobsBudgetGoesOnWithItsDecodedFiles)
+{
+    manifest m;
+    int raw = m.add("Resources/raw.dat", "raw contents", 0x00);
+    int zipped = m.add("Resources/zipped.dat", "zip contents", 0x40);
+    ins_blob_budget budget(1000);
+    UTL_atomic_fifo<ins_encoded_file*> in{4};
+    UTL_atomic_fifo<ins_decoded_file*> out{4};
+    UTL_fifo_stage<ins_decompressor> stage = UTL_start_stage<ins_decompressor>(&in, &out, &budget);
+    const std::string blobs[] = {"raw contents", "not a zip archive"};
+    const int slots[] = {raw, zipped};
+    long long held = 0;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(blobs[i]);
+        auto* b = new ins_encoded_file;
+        b->data.assign(blobs[i].begin(), blobs[i].end());
+        b->slots = {slots[i]};
+        b->name = "blob";
+        b->budgeted = (long long)b->data.size();
+        budget.hold(b->budgeted);
+        held += b->budgeted;
+        ASSERT_TRUE(in.write(b, 60000));
+        auto decoded = take(out);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ((long long)blobs[i].size(), decoded->budgeted);
+        EXPECT_EQ(held, budget.held());
+    }
+}
+
 TEST(Decompressor, AFailedDownloadGivesOneFailedFilePerSlot)
 {
     manifest m;

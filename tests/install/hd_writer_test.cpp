@@ -71,7 +71,10 @@ int part_files_in(const std::string& folder)
 // The writer stage between two real queues.
 class writer_rig {
 public:
-    writer_rig() : stage(UTL_start_stage<ins_hd_writer>(&in, &out)) {}
+    explicit writer_rig(ins_blob_budget* budget = nullptr)
+        : stage(UTL_start_stage<ins_hd_writer>(&in, &out, budget))
+    {
+    }
     ~writer_rig()
     {
         stage.reset();
@@ -79,12 +82,13 @@ public:
         while (out.read(left, 0)) delete left;
     }
     std::unique_ptr<ins_file_result> run(std::vector<one_decoded_file> files,
-                                         ins_err blob_err = {})
+                                         ins_err blob_err = {}, long long budgeted = 0)
     {
         auto* d = new ins_decoded_file;
         for (const auto& f : files) d->slots.push_back(f.slot);
         d->files = std::move(files);
         d->err = blob_err;
+        d->budgeted = budgeted;
         EXPECT_TRUE(in.write(d, 60000));
         return take(out);
     }
@@ -134,6 +138,29 @@ TEST(HdWriter, RegularFilesGetPermissionBitsTimeAndManifestMark)
         EXPECT_EQ(1, m.version(slot).up_to_date);
     }
     EXPECT_EQ(0, part_files_in(d.path()));
+}
+
+// The blob's memory is gone once its files are written, failed or not: its
+// count against the budget goes back, so the readers may fetch again.
+TEST(HdWriter, WrittenBlobsGiveTheirBudgetBack)
+{
+    temp_dir d;
+    manifest m(d.path());
+    ins_blob_budget budget(1000);
+    writer_rig rig(&budget);
+    const int good = m.add("written.bin", "written");
+    budget.hold(300);
+    auto result = rig.run({file_for(good, "written", 0644)}, {}, 100);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(err_ok, result->files[0].err.code);
+    EXPECT_EQ(200, budget.held());
+    ins_err failed;
+    INS_FAIL(failed, make_err(err_domain_errno, EIO), "blob", ins_origin_download);
+    one_decoded_file bad = file_for(good, "", 0644);
+    bad.err = failed;
+    result = rig.run({bad}, failed, 200);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(0, budget.held());
 }
 
 TEST(HdWriter, LinkReplacesWhatIsAtItsPathAndKeepsItsTargetUntouched)

@@ -68,9 +68,9 @@ protected:
         ASSERT_TRUE(mirror->reset_stats());
     }
 
-    void start(const std::string& base, ins_url_timing timing = {})
+    void start(const std::string& base, ins_url_timing timing = {}, ins_blob_budget* budget = nullptr)
     {
-        stage = UTL_start_stage<ins_url_reader>(&in, &out, base, std::move(timing));
+        stage = UTL_start_stage<ins_url_reader>(&in, &out, base, std::move(timing), budget);
     }
     void send(const std::string& path, std::vector<int> slots = {1})
     {
@@ -257,6 +257,40 @@ TEST_F(UrlReader, CancelStopsARunningTransferWithoutATimeOut)
     EXPECT_EQ(k_cancelled, blob->err.code);
     EXPECT_TRUE(blob->slots.empty());
     EXPECT_EQ(1, mirror->request_count("/slow.zip"));
+}
+
+// Fetched blobs count against the budget until the decoder lets them go: a
+// reader starts no fetch while the budget is spent, and a cancel ends the wait.
+TEST_F(UrlReader, NoFetchStartsWhileTheBlobBudgetIsSpent)
+{
+    ins_blob_budget budget(150000);
+    start(mirror->base_url(), {}, &budget);
+    auto first = fetch("100k.bin", {1});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(100000, first->budgeted);
+    EXPECT_EQ(100000, budget.held());
+    auto second = fetch("100k.bin", {2});   // started with room: may go past the budget
+    ASSERT_TRUE(second);
+    EXPECT_EQ(200000, budget.held());
+
+    send("500k.bin", {3});
+    ins_encoded_file* early = nullptr;
+    EXPECT_FALSE(out.read(early, 300)) << "fetched while the budget was spent";
+    EXPECT_EQ(0, mirror->request_count("/500k.bin"));
+    budget.release(first->budgeted);
+    auto third = take(out);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(err_ok, third->err.code) << error_str(third->err.code);
+    EXPECT_EQ(500000u, third->data.size());
+    EXPECT_EQ(600000, budget.held());
+
+    send("100k.bin", {4});
+    stage->cancel();
+    auto cancelled = take(out);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(k_cancelled, cancelled->err.code);
+    EXPECT_EQ(0, cancelled->budgeted);
+    EXPECT_EQ(2, mirror->request_count("/100k.bin"));
 }
 
 TEST_F(UrlReader, CancelEndsATimeOutAtOnce)
