@@ -1,7 +1,7 @@
 // The web demo wizard: its last page after a success and after each kind of
 // failure, the support page it offers, the error it forgets when left, and
 // the wording of its server check, which names the maker's web site.
-#include "../imui/imui_fixture.h"
+#include "step_fixture.h"
 
 #include "UTL_http.h"
 #include "UTL_memory.h"
@@ -10,9 +10,6 @@
 #include "ins_engine.h"
 #include "ins_globals.h"
 #include "ins_wizard_demo.h"
-
-#include "engine_globals_guard.h"
-#include "test_support.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -26,12 +23,6 @@ using namespace halden_test;
 namespace {
 
 constexpr int k_german = 2;
-
-class still_step : public wizard_func {
-public:
-    using wizard_func::wizard_func;
-    wizard_target go(wizard_screen&) override { return this; }
-};
 
 // A step before the last page, and the last page.
 class done_wizard : public wizard_collection {
@@ -51,11 +42,11 @@ void record_url(const std::string& url)
     g_opened.push_back(url);
 }
 
-class DemoDone : public ControlTest {
+class DemoDone : public StepTest {
 protected:
     void SetUp() override
     {
-        ControlTest::SetUp();
+        StepTest::SetUp();
         g_opened.clear();
         WIN_set_open_url(record_url);
     }
@@ -64,17 +55,10 @@ protected:
         WIN_set_open_url(nullptr);
         UTL_set_lookup_host("localhost");
         UTL_translate_clear();
-        ControlTest::TearDown();
+        StepTest::TearDown();
     }
-    wizard_screen page()
-    {
-        wizard_screen s;
-        went = w.done->go(s);
-        return s;
-    }
+    wizard_screen page() { return StepTest::page(w.done); }
     done_wizard w;
-    wizard_target went;
-    engine_globals_guard globals_;
 };
 
 const char* const k_bad_net_text =
@@ -128,12 +112,7 @@ TEST_F(DemoDone, AFailureSaysWhichKindAndOffersSupportButNeverTheSimulator)
         EXPECT_EQ(nullptr, s.back);
         EXPECT_TRUE(s.next.is_quit());
 
-        // Contact Support, a push button: pressed, then released a frame later
-        frame(500, 300, press);
-        page();
-        EXPECT_TRUE(g_opened.empty());
-        frame(500, 300, release);
-        page();
+        click(w.done, 500, 300);   // Contact Support
         EXPECT_EQ(std::vector<std::string>{"http://127.0.0.1:8123/_lookup_10_/installer_support_330.html"},
                   g_opened);
     }
@@ -149,7 +128,6 @@ TEST_F(DemoDone, LeavingThePageForgetsTheError)
     EXPECT_EQ("", w.error_text);
     dest_dir_path = "/d/";
     EXPECT_EQ(std::vector<std::string>{"Fly Halden 10 Now"}, page().buttons);
-    g_wizard = nullptr;
 }
 
 TEST_F(DemoDone, GermanTextsComeFromTheTable)

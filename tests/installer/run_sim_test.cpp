@@ -16,15 +16,6 @@ namespace {
 
 class RunSim : public StepTest {
 protected:
-    // A check box acts on the press; the release comes a frame later.
-    void click(wizard_func* step, float x, float y)
-    {
-        frame(x, y, press);
-        page(step);
-        frame(x, y, release);
-        page(step);
-        frame(0, 0);
-    }
     restore_on_exit<std::vector<std::string>> known_{all_corvanes};
     still_step menu{nullptr, "menu"};
 };

@@ -17,38 +17,13 @@ using namespace halden_test;
 
 namespace {
 
-// Layout points (y up) to window pixels; push buttons want the press and
-// the release in frames of their own.
-const char* const k_helpers = R"(
-read_ready() { read -r _ ID PX PY WH < <(grep '^ready ' "$OUT"); }
-click() {
-  xdotool mousemove --window "$ID" $((PX + $1)) $((WH - PY - $2)) mousedown 1 2>/dev/null
-  sleep 0.2
-  xdotool mouseup 1 2>/dev/null
-  sleep 0.3
-}
-# the run ends by itself when the simulator starts
+// The run ends by itself when the simulator starts.
+const char* const k_ended = R"(
 ended() {
   for _ in $(seq 1200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
   wait "$PID"
   echo "exit $?" >>"$OUT"
-}
-answer_dialog() {
-  d=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1)
-  [ -n "$d" ] || { echo "no dialog $1" >&2; return 1; }
-  timeout 10 xdotool windowfocus --sync "$d" 2>/dev/null
-  xdotool type --delay 30 "$2" 2>/dev/null
-  xdotool key --delay 300 Return 2>/dev/null
-  sleep 1
-  if xdotool search --name "^$1\$" >/dev/null 2>&1; then xdotool key Return 2>/dev/null; fi
-  for _ in $(seq 20); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.5; done
-  for _ in $(seq 20); do
-    w=$(xdotool search --name "^$1\$" | head -n 1)
-    [ -n "$w" ] || return 1
-    xdotool windowfocus "$w" key Escape 2>/dev/null; sleep 0.5
-  done
-  return 1
 }
 )";
 
@@ -75,8 +50,9 @@ protected:
     std::vector<std::string> run(const std::string& body)
     {
         const std::string home_folder = home.path().substr(0, home.path().size() - 1);
-        return run_on_private_display(dir, "export HOME=" + home_folder + " LANG=en_US.UTF-8\n" + k_helpers + body,
-                                      "wizard_harness");
+        return run_on_private_display(
+            dir, "export HOME=" + home_folder + " LANG=en_US.UTF-8\n" + k_x11_step_helpers + k_ended + body,
+            "wizard_harness");
     }
     // Where "Find It" sits, right of the list's question.
     static int find_it_x(const std::string& question)
