@@ -31,6 +31,11 @@
 // (100, 100) to (300, 200), drawn on black, printing "widget down <x> <y>
 // <clicks>", "widget drag <x> <y>" and "widget up <x> <y>" as the toolkit
 // hands it the press, and "widget ready <window height>" once drawn;
+// --gestures (with --widget) gives the button a tap recogniser (id 1) and a
+// drag recogniser (id 2) and prints "gesture <id> <began|changed|ended|
+// recognized>" and "gesture <id> cancelled" as the button hears them;
+// --layout puts a packed layout there instead and prints "layout ..." with
+// its placement whenever that changes;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -51,7 +56,12 @@
 #include "ZAZOVO_hooks.h"
 #include "OGL_draw_context.h"
 #include "gui_event_dispatcher.h"
+#include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
+#include "gui_containers.h"
+#include "gui_grid.h"
+#include "gui_packer.h"
+#include "gui_row_col.h"
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
 #include "gui_widget_tree.h"
@@ -65,6 +75,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -167,10 +178,71 @@ public:
         line("widget up %d %d", int(x), int(y));
         held = false;
     }
+    void click_cancel(int) override { held = false; }
+    void on_gesture_event(int id, gesture_event_t ev, gesture_metadata_t const&) override
+    {
+        static const char* const names[] = {"began", "changed", "ended", "recognized"};
+        std::printf("gesture %d %s\n", id, names[ev]);
+        std::fflush(stdout);
+    }
+    void on_gesture_cancelled(int id) override { line("gesture %d cancelled", id, 0); }
     bool held = false;
 };
 std::unique_ptr<gui_widget_controller> g_controller;
+std::vector<std::unique_ptr<gui_gesture_recognizer>> g_gestures;   // outlive the button
 int g_widget_frames = 0;
+
+// --layout: a packer over the window with a bar at the top and, filling the
+// rest, a column holding a row shared 1 to 2 and a grid on a panel.
+gui_packer* g_layout = nullptr;
+std::string g_layout_line;
+
+gui_packer* make_layout()
+{
+    auto* root = new gui_packer("", bkgnd_h_caps, nullptr, "window");   // the controller owns it
+    root->set_cur_pack_position(gui_packer::pack_top);
+    auto* bar = new gui_row_col(root, gui_horizontal, gui_row_col::fill_natural, gui_row_col::align_left,
+                                gui_row_col::align_v_fill, "bar");
+    new gui_spacer(100, 40, bar);
+    root->set_cur_pack_position(gui_packer::pack_fill);
+    auto* area = new gui_row_col(root, gui_vertical, gui_row_col::fill_proportional, gui_row_col::align_fill,
+                                 gui_row_col::align_top, "area");
+    area->next_ratio = 1;
+    auto* row = new gui_row_col(area, gui_horizontal, gui_row_col::fill_natural, gui_row_col::align_left,
+                                gui_row_col::align_v_fill, "shared");
+    row->next_ratio = 1;
+    new gui_spacer(50, 20, row);
+    row->next_ratio = 2;
+    new gui_spacer(50, 20, row);
+    auto* panel = new gui_flexi_container(area, 0);
+    auto* grid = new gui_grid(panel, 3);
+    for (int i = 0; i < 6; ++i) new gui_spacer(30, 30, grid);
+    return root;
+}
+
+// One line whenever the placement changes: the root, then each of its
+// children and grandchildren as left bottom right top.
+void report_layout()
+{
+    std::string s = "layout";
+    auto add = [&s](const gui_widget* w) {
+        int b[4];
+        w->get_bounds(b);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, " %d,%d,%d,%d", b[0], b[1], b[2], b[3]);
+        s += buf;
+    };
+    add(g_layout);
+    for (int i = 0; i < g_layout->count_children(); ++i) {
+        gui_widget* c = g_layout->get_nth_child(i);
+        add(c);
+        for (int j = 0; j < c->count_children(); ++j) add(c->get_nth_child(j));
+    }
+    if (s == g_layout_line) return;
+    g_layout_line = s;
+    std::printf("%s\n", s.c_str());
+    std::fflush(stdout);
+}
 
 void draw_widgets()
 {
@@ -178,6 +250,11 @@ void draw_widgets()
     glExt.glClear(GL_COLOR_BUFFER_BIT);
     int screen[4];
     gui_get_screen_bounds(screen);
+    if (g_layout) {
+        // the controller's per-frame placement of its tree over the screen
+        gui_repack_recursive(g_layout, screen);
+        report_layout();
+    }
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
@@ -268,7 +345,8 @@ int main(int argc, const char** argv)
     const bool select = cmdline.has_option("--select");
     const bool checkbox = cmdline.has_option("--checkbox");
     const bool chooser = cmdline.has_option("--chooser");
-    const bool widget = cmdline.has_option("--widget");
+    const bool layout = cmdline.has_option("--layout");
+    const bool widget = cmdline.has_option("--widget") || layout;
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
@@ -279,7 +357,14 @@ int main(int argc, const char** argv)
 
     if (widget) {
         g_controller = std::make_unique<gui_widget_controller>("harness");
-        g_controller->set_this_as_my_root_widget(new button_widget);
+        auto* button = new button_widget;
+        g_controller->set_this_as_my_root_widget(button);
+        if (cmdline.has_option("--gestures")) {
+            g_gestures.push_back(std::make_unique<gui_gesture_tap_recognizer>(1, button));
+            g_gestures.push_back(std::make_unique<gui_gesture_drag_recognizer>(2, button));
+        }
+        if (layout) g_controller->set_this_as_my_root_widget(g_layout = make_layout());
+        else g_controller->set_this_as_my_root_widget(new button_widget);
         gui_widget_controller::controller_stack.push_back(g_controller.get());
     }
 
@@ -337,6 +422,7 @@ int main(int argc, const char** argv)
     g_typing.reset();
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
+    g_gestures.clear();
     ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 
 #include "UTL_log.h"
 #include "UTL_translate.h"
+#include "WIN_services.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ int abort_alert(std::string title, std::string label1, std::string text1, std::s
         return 0;
     }
     s_ui->start_win(ins_abort_alert_win);
-    while (s_ui->current_win() == ins_abort_alert_win) {
+    // the program's end (a stop signal, the desktop's close) ends the question too
+    while (s_ui->current_win() == ins_abort_alert_win && !WIN_is_app_done()) {
         const float width = s_ui->panel_width();
         paint_panel();
         draw_text(20, 160, title, width - 40);
@@ -104,7 +106,7 @@ int select_alert(std::string path, int deleting)
         return ins_answer_keep;
     }
     s_ui->start_win(ins_select_alert_win);
-    while (s_ui->current_win() == ins_select_alert_win) {
+    while (s_ui->current_win() == ins_select_alert_win && !WIN_is_app_done()) {
         // translated in every pass: the language may change while the panel is up
         const std::string heading =
             UTL_translate_string(del ? "I am about to DELETE:" : "I am about to install:");

@@ -41,7 +41,8 @@ void ins_set_modal_ui(ins_modal_ui* ui);
 ins_modal_ui* ins_get_modal_ui();
 
 // Two answers, each a button with its explanation beside it. Returns 1 for
-// label1, 0 for label2, 3 when the panel was closed another way. Nothing is
+// label1, 0 for label2, 3 when the panel was closed another way (the end of
+// the program asked for included). Nothing is
 // translated here. Without an interface: 0.
 int abort_alert(std::string title, std::string label1, std::string text1, std::string label2,
                 std::string text2);

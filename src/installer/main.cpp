@@ -8,6 +8,7 @@
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_installer.h"
+#include "UTL_interaction.h"
 #include "UTL_log.h"
 #include "WIN_app.h"
 #include "ZAZOVO_frame.h"
@@ -16,6 +17,7 @@
 #include "ins_frame.h"
 #include "ins_globals.h"
 #include "ins_step_fetch.h"
+#include "ins_step_run.h"
 #include "ins_url_service.h"
 #include "installer_start.h"
 #include "pref.h"
@@ -84,8 +86,14 @@ int main(int argc, char** argv)
             analytics.start_session(app_info::instance()->app_name, "Halden Installer 3.40r3");
         UTL_locate_all_haldens(all_corvanes);
         wizard_open(wizard->steps.front().get());
-        ZAZOVO_set_app_update(ins_app_update);
+        // the test mode replays a recorded session against the first step
+        const std::string script = cmdline.get_option("--qa_script");
+        if (!script.empty()) interaction_recorder::instance()->start_playback(script);
+        // a stop signal now stops a running install in order instead of ending the program where it stands
+        ins_catch_stop_signals();
+        ZAZOVO_set_app_update(ins_app_update_or_stop);
         WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
+        ins_stop_if_signalled();   // a signal that ended the loop between frames
         g_analytics = nullptr;
     }
     ZAZOVO_finishup(1);

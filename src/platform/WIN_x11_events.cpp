@@ -22,6 +22,7 @@ struct x11_events_state {
     size_t highest_known_vkey = 0;
     std::map<int, int> raw_to_anon_vkey;
     int last_vkey = 0, last_uni_code = 0;
+    std::string* test_clipboard = nullptr;   // not owned
 };
 x11_events_state g_ev;
 
@@ -382,10 +383,17 @@ void WIN_set_modifier_state(int shift, int control, int option)
     g_ev.linkey_optn = option;
 }
 
-void WIN_clipboard_put_text(const std::string&)
+void WIN_clipboard_put_text(const std::string& text)
 {
+    if (g_ev.test_clipboard) *g_ev.test_clipboard = text;
 }
 
-void WIN_clipboard_get_text(void (*)(void*, const std::string&), void*)
+void WIN_clipboard_get_text(void (*callback)(void*, const std::string&), void* user)
 {
+    if (g_ev.test_clipboard && callback) callback(user, *g_ev.test_clipboard);
+}
+
+void WIN_set_test_clipboard(std::string* store)
+{
+    g_ev.test_clipboard = store;
 }

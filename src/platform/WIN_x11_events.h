@@ -50,6 +50,11 @@ float WIN_get_double_click_time();   // 0.25 s
 // Tests: sets the three modifier flags (Shift, Control, Alt).
 void WIN_set_modifier_state(int shift, int control, int option);
 
-// There is no clipboard here: nothing is put, and the callback is never called.
+// There is no clipboard here: nothing is put, and the callback is never called,
+// unless a test has given a store: then put replaces its text and get hands
+// it over.
 void WIN_clipboard_put_text(const std::string& text);
 void WIN_clipboard_get_text(void (*callback)(void* user, const std::string& text), void* user);
+// Tests: the store the pair uses; null (and WIN_x11_events_reset) goes back
+// to no clipboard.
+void WIN_set_test_clipboard(std::string* store);

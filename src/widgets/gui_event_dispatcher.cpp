@@ -1,6 +1,7 @@
 #include "gui_event_dispatcher.h"
 
 #include "gui_drag_data.h"
+#include "gui_gesture_recognizer.h"
 #include "gui_popup.h"
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
@@ -66,6 +67,8 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clic
     BTN_unfocus_any();
     set_mouse_focus(b, nullptr);
     s.click_eligible_widgets.clear();
+    s.click_eligible_gestures.clear();
+    bool claimed = false;   // a recogniser became active at the press
 
     if (gui_widget* top = gui_widget_controller::get_top_widget()) {
         const float t = now();
@@ -78,7 +81,12 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clic
             set_mouse_focus(b, p);
         } else {
             top->get_all_click_eligible_widgets_recursive(x, y, b, clicks, s.click_eligible_widgets);
-            set_mouse_focus(b, determine_mouse_focus(x, y, b, clicks));
+            click_event_info_t te = e;
+            te.x = x;
+            te.y = y;
+            gather_gestures(te);
+            claimed = offer_to_gestures(offer::down, te);
+            if (!claimed) set_mouse_focus(b, determine_mouse_focus(x, y, b, clicks));
         }
         s.down_time = t;
         s.orig_x = s.recent_x = x;
@@ -86,12 +94,13 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clic
     }
 
     if (s.drag_focus) {   // a click_down started a drag: the drag owns the press
+        gui_gesture_utils::reset_resettable_gestures();
         set_mouse_focus(b, nullptr);
         s.click_eligible_widgets.clear();
         s.click_eligible_gestures.clear();
         return 0;
     }
-    return s.mouse_focus ? 0 : 1;
+    return s.mouse_focus || claimed ? 0 : 1;
 }
 
 gui_widget* gui_event_dispatcher::determine_mouse_focus(float x, float y, int b, int clicks)
@@ -155,6 +164,11 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& e)
         result = 0;
     }
 
+    click_event_info_t te = e;
+    te.x = x;
+    te.y = y;
+    offer_to_gestures(offer::drag, te);
+
     if (gui_widget* w = s.mouse_focus) {
         result = 0;
         const bool moved_x = std::abs(x - s.orig_x) > k_drag_out;
@@ -203,6 +217,11 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
         result = 0;
     }
 
+    click_event_info_t te = e;
+    te.x = x;
+    te.y = y;
+    offer_to_gestures(offer::up, te);
+
     if (gui_widget* w = s.mouse_focus) {
         if (top && w->is_in_tree(top)) w->click_up(x, y, b);
         else w->click_cancel(b);
@@ -210,6 +229,7 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
         s.click_eligible_widgets.clear();
         result = 0;
     }
+    gui_gesture_utils::reset_resettable_gestures();
     s.click_eligible_gestures.clear();
     return result;
 }
@@ -225,12 +245,14 @@ int gui_event_dispatcher::event_mouse_cancel(const click_event_info_t& e)
         end_drag(b);   // neither accepted nor rejected
         result = 0;
     }
+    offer_to_gestures(offer::cancel, e);
     if (gui_widget* w = s.mouse_focus) {
         w->click_cancel(b);
         set_mouse_focus(b, nullptr);
         s.click_eligible_widgets.clear();
         result = 0;
     }
+    gui_gesture_utils::reset_resettable_gestures();
     s.click_eligible_gestures.clear();
     return result;
 }
@@ -365,6 +387,24 @@ void gui_event_dispatcher::unsubscribe_widget_from_events_recursive(gui_widget* 
 {
     for (int b = 0; b < 2; ++b) {
         gui_dispatch_button& s = s_buttons[b];
+        std::vector<gui_gesture_recognizer*>& g = s.click_eligible_gestures;
+        if (!detaching) {
+            // not called: the widget and its recognisers may be half destroyed
+            std::erase_if(g, [w](gui_gesture_recognizer* r) { return r->widget == w; });
+        } else {
+            click_event_info_t ce;
+            ce.x = ce.y = -1;
+            ce.button = b;
+            ce.commit = 1;
+            ce.time = now();
+            for (safe_sequence<std::vector<gui_gesture_recognizer*>> it(g); !it.at_end(); it.advance()) {
+                gui_gesture_recognizer* r = it.current();
+                if (r->widget != w) continue;
+                if (r->wants_finger_event(false, ce)) r->inform_click_cancel(ce);
+                if (r->is_resettable()) r->reset_internal();
+                std::erase(g, r);
+            }
+        }
         if (s.mouse_focus == w) {
             if (detaching) w->click_cancel(b);
             s.mouse_focus = nullptr;   // the controller hears nothing here
@@ -381,6 +421,103 @@ void gui_event_dispatcher::unsubscribe_widget_from_events_recursive(gui_widget* 
     if (!detaching) gui_popup_focus_is_dying(w);
     for (int i = 0; i < w->count_children(); ++i)
         unsubscribe_widget_from_events_recursive(w->get_nth_child(i), detaching);
+}
+
+// ---------------------------------------------------------------------------
+// gesture arbitration
+
+void gui_event_dispatcher::gather_gestures(click_event_info_t const& e)
+{
+    gui_dispatch_button& s = s_buttons[e.button];
+    for (gui_widget* w : s.click_eligible_widgets) {
+        const std::vector<gui_gesture_recognizer*>& rs = w->get_gesture_recognizers();
+        for (auto it = rs.rbegin(); it != rs.rend(); ++it) {   // the last added first
+            gui_gesture_recognizer* r = *it;
+            if (!r->delegate || r->delegate->delegate_says_gesture_should_receive_finger(r, e))
+                s.click_eligible_gestures.push_back(r);
+        }
+    }
+}
+
+bool gui_event_dispatcher::offer_to_gestures(offer kind, click_event_info_t const& e)
+{
+    const std::vector<gui_gesture_recognizer*>& g = s_buttons[e.button].click_eligible_gestures;
+    bool became_active = false;
+    if (g.empty()) return false;
+    for (safe_sequence<std::vector<gui_gesture_recognizer*>> it(g); !it.at_end(); it.advance()) {
+        gui_gesture_recognizer* r = it.current();
+        if (!r->wants_finger_event(kind == offer::down, e)) {
+            gesture_doesnt_want_click(r, e);
+            continue;
+        }
+        const bool was_active = r->is_active();
+        switch (kind) {
+        case offer::down: r->inform_click_down(e); break;
+        case offer::drag: r->inform_click_drag(e); break;
+        case offer::up: r->inform_click_up(e); break;
+        case offer::cancel: r->inform_click_cancel(e); break;
+        }
+        if (r->is_active()) {
+            if (kind == offer::down) became_active = true;
+            if (!was_active) cancel_mouse_events_by_gesture(r);
+        }
+    }
+    return became_active;
+}
+
+void gui_event_dispatcher::cancel_mouse_events_by_gesture(gui_gesture_recognizer const* r)
+{
+    for (int b = 0; b < 2; ++b) {
+        gui_dispatch_button& s = s_buttons[b];
+        if (std::ranges::find(s.click_eligible_gestures, r) == s.click_eligible_gestures.end()) continue;
+        if (gui_widget* w = s.mouse_focus) {
+            w->click_cancel(b);
+            s.mouse_focus = nullptr;   // the controller hears nothing here
+        }
+    }
+}
+
+void gui_event_dispatcher::gesture_doesnt_want_click(gui_gesture_recognizer const* r, click_event_info_t const& e)
+{
+    std::vector<gui_gesture_recognizer*>& g = s_buttons[e.button].click_eligible_gestures;
+    g.erase(std::find(g.begin(), g.end(), r));
+}
+
+void gui_event_dispatcher::get_buttons_for_gesture(gui_gesture_recognizer const* r, std::vector<int>& out)
+{
+    for (int b = 0; b < 2; ++b)
+        if (std::ranges::find(s_buttons[b].click_eligible_gestures, r) != s_buttons[b].click_eligible_gestures.end()) out.push_back(b);
+}
+
+bool gui_event_dispatcher::gesture_can_begin_in_hierarchy(gui_gesture_recognizer const* r)
+{
+    std::vector<int> buttons;
+    get_buttons_for_gesture(r, buttons);
+    for (int b : buttons) {
+        const std::vector<gui_widget*>& list = s_buttons[b].click_eligible_widgets;
+        const auto last = std::find(list.rbegin(), list.rend(), r->widget);
+        if (last == list.rend()) continue;
+        // the list runs front to back: r's widget and everything before it
+        for (auto it = last.base() - 1;; --it) {
+            if (!(*it)->gesture_can_begin(r)) return false;
+            if (it == list.begin()) break;
+        }
+    }
+    return true;
+}
+
+bool gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously(gui_gesture_recognizer const* r)
+{
+    std::vector<int> buttons;
+    get_buttons_for_gesture(r, buttons);
+    for (int b : buttons)
+        for (gui_gesture_recognizer const* r2 : s_buttons[b].click_eligible_gestures) {
+            if (r2 == r || !r2->is_active()) continue;
+            const bool tolerated = (r->delegate && r->delegate->delegate_says_gesture_can_run_simultaneously(r, r2)) ||
+                                   (r2->delegate && r2->delegate->delegate_says_gesture_can_run_simultaneously(r2, r));
+            if (!tolerated) return false;
+        }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,12 +12,17 @@
 // and top exclusive" against their bounds cut by their ancestors' (hover,
 // wheel, help tip, drop); the click list uses the tree's own walk.
 // Main thread only.
+// Gesture recognisers of the widgets under a press are its candidates: they
+// are offered the press and what follows, and one that becomes active takes
+// the press from the widgets.
 // [SECTION] the event record
 // [SECTION] the dispatcher
+// [SECTION] safe iteration
 #pragma once
 
 #include "mouse_cursor.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,7 +54,7 @@ struct gui_dispatch_button {
     gui_widget* drop_focus = nullptr;    // the widget under the pointer during a drag
     int drop_accept = 0;                 // its last answer to drag_enter or drag_within
     std::vector<gui_widget*> click_eligible_widgets;   // deepest first, front-most branch first
-    std::vector<gui_gesture_recognizer*> click_eligible_gestures;   // filled once recognisers exist
+    std::vector<gui_gesture_recognizer*> click_eligible_gestures;   // the press's candidates, in gathering order
 };
 
 class gui_event_dispatcher {
@@ -76,6 +81,15 @@ public:
     static void widget_is_dying(gui_widget* w);
     static void widget_is_detaching(gui_widget* w);
 
+    // Gesture arbitration, asked by the recognisers.
+    static void cancel_mouse_events_by_gesture(gui_gesture_recognizer const* r);   // takes r's presses from the widgets
+    static void gesture_doesnt_want_click(gui_gesture_recognizer const* r, click_event_info_t const& e);
+    static void get_buttons_for_gesture(gui_gesture_recognizer const* r, std::vector<int>& out);
+    // r's widget and those in front of it under the press may veto.
+    static bool gesture_can_begin_in_hierarchy(gui_gesture_recognizer const* r);
+    // No other active candidate of r's buttons, unless a delegate tolerates it.
+    static bool gesture_is_first_or_can_run_simultaneously(gui_gesture_recognizer const* r);
+
     static const gui_dispatch_button& button_state(int button);   // 0 or 1
     // Program-start state; a payload still held is destroyed (test fixtures).
     static void reset();
@@ -90,6 +104,32 @@ private:
     static gui_widget* try_help_tip(gui_widget* w, float x, float y, std::string* text, int const* clip);
     static void unsubscribe_widget_from_events_recursive(gui_widget* w, bool detaching);
     static void end_drag(int button);
+    enum class offer { down, drag, up, cancel };
+    // true when a recogniser became active
+    static bool offer_to_gestures(offer kind, click_event_info_t const& e);
+    static void gather_gestures(click_event_info_t const& e);
 
     static gui_dispatch_button s_buttons[2];
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] safe iteration
+// Walks a snapshot of a container, skipping what has left the live one since:
+// the element in hand may remove itself or others; additions are not visited.
+template <class C>
+class safe_sequence {
+public:
+    explicit safe_sequence(C const& live) : m_snapshot(live), m_live(live) {}
+    bool at_end() const { return m_cursor >= m_snapshot.size(); }
+    typename C::value_type const& current() const { return m_snapshot[m_cursor]; }
+    void advance()
+    {
+        ++m_cursor;
+        while (!at_end() && std::find(m_live.begin(), m_live.end(), m_snapshot[m_cursor]) == m_live.end()) ++m_cursor;
+    }
+
+private:
+    C m_snapshot;
+    C const& m_live;
+    size_t m_cursor = 0;
 };

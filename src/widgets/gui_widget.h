@@ -137,6 +137,7 @@ public:
     int count_decorators() const { return int(m_decorators.size()); }
     gui_decorator* get_nth_decorator(int n) const { return m_decorators[size_t(n)].get(); }
     void add_gesture_recognizer(gui_gesture_recognizer* r);   // not owned
+    const std::vector<gui_gesture_recognizer*>& get_gesture_recognizers() const { return m_recognizers; }
     // Re-parent to the back (set_parent) or the front (set_parent_front) of p's
     // list; never into the widget's own subtree.
     void set_parent(gui_widget* p);

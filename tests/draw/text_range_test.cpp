@@ -4,6 +4,7 @@
 // embedded face.
 #include "draw_fixture.h"
 
+#include "fake_font.h"
 #include "texture_table_guard.h"
 
 #include "OGL_font.h"
@@ -19,40 +20,6 @@
 using namespace halden_test;
 
 namespace {
-
-const char* const k_sans = "RESOURCE:DejaVuSans.ttf";
-
-// Advances in pixels of the made-up glyphs; everything else is missing.
-const std::map<unsigned, float> k_advances = {
-    {' ', 5},  {'W', 40}, {'A', 10}, {'B', 10}, {'i', 11}, {'m', 30}, {'H', 120}, {'q', 2.6f}, {'\r', 3},
-    {'h', 6},  {'e', 6},  {'l', 6},  {'o', 6},  {'w', 6},  {'r', 6},  {'d', 6},   {0xE9, 7},  {0xFFFD, 9},
-};
-constexpr float k_line = 12;   // line height, pixels
-
-// A real face for the metrics, its cache replaced by the made-up glyphs:
-// each one a 1 x 1 cell at the pen whose left edge is its code point, so a
-// drawn quad tells which glyph it is and where its pen stood.
-class fake_font : public OGL_font {
-public:
-    explicit fake_font(float scale_ = 1) : OGL_font(3)
-    {
-        clear(k_sans, 10.5f, scale_);
-        faces.front()->line_height = k_line * scale_;
-        chars.clear();
-        tex_width = 0x10000;
-        tex_height = 4;
-        for (auto [code, advance] : k_advances) {
-            OGL_char_info& c = chars[code];
-            c.tex_l = int(code);
-            c.tex_r = int(code) + 1;
-            c.tex_b = 1;
-            c.tex_t = 2;
-            c.advance = advance;
-        }
-        for (unsigned code : {unsigned('x'), 0u, 10u}) chars[code].error = 17;   // missing
-        tex_dirty = 0;
-    }
-};
 
 struct placed {
     unsigned code;
@@ -238,7 +205,7 @@ TEST_F(TextRanges, MeasuringFittingAndCountingLines)
 TEST_F(TextRanges, RealFaceDrawsItsGlyphsAtTheirOffsets)
 {
     OGL_font f(2);
-    f.clear(k_sans, 10.5f, 1);
+    f.clear(fake_font_face, 10.5f, 1);
     const std::string text = "Will init plugins.";
     const auto* b = u(text.c_str());
     const float w = f.measure_string(text);

@@ -4,6 +4,7 @@
 #include "../draw/draw_fixture.h"
 
 #include "sheet_fixture.h"
+#include "test_clipboard.h"
 #include "toolkit_state.h"
 
 #include "BTN_focus.h"
@@ -213,6 +214,17 @@ TEST_F(Focus, TheClipboardIsEmptyOnThisPlatform)
     std::string text = "kept";
     EXPECT_FALSE(BTN_text_from_clipboard(text));
     EXPECT_EQ("kept", text);
+
+    {
+        halden_test::test_clipboard clip;   // a test's clipboard stands behind the pair
+        BTN_text_to_clipboard("copied");
+        EXPECT_EQ("copied", clip.text);
+        clip.text = "pasted";
+        EXPECT_TRUE(BTN_text_from_clipboard(text));
+        EXPECT_EQ("pasted", text);
+    }
+    text = "kept";
+    EXPECT_FALSE(BTN_text_from_clipboard(text)) << "gone with the test's clipboard";
 }
 
 TEST_F(Focus, KeysReachTheFocusBeforeTheBindings)

@@ -9,6 +9,7 @@
 #include "UTL_installer.h"
 #include "UTL_translate.h"
 #include "ins_globals.h"
+#include "ins_wizard_update.h"
 #include "installer_start.h"
 #include "tman.h"
 #include "tman_refs.h"
@@ -251,8 +252,14 @@ TEST_F(StartFacts, EachRowOfTheTableWithRealFolders)
         EXPECT_EQ(r.disc && !r.path, !sim_info.disc_root.empty());
 
         const std::unique_ptr<wizard_collection> wizard = start_make_wizard(choice);
-        ASSERT_EQ(1u, wizard->steps.size());
         EXPECT_EQ(nullptr, wizard->parent);
+        // the update wizard is the real one; the others still stand in with one page
+        if (const auto* update = dynamic_cast<const net_update_wizard*>(wizard.get())) {
+            EXPECT_EQ(start_wizard_kind::net_update, choice.kind);
+            EXPECT_EQ(choice.folder, update->install_path);
+            continue;
+        }
+        ASSERT_EQ(1u, wizard->steps.size());
         EXPECT_EQ(start_wizard_name(choice.kind), wizard->steps[0]->name);
     }
 }
