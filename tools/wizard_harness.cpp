@@ -22,9 +22,10 @@
 // buttons act on the press, so a plain click works there.
 // SIGTERM or the desktop's close request ends the run in order. The name is
 // a test wizard of k_wizards ("pages", "launch", "eula", "pick", "scan",
-// "fetch", "map", "run_sim_wizard", "run_sim_demo"; add a row for another) or
-// one of the product's, as start-up logs it ("full_install_wizard" ...). An
-// unknown name lists the known ones on standard error and exits with 2.
+// "fetch", "map", "run_sim_wizard", "run_sim_demo", "demo_install_wizard"; add
+// a row for another) or one of the product's, as start-up logs it
+// ("full_install_wizard" ...). An unknown name lists the known ones on
+// standard error and exits with 2.
 #include "FILE_listing.h"
 #include "FILE_paths.h"
 #include "UTIL_world_map.h"
@@ -47,6 +48,7 @@
 #include "ins_step_fetch.h"
 #include "ins_step_pick.h"
 #include "ins_url_service.h"
+#include "ins_wizard_demo.h"
 #include "ins_wizard_run_sim.h"
 #include "installer_start.h"
 #include "UTL_translate.h"
@@ -254,6 +256,13 @@ std::unique_ptr<wizard_collection> make_run_sim_demo()
     return std::make_unique<run_sim_wizard>(nullptr, 1);
 }
 
+// The web demo wizard, with the hosts the command line names.
+std::unique_ptr<wizard_collection> make_demo()
+{
+    ins_host_settings_from_cmdline(cmdline);
+    return std::make_unique<demo_install_wizard>(nullptr);
+}
+
 struct harness_wizard {
     const char* name;
     std::unique_ptr<wizard_collection> (*make)();
@@ -268,6 +277,7 @@ const harness_wizard k_wizards[] = {
     {"map", make_map},
     {"run_sim_wizard", make_run_sim},
     {"run_sim_demo", make_run_sim_demo},
+    {"demo_install_wizard", make_demo},
 };
 // The product's own wizards, by the names start-up logs them with.
 constexpr start_wizard_kind k_product_wizards[] = {

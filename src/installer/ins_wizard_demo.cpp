@@ -7,7 +7,41 @@
 #include "WIN_services.h"
 #include "ins_engine.h"
 #include "ins_globals.h"
+#include "ins_step_eula.h"
 #include "ins_step_fetch.h"
+#include "ins_step_pick.h"
+#include "ins_step_run.h"
+
+namespace {
+
+const any_pick_install_msgs k_pick_msgs = {
+    "Halden 10",
+    "Please pick a name for your Halden 10 Demo installation...",
+    "Pick a folder to install the Halden 10 Demo into.",
+    "You have enough free disk space to install the Halden 10 demo at this location.",
+    "You do not have enough free disk space to install the Halden 10 demo at this location. You can change the "
+    "install location to a drive with more free disk space.",
+};
+
+const any_run_install_msgs k_run_msgs = {
+    "Are you sure you want to cancel the installation? This will delete the partially installed copy of the "
+    "Halden 10 demo.",
+    "Cancel",
+    "the demo installation and delete partial installation.",
+    "Continue",
+    "the demo installation process.",
+    "Installing Halden 10 Demo",
+    "",   // the demo never comes from a disc
+    "An error occurred during installation:",
+    "You can continue with the installation and attempt to repair the damaged files later, or you can cancel "
+    "the installation.",
+    "Cancel",
+    "the install.",
+    "Continue",
+    "the install.",
+};
+
+} // namespace
 
 any_get_install_info_net_msgs ins_demo_net_msgs()
 {
@@ -68,3 +102,11 @@ void demo_done::close()
     owner->error_text.clear();
 }
 
+demo_install_wizard::demo_install_wizard(wizard_func* parent) : wizard_collection(parent)
+{
+    add_step(std::make_unique<see_eula>(this));
+    add_step(std::make_unique<any_get_install_info_net>(this, false, true, false, ins_demo_net_msgs()));
+    add_step(std::make_unique<any_pick_install>(this, 1, 1, k_pick_msgs));
+    add_step(std::make_unique<any_run_install>(this, 1, k_run_msgs, ins_install_new));
+    add_step(std::make_unique<demo_done>(this));
+}

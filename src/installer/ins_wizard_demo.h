@@ -20,6 +20,12 @@ public:
     void close() override;   // leaving the page forgets the wizard's error
 };
 
+class demo_install_wizard : public wizard_collection {
+public:
+    // parent: where Back from the agreement leads (the menu step).
+    explicit demo_install_wizard(wizard_func* parent);
+};
+
 // The wording of the demo's server check, in English (the step translates
 // it when shown); the contact text names the maker's web site as it stands.
 any_get_install_info_net_msgs ins_demo_net_msgs();

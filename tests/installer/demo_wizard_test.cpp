@@ -140,6 +140,16 @@ TEST_F(DemoDone, GermanTextsComeFromTheTable)
     EXPECT_EQ(std::vector<std::string>{"Jetzt mit Halden 10 fliegen"}, s.buttons);
 }
 
+TEST_F(DemoDone, TheWizardsStepsInOrder)
+{
+    still_step menu(nullptr, "menu");
+    demo_install_wizard demo(&menu);
+    std::vector<std::string> names;
+    for (const auto& step : demo.steps) names.push_back(step->name);
+    EXPECT_EQ((std::vector<std::string>{"License", "Check Servers", "Pick Destination", "Install", "Finish"}), names);
+    EXPECT_EQ(&menu, demo.prev_for_step(demo.steps.front().get()));
+}
+
 TEST(DemoServerCheck, TheHostNameOfTheMakersSite)
 {
     struct host_case {

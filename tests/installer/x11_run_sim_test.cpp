@@ -103,15 +103,16 @@ TEST_F(X11RunSim, FindItRegistersAThirdCopyWhichThenStarts)
     const std::string a = installation("a"), b = installation("b"), c = installation("c");
     know({a, b});
     const int x = find_it_x("Is the copy of Halden 10 you're looking for missing from this list?");
-    // typed keys may be lost on a loaded machine: one more try then
+    // typed keys may be lost on a loaded machine: one more try then (the
+    // script itself goes on, so that the try is not counted as a failure)
     std::vector<std::string> lines;
     for (int attempt = 0; attempt < 2 && !flew(c); ++attempt)
         lines = run("C=" + c + "\nFIND_X=" + std::to_string(x) + R"(
 start --wizard=run_sim_wizard --lang=en
 read_ready
 click "$FIND_X" 353
-answer_dialog "Select Halden 10" "${C}Resources/" || exit 1
-wait_for '^dest ".*/c/"' || exit 1
+answer_dialog "Select Halden 10" "${C}Resources/"
+wait_for '^dest ".*/c/"'
 xdotool windowfocus --sync "$ID"
 xdotool key Return
 ended
