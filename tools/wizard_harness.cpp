@@ -22,8 +22,9 @@
 // buttons act on the press, so a plain click works there.
 // SIGTERM or the desktop's close request ends the run in order. The name is
 // a test wizard of k_wizards ("pages", "launch", "eula", "pick", "scan",
-// "fetch", "map"; add a row for another) or one of the product's, as start-up
-// logs it ("full_install_wizard" ...). An unknown name lists the known ones on
+// "fetch", "map", "run_sim_wizard", "run_sim_demo", "demo_install_wizard"; add
+// a row for another) or one of the product's, as start-up logs it
+// ("full_install_wizard" ...). An unknown name lists the known ones on
 // standard error and exits with 2.
 #include "FILE_listing.h"
 #include "FILE_paths.h"
@@ -47,6 +48,8 @@
 #include "ins_step_fetch.h"
 #include "ins_step_pick.h"
 #include "ins_url_service.h"
+#include "ins_wizard_demo.h"
+#include "ins_wizard_run_sim.h"
 #include "installer_start.h"
 #include "UTL_translate.h"
 #include "pref.h"
@@ -240,6 +243,26 @@ std::unique_ptr<wizard_collection> make_map()
     return w;
 }
 
+// The run-the-simulator wizard over the installations the user's list
+// names; "run_sim_demo" with the demo's wording.
+std::unique_ptr<wizard_collection> make_run_sim()
+{
+    UTL_locate_all_haldens(all_corvanes);
+    return std::make_unique<run_sim_wizard>(nullptr, 0);
+}
+std::unique_ptr<wizard_collection> make_run_sim_demo()
+{
+    UTL_locate_all_haldens(all_corvanes);
+    return std::make_unique<run_sim_wizard>(nullptr, 1);
+}
+
+// The web demo wizard, with the hosts the command line names.
+std::unique_ptr<wizard_collection> make_demo()
+{
+    ins_host_settings_from_cmdline(cmdline);
+    return std::make_unique<demo_install_wizard>(nullptr);
+}
+
 struct harness_wizard {
     const char* name;
     std::unique_ptr<wizard_collection> (*make)();
@@ -252,6 +275,9 @@ const harness_wizard k_wizards[] = {
     {"scan", make_scan},
     {"fetch", make_fetch},
     {"map", make_map},
+    {"run_sim_wizard", make_run_sim},
+    {"run_sim_demo", make_run_sim_demo},
+    {"demo_install_wizard", make_demo},
 };
 // The product's own wizards, by the names start-up logs them with.
 constexpr start_wizard_kind k_product_wizards[] = {

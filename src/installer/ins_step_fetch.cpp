@@ -208,6 +208,8 @@ wizard_target any_get_install_info_net::go(wizard_screen& screen)
     case download_directory::server_list_running:
     case download_directory::address_waiting:
         screen.text = UTL_translate_string(msgs.contact_text);
+        if (!msgs.contact_host.empty())
+            screen.text += " " + msgs.contact_host + UTL_translate_string(msgs.contact_end);
         screen.progress = job->get_progress() / 100.0f;
         job->do_work();
         break;

@@ -78,6 +78,10 @@ struct any_get_install_info_net_msgs {
     std::string contact_text;   // while the server list is fetched
     std::string server_text;    // while the manifest is fetched; %1 the server's name
     std::string percent_text;   // progress line then; %1 the percentage
+    // A host named inside the contact text: shown as the translated
+    // contact_text, a blank, the host and the translated contact_end.
+    std::string contact_host = {};
+    std::string contact_end = {};
 };
 
 class any_get_install_info_net : public wizard_func {

@@ -38,6 +38,50 @@ public:
     still_step* after;
 };
 
+// Helpers of the scripts that drive steps in the test program: a stop with
+// a limit, click at a point of the layout (y up; press and release in frames
+// of their own, as push buttons want), type, answer the GTK folder dialog of
+// a title with a folder.
+inline const char* const k_x11_step_helpers = R"(
+# a program left inside a dialog ignores SIGTERM: give it ten seconds
+stop() {
+  kill -TERM "$PID"
+  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PID" 2>/dev/null && { echo "still running after SIGTERM" >>"$OUT"; kill -KILL "$PID"; }
+  wait "$PID"
+  echo "exit $?" >>"$OUT"
+}
+read_ready() { read -r _ ID PX PY WH < <(grep '^ready ' "$OUT"); }
+click() {
+  xdotool mousemove --window "$ID" $((PX + $1)) $((WH - PY - $2)) mousedown 1 2>/dev/null
+  sleep 0.2
+  xdotool mouseup 1 2>/dev/null
+  sleep 0.3
+}
+key() { xdotool key --window "$ID" "$@" 2>/dev/null; sleep 0.3; }
+typed() { xdotool type --window "$ID" --delay 50 "$1" 2>/dev/null; }
+answer_dialog() {
+  d=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1)
+  [ -n "$d" ] || { echo "no dialog $1" >&2; return 1; }
+  # the dialog may hold the focus already, and then --sync would wait for ever
+  timeout 10 xdotool windowfocus --sync "$d" 2>/dev/null
+  xdotool type --delay 30 "$2" 2>/dev/null
+  xdotool key --delay 300 Return 2>/dev/null
+  sleep 1
+  if xdotool search --name "^$1\$" >/dev/null 2>&1; then xdotool key Return 2>/dev/null; fi
+  # keys lost on a loaded machine: cancel, so the program is never left
+  # inside the dialog (the case then fails and is tried again)
+  for _ in $(seq 20); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.5; done
+  for _ in $(seq 20); do
+    w=$(xdotool search --name "^$1\$" | head -n 1)
+    [ -n "$w" ] || return 1
+    xdotool windowfocus "$w" key Escape 2>/dev/null; sleep 0.5
+  done
+  return 1
+}
+)";
+
+
 class StepTest : public ControlTest {
 protected:
     void TearDown() override
@@ -51,6 +95,15 @@ protected:
         wizard_screen s;
         went = step->go(s);
         return s;
+    }
+    // A press and, a frame later, its release: how push buttons and boxes are clicked.
+    void click(wizard_func* step, float x, float y)
+    {
+        frame(x, y, press);
+        page(step);
+        frame(x, y, release);
+        page(step);
+        frame(0, 0);
     }
     wizard_target went;
     engine_globals_guard globals_;

@@ -99,14 +99,6 @@ protected:
             unsetenv("HOME");
         StepTest::TearDown();
     }
-    void click(wizard_func* step, float x, float y)
-    {
-        frame(x, y, press);
-        page(step);
-        frame(x, y, release);
-        page(step);
-        frame(0, 0);
-    }
     // What the folder holds, by name.
     static std::vector<std::string> names_in(const std::string& folder)
     {
