@@ -115,6 +115,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
+        g_wizard = nullptr;   // never a step another test left behind
         saved_language = system_info->language;
         saved_mnw = mnw;
         system_info_writable.language = 0;

@@ -164,6 +164,7 @@ protected:
             setenv("HOME", saved_home_.c_str(), 1);
         mnw.new_disc = 0;
         UTL_translate_clear();
+        g_wizard = nullptr;   // the steps opened here die with the test
     }
 
     // before, the run step, after
