@@ -1,11 +1,9 @@
 #include "ins_wizard_demo.h"
 
-#include "BTN_buttons.h"
 #include "UTL_http.h"
-#include "UTL_memory.h"
 #include "UTL_translate.h"
-#include "WIN_services.h"
 #include "ins_engine.h"
+#include "ins_failure_page.h"
 #include "ins_globals.h"
 #include "ins_step_eula.h"
 #include "ins_step_fetch.h"
@@ -78,14 +76,7 @@ wizard_target demo_done::go(wizard_screen& screen)
                   "try again, or contact Tessaly Research tech support for help."
                 : "There was a problem installing the Halden 10 Demo.  Please try the demo installer again later or "
                   "contact Tessaly Research tech support for help.");
-        if (BTN_action(500, 300, 150, 0, 1,
-                       UTL_translate_string("Contact Support { Click here to go to a web page with contact "
-                                            "information for Customer Support."),
-                       ""))
-            WIN_open_url(UTL_lookup_page_url("/_lookup_10_/installer_support_330.html"));
-        screen.text += "\n\n" + UTL_string_sub(UTL_translate_string("(The technical problem was: %1:cryptic error "
-                                                                    "message%.)"),
-                                               owner->error_text);
+        ins_failure_page_extras(screen, owner->error_text);
     } else {
         screen.text = UTL_string_sub(
             UTL_translate_string("I have finished installing the Halden 10 web demo at: %1:file path%."),

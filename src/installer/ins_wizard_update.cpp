@@ -4,10 +4,10 @@
 #include "UTL_http.h"
 #include "UTL_memory.h"
 #include "UTL_translate.h"
-#include "WIN_services.h"
 #include "ins_choose.h"
 #include "ins_disk_checks.h"
 #include "ins_engine.h"
+#include "ins_failure_page.h"
 #include "ins_globals.h"
 #include "ins_step_checksum.h"
 #include "ins_step_fetch.h"
@@ -181,14 +181,7 @@ wizard_target net_done::go(wizard_screen& screen)
                                                  "for help.")
                           : UTL_translate_string("There was a problem updating Halden.  Please try the updater again "
                                                  "later or contact Tessaly Research tech support for help.");
-        if (BTN_action(500, 300, 150, 0, 1,
-                       UTL_translate_string("Contact Support { Click here to go to a web page with contact "
-                                            "information for Customer Support."),
-                       ""))
-            WIN_open_url(UTL_lookup_page_url("/_lookup_10_/installer_support_330.html"));
-        screen.text += "\n\n" + UTL_string_sub(UTL_translate_string("(The technical problem was: %1:cryptic error "
-                                                                    "message%.)"),
-                                               owner->error_text);
+        ins_failure_page_extras(screen, owner->error_text);
         return this;
     }
     screen.text = UTL_string_sub(stg.fetch_count != 0 || stg.delete_count != 0
