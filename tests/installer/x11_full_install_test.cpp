@@ -131,7 +131,7 @@ key Return
 wait_for '^step "Finish"' || exit 1
 sleep 1
 import -window root failed.png
-click 594 23
+click 640 23   # GO BACK, left of QUIT
 wait_count '^step "Welcome"' 2 || exit 1
 )SH" + std::string(k_to_the_install) + R"SH(
 wait_for '^step "Finish"' 2400 || exit 1
