@@ -2,7 +2,6 @@
 
 #include "UTIL_disc.h"
 #include "UTIL_world_map.h"
-#include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_memory.h"
 #include "UTL_translate.h"
@@ -189,16 +188,12 @@ wizard_target dvd_done_install::go(wizard_screen& screen)
     screen.back = owner->steps.front().get();
     screen.title = UTL_translate_string("Finished Installing Halden");
 
-    if (owner->error_code != err_ok) {
-        screen.text = UTL_translate_string(
-            UTL_http_is_error_bad_net(owner->error_code)
-                ? "There was a problem installing Halden 10.  Please check your internet connection and try again, "
-                  "or contact Tessaly Research tech support for help."
-                : "There was a problem installing Halden 10.  Please try the installer again later or contact "
-                  "Tessaly Research tech support for help.");
-        ins_failure_page_extras(screen, owner->error_text);
+    if (ins_failure_page(screen, *owner,
+                         "There was a problem installing Halden 10.  Please check your internet connection and try "
+                         "again, or contact Tessaly Research tech support for help.",
+                         "There was a problem installing Halden 10.  Please try the installer again later or contact "
+                         "Tessaly Research tech support for help."))
         return this;
-    }
     screen.text = UTL_translate_string("Installation was successful.");
     if (sim_info.data_source == ins_data_src_disc && update_wizard) {
         screen.buttons.push_back(UTL_translate_string("Check For Updates"));
@@ -211,6 +206,5 @@ wizard_target dvd_done_install::go(wizard_screen& screen)
 
 void dvd_done_install::close()
 {
-    owner->error_code = err_ok;
-    owner->error_text.clear();
+    ins_failure_forget(*owner);
 }
