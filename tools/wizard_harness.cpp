@@ -264,8 +264,8 @@ std::unique_ptr<wizard_collection> make_demo()
 }
 
 // A menu page whose choice opens the full installation wizard under it, as
-// the main menus do: without its welcome page, Back from its first step
-// returns to the menu.
+// the main menus do: it reads a disc each frame, and the wizard has no
+// welcome page; Back from its first step returns to the menu.
 std::unique_ptr<wizard_collection> make_full_install_menu()
 {
     static std::unique_ptr<full_install_wizard> s_install;
@@ -273,6 +273,7 @@ std::unique_ptr<wizard_collection> make_full_install_menu()
     page_step* menu = w->add_step(std::make_unique<page_step>(w.get(), "Menu", nullptr));
     s_install = std::make_unique<full_install_wizard>(menu, 1);
     menu->fill = [first = s_install->steps.front().get()](page_step& me, wizard_screen& s) {
+        UTIL_scan_dvd();
         s.text = "The choice installs Halden 10.";
         s.next = wizard_target();
         s.buttons = {"Install Halden 10"};
