@@ -1,6 +1,7 @@
 // The disclosure section: measures and child areas open and closed, presses
 // on and around the triangle, the clip flag of a section without label,
 // and the relayout a provider's notice asks for.
+#include "sized_leaf.h"
 #include "theme_fixture.h"
 
 #include "gui_disclosure.h"
@@ -17,23 +18,7 @@ using halden_test::recording_controller;
 
 namespace {
 
-typedef std::array<int, 4> rect;
 constexpr int k_id = 7;
-
-class block : public gui_widget {
-public:
-    block(gui_widget* parent, int w, int h) : gui_widget(parent, 0), w(w), h(h) {}
-    void minimum_width(int& out) override { out = w; }
-    void minimum_height(int, int& out) override { out = h; }
-    int w, h;
-};
-
-rect bounds_of(const gui_widget& w)
-{
-    rect r;
-    w.get_bounds(r.data());
-    return r;
-}
 
 // Header art 100 x 17, triangle art 12 wide in four cells; the section
 // spans 0..100 x 50..150 (B = 50, T = 150) with children 30 and 20 high.
@@ -44,14 +29,14 @@ protected:
         theme_test::SetUp();
         picture("header.png", 100, 17, "#404040");
         picture("section_disclosure.png", 12, 48, "#c0c0c0");
-        a = new block(&d, 40, 30);   // the section owns them
-        b = new block(&d, 60, 20);
+        a = new sized_leaf(&d, 40, 30);   // the section owns them
+        b = new sized_leaf(&d, 60, 20);
     }
 
     recording_controller rc_provider;
     gui_disclosure d{"Section", "header.png", bkgnd_h_caps, k_id, nullptr, &g_pln_theme, nullptr, &rc_provider};
-    block* a = nullptr;
-    block* b = nullptr;
+    sized_leaf* a = nullptr;
+    sized_leaf* b = nullptr;
 };
 
 } // namespace
@@ -74,11 +59,7 @@ TEST_F(Disclosure, OpenAndClosedLayout)
         rc_provider.values[k_id] = r.value;
         d.inval_repack(gui_repack_all);
         gui_repack_recursive(&d, rect{0, 50, 100, 150}.data());
-        int w, h;
-        d.get_minimum_width(w);
-        d.get_minimum_height(100, h);
-        EXPECT_EQ(r.min_w, w);
-        EXPECT_EQ(r.min_h, h);
+        EXPECT_EQ((std::array<int, 2>{r.min_w, r.min_h}), min_size(d, 100));
         EXPECT_EQ(r.area_a, bounds_of(*a));
         EXPECT_EQ(r.area_b, bounds_of(*b));
     }

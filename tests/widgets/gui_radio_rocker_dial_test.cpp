@@ -1,6 +1,7 @@
 // Three small controls: the image radio group sharing one int, the swipe
 // rocker's commands past its ends, and the wind dial's compass angles and
 // controller steps.
+#include "sized_leaf.h"
 #include "theme_fixture.h"
 
 #include "gui_image_radio_button.h"
@@ -23,8 +24,6 @@ using namespace widgets_test;
 using halden_test::recording_controller;
 
 namespace {
-
-typedef std::array<int, 4> rect;
 
 class Controls : public theme_test {
 protected:
@@ -52,11 +51,7 @@ TEST_F(Controls, ImageRadioGroupSharesOneInt)
                                                      32, 20));
         buttons.back()->set_bounds(40 * i, 0, 40 * i + 30, 30);
     }
-    int w, h;
-    buttons[0]->get_minimum_width(w);
-    buttons[0]->get_minimum_height(30, h);
-    EXPECT_EQ(16, w);
-    EXPECT_EQ(10, h);
+    EXPECT_EQ((std::array<int, 2>{16, 10}), min_size(*buttons[0], 30)) << "half the region";
     EXPECT_EQ(gui_flag_drag_out_v, buttons[0]->get_flags());
 
     struct row {
@@ -124,11 +119,7 @@ TEST_F(Controls, RockerSendsACommandOnlyPastAnEnd)
         EXPECT_EQ(r.sent ? std::vector<std::string>{r.sent} : std::vector<std::string>{}, provider.log);
     }
     gui_swipe_rocker rocker(nullptr, "rocker.png", 9, 1, 2, new recording_controller, true, false);
-    int w, h;
-    rocker.get_minimum_width(w);
-    rocker.get_minimum_height(100, h);
-    EXPECT_EQ(100, w);
-    EXPECT_EQ(20, h);
+    EXPECT_EQ((std::array<int, 2>{100, 20}), min_size(rocker, 100));
 }
 
 TEST_F(Controls, WindDialPointsByCompassAndStepsWithoutWrapping)
@@ -178,9 +169,5 @@ TEST_F(Controls, WindDialPointsByCompassAndStepsWithoutWrapping)
         EXPECT_EQ(r.taken, dial.handle_controller_input(r.button, r.flags));
         EXPECT_EQ(r.after, provider.values[id]);
     }
-    int w, h;
-    dial.get_minimum_width(w);
-    dial.get_minimum_height(100, h);
-    EXPECT_EQ(70, w) << "half the needle's art";
-    EXPECT_EQ(70, h);
+    EXPECT_EQ((std::array<int, 2>{70, 70}), min_size(dial, 100)) << "half the needle's art";
 }

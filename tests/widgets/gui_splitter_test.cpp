@@ -1,6 +1,7 @@
 // The splitter: the panes' rectangles stacked and side by side, the limits
 // a drag meets, hidden panes, the bar's grab zone, hit tests and cursors
 // (which leave out the right and top edges), and the double click's swap.
+#include "sized_leaf.h"
 #include "theme_fixture.h"
 
 #include "gui_splitter.h"
@@ -19,23 +20,7 @@ using halden_test::recording_controller;
 
 namespace {
 
-typedef std::array<int, 4> rect;
 constexpr int k_split = 5, k_pane1 = 3, k_pane2 = 4;
-
-class pane : public gui_widget {
-public:
-    pane(gui_widget* parent, int w, int h) : gui_widget(parent, 0), w(w), h(h) {}
-    void minimum_width(int& out) override { out = w; }
-    void minimum_height(int, int& out) override { out = h; }
-    int w, h;
-};
-
-rect bounds_of(const gui_widget& w)
-{
-    rect r;
-    w.get_bounds(r.data());
-    return r;
-}
 
 // Bars 6 thick; a side-by-side splitter spans 100..600 x 0..100 and a
 // stacked one 0..100 x 100..600, each with split 200, so the bar lies at
@@ -55,8 +40,8 @@ protected:
     {
         is_stacked = stacked;
         s.reset(new gui_splitter_widget(stacked, k_pane1, k_pane2, k_split, nullptr, &g_pln_theme, &provider));
-        p1 = new pane(s.get(), 30, 40);   // the splitter owns them
-        p2 = new pane(s.get(), 50, 20);
+        p1 = new sized_leaf(s.get(), 30, 40);   // the splitter owns them
+        p2 = new sized_leaf(s.get(), 50, 20);
         lay_out();
         return *s;
     }
@@ -70,8 +55,8 @@ protected:
     recording_controller provider;
     bool is_stacked = false;
     std::unique_ptr<gui_splitter_widget> s;
-    pane* p1 = nullptr;
-    pane* p2 = nullptr;
+    sized_leaf* p1 = nullptr;
+    sized_leaf* p2 = nullptr;
 };
 
 } // namespace
@@ -100,11 +85,7 @@ TEST_F(Splitter, PanesShareTheBoundsAroundTheBar)
         make(r.stacked);
         EXPECT_EQ(r.a, bounds_of(*p1));
         EXPECT_EQ(r.b, bounds_of(*p2));
-        int w, h;
-        s->get_minimum_width(w);
-        s->get_minimum_height(500, h);
-        EXPECT_EQ(r.min_w, w);
-        EXPECT_EQ(r.min_h, h);
+        EXPECT_EQ((std::array<int, 2>{r.min_w, r.min_h}), min_size(*s, 500));
     }
 }
 

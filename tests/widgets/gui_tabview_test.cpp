@@ -1,6 +1,7 @@
 // The tab view: pages registered between begin_tab and end_tab, the tab
 // strip's geometry and art rows, the chosen page by the owner's variable,
 // and press scripts on the strip.
+#include "sized_leaf.h"
 #include "theme_fixture.h"
 
 #include "gui_tabview.h"
@@ -18,22 +19,6 @@ using namespace widgets_test;
 
 namespace {
 
-typedef std::array<int, 4> rect;
-
-class page : public gui_widget {
-public:
-    page(gui_widget* parent, int w, int h) : gui_widget(parent, 0), w(w), h(h) {}
-    void minimum_width(int& out) override { out = w; }
-    void minimum_height(int, int& out) override { out = h; }
-    int w, h;
-};
-
-rect bounds_of(const gui_widget& w)
-{
-    rect r;
-    w.get_bounds(r.data());
-    return r;
-}
 
 // Tab art 100 x 60 in two rows: a strip 30 high; the view spans 0..400 x 0..300.
 class Tabview : public theme_test {
@@ -50,7 +35,7 @@ protected:
         const int ids[] = {10, 20, 30}, widths[] = {50, 80, 60};
         for (int i = 0; i < 3; ++i) {
             tv.begin_tab(ids[i], "tab" + std::to_string(i + 1));
-            pages.push_back(new page(&tv, widths[i], 40 + 10 * i));   // the view owns it
+            pages.push_back(new sized_leaf(&tv, widths[i], 40 + 10 * i));   // the view owns it
             tv.end_tab();
         }
         gui_repack_recursive(&tv, rect{0, 0, 400, 300}.data());
@@ -77,7 +62,7 @@ protected:
 
     int chosen = 20;
     gui_tabview tv{nullptr, "tab.png", 2, &chosen, nullptr};
-    std::vector<page*> pages;
+    std::vector<sized_leaf*> pages;
 };
 
 } // namespace
@@ -86,13 +71,11 @@ TEST_F(Tabview, GroupsMakeTabsLeftToRightAndTheVariableShowsOnePage)
 {
     build_three();
     EXPECT_EQ(30, tv.get_tab_height());
-    for (page* p : pages) EXPECT_EQ((rect{0, 0, 400, 270}), bounds_of(*p)) << "pages overlap under the strip";
+    for (sized_leaf* p : pages) EXPECT_EQ((rect{0, 0, 400, 270}), bounds_of(*p)) << "pages overlap under the strip";
     rect t;
     tv.get_tab_bounds(2, t.data());
     EXPECT_EQ((rect{200, 270, 300, 300}), t);
-    int w, h;
-    tv.get_minimum_width(w);
-    tv.get_minimum_height(400, h);
+    const auto [w, h] = min_size(tv, 400);
     EXPECT_GE(w, 80) << "at least the widest page";
     EXPECT_EQ(60 + 30, h);
 
@@ -114,7 +97,7 @@ TEST_F(Tabview, GroupsMakeTabsLeftToRightAndTheVariableShowsOnePage)
         ctx.start_using_ctx();
         tv.draw(&ctx, b.data(), b.data());
         std::vector<float> opacity;
-        for (page* p : pages) opacity.push_back(p->get_own_opacity());
+        for (sized_leaf* p : pages) opacity.push_back(p->get_own_opacity());
         EXPECT_EQ(r.opacities, opacity);
 
         ASSERT_EQ(2u, ctx.layers.size());
@@ -137,7 +120,7 @@ TEST_F(Tabview, GroupsMakeTabsLeftToRightAndTheVariableShowsOnePage)
 TEST_F(Tabview, AChildOutsideAnyGroupHasATabOfItsOwn)
 {
     gui_tabview early(nullptr, "tab.png", 0, &chosen, nullptr);   // art cut into no rows counts as one
-    new page(&early, 10, 10);
+    new sized_leaf(&early, 10, 10);
     chosen = -1;
     rect b{0, 0, 400, 300};
     early.draw(&ctx, b.data(), b.data());
@@ -146,7 +129,7 @@ TEST_F(Tabview, AChildOutsideAnyGroupHasATabOfItsOwn)
     EXPECT_TRUE(ctx.layers.empty()) << "and no label";
 
     build_three();
-    page* stray = new page(&tv, 10, 10);
+    sized_leaf* stray = new sized_leaf(&tv, 10, 10);
     tv.draw(&ctx, b.data(), b.data());
     EXPECT_EQ(1, stray->get_own_opacity());
     ASSERT_EQ(4u, ctx.layers[1].begin()->second.size());
