@@ -322,7 +322,10 @@ gui_event_result gui_switch::click_down(float x, float y, int button, int clicks
     const float v = value_provider ? value_provider->get_control_value(getID()) : 0.0f;
     in_drag = 1;
     live_value = v == 0 ? 0.0f : 1.0f;
-    return gui_slider::click_down(x, y, button, clicks);
+    const gui_event_result r = gui_slider::click_down(x, y, button, clicks);
+    // a press left to others brings no release here: show the provider's value again
+    if (r == gui_pass_it_up) in_drag = 0;
+    return r;
 }
 
 void gui_switch::click_up(float x, float y, int button)

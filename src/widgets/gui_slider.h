@@ -33,7 +33,6 @@ public:
                float thumb_overhang, bool swipe_aware, gui_widget* parent, bool owns_provider);
     ~gui_slider() override;
 
-    std::string debug_name() override { return "slider widget"; }
     // Left and right (up and down when vertical) step by the detent, else a tenth of the range.
     bool handle_controller_input(controller_button button, int flags) override;
     bool can_take_focus() override;
@@ -87,7 +86,6 @@ public:
     gui_switch(const std::string& thumb_res, gui_controls_provider* value_provider, float min_length,
                gui_widget* parent, OGL_font* font);
 
-    std::string debug_name() override { return "switch widget"; }
     gui_event_result click_down(float x, float y, int button, int clicks) override;
     void click_up(float x, float y, int button) override;
     void click_cancel(int button) override;

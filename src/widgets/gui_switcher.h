@@ -17,7 +17,6 @@ public:
     // Subscribes to the provider for its id.
     gui_switcher(int id, gui_controls_provider* provider, gui_widget* parent, bool swipable, bool navigate);
 
-    std::string debug_name() override { return "switcher widget"; }
     // Left and right step the value by one, within the children's count.
     bool handle_controller_input(controller_button button, int flags) override;
     gui_event_result click_down(float x, float y, int button, int clicks) override;

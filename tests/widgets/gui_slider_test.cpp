@@ -274,4 +274,10 @@ TEST_F(SliderTest, ASwitchWritesOnOrOffOnReleaseAndNothingOnCancel)
         EXPECT_EQ(std::count(log.begin(), log.end(), "switch end"), 1);
         delete sw;
     }
+    // a press beside the thumb and the (art-less, flat) track is not the switch's
+    auto* sw = new logging_switch(&provider, root, &log);
+    sw->set_bounds(100, 100, 160, 120);
+    provider.values[-1] = 0.3f;
+    EXPECT_EQ(sw->click_down(130, 102, 0, 1), gui_pass_it_up);
+    EXPECT_EQ(sw->get_control_value(-1), 0.3f);
 }
