@@ -38,6 +38,18 @@
 // its placement whenever that changes; --panes puts tabs, a folding
 // section, a splitter, a dial, a rocker and radio buttons there instead
 // (see make_panes for where and what it prints);
+// its placement whenever that changes;
+// --sliding puts sliding widgets there instead, on black, with art the
+// harness paints into a temporary folder: a swipable, navigating switcher
+// of a red, a green and a blue page (ids 0, 1, 2) at (50, 350) to
+// (350, 550), a drawer sliding a yellow panel in from the left at (400, 350)
+// to (700, 550) with a white handle strip 20 wide, a slider (0 to 100) at
+// (50, 100) to (350, 140) and a switch at (400, 100) to (460, 120); values
+// live under ids 1 (switcher), 2 (drawer), 3 (slider) and -1 (switch), each
+// change printed as "sliding value <id> <value>", each edit as "sliding
+// begin <id>" and "sliding end <id>", "sliding place <first page's left>
+// <drawer handle's left>" whenever either moves, and "sliding ready <window
+// height>" once drawn;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -62,6 +74,11 @@
 #include "gui_keyboard.h"
 #include "gui_containers.h"
 #include "gui_disclosure.h"
+#include "gui_drawer.h"
+#include "gui_slider.h"
+#include "gui_switcher.h"
+#include "TEX_png.h"
+#include "UTL_broadcaster.h"
 #include "gui_grid.h"
 #include "gui_image_radio_button.h"
 #include "gui_packer.h"
@@ -72,7 +89,6 @@
 #include "gui_theme.h"
 #include "gui_wind_dial.h"
 #include "OGL_font_table.h"
-#include "TEX_png.h"
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
 #include "gui_widget_tree.h"
@@ -85,10 +101,11 @@
 #include <array>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 #include <string>
@@ -210,6 +227,7 @@ int g_widget_frames = 0;
 // --layout: a packer over the window with a bar at the top and, filling the
 // rest, a column holding a row shared 1 to 2 and a grid on a panel.
 gui_packer* g_layout = nullptr;
+bool g_sliding = false;
 std::string g_layout_line;
 
 gui_packer* make_layout()
@@ -487,12 +505,138 @@ void report_panes()
     std::fflush(stdout);
 }
 
+// --sliding: the controller keeps each id's value, prints every change and
+// tells that id's subscribers when a value really changes.
+class sliding_controller : public gui_widget_controller, public gui_controls_provider {
+public:
+    sliding_controller() : gui_widget_controller("sliding") {}
+    void get_control_limits(int id, float& lo, float& hi) override
+    {
+        lo = 0;
+        hi = id == 3 ? 100.0f : 1.0f;
+    }
+    float get_control_value(int id) override { return values[id]; }
+    void set_control_value(int id, float v) override
+    {
+        std::printf("sliding value %d %g\n", id, double(v));
+        std::fflush(stdout);
+        if (values[id] == v) return;
+        values[id] = v;
+        for (auto& card : cards[id]) card->send();
+    }
+    bool is_control_enabled(int) override { return true; }
+    void begin_control_edit(int id) override { line("sliding begin %d", id, 0); }
+    void end_control_edit(int id) override { line("sliding end %d", id, 0); }
+    float get_control_detent_spacing(int) override { return 0; }
+    void control_subscribe(int id, UTL_listener* l, long msg, long param) override
+    {
+        cards[id].push_back(std::make_unique<UTL_postcard>(l, msg, param));
+    }
+
+private:
+    std::map<int, float> values;
+    std::map<int, std::vector<std::unique_ptr<UTL_postcard>>> cards;
+};
+
+// A flat block of one colour slot; min_w x min_h at least.
+class flat_widget : public gui_widget {
+public:
+    flat_widget(gui_widget* parent, int id, int slot, int min_w = 0, int min_h = 0)
+        : gui_widget(id, parent, 0), slot(slot), min_w(min_w), min_h(min_h)
+    {
+    }
+    void draw(OGL_draw_context* ctx, int const* bounds, int const*) override
+    {
+        OGL_draw_rounded_box(ctx, bounds, 0, slot, 1.0f);
+    }
+    void minimum_width(int& out) override { out = min_w; }
+    void minimum_height(int, int& out) override { out = min_h; }
+    int slot, min_w, min_h;
+};
+
+// A concrete switch: its edits go to the controller's lines.
+class sliding_switch : public gui_switch {
+public:
+    sliding_switch(const std::string& thumb, sliding_controller* c, gui_widget* parent)
+        : gui_switch(thumb, c, 60, parent, nullptr), owner(c)
+    {
+    }
+    void begin_control_edit(int id) override { owner->begin_control_edit(id); }
+    void end_control_edit(int id) override { owner->end_control_edit(id); }
+    float get_control_detent_spacing(int) override { return 0; }
+    void control_subscribe(int, UTL_listener*, long, long) override {}
+    sliding_controller* owner;
+};
+
+std::string g_sliding_art;   // the painted pictures' folder, removed on the way out
+
+// A w x h picture of one colour, or of two rows (the lower one first).
+std::string paint_art(const char* name, int w, int h, unsigned lower, unsigned upper)
+{
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned c = y < h / 2 ? lower : upper;
+            unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = (c >> 16) & 255, p[1] = (c >> 8) & 255, p[2] = c & 255, p[3] = 255;
+        }
+    const std::string path = g_sliding_art + name;
+    write_png_to_disk(path, w, h, 4, px.data());
+    return path;
+}
+
+gui_widget* make_sliding(sliding_controller* c)
+{
+    char folder[] = "/tmp/halden_sliding_XXXXXX";
+    if (!mkdtemp(folder)) return nullptr;
+    g_sliding_art = std::string(folder) + "/";
+    // 2 x 2 cells of 20 x 200: each cell fills the handle strip
+    const std::string handle = paint_art("handle.png", 40, 400, 0xffffff, 0xffffff);
+    const std::string thumb = paint_art("thumb.png", 20, 40, 0xc0c0c0, 0xffffff);
+    // short: the stretched bars keep a third of the picture at each end
+    const std::string track = paint_art("track.png", 12, 6, 0x606060, 0x606060);
+    const std::string fill = paint_art("fill.png", 12, 6, 0x3070ff, 0x3070ff);
+
+    auto* root = new flat_widget(nullptr, -1, 93);   // black
+    auto* pages = new gui_switcher(1, c, root, true, true);
+    pages->set_bounds(50, 350, 350, 550);
+    const int page_slots[3] = {89, 76, 85};   // red, green, blue
+    for (int i = 0; i < 3; ++i) new flat_widget(pages, i, page_slots[i]);
+    auto* drawer = new gui_drawer(2, c, root, gui_drawer::drawer_left, handle);
+    drawer->set_bounds(400, 350, 700, 550);
+    new flat_widget(drawer, -1, 84, 280, 200);   // yellow
+    auto* slider = new gui_slider(3, c, thumb, track, fill, "", false, 100, 0.4f, false, root, false);
+    slider->set_bounds(50, 100, 350, 140);
+    auto* sw = new sliding_switch(thumb, c, root);
+    sw->set_bounds(400, 100, 460, 120);
+    return root;
+}
+
+// "sliding place <first page's left> <drawer's handle left>" whenever either moves.
+void report_sliding()
+{
+    static int last[2] = {-99999, -99999};
+    gui_widget* root = gui_widget_controller::get_top_widget();
+    int page[4], handle[4];
+    root->get_nth_child(0)->get_nth_child(0)->get_bounds(page);
+    static_cast<gui_drawer*>(root->get_nth_child(1))->get_handle_pos(handle);
+    if (page[0] == last[0] && handle[0] == last[1]) return;
+    last[0] = page[0];
+    last[1] = handle[0];
+    line("sliding place %d %d", page[0], handle[0]);
+}
+
 void draw_widgets()
 {
     glExt.glClearColor(0, 0, 0, 1);
     glExt.glClear(GL_COLOR_BUFFER_BIT);
     int screen[4];
     gui_get_screen_bounds(screen);
+    if (g_sliding) {
+        // the controller's per-frame layout pass: the switcher glides in it
+        gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
+        report_sliding();
+    }
     if (g_layout) {
         // the controller's per-frame placement of its tree over the screen
         gui_repack_recursive(g_layout, screen);
@@ -507,7 +651,7 @@ void draw_widgets()
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
     if (++g_widget_frames == 3) {
         if (g_panes) line("panes ready %d %d", wins.window_w, wins.window_h);
-        else line("widget ready %d", wins.window_h, 0);
+        else line(g_sliding ? "sliding ready %d" : "widget ready %d", wins.window_h, 0);
     }
 }
 
@@ -598,7 +742,8 @@ int main(int argc, const char** argv)
     const bool layout = cmdline.has_option("--layout");
     const bool panes = cmdline.has_option("--panes");
     if (panes && !paint_panes_art()) return 1;
-    const bool widget = cmdline.has_option("--widget") || layout || panes;
+    g_sliding = cmdline.has_option("--sliding");
+    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding;
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
@@ -609,7 +754,13 @@ int main(int argc, const char** argv)
 
     if (widget) {
         g_controller = std::make_unique<gui_widget_controller>("harness");
-        if (layout) {
+        if (g_sliding) {
+            auto sliding = std::make_unique<sliding_controller>();
+            gui_widget* root = make_sliding(sliding.get());
+            if (!root) return 1;
+            sliding->set_this_as_my_root_widget(root);
+            g_controller = std::move(sliding);
+        } else if (layout) {
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
         } else if (panes) {
             g_controller->set_this_as_my_root_widget(g_panes = make_panes());
@@ -681,6 +832,11 @@ int main(int argc, const char** argv)
     g_gestures.clear();
     ZAZOVO_stop_in_order();
     if (!g_panes_folder.empty()) std::filesystem::remove_all(g_panes_folder);   // the drawing set-up and the window, as a stopped run takes them down
+    if (!g_sliding_art.empty()) {
+        std::error_code ignored;   // a left-over folder in /tmp harms nothing
+        std::filesystem::remove_all(g_sliding_art, ignored);
+    }
+    ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
     std::fflush(stdout);
     return 0;
