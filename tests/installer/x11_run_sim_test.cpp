@@ -98,6 +98,22 @@ ended
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
 
+// With no known copy only "Find It" can help: Return does nothing.
+TEST_F(X11RunSim, NoKnownCopyKeepsContinueGrey)
+{
+    const auto lines = run(R"(
+start --wizard=run_sim_wizard --lang=en
+read_ready
+xdotool windowfocus --sync "$ID"
+xdotool key Return
+sleep 2
+kill -0 "$PID" || echo "ended early" >>"$OUT"
+stop
+)");
+    EXPECT_EQ((std::vector<std::string>{"step \"Run Halden\"", "exit 0"}), only(lines, {"step", "exit", "ended"}))
+        << joined(lines);
+}
+
 TEST_F(X11RunSim, FindItRegistersAThirdCopyWhichThenStarts)
 {
     const std::string a = installation("a"), b = installation("b"), c = installation("c");
