@@ -1,0 +1,127 @@
+// Controllers and controller transitions that write what they hear to one
+// shared log ("a active 1", "b inactive 0", "a pre", "t draw a b"), and a
+// fixture that leaves the controller statics, the deferred work and the
+// clock as it found them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "gui_controller_transition.h"
+#include "gui_defer.h"
+#include "gui_event_dispatcher.h"
+#include "gui_timer.h"
+#include "gui_widget.h"
+#include "gui_widget_controller.h"
+#include "xtim.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace widgets_test {
+
+using ctl_log = std::vector<std::string>;
+
+class log_ctl : public gui_widget_controller {
+public:
+    log_ctl(std::string name, ctl_log* log) : gui_widget_controller(name), name(std::move(name)), log(log) {}
+    ~log_ctl() override { note("dying"); }
+    void will_become_active(bool f) override { note(std::string("active ") + (f ? "1" : "0")); }
+    void did_become_inactive(bool f) override { note(std::string("inactive ") + (f ? "1" : "0")); }
+    void will_be_deleted() override { note("scheduled"); }
+    void pre_per_frame() override
+    {
+        if (log_frames) note("pre");
+        if (on_pre) on_pre();
+    }
+    void post_per_frame() override
+    {
+        if (log_frames) note("post");
+    }
+    void bkgnd_erase_per_frame(int const* b) override
+    {
+        if (log_frames) note("erase");
+        gui_widget_controller::bkgnd_erase_per_frame(b);
+    }
+    float get_control_value(int id) override { return id == 1 ? value : 0; }
+    void get_text(int, std::string& out) override { out = text; }
+
+    // Makes c a child hosted nowhere, as the derived controllers do.
+    void adopt(gui_widget_controller* c) { internal_add_child_widget_controller(c, true, nullptr); }
+    void drop(gui_widget_controller* c) { internal_remove_child_widget_controller(c, true, nullptr); }
+
+    std::string name;
+    ctl_log* log;
+    bool log_frames = false;
+    float value = 0;
+    std::string text;
+    std::function<void()> on_pre;
+
+    void note(const std::string& s)
+    {
+        if (log) log->push_back(name + " " + s);
+    }
+};
+
+// Draws nothing; says when it is drawn, made opposite and deleted.
+class rec_transition : public gui_widget_controller_transition {
+public:
+    rec_transition(std::string name, ctl_log* log, float duration = 1) : name(std::move(name)), log(log), duration(duration)
+    {
+    }
+    ~rec_transition() override { log->push_back(name + " gone"); }
+    bool draw(float elapsed, int const*, gui_widget_controller* from, gui_widget_controller* to) override
+    {
+        log->push_back(name + " draw " + who(from) + " " + who(to));
+        return elapsed < duration;
+    }
+    bool map_click(float, int const*, float*, float*) override { return true; }
+    gui_widget_controller_transition* create_opposite() override
+    {
+        log->push_back(name + " opposite");
+        return new rec_transition(name + "'", log, duration);
+    }
+    static std::string who(gui_widget_controller* c)
+    {
+        auto* l = dynamic_cast<log_ctl*>(c);
+        return l ? l->name : "-";
+    }
+
+    std::string name;
+    ctl_log* log;
+    float duration;
+};
+
+class controller_test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_time_ = xtim.real_time;
+        xtim.real_time = 0;
+        gui_widget_controller::reset_statics();
+        gui_defer::reset();
+        gui_timer::reset();
+    }
+    void TearDown() override
+    {
+        gui_widget_controller::reset_statics();
+        gui_commander::set_root(nullptr);
+        gui_defer::reset();
+        gui_timer::reset();
+        gui_event_dispatcher::reset();
+        xtim.real_time = saved_time_;
+    }
+    ctl_log take()
+    {
+        ctl_log out;
+        out.swap(log);
+        return out;
+    }
+
+    ctl_log log;
+
+private:
+    float saved_time_ = 0;
+};
+
+} // namespace widgets_test
