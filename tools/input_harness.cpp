@@ -36,6 +36,12 @@
 // recognized>" and "gesture <id> cancelled" as the button hears them;
 // --layout puts a packed layout there instead and prints "layout ..." with
 // its placement whenever that changes;
+// --transition=<slide|flip>[:<fraction>] puts two controllers on the stack
+// through the toolkit's per-frame driver: "red" fills the window, then
+// "blue" is pushed over it with a 2 s slide (entering from the left) or
+// flip; with a fraction the transition is held at that point of its run.
+// Prints "transition ready <window height>" once drawn and
+// "transition down <name> <x> <y>" when a root takes a press;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -54,6 +60,8 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
 #include "ZAZOVO_hooks.h"
+#include "colr.h"
+#include "gui_controller_transition.h"
 #include "OGL_draw_context.h"
 #include "gui_event_dispatcher.h"
 #include "gui_gesture_kinds.h"
@@ -70,6 +78,7 @@
 #include "mnw.h"
 #include "window_mgr.h"
 #include "wins.h"
+#include "xtim.h"
 
 #include <csignal>
 #include <cstdio>
@@ -261,6 +270,71 @@ void draw_widgets()
     if (++g_widget_frames == 3) line("widget ready %d", wins.window_h, 0);
 }
 
+// --transition: two controllers filling the window, run by the toolkit's driver.
+class fill_widget : public gui_widget {
+public:
+    fill_widget(const char* name, int slot) : gui_widget(nullptr, 0), m_name(name), m_slot(slot) {}
+    void draw(OGL_draw_context* ctx, int const* bounds, int const*) override
+    {
+        OGL_draw_rounded_box(ctx, bounds, 0, m_slot, 1.0f);
+    }
+    gui_event_result click_down(float x, float y, int, int) override
+    {
+        std::printf("transition down %s %d %d\n", m_name, int(x), int(y));
+        std::fflush(stdout);
+        return gui_ate_it;
+    }
+
+private:
+    const char* m_name;
+    int m_slot;
+};
+
+struct transition_run {
+    std::unique_ptr<gui_widget_controller> red, blue;
+    float hold = -1;   // the fraction of the run shown, or -1 to let it play
+    float duration = 2;
+    int frames = 0;
+};
+std::unique_ptr<transition_run> g_transition;
+
+void start_transition_run(const std::string& option)
+{
+    auto run = std::make_unique<transition_run>();
+    const std::size_t colon = option.find(':');
+    if (colon != std::string::npos) run->hold = std::stof(option.substr(colon + 1));
+    colr.col_assign(126, 1, 0, 0);   // slots no part of the program uses
+    colr.col_assign(127, 0, 0, 1);
+    int screen[4];
+    gui_get_screen_bounds(screen);
+    run->red = std::make_unique<gui_widget_controller>("red");
+    run->blue = std::make_unique<gui_widget_controller>("blue");
+    run->red->set_this_as_my_root_widget(new fill_widget("red", 126));
+    run->blue->set_this_as_my_root_widget(new fill_widget("blue", 127));
+    run->red->get_root_widget()->set_bounds(screen);   // laid out as if it had been on screen
+    gui_widget_controller_transition* in = nullptr;
+    if (option.rfind("flip", 0) == 0) in = new gui_flip_transition(run->duration, true);
+    else in = new gui_slide_transition(run->duration, gui_slide_transition::mode_push, gui_slide_transition::dir_left);
+    gui_widget_controller::set_root_controller(run->red.get());
+    gui_widget_controller::push_widget_controller_OBSOLETE(run->blue.get(), in, nullptr);
+    g_transition = std::move(run);
+}
+
+void transition_frame()
+{
+    if (g_transition->hold >= 0 && gui_widget_controller::current_transition)
+        gui_widget_controller::current_transition_start_time = xtim.real_time - g_transition->hold * g_transition->duration;
+    gui_widget_controller::LEGACY_do_widgets_per_frame();
+    if (++g_transition->frames == 3) line("transition ready %d", wins.window_h, 0);
+}
+
+void end_transition_run()
+{
+    while (!gui_widget_controller::controller_stack.empty())
+        gui_widget_controller::pop_widget_controller_OBSOLETE(nullptr, gui_no_transition);
+    g_transition.reset();
+}
+
 void draw_fields()
 {
     for (int i = 0; i < 2; ++i) {
@@ -289,6 +363,7 @@ void update()
     if (g_typing) g_typing->draw(nullptr, nullptr, nullptr);
     if (g_checkbox) draw_checkbox();
     if (g_controller) draw_widgets();
+    if (g_transition) transition_frame();
     if (mnw.mouse_x != g_last_x || mnw.mouse_y != g_last_y) {
         g_last_x = mnw.mouse_x;
         g_last_y = mnw.mouse_y;
@@ -347,7 +422,8 @@ int main(int argc, const char** argv)
     const bool chooser = cmdline.has_option("--chooser");
     const bool layout = cmdline.has_option("--layout");
     const bool widget = cmdline.has_option("--widget") || layout;
-    if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
+    const std::string transition = cmdline.get_option("--transition");
+    if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
         ZAZOVO_init_drawing();
@@ -369,6 +445,8 @@ int main(int argc, const char** argv)
         }
         gui_widget_controller::controller_stack.push_back(g_controller.get());
     }
+
+    if (!transition.empty()) start_transition_run(transition);
 
     interaction_recorder* recorder = interaction_recorder::instance();
     if (!record.empty()) recorder->start_recording_internal(record);
@@ -422,6 +500,7 @@ int main(int argc, const char** argv)
 
     if (recorder->recording_in_progress()) recorder->finish_recording();
     g_typing.reset();
+    if (g_transition) end_transition_run();
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
     g_gestures.clear();

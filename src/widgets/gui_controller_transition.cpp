@@ -139,7 +139,11 @@ bool gui_flip_transition::draw(float elapsed, int const* bounds, gui_widget_cont
 
     OGL_Scalef(2 / w, 2 * a / h, 1);
     OGL_Translatef((l - r) / 2, (b - t) / 2, 0);
-    draw_at(f < 0.5f ? from : to, bounds, true);
+    // The clip is the box of two projected corners, which on a turned card
+    // cuts off the near edge's ends: a clip one height taller each way lets
+    // the whole face show, and the card itself is no larger than the bounds.
+    const int face[4] = {bounds[0], bounds[1] - (bounds[3] - bounds[1]), bounds[2], bounds[3] + (bounds[3] - bounds[1])};
+    draw_at(f < 0.5f ? from : to, face, true);
 
     OGL_MatrixMode(GL_PROJECTION);
     OGL_PopMatrix();

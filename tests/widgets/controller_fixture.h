@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "theme_fixture.h"
+
+#include "OGL_context.h"
 #include "gui_controller_transition.h"
 #include "gui_defer.h"
 #include "gui_event_dispatcher.h"
@@ -121,6 +124,65 @@ protected:
     ctl_log log;
 
 private:
+    float saved_time_ = 0;
+};
+
+// Says where the modelview puts it when drawn.
+class drawn_root : public gui_widget {
+public:
+    drawn_root(std::string name, ctl_log* log) : gui_widget(nullptr, 0), name(std::move(name)), log(log) {}
+    void repack() override { log->push_back(name + " repack"); }
+    void draw(OGL_draw_context*, int const*, int const*) override
+    {
+        const float* mv = OGL_current_ctx()->mv_matrix;
+        log->push_back(name + " drawn at " + std::to_string(int(mv[12])) + " " + std::to_string(int(mv[13])));
+    }
+    std::string name;
+    ctl_log* log;
+};
+
+// On the recording GL table, with the global draw context the dispatcher draws with.
+class controller_frame_test : public theme_test {
+protected:
+    void SetUp() override
+    {
+        theme_test::SetUp();
+        g_draw_context.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
+        saved_time_ = xtim.real_time;
+        xtim.real_time = 0;
+        gui_widget_controller::reset_statics();
+        gui_defer::reset();
+        gui_timer::reset();
+        gui_event_dispatcher::reset();
+    }
+    void TearDown() override
+    {
+        gui_widget_controller::reset_statics();
+        gui_commander::set_root(nullptr);
+        gui_defer::reset();
+        gui_timer::reset();
+        gui_event_dispatcher::reset();
+        g_draw_context.layers.clear();
+        g_draw_context.kill();
+        xtim.real_time = saved_time_;
+        theme_test::TearDown();
+    }
+    // A controller whose root fills the 640 x 480 screen.
+    std::unique_ptr<log_ctl> screen_ctl(const std::string& name)
+    {
+        auto c = std::make_unique<log_ctl>(name, &log);
+        c->set_this_as_my_root_widget(new drawn_root(name, &log));
+        return c;
+    }
+
+    ctl_log take()
+    {
+        ctl_log out;
+        out.swap(log);
+        return out;
+    }
+
+    ctl_log log;
     float saved_time_ = 0;
 };
 

@@ -3,7 +3,6 @@
 // controller tree, the end-of-frame deletions, and the frame driver's order
 // with recording doubles on the recording GL table.
 #include "controller_fixture.h"
-#include "theme_fixture.h"
 
 #include "gui_2_way_binding.h"
 #include "gui_widget_tree.h"
@@ -260,19 +259,6 @@ TEST_F(Controller, AChildLeavesItsParentWhenDeletedAndGoesWithIt)
 // ---------------------------------------------------------------------------
 // the frame driver on the recording GL table
 
-class drawn_root : public gui_widget {
-public:
-    drawn_root(std::string name, ctl_log* log) : gui_widget(nullptr, 0), name(std::move(name)), log(log) {}
-    void repack() override { log->push_back(name + " repack"); }
-    void draw(OGL_draw_context*, int const*, int const*) override
-    {
-        const float* mv = OGL_current_ctx()->mv_matrix;
-        log->push_back(name + " drawn at " + std::to_string(int(mv[12])) + " " + std::to_string(int(mv[13])));
-    }
-    std::string name;
-    ctl_log* log;
-};
-
 class log_timer : public gui_timer {
 public:
     explicit log_timer(ctl_log* log) : gui_timer(0), log(log) {}
@@ -298,49 +284,7 @@ public:
     ctl_log* log;
 };
 
-class ControllerFrame : public theme_test {
-protected:
-    void SetUp() override
-    {
-        theme_test::SetUp();
-        g_draw_context.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
-        saved_time_ = xtim.real_time;
-        xtim.real_time = 0;
-        gui_widget_controller::reset_statics();
-        gui_defer::reset();
-        gui_timer::reset();
-        gui_event_dispatcher::reset();
-    }
-    void TearDown() override
-    {
-        gui_widget_controller::reset_statics();
-        gui_commander::set_root(nullptr);
-        gui_defer::reset();
-        gui_timer::reset();
-        gui_event_dispatcher::reset();
-        g_draw_context.layers.clear();
-        g_draw_context.kill();
-        xtim.real_time = saved_time_;
-        theme_test::TearDown();
-    }
-    // A controller whose root fills the 640 x 480 screen.
-    std::unique_ptr<log_ctl> screen_ctl(const std::string& name)
-    {
-        auto c = std::make_unique<log_ctl>(name, &log);
-        c->set_this_as_my_root_widget(new drawn_root(name, &log));
-        return c;
-    }
-
-    ctl_log take()
-    {
-        ctl_log out;
-        out.swap(log);
-        return out;
-    }
-
-    ctl_log log;
-    float saved_time_ = 0;
-};
+using ControllerFrame = controller_frame_test;
 
 TEST_F(ControllerFrame, TheDriverRunsItsStepsInOrder)
 {
