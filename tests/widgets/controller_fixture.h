@@ -95,23 +95,28 @@ public:
     float duration;
 };
 
+// The controller statics, the command root, deferred work, timers and the
+// dispatcher as a controller test starts and leaves them.
+inline void reset_controller_frame_state()
+{
+    gui_widget_controller::reset_statics();
+    gui_commander::set_root(nullptr);
+    gui_defer::reset();
+    gui_timer::reset();
+    gui_event_dispatcher::reset();
+}
+
 class controller_test : public testing::Test {
 protected:
     void SetUp() override
     {
         saved_time_ = xtim.real_time;
         xtim.real_time = 0;
-        gui_widget_controller::reset_statics();
-        gui_defer::reset();
-        gui_timer::reset();
+        reset_controller_frame_state();
     }
     void TearDown() override
     {
-        gui_widget_controller::reset_statics();
-        gui_commander::set_root(nullptr);
-        gui_defer::reset();
-        gui_timer::reset();
-        gui_event_dispatcher::reset();
+        reset_controller_frame_state();
         xtim.real_time = saved_time_;
     }
     ctl_log take()
@@ -150,18 +155,11 @@ protected:
         g_draw_context.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
         saved_time_ = xtim.real_time;
         xtim.real_time = 0;
-        gui_widget_controller::reset_statics();
-        gui_defer::reset();
-        gui_timer::reset();
-        gui_event_dispatcher::reset();
+        reset_controller_frame_state();
     }
     void TearDown() override
     {
-        gui_widget_controller::reset_statics();
-        gui_commander::set_root(nullptr);
-        gui_defer::reset();
-        gui_timer::reset();
-        gui_event_dispatcher::reset();
+        reset_controller_frame_state();
         g_draw_context.layers.clear();
         g_draw_context.kill();
         xtim.real_time = saved_time_;
