@@ -143,6 +143,19 @@ TEST_F(StackController, PoppingTheOnlyPageWithDeleteDeletesItAtTheEndOfThatFrame
     EXPECT_FALSE(box->is_playing());
 }
 
+TEST_F(StackController, DestroyedDuringATransitionItDeletesEachPageOnce)
+{
+    log_ctl *p1 = page("p1"), *p2 = page("p2");
+    stack->push_sub_widget_controller(p1, kind(0));
+    stack->push_sub_widget_controller(p2, kind(1));   // p1's widget still shown, leaving
+    frame(0.5f);
+    gui_widget_controller::set_root_controller(nullptr);
+    log.clear();
+    stack.reset();
+    gui_widget_controller::end_widgets_per_frame();
+    EXPECT_EQ((ctl_log{"p1 scheduled", "p2 dying", "p1 dying"}), take());
+}
+
 // ---------------------------------------------------------------------------
 // navigation pages
 

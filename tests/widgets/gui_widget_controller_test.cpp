@@ -262,8 +262,13 @@ TEST_F(Controller, AChildLeavesItsParentWhenDeletedAndGoesWithIt)
 class log_timer : public gui_timer {
 public:
     explicit log_timer(ctl_log* log) : gui_timer(0), log(log) {}
-    void timer_fired() override { log->push_back("timer"); }
+    void timer_fired() override
+    {
+        log->push_back("timer");
+        if (on_fire) on_fire();
+    }
     ctl_log* log;
+    std::function<void()> on_fire;
 };
 
 class log_binding : public abstract_2_way_binding_provider {
@@ -295,13 +300,20 @@ TEST_F(ControllerFrame, TheDriverRunsItsStepsInOrder)
     log_binding binding(&log);
     auto* doomed = new log_ctl("doomed", &log);
     doomed->schedule_delete();
-    a->on_pre = [&] { new log_defer(&log); };
+    // the resource cache's stamp moves on between the timers and the controllers
+    unsigned char stamp_in_timer = 0, stamp_in_pre = 0;
+    timer.on_fire = [&] { stamp_in_timer = fetch_resource("knob.png", true)->frame; };
+    a->on_pre = [&] {
+        stamp_in_pre = fetch_resource("knob.png", true)->frame;
+        new log_defer(&log);
+    };
     gui_widget_controller::set_root_controller(a.get());
     log.clear();
     gui_widget_controller::LEGACY_do_widgets_per_frame();
     EXPECT_EQ((ctl_log{"timer", "binding", "a pre", "a repack", "a erase", "a drawn at 0 0", "a post", "deferred",
                        "doomed dying"}),
               log);
+    EXPECT_EQ((unsigned char)(stamp_in_timer + 1), stamp_in_pre);
     int b[4];
     a->get_bounds(b);
     EXPECT_EQ((std::array<int, 4>{0, 0, 640, 480}), (std::array<int, 4>{b[0], b[1], b[2], b[3]}));
