@@ -38,7 +38,6 @@
 // its placement whenever that changes; --panes puts tabs, a folding
 // section, a splitter, a dial, a rocker and radio buttons there instead
 // (see make_panes for where and what it prints);
-// its placement whenever that changes;
 // --sliding puts sliding widgets there instead, on black, with art the
 // harness paints into a temporary folder: a swipable, navigating switcher
 // of a red, a green and a blue page (ids 0, 1, 2) at (50, 350) to
@@ -50,6 +49,12 @@
 // begin <id>" and "sliding end <id>", "sliding place <first page's left>
 // <drawer handle's left>" whenever either moves, and "sliding ready <window
 // height>" once drawn;
+// --transition=<slide|flip>[:<fraction>] puts two controllers on the stack
+// through the toolkit's per-frame driver: "red" fills the window, then
+// "blue" is pushed over it with a 2 s slide (entering from the left) or
+// flip; with a fraction the transition is held at that point of its run.
+// Prints "transition ready <window height>" once drawn and
+// "transition down <name> <x> <y>" when a root takes a press;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -97,6 +102,7 @@
 #include "mnw.h"
 #include "window_mgr.h"
 #include "wins.h"
+#include "input_harness/transition.h"
 
 #include <array>
 #include <cmath>
@@ -507,7 +513,7 @@ void report_panes()
 
 // --sliding: the controller keeps each id's value, prints every change and
 // tells that id's subscribers when a value really changes.
-class sliding_controller : public gui_widget_controller, public gui_controls_provider {
+class sliding_controller : public gui_widget_controller {   // the controller is a controls provider itself
 public:
     sliding_controller() : gui_widget_controller("sliding") {}
     void get_control_limits(int id, float& lo, float& hi) override
@@ -683,6 +689,7 @@ void update()
     if (g_typing) g_typing->draw(nullptr, nullptr, nullptr);
     if (g_checkbox) draw_checkbox();
     if (g_controller) draw_widgets();
+    transition_frame();
     if (mnw.mouse_x != g_last_x || mnw.mouse_y != g_last_y) {
         g_last_x = mnw.mouse_x;
         g_last_y = mnw.mouse_y;
@@ -744,7 +751,8 @@ int main(int argc, const char** argv)
     if (panes && !paint_panes_art()) return 1;
     g_sliding = cmdline.has_option("--sliding");
     const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding;
-    if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
+    const std::string transition = cmdline.get_option("--transition");
+    if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
         ZAZOVO_init_drawing();
@@ -774,6 +782,8 @@ int main(int argc, const char** argv)
         }
         gui_widget_controller::controller_stack.push_back(g_controller.get());
     }
+
+    if (!transition.empty()) start_transition_run(transition);
 
     interaction_recorder* recorder = interaction_recorder::instance();
     if (!record.empty()) recorder->start_recording_internal(record);
@@ -827,6 +837,7 @@ int main(int argc, const char** argv)
 
     if (recorder->recording_in_progress()) recorder->finish_recording();
     g_typing.reset();
+    end_transition_run();
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
     g_gestures.clear();

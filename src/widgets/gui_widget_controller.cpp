@@ -1,14 +1,113 @@
 #include "gui_widget_controller.h"
 
+#include "gui_2_way_binding.h"
+#include "gui_controller_transition.h"
+#include "gui_defer.h"
+#include "gui_event_dispatcher.h"
+#include "gui_fbo_cache.h"
+#include "gui_focus_map.h"
+#include "gui_theme.h"
+#include "gui_timer.h"
 #include "gui_widget.h"
+#include "gui_widget_tree.h"
+
+#include "OGL_context.h"
+#include "OGL_extensions.h"
+#include "OGL_state.h"
+#include "xtim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 std::vector<gui_widget_controller*> gui_widget_controller::controller_stack;
+std::vector<gui_widget_controller_transition*> gui_widget_controller::return_stack;
+gui_widget_controller_transition* gui_widget_controller::current_transition = nullptr;
+gui_widget_controller* gui_widget_controller::current_transition_prev = nullptr;
+float gui_widget_controller::current_transition_start_time = 0;
+gui_widget_controller* gui_widget_controller::lock_prev_controller = nullptr;
+gui_widget_controller_transition* gui_widget_controller::lock_return_transition = nullptr;
+std::vector<gui_widget_controller*> gui_widget_controller::delete_worklist;
+
+namespace {
+
+// The marker and null are never deleted.
+void discard(gui_widget_controller_transition* t)
+{
+    if (t && t != gui_no_transition) delete t;
+}
+
+void discard_current()
+{
+    discard(gui_widget_controller::current_transition);
+    gui_widget_controller::current_transition = nullptr;
+    gui_widget_controller::current_transition_prev = nullptr;   // else it would block the deletions
+}
+
+void start_transition(gui_widget_controller_transition* t, gui_widget_controller* from)
+{
+    gui_widget_controller::current_transition = t;
+    gui_widget_controller::current_transition_prev = t ? from : nullptr;
+    gui_widget_controller::current_transition_start_time = xtim.real_time;
+}
+
+// Takes the top's return transition out of its stack; the marker counts as none.
+gui_widget_controller_transition* take_return_transition()
+{
+    auto& rs = gui_widget_controller::return_stack;
+    if (rs.size() != gui_widget_controller::controller_stack.size() || rs.empty()) return nullptr;
+    gui_widget_controller_transition* t = rs.back();
+    rs.back() = nullptr;
+    return t == gui_no_transition ? nullptr : t;
+}
+
+void pop_both_stacks()
+{
+    auto& rs = gui_widget_controller::return_stack;
+    if (rs.size() == gui_widget_controller::controller_stack.size() && !rs.empty()) {
+        discard(rs.back());
+        rs.pop_back();
+    }
+    gui_widget_controller::controller_stack.pop_back();
+}
+
+template <class F>
+void walk_children(gui_widget_controller* c, F&& f)
+{
+    const std::vector<gui_widget_controller*> kids = c->get_child_controllers();
+    for (gui_widget_controller* k : kids) {
+        const auto& live = c->get_child_controllers();
+        if (std::find(live.begin(), live.end(), k) != live.end()) f(k);
+    }
+}
+
+} // namespace
+
+std::int64_t gui_text_push_hash(std::string_view s)
+{
+    std::uint64_t h = 0;   // unsigned: the wrap is the hash's, not an overflow
+    for (char c : s) h = 5 * h + std::uint64_t(std::int64_t(static_cast<signed char>(c)));
+    return std::int64_t(h);
+}
+
+// ---------------------------------------------------------------------------
+// the controller
 
 gui_widget_controller::gui_widget_controller(std::string name) : gui_commander(nullptr), m_name(std::move(name))
 {
 }
 
-gui_widget_controller::~gui_widget_controller() = default;
+gui_widget_controller::~gui_widget_controller()
+{
+    if (m_parent) m_parent->remove_dying_child_widget_controller(this);
+    const std::vector<gui_widget_controller*> kids = std::move(m_children);
+    m_children.clear();
+    for (gui_widget_controller* k : kids) {
+        k->m_parent = nullptr;
+        delete k;
+    }
+    m_root_widget.reset();   // a hosted root leaves its host's list as it goes
+}
 
 void gui_widget_controller::debug_get_all_children(std::vector<gui_commander*>& out)
 {
@@ -16,17 +115,330 @@ void gui_widget_controller::debug_get_all_children(std::vector<gui_commander*>& 
     if (m_root_widget) out.push_back(m_root_widget.get());
 }
 
+bool gui_widget_controller::handle_controller_input(controller_button button, int flags)
+{
+    if (!is_navigation_root()) return false;
+    return gui_focus_map_std_nav_handler(button, flags, this, m_root_widget.get(), get_default_focus_target(),
+                                         send_add_explicit_focus_targets_recursive,
+                                         send_edit_focus_targets_before_linking_recursive,
+                                         send_edit_focus_targets_after_linking_recursive);
+}
+
+void gui_widget_controller::bkgnd_erase_per_frame(int const*)
+{
+    OGL_context* gl = OGL_current_ctx();
+    OGL_set_cached_cap(gl->depth_test_enabled, true, GL_DEPTH_TEST);
+    OGL_set_depth_write(true);
+    glExt.glClearColor(0, 0, 0, 0);
+    glExt.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void gui_widget_controller::control_subscribe(int id, UTL_listener* l, long msg, long param)
+{
+    auto it = std::find_if(m_control_subs.begin(), m_control_subs.end(), [id](auto& p) { return p.id == id; });
+    if (it == m_control_subs.end()) it = m_control_subs.insert(m_control_subs.end(), control_push_info(id));
+    it->postcards.push_back(std::make_unique<UTL_postcard>(l, msg, param));
+}
+
+void gui_widget_controller::text_subscribe(int id, UTL_listener* l, long msg, long param)
+{
+    auto it = std::find_if(m_text_subs.begin(), m_text_subs.end(), [id](auto& p) { return p.id == id; });
+    if (it == m_text_subs.end()) it = m_text_subs.insert(m_text_subs.end(), text_push_info(id));
+    it->postcards.push_back(std::make_unique<UTL_postcard>(l, msg, param));
+}
+
+void gui_widget_controller::set_control_value(int id, float v)
+{
+    for (auto& p : m_control_subs)
+        if (p.id == id) p.last_value = v;
+}
+
+namespace {
+
+// Sends each postcard; those whose listener is gone are dropped as they are found.
+template <class P>
+void push_to(P& p)
+{
+    for (std::size_t i = 0; i < p.postcards.size();) {
+        p.postcards[i]->send();
+        if (p.postcards[i]->dead()) p.postcards.erase(p.postcards.begin() + std::ptrdiff_t(i));
+        else ++i;
+    }
+}
+
+} // namespace
+
+bool gui_widget_controller::poll(control_push_info& p)
+{
+    if (p.postcards.empty()) return false;
+    const float v = get_control_value(p.id);
+    if (!(v == p.last_value)) {   // NaN is always a change
+        p.last_value = v;
+        push_to(p);
+    }
+    return true;
+}
+
+bool gui_widget_controller::poll(text_push_info& p)
+{
+    if (p.postcards.empty()) return false;
+    std::string s;
+    get_text(p.id, s);
+    const std::int64_t h = gui_text_push_hash(s);
+    if (h != p.last_hash) {
+        p.last_hash = h;
+        push_to(p);
+    }
+    return true;
+}
+
+void gui_widget_controller::poll_and_push_providers()
+{
+    // Index loops: a listener told of a change may subscribe anew.
+    for (std::size_t i = 0; i < m_control_subs.size();) {
+        if (poll(m_control_subs[i])) ++i;
+        else m_control_subs.erase(m_control_subs.begin() + std::ptrdiff_t(i));
+    }
+    for (std::size_t i = 0; i < m_text_subs.size();) {
+        if (poll(m_text_subs[i])) ++i;
+        else m_text_subs.erase(m_text_subs.begin() + std::ptrdiff_t(i));
+    }
+}
+
+void gui_widget_controller::get_bounds(int* out)
+{
+    if (m_root_widget) m_root_widget->get_bounds(out);
+}
+
+gui_widget* gui_widget_controller::find_by_id(int id)
+{
+    return m_root_widget ? m_root_widget->findByID(id) : nullptr;
+}
+
+void gui_widget_controller::show_by_id(int id)
+{
+    set_opacity_by_id(id, 1);
+}
+
+void gui_widget_controller::hide_by_id(int id)
+{
+    set_opacity_by_id(id, 0);
+}
+
+void gui_widget_controller::set_opacity_by_id(int id, float a)
+{
+    if (gui_widget* w = find_by_id(id)) w->set_opacity(a);
+}
+
 void gui_widget_controller::set_this_as_my_root_widget(gui_widget* w)
 {
     gui_widget* host = nullptr;
     if (m_root_widget) {
         host = m_root_widget->get_parent();
-        m_root_widget.reset();   // a hosted root leaves its host's list as it goes
+        m_root_widget.reset();
     }
     m_root_widget.reset(w);
-    if (!w) return;
-    w->set_owning_controller(this);
-    w->set_parent(host);
+    if (w) {
+        w->set_owning_controller(this);
+        w->set_parent(host);
+    }
+    gui_commander* target = get_default_focus_target();
+    if (target != this) set_latent_focus_to(target);
+}
+
+void gui_widget_controller::remove_dying_child_widget_controller(gui_widget_controller* c)
+{
+    c->m_parent = nullptr;
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), c), m_children.end());
+}
+
+void gui_widget_controller::internal_add_child_widget_controller(gui_widget_controller* c, bool flag,
+                                                                 gui_widget* host)
+{
+    c->m_parent = this;
+    m_children.push_back(c);
+    c->set_command_parent(host);
+    if (is_active()) internal_send_will_become_active_recursive(c, flag);
+}
+
+void gui_widget_controller::internal_remove_child_widget_controller(gui_widget_controller* c, bool flag,
+                                                                    gui_widget* host)
+{
+    if (c->m_root_widget) gui_event_dispatcher::widget_is_detaching(c->m_root_widget.get());
+    if (is_active()) internal_send_did_become_inactive_recursive(c, flag);
+    c->m_parent = nullptr;
+    if (host) c->set_command_parent(nullptr);
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), c), m_children.end());
+}
+
+bool gui_widget_controller::contains_widget(gui_widget* w) const
+{
+    if (!w || !m_root_widget) return false;
+    return w->is_in_tree(m_root_widget.get());
+}
+
+bool gui_widget_controller::is_active() const
+{
+    gui_widget_controller* top = get_top();
+    if (!top) return false;
+    for (const gui_widget_controller* c = this; c; c = c->m_parent)
+        if (c == top) return true;
+    return false;
+}
+
+bool gui_widget_controller::is_on_screen() const
+{
+    const gui_widget_controller* c = this;
+    while (c->m_parent) c = c->m_parent;
+    return get_top() && c == get_top();
+}
+
+bool gui_widget_controller::has_child(gui_widget_controller* c) const
+{
+    return std::find(m_children.begin(), m_children.end(), c) != m_children.end();
+}
+
+void gui_widget_controller::schedule_delete()
+{
+    will_be_deleted();
+    delete_worklist.push_back(this);
+}
+
+void gui_widget_controller::debug_dump()
+{
+    if (m_root_widget) m_root_widget->debug_dump(0);
+}
+
+// ---------------------------------------------------------------------------
+// the walks
+
+void gui_widget_controller::pre_per_frame_recursive(gui_widget_controller* c)
+{
+    c->pre_per_frame();
+    c->poll_and_push_providers();
+    walk_children(c, pre_per_frame_recursive);
+}
+
+void gui_widget_controller::post_per_frame_recursive(gui_widget_controller* c)
+{
+    c->post_per_frame();
+    walk_children(c, post_per_frame_recursive);
+}
+
+void gui_widget_controller::internal_send_will_become_active_recursive(gui_widget_controller* c, bool flag)
+{
+    const std::vector<gui_widget_controller*> kids = c->m_children;   // before the call, as the walk promises
+    c->will_become_active(flag);
+    for (gui_widget_controller* k : kids)
+        if (c->has_child(k)) internal_send_will_become_active_recursive(k, flag);
+}
+
+void gui_widget_controller::internal_send_did_become_inactive_recursive(gui_widget_controller* c, bool flag)
+{
+    c->did_become_inactive(flag);
+    walk_children(c, [flag](gui_widget_controller* k) { internal_send_did_become_inactive_recursive(k, flag); });
+}
+
+void gui_widget_controller::send_add_explicit_focus_targets_recursive(gui_widget_controller* c, gui_focus_map& m)
+{
+    c->add_explicit_focus_targets(m);
+    for (std::size_t i = 0; i < c->m_children.size(); ++i) send_add_explicit_focus_targets_recursive(c->m_children[i], m);
+}
+
+void gui_widget_controller::send_edit_focus_targets_before_linking_recursive(gui_widget_controller* c,
+                                                                             gui_focus_map& m)
+{
+    c->edit_focus_targets_before_linking(m);
+    for (std::size_t i = 0; i < c->m_children.size(); ++i)
+        send_edit_focus_targets_before_linking_recursive(c->m_children[i], m);
+}
+
+void gui_widget_controller::send_edit_focus_targets_after_linking_recursive(gui_widget_controller* c,
+                                                                            gui_focus_map& m)
+{
+    c->edit_focus_targets_after_linking(m);
+    for (std::size_t i = 0; i < c->m_children.size(); ++i)
+        send_edit_focus_targets_after_linking_recursive(c->m_children[i], m);
+}
+
+// ---------------------------------------------------------------------------
+// the stack of root controllers
+
+void gui_widget_controller::set_root_controller(gui_widget_controller* c)
+{
+    if (!controller_stack.empty()) {
+        if (controller_stack.size() == 1 && controller_stack.back() == c) return;
+        if (gui_widget_controller* top = controller_stack.back()) {
+            discard_current();
+            start_transition(take_return_transition(), top);
+            internal_send_did_become_inactive_recursive(top, true);
+            pop_both_stacks();
+            if (gui_widget_controller* now = get_top()) internal_send_will_become_active_recursive(now, false);
+        }
+    }
+    if (!c) return;
+    if (controller_stack.empty()) gui_commander::set_root(c);
+    discard_current();   // the pop's transition never plays: c replaces the screen at once
+    start_transition(nullptr, nullptr);
+    if (gui_widget_controller* top = get_top()) internal_send_did_become_inactive_recursive(top, false);
+    controller_stack.push_back(c);
+    return_stack.push_back(nullptr);
+    internal_send_will_become_active_recursive(c, true);
+}
+
+void gui_widget_controller::push_widget_controller_OBSOLETE(gui_widget_controller* c,
+                                                            gui_widget_controller_transition* in,
+                                                            gui_widget_controller_transition* back)
+{
+    if (controller_stack.empty()) gui_commander::set_root(c);
+    if (!back && in && in != gui_no_transition) back = in->create_opposite();
+    if (in == gui_no_transition) in = nullptr;
+    discard_current();
+    start_transition(in, get_top());
+    if (gui_widget_controller* top = get_top()) internal_send_did_become_inactive_recursive(top, false);
+    controller_stack.push_back(c);
+    return_stack.push_back(back);
+    internal_send_will_become_active_recursive(c, true);
+}
+
+void gui_widget_controller::pop_widget_controller_OBSOLETE(gui_widget_controller*,
+                                                           gui_widget_controller_transition* t)
+{
+    if (controller_stack.empty()) {
+        discard(t);
+        return;
+    }
+    discard_current();
+    gui_widget_controller_transition* chosen = take_return_transition();
+    if (t) {
+        discard(chosen);
+        chosen = t == gui_no_transition ? nullptr : t;
+    }
+    gui_widget_controller* top = controller_stack.back();
+    start_transition(chosen, top);
+    if (top) internal_send_did_become_inactive_recursive(top, true);
+    pop_both_stacks();
+    if (gui_widget_controller* now = get_top()) internal_send_will_become_active_recursive(now, false);
+}
+
+void gui_widget_controller::lock_transition_OBSOLETE()
+{
+    if (controller_stack.empty()) return;
+    lock_prev_controller = controller_stack.back();
+    if (return_stack.size() == controller_stack.size()) std::swap(lock_return_transition, return_stack.back());
+}
+
+void gui_widget_controller::unlock_transition_OBSOLETE(gui_widget_controller_transition* t)
+{
+    discard_current();
+    if (t) {
+        discard(lock_return_transition);
+        if (t != gui_no_transition) start_transition(t, lock_prev_controller);
+    } else if (lock_return_transition && lock_return_transition != gui_no_transition) {
+        start_transition(lock_return_transition, lock_prev_controller);
+    }
+    lock_prev_controller = nullptr;
+    lock_return_transition = nullptr;
 }
 
 gui_widget_controller* gui_widget_controller::get_top()
@@ -43,4 +455,83 @@ gui_widget* gui_widget_controller::get_top_widget()
 bool gui_widget_controller::translate_click(float*, float*)
 {
     return get_top() != nullptr;
+}
+
+void gui_widget_controller::print_stack()
+{
+    if (controller_stack.empty()) {
+        std::printf("===Widget Stack is Empty===\n");
+        return;
+    }
+    std::printf("===Stack Top===\n");
+    for (auto it = controller_stack.rbegin(); it != controller_stack.rend(); ++it)
+        std::printf("%s\n", *it ? (*it)->m_name.c_str() : "(null)");
+    std::printf("===============\n");
+}
+
+void gui_widget_controller::reset_statics()
+{
+    controller_stack.clear();
+    for (auto* t : return_stack) discard(t);
+    return_stack.clear();
+    discard_current();
+    current_transition_prev = nullptr;
+    current_transition_start_time = 0;
+    lock_prev_controller = nullptr;
+    discard(lock_return_transition);
+    lock_return_transition = nullptr;
+    delete_worklist.clear();
+}
+
+// ---------------------------------------------------------------------------
+// the frame
+
+void gui_widget_controller::begin_widgets_per_frame(int const* bounds)
+{
+    gui_timer::timers_per_frame();
+    gui_mark_frame();
+    gui_widget_controller* top = get_top();
+    if (!top) return;
+    abstract_2_way_binding_provider::update_2_way_bindings_per_frame();
+    pre_per_frame_recursive(top);
+    if (gui_widget* root = get_top_widget()) gui_repack_recursive(root, bounds);
+}
+
+void gui_widget_controller::monitor_widgets_per_frame(int const* bounds, int const* xon_bounds)
+{
+    gui_widget_controller* top = get_top();
+    if (!top) return;
+    top->bkgnd_erase_per_frame(bounds);
+    if (!current_transition) {
+        gui_event_dispatcher::draw_loop(top->get_root_widget(), bounds, xon_bounds, true);
+        return;
+    }
+    const float elapsed = xtim.real_time - current_transition_start_time;
+    if (!current_transition->draw(elapsed, xon_bounds, current_transition_prev, top)) {
+        discard_current();
+        current_transition_prev = nullptr;
+    }
+}
+
+void gui_widget_controller::end_widgets_per_frame()
+{
+    if (gui_widget_controller* top = get_top()) post_per_frame_recursive(top);
+    gui_defer::do_all_deferred_work();
+    gui_purge_unused();
+    gui_clean_fbo_cache_per_frame();
+    while (!delete_worklist.empty()) {
+        gui_widget_controller* c = delete_worklist.front();
+        if (c == current_transition_prev || c->pending_xon_count != 0) break;   // still shown: it and those behind wait
+        delete_worklist.erase(delete_worklist.begin());
+        delete c;
+    }
+}
+
+void gui_widget_controller::LEGACY_do_widgets_per_frame()
+{
+    int b[4];
+    gui_get_screen_bounds(b);
+    begin_widgets_per_frame(b);
+    monitor_widgets_per_frame(b, b);
+    end_widgets_per_frame();
 }

@@ -17,13 +17,8 @@
 
 namespace halden_test {
 
-class recording_controller : public gui_widget_controller,
-                             public gui_text_provider,
-                             public gui_image_provider,
-                             public gui_controls_provider,
-                             public gui_radio_button_provider,
-                             public gui_dropdown_provider,
-                             public gui_command_provider {
+// The controller brings the other provider interfaces itself.
+class recording_controller : public gui_widget_controller, public gui_image_provider {
 public:
     explicit recording_controller(std::string name = "recording") : gui_widget_controller(std::move(name)) {}
 

@@ -1,0 +1,101 @@
+#include "gui_stack_widget_controller.h"
+
+#include "gui_widget.h"
+
+gui_stack_widget_controller::~gui_stack_widget_controller()
+{
+    if (m_stack.empty()) return;
+    m_stack.pop_back();   // still a child controller: it goes with them
+    for (gui_widget_controller* page : m_stack) {
+        if (!page) continue;
+        // a page still leaving in a transition hangs on the container, which goes with the tree
+        if (gui_widget* w = page->get_root_widget(); w && w->get_parent()) w->set_parent(nullptr);
+        page->set_command_parent(nullptr);
+        page->schedule_delete();
+    }
+}
+
+gui_transition_container* gui_stack_widget_controller::container()
+{
+    return dynamic_cast<gui_transition_container*>(find_by_id(m_container_id));
+}
+
+void gui_stack_widget_controller::delete_cb(gui_xon_pair p)
+{
+    if (p.second) --p.second->pending_xon_count;
+}
+
+void gui_stack_widget_controller::push_sub_widget_controller(gui_widget_controller* page, xon_info_t const& info)
+{
+    gui_transition_container* box = container();
+    gui_widget_controller* previous = m_stack.empty() ? nullptr : m_stack.back();
+    const bool first = m_stack.empty();
+    m_stack.push_back(page);
+    m_return_xons.push_back(create_xon_antonym(info));
+    internal_add_child_widget_controller(page, true, box);
+    if (box) {
+        if (first) box->init_contents({page->get_root_widget(), page});
+        else box->queue_xon({page->get_root_widget(), page}, info, nullptr);
+    }
+    if (previous) internal_remove_child_widget_controller(previous, false, nullptr);
+}
+
+void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it)
+{
+    if (m_stack.empty()) return;
+    gui_transition_container* box = container();
+    ++page->pending_xon_count;
+    if (delete_it) page->schedule_delete();
+    gui_widget_controller* popped = m_stack.back();
+    m_stack.pop_back();
+    const xon_info_t back = m_return_xons.back();
+    m_return_xons.pop_back();
+    gui_widget_controller* top = m_stack.empty() ? nullptr : m_stack.back();
+    if (top) {
+        internal_add_child_widget_controller(top, false, box);
+        if (box) box->queue_xon({top->get_root_widget(), top}, back, delete_cb);
+    }
+    if (!top || !box) {
+        // No transition takes the widget out: out now, and nothing waits for it.
+        if (gui_widget* w = popped->get_root_widget(); w && box && w->get_parent() == box) w->set_parent(nullptr);
+        --page->pending_xon_count;
+    }
+    internal_remove_child_widget_controller(popped, true, nullptr);
+}
+
+void gui_stack_widget_controller::lock_transition()
+{
+    if (gui_transition_container* box = container()) box->lock_xon();
+}
+
+void gui_stack_widget_controller::unlock_transition()
+{
+    if (gui_transition_container* box = container()) box->unlock_xon();
+}
+
+void gui_stack_widget_controller::bkgnd_erase_per_frame(int const* bounds)
+{
+    if (!m_stack.empty() && m_stack.back()) m_stack.back()->bkgnd_erase_per_frame(bounds);
+    else gui_widget_controller::bkgnd_erase_per_frame(bounds);
+}
+
+// ---------------------------------------------------------------------------
+// the navigation stack
+
+void gui_nav_stack_widget_controller::push_sub_widget_controller(gui_abstract_nav_page* page, xon_info_t info)
+{
+    m_stack_pages.push_back(page);
+    gui_stack_widget_controller::push_sub_widget_controller(page, info);
+}
+
+void gui_nav_stack_widget_controller::pop_sub_widget_controller(gui_abstract_nav_page* page)
+{
+    if (!m_stack_pages.empty()) m_stack_pages.pop_back();
+    gui_stack_widget_controller::pop_sub_widget_controller(page);
+}
+
+void gui_nav_stack_widget_controller::pop_delete_sub_widget_controller(gui_abstract_nav_page* page)
+{
+    if (!m_stack_pages.empty()) m_stack_pages.pop_back();
+    gui_stack_widget_controller::pop_delete_sub_widget_controller(page);
+}

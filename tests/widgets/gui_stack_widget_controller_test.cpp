@@ -1,0 +1,260 @@
+// The controllers that host child controllers: a stack of pages in a
+// transition container (pushes, pops, pops with delete, the only page),
+// navigation pages and their stack, slots filled by id, and layers with the
+// focus handed back. Short scripts with recording pages, frames run by the
+// controller's begin and end steps without GL.
+#include "controller_fixture.h"
+
+#include "UTL_translate.h"
+#include "gui_containers.h"
+#include "gui_layering_widget_controller.h"
+#include "gui_layout_widget_controller.h"
+#include "gui_stack_widget_controller.h"
+#include "gui_unary_container.h"
+
+#include <array>
+#include <memory>
+
+using namespace widgets_test;
+
+namespace {
+
+using rect = std::array<int, 4>;
+using HostingControllers = controller_test;
+
+rect bounds_of(gui_widget* w)
+{
+    rect r;
+    w->get_bounds(r.data());
+    return r;
+}
+
+xon_info_t kind(int k, float duration = 1)
+{
+    xon_info_t i;
+    i.kind = k;
+    i.duration = duration;
+    return i;
+}
+
+class StackController : public controller_test {
+protected:
+    void SetUp() override
+    {
+        controller_test::SetUp();
+        stack = std::make_unique<gui_stack_widget_controller>("stack", 7);
+        box = new gui_transition_container(7, nullptr);
+        stack->set_this_as_my_root_widget(box);
+        gui_widget_controller::set_root_controller(stack.get());
+    }
+    void TearDown() override
+    {
+        gui_widget_controller::set_root_controller(nullptr);
+        stack.reset();
+        gui_widget_controller::end_widgets_per_frame();   // the pages it gave up
+        controller_test::TearDown();
+    }
+    log_ctl* page(const char* name)
+    {
+        auto* p = new log_ctl(name, &log);
+        p->set_this_as_my_root_widget(new gui_widget(nullptr, 0));
+        return p;
+    }
+    static void frame(float now)
+    {
+        xtim.real_time = now;
+        const int b[4] = {0, 0, 300, 100};
+        gui_widget_controller::begin_widgets_per_frame(b);
+        gui_widget_controller::end_widgets_per_frame();
+    }
+
+    std::unique_ptr<gui_stack_widget_controller> stack;
+    gui_transition_container* box = nullptr;   // the stack's root widget
+};
+
+TEST_F(StackController, PushesSlideInAndAPopPlaysTheReverseBringingThePageBelowBack)
+{
+    log_ctl *p1 = page("p1"), *p2 = page("p2");
+    stack->push_sub_widget_controller(p1, kind(1));
+    EXPECT_EQ((ctl_log{"p1 active 1"}), take());
+    EXPECT_FALSE(box->is_playing()) << "the first page comes in without a transition";
+    EXPECT_EQ(p1, box->get_child().second);
+
+    stack->push_sub_widget_controller(p2, kind(1));
+    EXPECT_EQ((ctl_log{"p2 active 1", "p1 inactive 0"}), take());
+    frame(0.5f);
+    EXPECT_EQ((rect{150, 0, 450, 100}), bounds_of(p2->get_root_widget())) << "kind 1: in from the right";
+    frame(1);
+    EXPECT_EQ(1, box->count_children());
+
+    stack->pop_sub_widget_controller(p2);
+    EXPECT_EQ((ctl_log{"p1 active 0", "p2 inactive 1"}), take());
+    EXPECT_EQ((std::vector<gui_widget_controller*>{p1}), stack->get_child_controllers());
+    frame(1.5f);
+    EXPECT_EQ((rect{150, 0, 450, 100}), bounds_of(p2->get_root_widget())) << "kind 6: away to the right";
+    EXPECT_EQ((rect{0, 0, 300, 100}), bounds_of(p1->get_root_widget()));
+    frame(2);
+    EXPECT_EQ(nullptr, p2->get_root_widget()->get_parent());
+    EXPECT_EQ(0, p2->pending_xon_count);
+    EXPECT_EQ(p1, box->get_child().second);
+    delete p2;   // popped without delete: the caller's again
+}
+
+TEST_F(StackController, APagePoppedWithDeleteGoesWhenItsReverseTransitionHasEnded)
+{
+    log_ctl *p1 = page("p1"), *p2 = page("p2");
+    stack->push_sub_widget_controller(p1, kind(0));
+    stack->push_sub_widget_controller(p2, kind(0, 0));
+    frame(0);
+    stack->pop_delete_sub_widget_controller(p2);   // plays the reverse of kind 0: at once
+    (new log_ctl("later", &log))->schedule_delete();
+    log.clear();
+    frame(0);
+    EXPECT_EQ((ctl_log{"p2 dying", "later dying"}), take());
+
+    log_ctl* p3 = page("p3");
+    stack->push_sub_widget_controller(p3, kind(9));
+    stack->pop_delete_sub_widget_controller(p3);
+    log.clear();
+    frame(0.5f);
+    EXPECT_EQ(ctl_log{}, take()) << "its widget is still shown";
+    EXPECT_EQ(1, p3->pending_xon_count);
+    frame(1);
+    EXPECT_EQ((ctl_log{"p3 dying"}), take()) << "the callback ran, then the deletion list";
+}
+
+// Once the only page was popped with delete, its widget stayed in the
+// container and its count raised for ever: it was never deleted and held
+// back every deletion scheduled after it.
+TEST_F(StackController, PoppingTheOnlyPageWithDeleteDeletesItAtTheEndOfThatFrame)
+{
+    log_ctl* p = page("p");
+    stack->push_sub_widget_controller(p, kind(1));
+    stack->pop_delete_sub_widget_controller(p);
+    EXPECT_EQ(0, box->count_children());
+    (new log_ctl("later", &log))->schedule_delete();
+    log.clear();
+    frame(0);
+    EXPECT_EQ((ctl_log{"p dying", "later dying"}), take());
+
+    log_ctl* q = page("q");
+    stack->push_sub_widget_controller(q, kind(1));
+    EXPECT_EQ(q, box->get_child().second) << "the empty stack starts afresh";
+    EXPECT_FALSE(box->is_playing());
+}
+
+TEST_F(StackController, DestroyedDuringATransitionItDeletesEachPageOnce)
+{
+    log_ctl *p1 = page("p1"), *p2 = page("p2");
+    stack->push_sub_widget_controller(p1, kind(0));
+    stack->push_sub_widget_controller(p2, kind(1));   // p1's widget still shown, leaving
+    frame(0.5f);
+    gui_widget_controller::set_root_controller(nullptr);
+    log.clear();
+    stack.reset();
+    gui_widget_controller::end_widgets_per_frame();
+    EXPECT_EQ((ctl_log{"p1 scheduled", "p2 dying", "p1 dying"}), take());
+}
+
+// ---------------------------------------------------------------------------
+// navigation pages
+
+class nav_page : public gui_abstract_nav_page {
+public:
+    explicit nav_page(const char* name) : gui_abstract_nav_page(name, std::string("page ") + name, "", true, false)
+    {
+        set_this_as_my_root_widget(new gui_widget(nullptr, 0));
+    }
+    void build_subscreens() override {}
+    void got_help_btn_click() override {}
+};
+
+TEST_F(HostingControllers, ANavigationStackListsItsPages)
+{
+    auto owner = std::make_unique<gui_nav_stack_widget_controller>("nav", 7);
+    gui_nav_stack_widget_controller& nav = *owner;
+    nav.set_this_as_my_root_widget(new gui_transition_container(7, nullptr));
+    auto *a = new nav_page("a"), *b = new nav_page("b"), *c = new nav_page("c");
+    for (nav_page* p : {a, b, c}) nav.push_sub_widget_controller(p, kind(0));
+    nav.pop_delete_sub_widget_controller(c);
+    EXPECT_EQ((std::vector<const gui_abstract_nav_page*>{a, b}), nav.get_stack_pages());
+    EXPECT_EQ((std::vector<gui_widget_controller*>{a, b}), nav.get_stack());
+    gui_widget_controller::end_widgets_per_frame();
+    EXPECT_TRUE(gui_widget_controller::delete_worklist.empty()) << "c went at the end of the frame";
+
+    EXPECT_EQ("a", a->get_back_button_text());
+    EXPECT_EQ("page a", a->get_name());
+    UTL_translate_load_path(1, "RESOURCE:French.txt");
+    EXPECT_EQ("TERMIN\xc3\x89", a->get_done_button_text());
+    EXPECT_EQ("FERMER", a->get_dismiss_button_text());
+    UTL_translate_clear();
+    EXPECT_EQ("DONE", a->get_done_button_text());
+    owner.reset();   // b goes with it, a is given up
+    gui_widget_controller::end_widgets_per_frame();
+    EXPECT_TRUE(gui_widget_controller::delete_worklist.empty());
+}
+
+// ---------------------------------------------------------------------------
+// slots and layers
+
+TEST_F(HostingControllers, ASubControllerSitsInItsSlotUntilTakenOut)
+{
+    gui_layout_widget_controller host("host");
+    auto* root = new gui_widget(nullptr, 0);
+    auto* slot = new gui_wc_placeholder(5, root);
+    host.set_this_as_my_root_widget(root);
+    log_ctl c("c", &log);
+    c.set_this_as_my_root_widget(new gui_widget(nullptr, 0));
+
+    EXPECT_FALSE(host.is_sub_widget_attached(5));
+    host.add_sub_widget_controller(5, &c);
+    EXPECT_TRUE(host.is_sub_widget_attached(5, &c));
+    EXPECT_TRUE(host.is_sub_widget_attached(5));
+    EXPECT_EQ(slot, c.get_command_parent());
+    EXPECT_FALSE(host.is_sub_widget_attached(6, &c)) << "no such slot";
+    host.remove_sub_widget_controller(5, &c);
+    EXPECT_FALSE(host.is_sub_widget_attached(5, &c));
+    EXPECT_FALSE(host.is_sub_widget_attached(5));
+    EXPECT_EQ(nullptr, c.get_command_parent());
+    EXPECT_EQ(nullptr, c.get_parent_controller());
+}
+
+// Takes the focus when asked.
+class focus_widget : public gui_widget {
+public:
+    explicit focus_widget(int id = -1) : gui_widget(id, nullptr, 0) {}
+    bool can_take_focus() override { return true; }
+};
+
+TEST_F(HostingControllers, TheNewestLayerIsInFrontWithTheFocusAndGivesItBackWhenRemoved)
+{
+    gui_layering_widget_controller layers("layers");
+    auto* base = new gui_widget(nullptr, 0);
+    auto* dim = new gui_widget(3, base, 0);
+    layers.set_this_as_my_root_widget(base);
+    gui_widget_controller::set_root_controller(&layers);
+    log_ctl x("x", &log), y("y", &log);
+    x.set_this_as_my_root_widget(new focus_widget(3));
+    y.set_this_as_my_root_widget(new focus_widget);
+
+    EXPECT_TRUE(layers.add_layered_widget_controller(&x));
+    EXPECT_TRUE(layers.add_layered_widget_controller(&y));
+    EXPECT_EQ(y.get_root_widget(), layers.get_layers()->get_nth_child(0));
+    EXPECT_EQ(base, layers.get_layers()->get_last_child());
+    EXPECT_TRUE(y.has_focus());
+
+    EXPECT_TRUE(layers.remove_layered_widget_controller(&y));
+    EXPECT_TRUE(x.has_focus()) << "back to the layer added before";
+    EXPECT_EQ(nullptr, y.get_root_widget()->get_parent());
+
+    layers.hide_by_id(3);
+    EXPECT_EQ(0, dim->get_own_opacity()) << "the base layer's widget";
+    EXPECT_EQ(1, x.get_root_widget()->get_own_opacity()) << "not a layer's";
+
+    layers.set_this_as_my_root_widget(new gui_widget(nullptr, 0));
+    EXPECT_EQ(2, layers.get_layers()->count_children()) << "the base replaced, the layer kept";
+    layers.remove_layered_widget_controller(&x);
+    gui_widget_controller::set_root_controller(nullptr);
+}
+
+} // namespace
