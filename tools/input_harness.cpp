@@ -35,7 +35,12 @@
 // drag recogniser (id 2) and prints "gesture <id> <began|changed|ended|
 // recognized>" and "gesture <id> cancelled" as the button hears them;
 // --layout puts a packed layout there instead and prints "layout ..." with
-// its placement whenever that changes;
+// its placement whenever that changes; --buttons puts a board of buttons
+// there instead (a push button at (100, 400) to (300, 440), a check box at
+// (100, 340), two radio buttons at (100, 300) and (160, 300), a hold-to-act
+// button at (100, 200) to (300, 240) and a label under them) and prints
+// what they tell their provider: "command <id>", "begin <id>", "set <id>
+// <value>", "end <id>", "radio <group> <id>";
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -55,13 +60,16 @@
 #include "ZAZOVO_startup.h"
 #include "ZAZOVO_hooks.h"
 #include "OGL_draw_context.h"
+#include "gui_button.h"
 #include "gui_event_dispatcher.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
 #include "gui_grid.h"
 #include "gui_packer.h"
+#include "gui_providers.h"
 #include "gui_row_col.h"
+#include "gui_text_label.h"
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
 #include "gui_widget_tree.h"
@@ -74,6 +82,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <vector>
 #include <string>
@@ -244,6 +253,67 @@ void report_layout()
     std::fflush(stdout);
 }
 
+// --buttons: the button family on a provider that prints what it is told,
+// on a root the size of the screen.
+gui_widget* g_board = nullptr;
+class button_board : public gui_widget_controller,
+                     public gui_text_provider,
+                     public gui_controls_provider,
+                     public gui_radio_button_provider,
+                     public gui_command_provider {
+public:
+    button_board() : gui_widget_controller("buttons")
+    {
+        auto* root = g_board = new gui_widget(nullptr, 0);   // the controller owns it
+        gui_font_style_info style(font_std, 69);
+        auto* push = new gui_action_button(root, "dg_pushbutton.png", "", 1, true, true, this, false, style, false);
+        push->set_all_label("Push me");
+        push->set_bounds(100, 400, 300, 440);
+        auto* check = new gui_toggle_button(root, "dg_checkbox.png", "", 2, true, false, this, style, false);
+        check->set_bounds(100, 340, 140, 380);
+        for (int i = 0; i < 2; ++i) {
+            auto* r = new gui_radio_button(root, "dg_radiobutton.png", "", 1, 3 + i, false, this, style, true);
+            r->set_bounds(100 + 60 * i, 300, 140 + 60 * i, 330);
+        }
+        auto* hold = new gui_momentary_button(root, "dg_pushbutton.png", "", 5, true, true, this, style);
+        hold->set_all_label("Hold me");
+        hold->set_bounds(100, 200, 300, 240);
+        auto* label = new gui_text(6, this, font_std, 69, root, false);
+        label->set_bounds(100, 150, 400, 180);
+        set_this_as_my_root_widget(root);
+    }
+    void get_text(int, std::string& out) override { out = "Buttons of the widget toolkit"; }
+    bool set_text(int, std::string const&) override { return false; }
+    bool can_edit(int) override { return false; }
+    void text_subscribe(int, UTL_listener*, long, long) override {}
+    void get_control_limits(int, float& lo, float& hi) override { lo = 0, hi = 1; }
+    float get_control_value(int id) override { return values[id]; }
+    void set_control_value(int id, float v) override
+    {
+        values[id] = v;
+        std::printf("set %d %g\n", id, double(v));
+        std::fflush(stdout);
+    }
+    bool is_control_enabled(int) override { return true; }
+    void begin_control_edit(int id) override { line("begin %d", id, 0); }
+    void end_control_edit(int id) override { line("end %d", id, 0); }
+    float get_control_detent_spacing(int) override { return 0; }
+    void control_subscribe(int, UTL_listener*, long, long) override {}
+    bool is_rad_btn_enabled(int, int) override { return true; }
+    void set_selected_rad_btn(int group, int id) override
+    {
+        selected[group] = id;
+        line("radio %d %d", group, id);
+    }
+    int get_selected_rad_btn(int group) override { return selected[group]; }
+    void btn_command_received(int id) override { line("command %d", id, 0); }
+    bool is_cmnd_btn_enabled(int) override { return true; }
+
+private:
+    std::map<int, float> values;
+    std::map<int, int> selected;
+};
+
 void draw_widgets()
 {
     glExt.glClearColor(0, 0, 0, 1);
@@ -255,6 +325,7 @@ void draw_widgets()
         gui_repack_recursive(g_layout, screen);
         report_layout();
     }
+    if (g_board) gui_repack_recursive(g_board, screen);
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
@@ -346,7 +417,8 @@ int main(int argc, const char** argv)
     const bool checkbox = cmdline.has_option("--checkbox");
     const bool chooser = cmdline.has_option("--chooser");
     const bool layout = cmdline.has_option("--layout");
-    const bool widget = cmdline.has_option("--widget") || layout;
+    const bool buttons = cmdline.has_option("--buttons");
+    const bool widget = cmdline.has_option("--widget") || layout || buttons;
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
@@ -356,10 +428,13 @@ int main(int argc, const char** argv)
     }
 
     if (widget) {
-        g_controller = std::make_unique<gui_widget_controller>("harness");
-        if (layout) {
+        if (buttons) {
+            g_controller = std::make_unique<button_board>();
+        } else if (layout) {
+            g_controller = std::make_unique<gui_widget_controller>("harness");
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
         } else {
+            g_controller = std::make_unique<gui_widget_controller>("harness");
             auto* button = new button_widget;
             g_controller->set_this_as_my_root_widget(button);
             if (cmdline.has_option("--gestures")) {
