@@ -47,6 +47,7 @@ struct theme_state {
     unsigned char s_frame = 0;   // wraps; entries never outlive a frame without a fresh stamp
     bool palette_loaded = false;
     float palette[24] = {};
+    gui_art_stand_in* stand_in = nullptr;   // set and taken away by the test that uses it
 };
 
 theme_state& state()
@@ -55,14 +56,12 @@ theme_state& state()
     return s;
 }
 
-// Outlives gui_theme_reset: the test that set it takes it away.
-gui_art_stand_in* g_stand_in = nullptr;
-
 // Hands the call to the stand-in when the art came from one; true then.
 bool stood_in(const res_info_t& r, const gui_art_call& call)
 {
-    if (r.tex || !g_stand_in) return false;
-    g_stand_in->art_drawn(call);
+    gui_art_stand_in* s = state().stand_in;
+    if (r.tex || !s) return false;
+    s->art_drawn(call);
     return true;
 }
 
@@ -253,9 +252,9 @@ res_info_t* fetch_resource(const std::string& name_in, bool report)
         base.resize(base.size() - 2);
         scale = 0.5f;
     }
-    if (g_stand_in) {
+    if (st.stand_in) {
         res_info_t info;
-        if (!g_stand_in->art_size(ext.empty() ? base : base + "." + ext, report, info.w, info.h)) return nullptr;
+        if (!st.stand_in->art_size(ext.empty() ? base : base + "." + ext, report, info.w, info.h)) return nullptr;
         info.stored_w = info.w;
         info.stored_h = info.h;
         info.scale = scale;
@@ -337,7 +336,9 @@ void gui_theme_reset()
     theme_state& st = state();
     for (auto& [name, info] : st.s_tex_map)
         if (info.tex) info.tex->release_kill();
+    gui_art_stand_in* kept = st.stand_in;   // outlives the reset: its test takes it away
     st = theme_state{};
+    st.stand_in = kept;
 }
 
 void gui_set_art_stand_in(gui_art_stand_in* s)
@@ -349,7 +350,7 @@ void gui_set_art_stand_in(gui_art_stand_in* s)
         it = st.s_tex_map.erase(it);
     }
     st.palette_loaded = false;
-    g_stand_in = s;
+    st.stand_in = s;
 }
 
 // ---------------------------------------------------------------------------
@@ -547,8 +548,8 @@ void gui_color_rect(OGL_draw_context* ctx, int n, int left, int bottom, int righ
 void gui_set_color(int n)
 {
     if (!rel_assert(n >= 0 && n <= 7)) return;
-    if (g_stand_in)
-        g_stand_in->art_drawn(art_call("set_color", "", 0, 0, 0, 0, 0, 0, 1, 1, pos_start, pos_start, false, n, 1.0f));
+    if (state().stand_in)
+        state().stand_in->art_drawn(art_call("set_color", "", 0, 0, 0, 0, 0, 0, 1, 1, pos_start, pos_start, false, n, 1.0f));
     theme_state& st = state();
     if (!st.palette_loaded) st.palette_loaded = load_palette(st.palette);
     colr.col_assign(gui_palette_slot, st.palette[n * 3], st.palette[n * 3 + 1], st.palette[n * 3 + 2]);

@@ -22,7 +22,9 @@ bool png_size(const std::string& path, int& w, int& h)
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!std::equal(sig, sig + 8, head) || std::string(reinterpret_cast<char*>(head + 12), 4) != "IHDR") return false;
-    auto be = [&](int at) { return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]); };
+    auto be = [&](int at) {
+        return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]);
+    };
     w = be(16);
     h = be(20);
     return true;

@@ -10,7 +10,7 @@
 //   halden_test::art_stand_in art;
 //   art.add("bar.png", 90, 60);
 //   widget.draw(&ctx, b, b);
-//   EXPECT_EQ(art.lines(), (std::vector<std::string>{"plot bar.png 0,0,100,40 cell 0,0 of 1x1 place 3,1 slot 69 alpha 1"}));
+//   EXPECT_EQ(art.lines()[0], "plot bar.png 0,0,100,40 cell 0,0 of 1x1 place 3,1 slot 69 alpha 1");
 #pragma once
 
 #include "gui_theme.h"

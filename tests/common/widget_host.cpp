@@ -1,6 +1,7 @@
 #include "widget_host.h"
 
 #include "pixel_window.h"
+#include "private_xvfb.h"
 #include "test_support.h"
 #include "texture_table_guard.h"
 
@@ -127,6 +128,7 @@ void widget_host::frame(int count)
         gui_event_dispatcher::draw_loop(root, screen, screen, true);
         glExt.glFinish();
         WIN_ogl_window_swap(s_->window);
+        XSync(WIN_x11.dpy, False);   // the picture is on the server before a screenshot asks for it
     }
 }
 
@@ -194,6 +196,24 @@ host_image widget_host::screenshot() const
     EXPECT_EQ(img.pixels.size(), std::size_t(img.width) * std::size_t(img.height) * 3) << "the window's screenshot";
     img.pixels.resize(std::size_t(img.width) * std::size_t(img.height) * 3);
     return img;
+}
+
+void widget_host_run(const std::function<void(widget_host&)>& body)
+{
+    private_xvfb server;
+    ASSERT_FALSE(server.name().empty()) << "no X server of the test's own";
+    const child_result r = run_in_child([&] {
+        setenv("DISPLAY", server.name().c_str(), 1);
+        {
+            widget_host host;
+            if (!testing::Test::HasFatalFailure()) body(host);
+        }
+        if (testing::Test::HasFailure()) {
+            std::fflush(stdout);
+            _exit(1);
+        }
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 void widget_host::save_png(const std::string& path) const

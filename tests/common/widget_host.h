@@ -9,14 +9,19 @@
 // to window pixels (y flipped), and are followed by one frame that has their
 // events. One host at a time; make it on the main thread and let it die
 // before the test ends.
+// Tests that press and look run the host through widget_host_run, on an X
+// server of their own in a child process: other tests' windows on a shared
+// display would take the pointer and cover the screenshots.
 //
-//   halden_test::widget_host host;
-//   host.run(&controller);
-//   host.click(150, 120);
-//   EXPECT_EQ(host.screenshot().at_point(150, 120), (rgb{255, 0, 0}));
+//   halden_test::widget_host_run([&](halden_test::widget_host& host) {
+//       host.run(&controller);
+//       host.click(150, 120);
+//       EXPECT_EQ(host.screenshot().at_point(150, 120), (halden_test::rgb{255, 0, 0}));
+//   });
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,5 +75,9 @@ private:
     struct state;
     std::unique_ptr<state> s_;
 };
+
+// Runs body with a host in a forked child connected to a private X server;
+// the child's failures fail the calling test, with its output.
+void widget_host_run(const std::function<void(widget_host&)>& body);
 
 } // namespace halden_test

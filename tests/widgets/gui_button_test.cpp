@@ -219,7 +219,9 @@ TEST_F(Buttons, PressScriptsReachTheProviderAsThePartSays)
             float x = 0, y = 0;
             in >> verb >> x >> y;
             if (verb == "at") xtim.real_time = x;
-            if (verb == "down") EXPECT_EQ(b->click_down(x, y, 0, 1), gui_ate_it);
+            if (verb == "down") {
+                EXPECT_EQ(b->click_down(x, y, 0, 1), gui_ate_it);
+            }
             if (verb == "drag") rc.log.push_back(b->click_drag(x, y, 0) == gui_ate_it ? "drag ate" : "drag pass");
             if (verb == "up") b->click_up(x, y, 0);
             if (verb == "cancel") b->click_cancel(0);

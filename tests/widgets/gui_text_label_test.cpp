@@ -217,8 +217,9 @@ TEST_F(TextLabel, PlacardDrawsItsArtOpaqueAndItsTextInThePalettesThirdColour)
     OGL_draw_context ctx;
     const int b[4] = {10, 20, 111, 52};
     p.draw(&ctx, b, b);
-    EXPECT_EQ(art.lines(), (std::vector<std::string>{"plot plate.png 10,20,111,52 cell 0,0 of 1x1 place 3,1 slot 69 alpha 1",
-                                                     "set_color 3"}));
+    EXPECT_EQ(art.lines(),
+              (std::vector<std::string>{"plot plate.png 10,20,111,52 cell 0,0 of 1x1 place 3,1 slot 69 alpha 1",
+                                        "set_color 3"}));
     std::ostringstream want;
     want << "1 AB at 60.5," << font.aligned_y_for_box(20, 52) << " wrap 98 just 1 slot 120/120 alpha 1";
     EXPECT_EQ(queued_string_lines(ctx), (std::vector<std::string>{want.str()}));

@@ -53,54 +53,55 @@ protected:
 
 TEST_F(X11Buttons, ClicksAndHoldsReachTheProviders)
 {
-    widget_host host;
-    if (HasFatalFailure()) return;
-    place(new gui_action_button(root, "dg_pushbutton.png", "", 1, true, true, &rc, false, style, false), 100, 400, 300,
-          440);
-    place(new gui_toggle_button(root, "dg_checkbox.png", "", 2, true, false, &rc, style, false), 100, 300, 140, 340);
-    place(new gui_momentary_button(root, "dg_pushbutton.png", "", 3, true, true, &rc, style), 100, 200, 300, 240);
-    host.run(&rc);
-    host.frame(2);
-    const host_image before = host.screenshot();
-    EXPECT_EQ(before.at_point(120, 320), k_cell_2) << "the check box is off";
-    rc.log.clear();
+    widget_host_run([&](widget_host& host) {
+        place(new gui_action_button(root, "dg_pushbutton.png", "", 1, true, true, &rc, false, style, false), 100, 400,
+              300, 440);
+        place(new gui_toggle_button(root, "dg_checkbox.png", "", 2, true, false, &rc, style, false), 100, 300, 140,
+              340);
+        place(new gui_momentary_button(root, "dg_pushbutton.png", "", 3, true, true, &rc, style), 100, 200, 300, 240);
+        host.run(&rc);
+        host.frame(2);
+        const host_image before = host.screenshot();
+        EXPECT_EQ(before.at_point(120, 320), k_cell_2) << "the check box is off";
+        rc.log.clear();
 
-    host.click(200, 420);
-    EXPECT_EQ(acts(), (std::vector<std::string>{"btn_command_received 1"}));
+        host.click(200, 420);
+        EXPECT_EQ(acts(), (std::vector<std::string>{"btn_command_received 1"}));
 
-    host.click(120, 320);
-    EXPECT_EQ(acts(), (std::vector<std::string>{"begin_control_edit 2", "set_control_value 2 1.000000",
-                                                "end_control_edit 2"}));
-    host.frame();
-    EXPECT_EQ(host.screenshot().at_point(120, 320), k_cell_4) << "the next frame shows the on cell";
+        host.click(120, 320);
+        EXPECT_EQ(acts(), (std::vector<std::string>{"begin_control_edit 2", "set_control_value 2 1.000000",
+                                                    "end_control_edit 2"}));
+        host.frame();
+        EXPECT_EQ(host.screenshot().at_point(120, 320), k_cell_4) << "the next frame shows the on cell";
 
-    // pressed, dragged 40 pixels, released over the button: no command
-    host.move(150, 420);
-    host.press();
-    host.move(190, 420);
-    host.release();
-    EXPECT_EQ(acts(), std::vector<std::string>{});
+        // pressed, dragged 40 pixels, released over the button: no command
+        host.move(150, 420);
+        host.press();
+        host.move(190, 420);
+        host.release();
+        EXPECT_EQ(acts(), std::vector<std::string>{});
 
-    host.move(200, 220);
-    host.press();
-    EXPECT_EQ(acts(), (std::vector<std::string>{"begin_control_edit 3"}));
-    host.frame(30);   // held
-    EXPECT_EQ(acts(), std::vector<std::string>{});
-    host.release();
-    EXPECT_EQ(acts(), (std::vector<std::string>{"end_control_edit 3", "end_control_edit 3"}));
+        host.move(200, 220);
+        host.press();
+        EXPECT_EQ(acts(), (std::vector<std::string>{"begin_control_edit 3"}));
+        host.frame(30);   // held
+        EXPECT_EQ(acts(), std::vector<std::string>{});
+        host.release();
+        EXPECT_EQ(acts(), (std::vector<std::string>{"end_control_edit 3", "end_control_edit 3"}));
+    });
 }
 
 TEST_F(X11Buttons, ALabelsTextStaysInsideItsBounds)
 {
-    widget_host host;
-    if (HasFatalFailure()) return;
-    rc.texts[4] = "Halden label text";
-    auto& label = place(new gui_text(4, &rc, font_std, 69, root, false), 100, 100, 300, 130);
-    label.wrapping = false;
-    host.run(&rc);
-    host.frame(2);
-    const host_image shot = host.screenshot();
-    const int lit_inside = shot.count_not({100, 100, 300, 130}, rgb{0, 0, 0});
-    EXPECT_GT(lit_inside, 0) << "the text leaves pixels inside";
-    EXPECT_EQ(shot.count_not({0, 0, shot.width, shot.height}, rgb{0, 0, 0}), lit_inside) << "and none outside";
+    widget_host_run([&](widget_host& host) {
+        rc.texts[4] = "Halden label text";
+        auto& label = place(new gui_text(4, &rc, font_std, 69, root, false), 100, 100, 300, 130);
+        label.wrapping = false;
+        host.run(&rc);
+        host.frame(2);
+        const host_image shot = host.screenshot();
+        const int lit_inside = shot.count_not({100, 100, 300, 130}, rgb{0, 0, 0});
+        EXPECT_GT(lit_inside, 0) << "the text leaves pixels inside";
+        EXPECT_EQ(shot.count_not({0, 0, shot.width, shot.height}, rgb{0, 0, 0}), lit_inside) << "and none outside";
+    });
 }
