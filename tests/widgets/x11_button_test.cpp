@@ -9,6 +9,8 @@
 
 #include "recording_controller.h"
 
+#include "xtim.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,7 +86,8 @@ TEST_F(X11Buttons, ClicksAndHoldsReachTheProviders)
         host.move(200, 220);
         host.press();
         EXPECT_EQ(acts(), (std::vector<std::string>{"begin_control_edit 3"}));
-        host.frame(30);   // held
+        const float pressed_at = xtim.real_time;
+        while (xtim.real_time < pressed_at + 1) host.frame();   // held for a second
         EXPECT_EQ(acts(), std::vector<std::string>{});
         host.release();
         EXPECT_EQ(acts(), (std::vector<std::string>{"end_control_edit 3", "end_control_edit 3"}));
