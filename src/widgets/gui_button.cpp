@@ -51,6 +51,18 @@ void use_stack(gui_basic_button& b, const art_stack& s)
     std::copy(s.pic, s.pic + 6, b.phase_pic);
 }
 
+// The toggle and the hold-to-act button read one control.
+int control_enabled(gui_controls_provider* p, int id)
+{
+    return p && p->is_control_enabled(id);
+}
+
+int control_on(gui_controls_provider* p, int id)
+{
+    // the whole part: 0.5 is off, -1 is on
+    return p ? int(p->get_control_value(id)) : 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -434,13 +446,12 @@ gui_toggle_button::~gui_toggle_button()
 
 int gui_toggle_button::is_enabled()
 {
-    return provider && provider->is_control_enabled(getID());
+    return control_enabled(provider, getID());
 }
 
 int gui_toggle_button::is_on()
 {
-    // the whole part: 0.5 is off, -1 is on
-    return provider ? int(provider->get_control_value(getID())) : 0;
+    return control_on(provider, getID());
 }
 
 void gui_toggle_button::got_action_click()
@@ -490,12 +501,12 @@ gui_momentary_button::gui_momentary_button(gui_widget* parent, const std::string
 
 int gui_momentary_button::is_enabled()
 {
-    return provider && provider->is_control_enabled(getID());
+    return control_enabled(provider, getID());
 }
 
 int gui_momentary_button::is_on()
 {
-    return provider ? int(provider->get_control_value(getID())) : 0;
+    return control_on(provider, getID());
 }
 
 void gui_momentary_button::got_down_click()

@@ -5,6 +5,9 @@
 #include "gui_containers.h"
 #include "gui_gesture_kinds.h"
 #include "gui_widget_tree.h"
+#include "mnw.h"
+
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,21 @@ TEST(MouseCatcher, HandsEveryEventToItsProviderOrPassesWithoutOne)
     EXPECT_EQ(d.click_down(3, 4, 0, 1), gui_ate_it);
     EXPECT_EQ(d.click_drag(3, 4, 0), gui_ate_it);
     EXPECT_FALSE(d.gesture_can_begin(&tap));
+}
+
+TEST(MouseCatcher, SetsTheDefaultCursorWhileHovered)
+{
+    halden_test::restore_on_exit<float> keep_x(mnw.mouse_x), keep_y(mnw.mouse_y);
+    gui_mouse_catcher c(nullptr, nullptr);
+    c.set_bounds(0, 0, 50, 50);
+    mouse_cursor_type cursor = mc_button;
+    mnw.mouse_x = 60;
+    mnw.mouse_y = 10;
+    EXPECT_EQ(c.cursor_adjust(60, 10, &cursor), gui_pass_it_up);
+    EXPECT_EQ(cursor, mc_button);
+    mnw.mouse_x = 50;
+    EXPECT_EQ(c.cursor_adjust(50, 10, &cursor), gui_ate_it);
+    EXPECT_EQ(cursor, mc_default);
 }
 
 TEST(MouseCatcher, PlacesItsFirstChildAndMeasuresAll)
