@@ -35,12 +35,25 @@
 // drag recogniser (id 2) and prints "gesture <id> <began|changed|ended|
 // recognized>" and "gesture <id> cancelled" as the button hears them;
 // --layout puts a packed layout there instead and prints "layout ..." with
-// its placement whenever that changes; --buttons puts a board of buttons
-// there instead (a push button at (100, 400) to (300, 440), a check box at
-// (100, 340), two radio buttons at (100, 300) and (160, 300), a hold-to-act
-// button at (100, 200) to (300, 240) and a label under them) and prints
-// what they tell their provider: "command <id>", "begin <id>", "set <id>
-// <value>", "end <id>", "radio <group> <id>";
+// its placement whenever that changes; --panes puts tabs, a folding
+// section, a splitter, a dial, a rocker and radio buttons there instead
+// (see make_panes for where and what it prints);
+// its placement whenever that changes;
+// --sliding puts sliding widgets there instead, on black, with art the
+// harness paints into a temporary folder: a swipable, navigating switcher
+// of a red, a green and a blue page (ids 0, 1, 2) at (50, 350) to
+// (350, 550), a drawer sliding a yellow panel in from the left at (400, 350)
+// to (700, 550) with a white handle strip 20 wide, a slider (0 to 100) at
+// (50, 100) to (350, 140) and a switch at (400, 100) to (460, 120); values
+// live under ids 1 (switcher), 2 (drawer), 3 (slider) and -1 (switch), each
+// change printed as "sliding value <id> <value>", each edit as "sliding
+// begin <id>" and "sliding end <id>", "sliding place <first page's left>
+// <drawer handle's left>" whenever either moves, and "sliding ready <window
+// height>" once drawn; --buttons puts a board of buttons there instead (a
+// push button at (100, 400) to (300, 440), a check box at (100, 340), two
+// radio buttons at (100, 300) and (160, 300), a hold-to-act button at
+// (100, 200) to (300, 240) and a label under them; see
+// input_harness/buttons.h for what it prints);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -60,16 +73,27 @@
 #include "ZAZOVO_startup.h"
 #include "ZAZOVO_hooks.h"
 #include "OGL_draw_context.h"
-#include "gui_button.h"
 #include "gui_event_dispatcher.h"
+#include "input_harness/buttons.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
+#include "gui_disclosure.h"
+#include "gui_drawer.h"
+#include "gui_slider.h"
+#include "gui_switcher.h"
+#include "TEX_png.h"
+#include "UTL_broadcaster.h"
 #include "gui_grid.h"
+#include "gui_image_radio_button.h"
 #include "gui_packer.h"
-#include "gui_providers.h"
 #include "gui_row_col.h"
-#include "gui_text_label.h"
+#include "gui_splitter.h"
+#include "gui_swipe_rocker.h"
+#include "gui_tabview.h"
+#include "gui_theme.h"
+#include "gui_wind_dial.h"
+#include "OGL_font_table.h"
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
 #include "gui_widget_tree.h"
@@ -79,10 +103,14 @@
 #include "window_mgr.h"
 #include "wins.h"
 
+#include <array>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <vector>
 #include <string>
@@ -204,6 +232,8 @@ int g_widget_frames = 0;
 // --layout: a packer over the window with a bar at the top and, filling the
 // rest, a column holding a row shared 1 to 2 and a grid on a panel.
 gui_packer* g_layout = nullptr;
+bool g_sliding = false;
+bool g_buttons = false;   // --buttons: the board fills the screen
 std::string g_layout_line;
 
 gui_packer* make_layout()
@@ -253,66 +283,354 @@ void report_layout()
     std::fflush(stdout);
 }
 
-// --buttons: the button family on a provider that prints what it is told,
-// on a root the size of the screen.
-gui_widget* g_board = nullptr;
-class button_board : public gui_widget_controller,
-                     public gui_text_provider,
-                     public gui_controls_provider,
-                     public gui_radio_button_provider,
-                     public gui_command_provider {
+// --panes: the tab view, a disclosure section above a swatch, a splitter,
+// a wind dial, a swipe rocker and three image radio buttons, on art the
+// harness paints into a folder of its own at start. Interface points, y up:
+// the tab view 20..380 x 320..580 (tabs 100 wide, 30 high, along its top;
+// ids 10, 20, 30 on red, green and blue pages); the section's column
+// 20..380 x 20..300 (the triangle at 25..37 x 283..300); the splitter
+// 420..780 x 320..580 (split 150, each pane at least 60, the bar 6 wide);
+// the dial 420..540 x 140..260; the rocker 560..700 x 180..220 (commands
+// 101 forward, 102 back); the radio buttons 40 wide from x 580 at
+// 40..80 (ids 21, 22, 23). Prints "panes ready <window width> <window
+// height>" once drawn, then, whenever one changes, "tab <id>",
+// "section <value>", "below <top of the swatch under the section>",
+// "split <value>", "dial <value>", "radio <id>", and "rocker <command>"
+// for each command.
+class panes_provider : public gui_controls_provider, public gui_command_provider {
 public:
-    button_board() : gui_widget_controller("buttons")
-    {
-        auto* root = g_board = new gui_widget(nullptr, 0);   // the controller owns it
-        gui_font_style_info style(font_std, 69);
-        auto* push = new gui_action_button(root, "dg_pushbutton.png", "", 1, true, true, this, false, style, false);
-        push->set_all_label("Push me");
-        push->set_bounds(100, 400, 300, 440);
-        auto* check = new gui_toggle_button(root, "dg_checkbox.png", "", 2, true, false, this, style, false);
-        check->set_bounds(100, 340, 140, 380);
-        for (int i = 0; i < 2; ++i) {
-            auto* r = new gui_radio_button(root, "dg_radiobutton.png", "", 1, 3 + i, false, this, style, true);
-            r->set_bounds(100 + 60 * i, 300, 140 + 60 * i, 330);
-        }
-        auto* hold = new gui_momentary_button(root, "dg_pushbutton.png", "", 5, true, true, this, style);
-        hold->set_all_label("Hold me");
-        hold->set_bounds(100, 200, 300, 240);
-        auto* label = new gui_text(6, this, font_std, 69, root, false);
-        label->set_bounds(100, 150, 400, 180);
-        set_this_as_my_root_widget(root);
-    }
-    void get_text(int, std::string& out) override { out = "Buttons of the widget toolkit"; }
-    bool set_text(int, std::string const&) override { return false; }
-    bool can_edit(int) override { return false; }
-    void text_subscribe(int, UTL_listener*, long, long) override {}
     void get_control_limits(int, float& lo, float& hi) override { lo = 0, hi = 1; }
+    float get_control_value(int id) override { return values[id]; }
+    void set_control_value(int id, float v) override { values[id] = v; }
+    bool is_control_enabled(int) override { return true; }
+    void begin_control_edit(int) override {}
+    void end_control_edit(int) override {}
+    float get_control_detent_spacing(int) override { return 0; }
+    void control_subscribe(int, UTL_listener*, long, long) override {}   // the widgets re-lay themselves out
+    void btn_command_received(int id) override { line("rocker %d", id, 0); }
+    bool is_cmnd_btn_enabled(int) override { return true; }
+    std::map<int, float> values;
+};
+
+// A flat rectangle in a palette colour, of a fixed minimum size.
+class swatch : public gui_widget {
+public:
+    swatch(gui_widget* parent, int colour, int h) : gui_widget(parent, 0), colour(colour), h(h) {}
+    void draw(OGL_draw_context* ctx, int const* b, int const*) override
+    {
+        gui_color_rect(ctx, colour, b[0], b[1], b[2], b[3]);
+    }
+    void minimum_height(int, int& out) override { out = h; }
+    int colour, h;
+};
+
+// Places each child at its own fixed rectangle.
+class panes_root : public gui_widget {
+public:
+    panes_root() : gui_widget(nullptr, 0) {}
+    void repack() override
+    {
+        for (int i = 0; i < count_children() && i < int(places.size()); ++i)
+            get_nth_child(i)->set_bounds(places[size_t(i)].data());
+    }
+    std::vector<std::array<int, 4>> places;
+};
+
+// RGBA pixels, bottom row first, as the art is cut.
+struct canvas {
+    canvas(int w, int h) : w(w), h(h), px(size_t(w * h * 4), 0) {}
+    void fill(int l, int b, int r, int t, std::array<unsigned char, 4> c)
+    {
+        for (int y = std::max(b, 0); y < std::min(t, h); ++y)
+            for (int x = std::max(l, 0); x < std::min(r, w); ++x)
+                std::copy(c.begin(), c.end(), px.begin() + (y * w + x) * 4);
+    }
+    // The points inside a predicate, in pixel centres.
+    template <class F>
+    void shape(std::array<unsigned char, 4> c, F inside)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (inside(float(x) + 0.5f, float(y) + 0.5f)) fill(x, y, x + 1, y + 1, c);
+    }
+    bool save(const std::string& folder, const char* name) const
+    {
+        return write_png_to_disk(folder + name, w, h, 4, px.data());
+    }
+    int w, h;
+    std::vector<unsigned char> px;
+};
+
+std::string g_panes_folder;   // removed on the way out
+
+// The pictures the panes are cut from, in a fresh folder that becomes the
+// application folder; false when it cannot be written.
+bool paint_panes_art()
+{
+    char base[] = "/tmp/panes_art_XXXXXX";
+    if (!mkdtemp(base)) return false;
+    g_panes_folder = base;
+    const std::string dir = g_panes_folder + "/Resources/bitmaps/interface/";
+    std::filesystem::create_directories(dir);
+    app_info::writable()->app_folder = g_panes_folder + "/";
+    typedef std::array<unsigned char, 4> rgba;
+    const rgba light{235, 235, 235, 255}, dark{60, 66, 80, 255}, rim{150, 160, 175, 255}, red{220, 60, 50, 255};
+    bool ok = true;
+
+    canvas palette(16, 16);   // entry k in rows 2k and 2k + 1
+    const rgba entries[8] = {{200, 60, 60, 255},  {60, 160, 80, 255}, {60, 90, 200, 255}, light,
+                             {40, 40, 40, 255},   {210, 160, 40, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}};
+    for (int k = 0; k < 8; ++k) palette.fill(0, 2 * k, 16, 2 * k + 2, entries[k]);
+    ok &= palette.save(dir, "palette.png");
+
+    canvas tab(100, 60);   // row 0 (bottom) normal, row 1 chosen
+    tab.fill(0, 0, 100, 30, rim);
+    tab.fill(2, 0, 98, 28, dark);
+    tab.fill(0, 30, 100, 60, rim);
+    tab.fill(2, 30, 98, 58, {120, 130, 150, 255});
+    ok &= tab.save(dir, "tab.png");
+
+    canvas header(100, 17);
+    header.fill(0, 0, 100, 17, dark);
+    ok &= header.save(dir, "header.png");
+
+    canvas tri(12, 48);   // rows from the bottom: open, open pressed, closed, closed pressed
+    for (int row = 0; row < 4; ++row) {
+        const float b = float(12 * row);
+        const rgba c = row % 2 ? rim : light;
+        if (row < 2)
+            tri.shape(c, [b](float x, float y) { return y > b + 3 && y < b + 9 && std::fabs(x - 6) < (y - b - 3); });
+        else
+            tri.shape(c, [b](float x, float y) { return x > 3 && x < 9 && std::fabs(y - b - 6) < (9 - x) * 0.5f + 0.5f; });
+    }
+    ok &= tri.save(dir, "section_disclosure.png");
+
+    canvas bar_v(6, 40), bar_h(40, 6);
+    bar_v.fill(0, 0, 6, 40, rim);
+    bar_h.fill(0, 0, 40, 6, rim);
+    ok &= bar_v.save(dir, "splitter_v.png") && bar_h.save(dir, "splitter_h.png");
+
+    canvas face(100, 100);
+    face.shape(light, [](float x, float y) { return std::hypot(x - 50, y - 50) < 48; });
+    face.shape(dark, [](float x, float y) { return std::hypot(x - 50, y - 50) < 44; });
+    face.fill(48, 88, 52, 98, light);   // north
+    ok &= face.save(dir, "face.png");
+
+    canvas needle(8, 120);   // two cells of 8 x 60, each with its tip at the bottom
+    for (int row = 0; row < 2; ++row) {
+        needle.fill(2, 60 * row, 6, 60 * row + 60, row ? light : rim);
+        needle.fill(1, 60 * row, 7, 60 * row + 24, red);
+    }
+    ok &= needle.save(dir, "needle.png");
+
+    canvas rocker(140, 80);   // row 0 idle, row 1 pressed
+    rocker.fill(0, 0, 140, 40, rim);
+    rocker.fill(2, 2, 138, 38, dark);
+    rocker.fill(0, 40, 140, 80, light);
+    rocker.fill(2, 42, 138, 78, rim);
+    ok &= rocker.save(dir, "rocker.png");
+
+    canvas frame(30, 30);
+    frame.fill(0, 0, 30, 30, {255, 255, 255, 255});
+    frame.fill(3, 3, 27, 27, {0, 0, 0, 0});
+    ok &= frame.save(dir, "frame.png");
+
+    canvas map(64, 64);   // three regions side by side
+    map.fill(0, 0, 20, 64, entries[0]);
+    map.fill(20, 0, 40, 64, entries[1]);
+    map.fill(40, 0, 64, 64, entries[2]);
+    ok &= map.save(dir, "map.png");
+    return ok;
+}
+
+panes_root* g_panes = nullptr;
+panes_provider g_panes_provider;
+int g_chosen_tab = 10, g_radio = 21;
+std::string g_panes_line;
+
+constexpr int k_section_id = 4, k_split_id = 5, k_dial_id = 6;
+
+panes_root* make_panes()
+{
+    g_panes_provider.values[k_section_id] = 1;
+    g_panes_provider.values[k_split_id] = 150;
+    g_panes_provider.values[k_dial_id] = 90;
+    OGL_font* font = font_from_enum(font_std);
+    auto* root = new panes_root;   // the controller owns it and the rest
+    root->places = {{20, 320, 380, 580}, {20, 20, 380, 300}, {420, 320, 780, 580}, {420, 140, 540, 260},
+                    {560, 180, 700, 220}, {580, 40, 620, 80},  {630, 40, 670, 80},  {680, 40, 720, 80}};
+
+    auto* tabs = new gui_tabview(root, "tab.png", 2, &g_chosen_tab, font);
+    const char* labels[] = {"Red", "Green", "Blue"};
+    for (int i = 0; i < 3; ++i) {
+        tabs->begin_tab(10 * (i + 1), labels[i]);
+        new swatch(tabs, i, 50);
+        tabs->end_tab();
+    }
+
+    auto* column = new gui_row_col(root, gui_vertical, gui_row_col::fill_natural, gui_row_col::align_fill,
+                                   gui_row_col::align_top, "column");
+    auto* section = new gui_disclosure("Section", "header.png", bkgnd_h_caps, k_section_id, column, &g_pln_theme,
+                                       font, &g_panes_provider);
+    new swatch(section, 5, 40);
+    new swatch(section, 1, 30);
+    new swatch(column, 2, 40);
+
+    auto* splitter = new gui_splitter_widget(0, 0, 0, k_split_id, root, &g_pln_theme, &g_panes_provider);
+    splitter->set_limits(60, 999999, 60, 999999);
+    new swatch(splitter, 5, 50);
+    new swatch(splitter, 2, 50);
+
+    new gui_wind_dial(k_dial_id, "face.png", "needle.png", "", &g_panes_provider, root);
+    new gui_swipe_rocker(root, "rocker.png", 7, 101, 102, &g_panes_provider, false, false);
+    for (int i = 0; i < 3; ++i)
+        new gui_image_radio_button(root, "frame.png", 69, 21 + i, &g_radio, "map.png", 20 * i, 0, 20 * i + 20, 64);
+    return root;
+}
+
+// One line for each value that changed since the last frame.
+void report_panes()
+{
+    static std::map<std::string, int> last;
+    int below[4];
+    g_panes->get_nth_child(1)->get_nth_child(1)->get_bounds(below);
+    const std::pair<const char*, int> now[] = {
+        {"tab", g_chosen_tab},
+        {"section", int(g_panes_provider.values[k_section_id])},
+        {"below", below[3]},
+        {"split", int(g_panes_provider.values[k_split_id])},
+        {"dial", int(std::lround(g_panes_provider.values[k_dial_id]))},
+        {"radio", g_radio},
+    };
+    for (auto& [name, value] : now) {
+        auto it = last.find(name);
+        if (it != last.end() && it->second == value) continue;
+        last[name] = value;
+        std::printf("%s %d\n", name, value);
+    }
+    std::fflush(stdout);
+}
+
+// --sliding: the controller keeps each id's value, prints every change and
+// tells that id's subscribers when a value really changes.
+class sliding_controller : public gui_widget_controller, public gui_controls_provider {
+public:
+    sliding_controller() : gui_widget_controller("sliding") {}
+    void get_control_limits(int id, float& lo, float& hi) override
+    {
+        lo = 0;
+        hi = id == 3 ? 100.0f : 1.0f;
+    }
     float get_control_value(int id) override { return values[id]; }
     void set_control_value(int id, float v) override
     {
-        values[id] = v;
-        std::printf("set %d %g\n", id, double(v));
+        std::printf("sliding value %d %g\n", id, double(v));
         std::fflush(stdout);
+        if (values[id] == v) return;
+        values[id] = v;
+        for (auto& card : cards[id]) card->send();
     }
     bool is_control_enabled(int) override { return true; }
-    void begin_control_edit(int id) override { line("begin %d", id, 0); }
-    void end_control_edit(int id) override { line("end %d", id, 0); }
+    void begin_control_edit(int id) override { line("sliding begin %d", id, 0); }
+    void end_control_edit(int id) override { line("sliding end %d", id, 0); }
     float get_control_detent_spacing(int) override { return 0; }
-    void control_subscribe(int, UTL_listener*, long, long) override {}
-    bool is_rad_btn_enabled(int, int) override { return true; }
-    void set_selected_rad_btn(int group, int id) override
+    void control_subscribe(int id, UTL_listener* l, long msg, long param) override
     {
-        selected[group] = id;
-        line("radio %d %d", group, id);
+        cards[id].push_back(std::make_unique<UTL_postcard>(l, msg, param));
     }
-    int get_selected_rad_btn(int group) override { return selected[group]; }
-    void btn_command_received(int id) override { line("command %d", id, 0); }
-    bool is_cmnd_btn_enabled(int) override { return true; }
 
 private:
     std::map<int, float> values;
-    std::map<int, int> selected;
+    std::map<int, std::vector<std::unique_ptr<UTL_postcard>>> cards;
 };
+
+// A flat block of one colour slot; min_w x min_h at least.
+class flat_widget : public gui_widget {
+public:
+    flat_widget(gui_widget* parent, int id, int slot, int min_w = 0, int min_h = 0)
+        : gui_widget(id, parent, 0), slot(slot), min_w(min_w), min_h(min_h)
+    {
+    }
+    void draw(OGL_draw_context* ctx, int const* bounds, int const*) override
+    {
+        OGL_draw_rounded_box(ctx, bounds, 0, slot, 1.0f);
+    }
+    void minimum_width(int& out) override { out = min_w; }
+    void minimum_height(int, int& out) override { out = min_h; }
+    int slot, min_w, min_h;
+};
+
+// A concrete switch: its edits go to the controller's lines.
+class sliding_switch : public gui_switch {
+public:
+    sliding_switch(const std::string& thumb, sliding_controller* c, gui_widget* parent)
+        : gui_switch(thumb, c, 60, parent, nullptr), owner(c)
+    {
+    }
+    void begin_control_edit(int id) override { owner->begin_control_edit(id); }
+    void end_control_edit(int id) override { owner->end_control_edit(id); }
+    float get_control_detent_spacing(int) override { return 0; }
+    void control_subscribe(int, UTL_listener*, long, long) override {}
+    sliding_controller* owner;
+};
+
+std::string g_sliding_art;   // the painted pictures' folder, removed on the way out
+
+// A w x h picture of one colour, or of two rows (the lower one first).
+std::string paint_art(const char* name, int w, int h, unsigned lower, unsigned upper)
+{
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned c = y < h / 2 ? lower : upper;
+            unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = (c >> 16) & 255, p[1] = (c >> 8) & 255, p[2] = c & 255, p[3] = 255;
+        }
+    const std::string path = g_sliding_art + name;
+    write_png_to_disk(path, w, h, 4, px.data());
+    return path;
+}
+
+gui_widget* make_sliding(sliding_controller* c)
+{
+    char folder[] = "/tmp/halden_sliding_XXXXXX";
+    if (!mkdtemp(folder)) return nullptr;
+    g_sliding_art = std::string(folder) + "/";
+    // 2 x 2 cells of 20 x 200: each cell fills the handle strip
+    const std::string handle = paint_art("handle.png", 40, 400, 0xffffff, 0xffffff);
+    const std::string thumb = paint_art("thumb.png", 20, 40, 0xc0c0c0, 0xffffff);
+    // short: the stretched bars keep a third of the picture at each end
+    const std::string track = paint_art("track.png", 12, 6, 0x606060, 0x606060);
+    const std::string fill = paint_art("fill.png", 12, 6, 0x3070ff, 0x3070ff);
+
+    auto* root = new flat_widget(nullptr, -1, 93);   // black
+    auto* pages = new gui_switcher(1, c, root, true, true);
+    pages->set_bounds(50, 350, 350, 550);
+    const int page_slots[3] = {89, 76, 85};   // red, green, blue
+    for (int i = 0; i < 3; ++i) new flat_widget(pages, i, page_slots[i]);
+    auto* drawer = new gui_drawer(2, c, root, gui_drawer::drawer_left, handle);
+    drawer->set_bounds(400, 350, 700, 550);
+    new flat_widget(drawer, -1, 84, 280, 200);   // yellow
+    auto* slider = new gui_slider(3, c, thumb, track, fill, "", false, 100, 0.4f, false, root, false);
+    slider->set_bounds(50, 100, 350, 140);
+    auto* sw = new sliding_switch(thumb, c, root);
+    sw->set_bounds(400, 100, 460, 120);
+    return root;
+}
+
+// "sliding place <first page's left> <drawer's handle left>" whenever either moves.
+void report_sliding()
+{
+    static int last[2] = {-99999, -99999};
+    gui_widget* root = gui_widget_controller::get_top_widget();
+    int page[4], handle[4];
+    root->get_nth_child(0)->get_nth_child(0)->get_bounds(page);
+    static_cast<gui_drawer*>(root->get_nth_child(1))->get_handle_pos(handle);
+    if (page[0] == last[0] && handle[0] == last[1]) return;
+    last[0] = page[0];
+    last[1] = handle[0];
+    line("sliding place %d %d", page[0], handle[0]);
+}
 
 void draw_widgets()
 {
@@ -320,16 +638,28 @@ void draw_widgets()
     glExt.glClear(GL_COLOR_BUFFER_BIT);
     int screen[4];
     gui_get_screen_bounds(screen);
+    if (g_sliding) {
+        // the controller's per-frame layout pass: the switcher glides in it
+        gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
+        report_sliding();
+    }
+    if (g_buttons) gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
     if (g_layout) {
         // the controller's per-frame placement of its tree over the screen
         gui_repack_recursive(g_layout, screen);
         report_layout();
     }
-    if (g_board) gui_repack_recursive(g_board, screen);
+    if (g_panes) {
+        gui_repack_recursive(g_panes, screen);
+        report_panes();
+    }
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
-    if (++g_widget_frames == 3) line("widget ready %d", wins.window_h, 0);
+    if (++g_widget_frames == 3) {
+        if (g_panes) line("panes ready %d %d", wins.window_w, wins.window_h);
+        else line(g_sliding ? "sliding ready %d" : "widget ready %d", wins.window_h, 0);
+    }
 }
 
 void draw_fields()
@@ -417,8 +747,11 @@ int main(int argc, const char** argv)
     const bool checkbox = cmdline.has_option("--checkbox");
     const bool chooser = cmdline.has_option("--chooser");
     const bool layout = cmdline.has_option("--layout");
-    const bool buttons = cmdline.has_option("--buttons");
-    const bool widget = cmdline.has_option("--widget") || layout || buttons;
+    const bool panes = cmdline.has_option("--panes");
+    if (panes && !paint_panes_art()) return 1;
+    g_sliding = cmdline.has_option("--sliding");
+    g_buttons = cmdline.has_option("--buttons");
+    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons;
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
@@ -428,13 +761,20 @@ int main(int argc, const char** argv)
     }
 
     if (widget) {
-        if (buttons) {
-            g_controller = std::make_unique<button_board>();
+        g_controller = std::make_unique<gui_widget_controller>("harness");
+        if (g_sliding) {
+            auto sliding = std::make_unique<sliding_controller>();
+            gui_widget* root = make_sliding(sliding.get());
+            if (!root) return 1;
+            sliding->set_this_as_my_root_widget(root);
+            g_controller = std::move(sliding);
+        } else if (g_buttons) {
+            g_controller = make_button_board();
         } else if (layout) {
-            g_controller = std::make_unique<gui_widget_controller>("harness");
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
+        } else if (panes) {
+            g_controller->set_this_as_my_root_widget(g_panes = make_panes());
         } else {
-            g_controller = std::make_unique<gui_widget_controller>("harness");
             auto* button = new button_widget;
             g_controller->set_this_as_my_root_widget(button);
             if (cmdline.has_option("--gestures")) {
@@ -500,6 +840,12 @@ int main(int argc, const char** argv)
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
     g_gestures.clear();
+    ZAZOVO_stop_in_order();
+    if (!g_panes_folder.empty()) std::filesystem::remove_all(g_panes_folder);   // the drawing set-up and the window, as a stopped run takes them down
+    if (!g_sliding_art.empty()) {
+        std::error_code ignored;   // a left-over folder in /tmp harms nothing
+        std::filesystem::remove_all(g_sliding_art, ignored);
+    }
     ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include "UTL_installer.h"
 #include "UTL_translate.h"
 #include "ins_globals.h"
+#include "ins_wizard_full.h"
 #include "ins_wizard_update.h"
 #include "installer_start.h"
 #include "tman.h"
@@ -253,10 +254,15 @@ TEST_F(StartFacts, EachRowOfTheTableWithRealFolders)
 
         const std::unique_ptr<wizard_collection> wizard = start_make_wizard(choice);
         EXPECT_EQ(nullptr, wizard->parent);
-        // the update wizard is the real one; the others still stand in with one page
+        // the update and full installation wizards are the real ones; the others still stand in with one page
         if (const auto* update = dynamic_cast<const net_update_wizard*>(wizard.get())) {
             EXPECT_EQ(start_wizard_kind::net_update, choice.kind);
             EXPECT_EQ(choice.folder, update->install_path);
+            continue;
+        }
+        if (dynamic_cast<const full_install_wizard*>(wizard.get())) {
+            EXPECT_EQ(start_wizard_kind::full_install, choice.kind);
+            EXPECT_EQ("Welcome", wizard->steps.front()->name);
             continue;
         }
         ASSERT_EQ(1u, wizard->steps.size());
