@@ -55,6 +55,11 @@
 // flip; with a fraction the transition is held at that point of its run.
 // Prints "transition ready <window height>" once drawn and
 // "transition down <name> <x> <y>" when a root takes a press;
+// --buttons puts a board of buttons there instead (a
+// push button at (100, 400) to (300, 440), a check box at (100, 340), two
+// radio buttons at (100, 300) and (160, 300), a hold-to-act button at
+// (100, 200) to (300, 240) and a label under them; see
+// input_harness/buttons.h for what it prints);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -75,6 +80,7 @@
 #include "ZAZOVO_hooks.h"
 #include "OGL_draw_context.h"
 #include "gui_event_dispatcher.h"
+#include "input_harness/buttons.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
@@ -234,6 +240,7 @@ int g_widget_frames = 0;
 // rest, a column holding a row shared 1 to 2 and a grid on a panel.
 gui_packer* g_layout = nullptr;
 bool g_sliding = false;
+bool g_buttons = false;   // --buttons: the board fills the screen
 std::string g_layout_line;
 
 gui_packer* make_layout()
@@ -643,6 +650,7 @@ void draw_widgets()
         gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
         report_sliding();
     }
+    if (g_buttons) gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
     if (g_layout) {
         // the controller's per-frame placement of its tree over the screen
         gui_repack_recursive(g_layout, screen);
@@ -750,7 +758,8 @@ int main(int argc, const char** argv)
     const bool panes = cmdline.has_option("--panes");
     if (panes && !paint_panes_art()) return 1;
     g_sliding = cmdline.has_option("--sliding");
-    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding;
+    g_buttons = cmdline.has_option("--buttons");
+    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons;
     const std::string transition = cmdline.get_option("--transition");
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
@@ -768,6 +777,8 @@ int main(int argc, const char** argv)
             if (!root) return 1;
             sliding->set_this_as_my_root_widget(root);
             g_controller = std::move(sliding);
+        } else if (g_buttons) {
+            g_controller = make_button_board();
         } else if (layout) {
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
         } else if (panes) {

@@ -47,12 +47,37 @@ struct theme_state {
     unsigned char s_frame = 0;   // wraps; entries never outlive a frame without a fresh stamp
     bool palette_loaded = false;
     float palette[24] = {};
+    gui_art_stand_in* stand_in = nullptr;   // set and taken away by the test that uses it
 };
 
 theme_state& state()
 {
     static theme_state s;
     return s;
+}
+
+// Hands the call to the stand-in when the art came from one; true then.
+bool stood_in(const res_info_t& r, const gui_art_call& call)
+{
+    gui_art_stand_in* s = state().stand_in;
+    if (r.tex || !s) return false;
+    s->art_drawn(call);
+    return true;
+}
+
+gui_art_call art_call(const char* kind, const std::string& name, int left, int bottom, int right, int top, int col,
+                      int row, int cols, int rows, pos_t h, pos_t v, bool keep_aspect, int colour, float alpha)
+{
+    gui_art_call c;
+    c.call = kind;
+    c.name = name;
+    c.box[0] = left, c.box[1] = bottom, c.box[2] = right, c.box[3] = top;
+    c.col = col, c.row = row, c.cols = cols, c.rows = rows;
+    c.h = h, c.v = v;
+    c.keep_aspect = keep_aspect;
+    c.colour = colour;
+    c.alpha = alpha;
+    return c;
 }
 
 std::string interface_folder()
@@ -78,8 +103,7 @@ gui_cell_geometry prep_for(const res_info_t& r, int left, int bottom, int right,
                            int cols, int rows, pos_t h, pos_t v, bool keep_aspect)
 {
     const int box[4] = {left, bottom, right, top};
-    return gui_cell_prep(r.tex->dx_vis, r.tex->dy_vis, r.tex->dx_tot, r.tex->dy_tot, r.scale, box, col, row, cols,
-                         rows, h, v, keep_aspect);
+    return gui_cell_prep(r.w, r.h, r.stored_w, r.stored_h, r.scale, box, col, row, cols, rows, h, v, keep_aspect);
 }
 
 // The cell's texture range along one axis, given the share G of the texture
@@ -141,6 +165,9 @@ void tile(OGL_draw_context* ctx, const std::string& name, int left, int bottom, 
 {
     res_info_t* r = fetch_resource(name, true);
     if (!r) return;
+    if (stood_in(*r, art_call(vertical ? "v_tile" : "h_tile", name, left, bottom, right, top, col, row, cols, rows,
+                              pos_start, pos_start, false, k_untinted, 1.0f)))
+        return;
     const int w = r->tex->dx_vis, h = r->tex->dy_vis;
     const float tw = float(r->tex->dx_tot), th = float(r->tex->dy_tot);
     ctx->set_texture(r->tex);
@@ -225,6 +252,15 @@ res_info_t* fetch_resource(const std::string& name_in, bool report)
         base.resize(base.size() - 2);
         scale = 0.5f;
     }
+    if (st.stand_in) {
+        res_info_t info;
+        if (!st.stand_in->art_size(ext.empty() ? base : base + "." + ext, report, info.w, info.h)) return nullptr;
+        info.stored_w = info.w;
+        info.stored_h = info.h;
+        info.scale = scale;
+        info.frame = st.s_frame;
+        return &st.s_tex_map.insert_or_assign(name, info).first->second;
+    }
     std::string path = interface_folder() + base + "." + ext;
     if (!file_exists(path)) path = file_exists(name) ? name : std::string();
     if (path.empty()) {
@@ -244,6 +280,10 @@ res_info_t* fetch_resource(const std::string& name_in, bool report)
     info.scale = scale;
     info.frame = st.s_frame;
     if (!info.tex) return nullptr;
+    info.w = info.tex->dx_vis;
+    info.h = info.tex->dy_vis;
+    info.stored_w = info.tex->dx_tot;
+    info.stored_h = info.tex->dy_tot;
     return &st.s_tex_map.insert_or_assign(name, info).first->second;
 }
 
@@ -256,13 +296,13 @@ TEX_obj* gui_get_resource_tex_obj(const std::string& name)
 int gui_resource_x(const std::string& name)
 {
     res_info_t* r = fetch_resource(name, true);
-    return r ? int(float(r->tex->dx_vis) / r->scale) : 0;
+    return r ? int(float(r->w) / r->scale) : 0;
 }
 
 int gui_resource_y(const std::string& name)
 {
     res_info_t* r = fetch_resource(name, true);
-    return r ? int(float(r->tex->dy_vis) / r->scale) : 0;
+    return r ? int(float(r->h) / r->scale) : 0;
 }
 
 bool gui_resource_exists(const std::string& name)
@@ -284,7 +324,7 @@ void gui_purge_unused()
             ++it;
             continue;
         }
-        it->second.tex->release_kill();
+        if (it->second.tex) it->second.tex->release_kill();
         it = st.s_tex_map.erase(it);
         any = true;
     }
@@ -294,8 +334,23 @@ void gui_purge_unused()
 void gui_theme_reset()
 {
     theme_state& st = state();
-    for (auto& [name, info] : st.s_tex_map) info.tex->release_kill();
+    for (auto& [name, info] : st.s_tex_map)
+        if (info.tex) info.tex->release_kill();
+    gui_art_stand_in* kept = st.stand_in;   // outlives the reset: its test takes it away
     st = theme_state{};
+    st.stand_in = kept;
+}
+
+void gui_set_art_stand_in(gui_art_stand_in* s)
+{
+    theme_state& st = state();
+    // entries of one source never answer for the other
+    for (auto it = st.s_tex_map.begin(); it != st.s_tex_map.end();) {
+        if (it->second.tex) it->second.tex->release_kill();
+        it = st.s_tex_map.erase(it);
+    }
+    st.palette_loaded = false;
+    st.stand_in = s;
 }
 
 // ---------------------------------------------------------------------------
@@ -353,6 +408,9 @@ void gui_plot_resource(OGL_draw_context* ctx, const std::string& name, int left,
 {
     res_info_t* r = fetch_resource(name, true);
     if (!r) return;
+    if (stood_in(*r, art_call("plot", name, left, bottom, right, top, col, row, cols, rows, h, v, keep_aspect, colour,
+                              alpha)))
+        return;
     const gui_cell_geometry g = prep_for(*r, left, bottom, right, top, col, row, cols, rows, h, v, keep_aspect);
     ctx->set_texture(r->tex);
     ctx->set_color(colour, alpha);
@@ -380,6 +438,9 @@ void gui_plot_resource_with_depth(const std::string& name, int left, int bottom,
 {
     res_info_t* r = fetch_resource(name, true);
     if (!r) return;
+    if (stood_in(*r, art_call("depth", name, left, bottom, right, top, col, row, cols, rows, h, v, keep_aspect, colour,
+                              alpha)))
+        return;
     const gui_cell_geometry g = prep_for(*r, left, bottom, right, top, col, row, cols, rows, h, v, keep_aspect);
     OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_test_blend, ogl_deR_on, ogl_deW_on);
     r->tex->bind(0);
@@ -439,6 +500,11 @@ void gui_plot_resource_region(OGL_draw_context* ctx, const std::string& name, fl
 {
     res_info_t* r = fetch_resource(name, true);
     if (!r) return;
+    gui_art_call c = art_call("region", name, int(std::min({x0, x1, x2, x3})), int(std::min({y0, y1, y2, y3})),
+                              int(std::max({x0, x1, x2, x3})), int(std::max({y0, y1, y2, y3})), 0, 0, 1, 1, pos_start,
+                              pos_start, false, k_untinted, 1.0f);
+    c.texels[0] = s0, c.texels[1] = t0, c.texels[2] = s1, c.texels[3] = t1;
+    if (stood_in(*r, c)) return;
     const float tw = float(r->tex->dx_tot), th = float(r->tex->dy_tot);
     const float u0 = float(s0) * r->scale / tw, u1 = float(s1) * r->scale / tw;
     const float v0 = float(t0) * r->scale / th, v1 = float(t1) * r->scale / th;
@@ -464,6 +530,9 @@ void gui_color_rect(OGL_draw_context* ctx, int n, int left, int bottom, int righ
 {
     res_info_t* r = fetch_resource("palette.png", true);
     if (!r) return;
+    if (stood_in(*r, art_call("color_rect", "", left, bottom, right, top, 0, 0, 1, 1, pos_start, pos_start, false, n,
+                              1.0f)))
+        return;
     ctx->set_texture(r->tex);
     ctx->set_color(1.0f, 1.0f, 1.0f, 1.0f);
     float* p = nullptr;
@@ -479,6 +548,8 @@ void gui_color_rect(OGL_draw_context* ctx, int n, int left, int bottom, int righ
 void gui_set_color(int n)
 {
     if (!rel_assert(n >= 0 && n <= 7)) return;
+    if (state().stand_in)
+        state().stand_in->art_drawn(art_call("set_color", "", 0, 0, 0, 0, 0, 0, 1, 1, pos_start, pos_start, false, n, 1.0f));
     theme_state& st = state();
     if (!st.palette_loaded) st.palette_loaded = load_palette(st.palette);
     colr.col_assign(gui_palette_slot, st.palette[n * 3], st.palette[n * 3 + 1], st.palette[n * 3 + 2]);

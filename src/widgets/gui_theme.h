@@ -14,6 +14,7 @@
 // [SECTION] the resource cache
 // [SECTION] cell geometry
 // [SECTION] drawing
+// [SECTION] the stand-in for the pictures
 #pragma once
 
 #include "OGL_font.h"
@@ -74,7 +75,9 @@ extern gui_theme g_pln_theme;
 // ---------------------------------------------------------------------------
 // [SECTION] the resource cache
 struct res_info_t {
-    TEX_obj* tex = nullptr;    // one reference held by the cache
+    TEX_obj* tex = nullptr;    // one reference held by the cache; null from a stand-in
+    int w = 0, h = 0;          // the picture's pixels
+    int stored_w = 0, stored_h = 0;   // its texture's pixels
     float scale = 1.0f;        // 0.5 for a "2x" name
     unsigned char frame = 0;   // stamp of the last use
 };
@@ -159,3 +162,34 @@ constexpr int gui_palette_slot = 120;
 void gui_draw_styled_text(OGL_draw_context* ctx, gui_font_style_info* style, float x, float y,
                           const unsigned char* begin, const unsigned char* end, float advance, float wrap,
                           just_t just, float alpha);
+
+// ---------------------------------------------------------------------------
+// [SECTION] the stand-in for the pictures
+// Widget tests measure and draw without textures: while a stand-in is set no
+// picture is loaded, sizes come from it, and each drawing call above that
+// puts art or a palette colour on the screen is handed to it instead of the
+// draw context. Styled text still queues on the draw context.
+struct gui_art_call {
+    const char* call = "";   // "plot", "depth", "h_tile", "v_tile", "region", "color_rect", "set_color"
+    std::string name;        // the art as the widget named it; empty for the palette calls
+    int box[4] = {};         // left, bottom, right, top; a region's bounding box
+    int col = 0, row = 0, cols = 1, rows = 1;
+    int texels[4] = {};      // a region's pixel rectangle s0, t0, s1, t1
+    pos_t h = pos_start, v = pos_start;
+    bool keep_aspect = false;
+    int colour = 69;         // colour slot; the palette entry for the palette calls
+    float alpha = 1.0f;
+};
+
+class gui_art_stand_in {
+public:
+    virtual ~gui_art_stand_in() = default;
+    // The picture's size in pixels, by file name ("2x" already taken off);
+    // false when there is none. must_exist: a drawing or measuring call asks,
+    // not a silent existence test.
+    virtual bool art_size(const std::string& file, bool must_exist, int& w, int& h) = 0;
+    virtual void art_drawn(const gui_art_call& call) = 0;
+};
+
+// Null: the real pictures. Forgets what the cache holds from the other source.
+void gui_set_art_stand_in(gui_art_stand_in* s);

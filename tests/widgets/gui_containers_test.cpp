@@ -1,7 +1,8 @@
 // The layout contract and the containers on it: counted measuring and
 // repacking, then one table of small trees of fixed-size leaves per
 // container, each row a tree and the rectangles its children get.
-#include "theme_fixture.h"
+#include "gui_theme.h"
+#include "gui_widget.h"
 
 #include "gui_containers.h"
 #include "gui_grid.h"
@@ -11,12 +12,14 @@
 #include "gui_widget_tree.h"
 
 #include "recording_controller.h"
+#include "widget_art.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -515,11 +518,10 @@ TEST(Packer, MeasuresItsSidesAndPadding)
 }
 
 // The art sets a minimum along each axis by how it is stretched there.
-class PackerArt : public widgets_test::theme_test {};
-
-TEST_F(PackerArt, ArtSetsAMinimumByItsMode)
+TEST(PackerArt, ArtSetsAMinimumByItsMode)
 {
-    picture("bar.png", 90, 60, "#336699");
+    halden_test::art_stand_in art;
+    art.add("bar.png", 90, 60);
     struct row {
         bkgnd_mode_t mode;
         int w, h;
@@ -535,6 +537,22 @@ TEST_F(PackerArt, ArtSetsAMinimumByItsMode)
         EXPECT_EQ(min_w(p), r.w);
         EXPECT_EQ(min_h(p, r.w), r.h);
     }
+}
+
+TEST(PackerArt, DrawsItsArtOverItsBoundsAtItsEffectiveOpacity)
+{
+    halden_test::art_stand_in art;
+    art.add("bar.png", 90, 60);
+    gui_widget parent(nullptr, 0);
+    parent.set_opacity(0.5f);
+    gui_packer& p = *new gui_packer("bar.png", bkgnd_v_caps, &parent, "art");
+    p.set_opacity(0.5f);
+    const int b[4] = {10, 20, 110, 80};
+    p.draw(nullptr, b, b);
+    gui_packer bare("", bkgnd_h_caps, nullptr, "none");
+    bare.draw(nullptr, b, b);
+    EXPECT_EQ(art.lines(),
+              (std::vector<std::string>{"plot bar.png 10,20,110,80 cell 0,0 of 1x1 place 1,3 slot 69 alpha 0.25"}));
 }
 
 }   // namespace

@@ -22,7 +22,7 @@ double sheet_item::number(const std::string& key, double fallback) const
 
 bool sheet_desc::is_sprite(const sheet_item& item)
 {
-    return item.kind != "theme" && item.kind != "band" && item.kind != "fill" && item.kind != "backdrop" &&
+    return item.kind != "theme" && item.kind != "band" && item.kind != "fill" && item.kind != "cells" && item.kind != "backdrop" &&
            item.kind != "worldmap";
 }
 

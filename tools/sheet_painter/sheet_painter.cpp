@@ -189,6 +189,40 @@ struct painter {
     std::string error;
     std::map<std::string, land_mask> masks;
 
+    // Widget art: grid=<cols>x<rows> cells, cell k (k = row x cols + col, row 0
+    // at the bottom) flat in the k-th named colour of fills=a,b,... (taken in
+    // turn) inside a one-texel border=, so a screenshot tells which cell was
+    // drawn.
+    void cells(canvas& c, const sheet_item& it)
+    {
+        int cols = 1, rows = 1;
+        std::sscanf(it.get("grid", "1x1").c_str(), "%dx%d", &cols, &rows);
+        std::vector<rgba> fills;
+        std::stringstream list(it.get("fills"));
+        for (std::string name; std::getline(list, name, ',');) {
+            sheet_colour sc;
+            if (!book.colour("@" + name, sc)) {
+                if (error.empty()) error = "line " + std::to_string(it.line) + ": '" + it.name + "' has no colour " + name;
+                return;
+            }
+            fills.push_back(from(sc));
+        }
+        if (cols < 1 || rows < 1 || fills.empty()) {
+            if (error.empty()) error = "line " + std::to_string(it.line) + ": '" + it.name + "' needs grid= and fills=";
+            return;
+        }
+        const rgba edge = colour(it, "border");
+        const int cw = (it.s1 - it.s0) / cols, ch = (it.t1 - it.t0) / rows;
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col) {
+                const rgba fill = fills[std::size_t(row * cols + col) % fills.size()];
+                for (int y = 0; y < ch; ++y)
+                    for (int x = 0; x < cw; ++x) {
+                        const bool on_edge = x == 0 || y == 0 || x == cw - 1 || y == ch - 1;
+                        c.at(it.s0 + col * cw + x, it.t0 + row * ch + y) = on_edge ? edge : fill;
+                    }
+            }
+    }
     rgba colour(const sheet_item& item, const std::string& key, const std::string& fallback = "")
     {
         sheet_colour c;
@@ -575,6 +609,8 @@ struct painter {
                 gradient(it, "fill", a.W, a.H));
         } else if (k == "icon") {
             icon(a, it);
+        } else if (k == "cells") {
+            cells(c, it);
         } else if (k == "theme" || k == "fill") {
             rgba flat = colour(it, "colour");
             for (int y = 0; y < a.H; ++y)
