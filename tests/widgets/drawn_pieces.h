@@ -1,6 +1,6 @@
 // What a widget drew on the recording GL table, in drawing order: each run
-// of quads with one texture and alpha (one plotted picture, its nine slices
-// or its tiles) as its extent (left, bottom, right, top).
+// of touching quads with one texture and alpha (one plotted picture, its
+// nine slices or its tiles) as its extent (left, bottom, right, top).
 #pragma once
 
 #include "gl_recorder.h"
@@ -24,10 +24,12 @@ inline std::vector<drawn_piece> drawn_pieces(const std::vector<halden_test::gl_d
 {
     std::vector<drawn_piece> out;
     for (const halden_test::gl_draw& d : draws) {
-        for (size_t q = 0; q + 3 < d.vertices.size(); q += 4) {
+        // indexed quads read six vertices each (two triangles), others four
+        const size_t per = d.mode == GL_TRIANGLES ? 6 : 4;
+        for (size_t q = 0; q + per <= d.vertices.size(); q += per) {
             span4 e{1e9f, 1e9f, -1e9f, -1e9f};
             std::array<float, 2> uv{1e9f, 1e9f};
-            for (size_t k = q; k < q + 4; ++k) {
+            for (size_t k = q; k < q + per; ++k) {
                 const std::vector<float>& t = d.vertices[k].texcoord0;
                 if (t.size() >= 2) uv = {std::min(uv[0], t[0]), std::min(uv[1], t[1])};
                 e[0] = std::min(e[0], d.vertices[k].position[0]);
@@ -36,7 +38,11 @@ inline std::vector<drawn_piece> drawn_pieces(const std::vector<halden_test::gl_d
                 e[3] = std::max(e[3], d.vertices[k].position[1]);
             }
             const float alpha = d.vertices[q].color.empty() ? 1.0f : d.vertices[q].color[3];
-            if (!out.empty() && out.back().texture == d.textures_2d[0] && out.back().alpha == alpha) {
+            const auto touches = [&e](const span4& a) {
+                return e[0] <= a[2] && e[2] >= a[0] && e[1] <= a[3] && e[3] >= a[1];
+            };
+            if (!out.empty() && out.back().texture == d.textures_2d[0] && out.back().alpha == alpha &&
+                touches(out.back().at)) {
                 span4& a = out.back().at;
                 a = {std::min(a[0], e[0]), std::min(a[1], e[1]), std::max(a[2], e[2]), std::max(a[3], e[3])};
                 std::array<float, 2>& c = out.back().uv;
