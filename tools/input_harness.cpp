@@ -35,7 +35,13 @@
 // drag recogniser (id 2) and prints "gesture <id> <began|changed|ended|
 // recognized>" and "gesture <id> cancelled" as the button hears them;
 // --layout puts a packed layout there instead and prints "layout ..." with
-// its placement whenever that changes;
+// its placement whenever that changes; --scroll puts a scroll controller
+// over interface points (100, 100) to (500, 500) around a column of 10
+// labels 20 high, which the key 'g' grows to 200, and a page control of 5
+// pages on page 2 below it, printing "scroll ready <window height>" once
+// drawn and "scroll <scroll_y> <vertical range> <bar left> <bar right>
+// <thumb bottom> <thumb top>" (the thumb 0 0 without one) whenever one of
+// them changes;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -55,13 +61,16 @@
 #include "ZAZOVO_startup.h"
 #include "ZAZOVO_hooks.h"
 #include "OGL_draw_context.h"
+#include "OGL_font_table.h"
 #include "gui_event_dispatcher.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
 #include "gui_grid.h"
 #include "gui_packer.h"
+#include "gui_page_control.h"
 #include "gui_row_col.h"
+#include "gui_scroller.h"
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
 #include "gui_widget_tree.h"
@@ -70,6 +79,8 @@
 #include "mnw.h"
 #include "window_mgr.h"
 #include "wins.h"
+
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -119,9 +130,12 @@ void on_wheel(void* user, int x, int y, int axis, int clicks)
     halden_window::mouse_wheel(user, x, y, axis, clicks);
 }
 
+void scroll_key(int character);   // --scroll
+
 void on_key_down(void* user, int character, int code, int flags)
 {
     line("key_down %d %d %d", character, code, flags);
+    scroll_key(character);
     halden_window::key_press_down(user, character, code, flags);
 }
 
@@ -244,6 +258,101 @@ void report_layout()
     std::fflush(stdout);
 }
 
+// --scroll: numbered label strips in a scroll controller, and a page control.
+class label_strip : public gui_widget {
+public:
+    label_strip(int n, gui_widget* parent) : gui_widget(-1, parent, 0), n(n) {}
+    void minimum_width(int& out) override { out = 300; }
+    void minimum_height(int, int& out) override { out = 20; }
+    void draw(OGL_draw_context* ctx, int const* bounds, int const*) override
+    {
+        const int box[4] = {bounds[0], bounds[1] + 1, bounds[2], bounds[3] - 1};
+        OGL_draw_rounded_box(ctx, box, 4, n % 2 ? 51 : 45, 1.0f);
+        const std::string text = "label " + std::to_string(n);
+        ctx->draw_string(0, font_from_enum(font_std), 47, 47, float(bounds[0] + 8), float(bounds[1] + 5),
+                         reinterpret_cast<const unsigned char*>(text.c_str()), nullptr, 0, 9999, just_left, 1);
+    }
+    int n;
+};
+
+// Five pages, the third current.
+class pages_provider : public gui_controls_provider {
+public:
+    void get_control_limits(int, float& lo, float& hi) override
+    {
+        lo = 0;
+        hi = 4;
+    }
+    float get_control_value(int) override { return 2; }
+    void set_control_value(int, float) override {}
+    bool is_control_enabled(int) override { return true; }
+    void begin_control_edit(int) override {}
+    void end_control_edit(int) override {}
+    float get_control_detent_spacing(int) override { return 0; }
+    void control_subscribe(int, UTL_listener*, long, long) override {}
+};
+
+struct scroll_demo {
+    gui_widget* root = nullptr;
+    gui_scroll_controller* pane = nullptr;
+    gui_widget* column = nullptr;
+    gui_page_control* pages = nullptr;
+    pages_provider provider;
+    std::string last;
+    int frames = 0;
+};
+std::unique_ptr<scroll_demo> g_scroll;
+
+gui_widget* make_scroll_demo()
+{
+    // the bars' pictures are staged next to the executable, wherever it runs from
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        const std::string path(exe, size_t(n));
+        app_info::writable()->app_folder = path.substr(0, path.rfind('/') + 1);
+    }
+    g_scroll = std::make_unique<scroll_demo>();
+    g_scroll->root = new gui_widget(nullptr, 0);   // the controller owns it
+    g_scroll->pane = new gui_scroll_controller(0, 1, 0, "", g_scroll->root, &g_pln_theme);
+    g_scroll->column = new gui_row_col(g_scroll->pane->get_content_area(), gui_vertical, gui_row_col::fill_natural,
+                                       gui_row_col::align_fill, gui_row_col::align_top, "column");
+    for (int i = 0; i < 10; ++i) new label_strip(i, g_scroll->column);
+    g_scroll->pages = new gui_page_control(1, &g_scroll->provider, g_scroll->root, "page_dots.png", "", "");
+    return g_scroll->root;
+}
+
+void scroll_key(int character)
+{
+    if (!g_scroll || character != 'g') return;
+    for (int i = g_scroll->column->count_children(); i < 200; ++i) new label_strip(i, g_scroll->column);
+}
+
+void place_scroll_demo(int const* screen)
+{
+    g_scroll->root->set_bounds(screen);
+    const int pane[4] = {100, 100, 500, 500}, pages[4] = {100, 60, 500, 90};
+    gui_repack_recursive(g_scroll->pane, pane);
+    g_scroll->pages->set_bounds(pages);
+}
+
+void report_scroll()
+{
+    gui_scroller* s = g_scroll->pane->get_content_area();
+    auto* vbar = static_cast<gui_scrollbar*>(g_scroll->pane->get_nth_child(2));
+    int bar[4], thumb[4] = {0, 0, 0, 0}, splits[4];
+    vbar->get_bounds(bar);
+    vbar->get_thumb_bounds_and_splits(thumb, splits);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "scroll %g %g %d %d %d %d", double(s->scroll_y), double(s->get_range(1)), bar[0],
+                  bar[2], thumb[1], thumb[3]);
+    if (++g_scroll->frames == 3) line("scroll ready %d", wins.window_h, 0);
+    if (g_scroll->frames < 3 || buf == g_scroll->last) return;
+    g_scroll->last = buf;
+    std::printf("%s\n", buf);
+    std::fflush(stdout);
+}
+
 void draw_widgets()
 {
     glExt.glClearColor(0, 0, 0, 1);
@@ -255,9 +364,11 @@ void draw_widgets()
         gui_repack_recursive(g_layout, screen);
         report_layout();
     }
+    if (g_scroll) place_scroll_demo(screen);
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
+    if (g_scroll) report_scroll();
     if (++g_widget_frames == 3) line("widget ready %d", wins.window_h, 0);
 }
 
@@ -346,7 +457,8 @@ int main(int argc, const char** argv)
     const bool checkbox = cmdline.has_option("--checkbox");
     const bool chooser = cmdline.has_option("--chooser");
     const bool layout = cmdline.has_option("--layout");
-    const bool widget = cmdline.has_option("--widget") || layout;
+    const bool scroll = cmdline.has_option("--scroll");
+    const bool widget = cmdline.has_option("--widget") || layout || scroll;
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
@@ -359,6 +471,8 @@ int main(int argc, const char** argv)
         g_controller = std::make_unique<gui_widget_controller>("harness");
         if (layout) {
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
+        } else if (scroll) {
+            g_controller->set_this_as_my_root_widget(make_scroll_demo());
         } else {
             auto* button = new button_widget;
             g_controller->set_this_as_my_root_widget(button);
@@ -424,6 +538,7 @@ int main(int argc, const char** argv)
     g_typing.reset();
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
+    g_scroll.reset();
     g_gestures.clear();
     ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
