@@ -41,7 +41,9 @@
 // pages on page 2 below it, printing "scroll ready <window height>" once
 // drawn and "scroll <scroll_y> <vertical range> <bar left> <bar right>
 // <thumb bottom> <thumb top>" (the thumb 0 0 without one) whenever one of
-// them changes;
+// them changes; beside it two single-line edit fields over (550, 450) to
+// (750, 474) and (550, 400) to (750, 424), empty at first, print
+// "edit <index> <text>" whenever one writes its text;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -66,6 +68,7 @@
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
+#include "gui_edit_text.h"
 #include "gui_grid.h"
 #include "gui_packer.h"
 #include "gui_page_control.h"
@@ -292,8 +295,26 @@ public:
     void control_subscribe(int, UTL_listener*, long, long) override {}
 };
 
+// The fields' texts, by id; every write is printed.
+class edit_texts : public gui_text_provider {
+public:
+    void get_text(int id, std::string& out) override { out = texts[id]; }
+    bool set_text(int id, std::string const& text) override
+    {
+        texts[id] = text;
+        std::printf("edit %d %s\n", id, text.c_str());
+        std::fflush(stdout);
+        return true;
+    }
+    bool can_edit(int) override { return true; }
+    void text_subscribe(int, UTL_listener*, long, long) override {}
+    std::string texts[2];
+};
+
 struct scroll_demo {
+    edit_texts texts;   // outlives the fields
     gui_widget* root = nullptr;
+    gui_edit_text* fields[2] = {};
     gui_scroll_controller* pane = nullptr;
     gui_widget* column = nullptr;
     gui_page_control* pages = nullptr;
@@ -319,6 +340,9 @@ gui_widget* make_scroll_demo()
                                        gui_row_col::align_fill, gui_row_col::align_top, "column");
     for (int i = 0; i < 10; ++i) new label_strip(i, g_scroll->column);
     g_scroll->pages = new gui_page_control(1, &g_scroll->provider, g_scroll->root, "page_dots.png", "", "");
+    for (int i = 0; i < 2; ++i)
+        g_scroll->fields[i] = new gui_edit_text(i, &g_scroll->texts, font_from_enum(font_std), g_scroll->root, 0,
+                                                gui_edit_single_line, 194, false);
     return g_scroll->root;
 }
 
@@ -334,6 +358,7 @@ void place_scroll_demo(int const* screen)
     const int pane[4] = {100, 100, 500, 500}, pages[4] = {100, 60, 500, 90};
     gui_repack_recursive(g_scroll->pane, pane);
     g_scroll->pages->set_bounds(pages);
+    for (int i = 0; i < 2; ++i) g_scroll->fields[i]->set_bounds(550, 450 - 50 * i, 750, 474 - 50 * i);
 }
 
 void report_scroll()
