@@ -10,6 +10,7 @@
 #include "fake_font.h"
 #include "gui_edit_text.h"
 #include "gui_row_col.h"
+#include "gui_scroller.h"
 #include "gui_widget_tree.h"
 #include "keys.h"
 #include "recording_controller.h"
@@ -321,4 +322,28 @@ TEST_F(EditText, AProviderTextCutShortUnderAnUnfocusedSelectionDrawsCleanly)
     EXPECT_EQ("hel", field->edit_buffer);
     EXPECT_EQ((std::pair<int, int>{3, 3}), selection());
     drawn();
+}
+
+TEST_F(EditText, AFieldInAScrollerScrollsItToTheCaret)
+{
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "A\r";
+    text += "B";   // far taller than the 50-point view
+    prov.texts[k_id] = text;
+    gui_scroller scroller("", bkgnd_h_caps, 0, 1, 0, nullptr);
+    auto* f = new gui_edit_text(k_id, &prov, &font, &scroller, 0, gui_edit_in_scroller, 94, false);
+    const int b[4] = {0, 0, 100, 50};
+    f->edit_buffer = text;
+    f->Repaginate();
+    gui_repack_recursive(&scroller, b);
+    const float range = scroller.get_range(1);
+    ASSERT_GT(range, 100);
+    BTN_begin_focus_ring();
+    f->take_focus();
+    f->key_per_draw();
+    f->handle_key('W', TOLK_VK_END, down);
+    EXPECT_EQ(range, scroller.scroll_y) << "the last line at the bottom of the view";
+    gui_repack_recursive(&scroller, b);
+    f->handle_key('P', TOLK_VK_HOME, down);
+    EXPECT_EQ(0, scroller.scroll_y) << "back to the top";
 }
