@@ -59,7 +59,9 @@
 // push button at (100, 400) to (300, 440), a check box at (100, 340), two
 // radio buttons at (100, 300) and (160, 300), a hold-to-act button at
 // (100, 200) to (300, 240) and a label under them; see
-// input_harness/buttons.h for what it prints);
+// input_harness/buttons.h for what it prints); --scroll puts a scroll pane,
+// a page control and two edit fields there instead (see
+// input_harness/scroll.h for where and what it prints);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -81,6 +83,7 @@
 #include "OGL_draw_context.h"
 #include "gui_event_dispatcher.h"
 #include "input_harness/buttons.h"
+#include "input_harness/scroll.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
@@ -166,6 +169,7 @@ void on_wheel(void* user, int x, int y, int axis, int clicks)
 void on_key_down(void* user, int character, int code, int flags)
 {
     line("key_down %d %d %d", character, code, flags);
+    scroll_key(character);
     halden_window::key_press_down(user, character, code, flags);
 }
 
@@ -660,9 +664,11 @@ void draw_widgets()
         gui_repack_recursive(g_panes, screen);
         report_panes();
     }
+    if (scroll_demo_running()) place_scroll_demo(screen);
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
+    if (scroll_demo_running()) report_scroll();
     if (++g_widget_frames == 3) {
         if (g_panes) line("panes ready %d %d", wins.window_w, wins.window_h);
         else line(g_sliding ? "sliding ready %d" : "widget ready %d", wins.window_h, 0);
@@ -759,7 +765,8 @@ int main(int argc, const char** argv)
     if (panes && !paint_panes_art()) return 1;
     g_sliding = cmdline.has_option("--sliding");
     g_buttons = cmdline.has_option("--buttons");
-    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons;
+    const bool scroll = cmdline.has_option("--scroll");
+    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll;
     const std::string transition = cmdline.get_option("--transition");
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
@@ -783,6 +790,8 @@ int main(int argc, const char** argv)
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
         } else if (panes) {
             g_controller->set_this_as_my_root_widget(g_panes = make_panes());
+        } else if (scroll) {
+            g_controller->set_this_as_my_root_widget(make_scroll_demo());
         } else {
             auto* button = new button_widget;
             g_controller->set_this_as_my_root_widget(button);
@@ -851,6 +860,7 @@ int main(int argc, const char** argv)
     end_transition_run();
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
+    end_scroll_demo();
     g_gestures.clear();
     ZAZOVO_stop_in_order();
     if (!g_panes_folder.empty()) std::filesystem::remove_all(g_panes_folder);   // the drawing set-up and the window, as a stopped run takes them down
