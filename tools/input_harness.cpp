@@ -36,6 +36,14 @@
 // recognized>" and "gesture <id> cancelled" as the button hears them;
 // --layout puts a packed layout there instead and prints "layout ..." with
 // its placement whenever that changes;
+// --table puts a table of 4 columns and 6 rows there instead (names, counts,
+// check boxes, and a last column of buttons, a list and drag handles; the
+// pictures it draws are read from "Resources/bitmaps/interface/" under the
+// working folder), prints "table cell <column> <row> <l> <b> <r> <t>" for
+// each cell and "table ready <window height>" once drawn, then
+// "table select|double|disclose <column> <row>", "table set <column> <row>
+// <value>" and "table drop <position>" as the table calls its content;
+// --table=drop also marks the drop line at position 3 from the start;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -65,6 +73,7 @@
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
 #include "gui_widget_tree.h"
+#include "pnl_table.h"
 #include "ins_questions.h"
 #include "keys.h"
 #include "mnw.h"
@@ -244,6 +253,98 @@ void report_layout()
     std::fflush(stdout);
 }
 
+// --table: a table of 4 columns and 6 rows over a content that prints what
+// the table does to it. Rows are kept top-down and served in reverse.
+class harness_table_content : public pnl_table_content {
+public:
+    harness_table_content()
+    {
+        const char* names[6] = {"Oslo", "Bergen", "Trondheim", "Stavanger", "A name far too long for its column", "Tromso"};
+        for (int r = 0; r < 6; ++r) {
+            pnl_cell_content* row = cells[r];
+            row[0].kind = cell_text;
+            row[0].text = names[r];
+            row[0].can_edit = row[0].can_select = 1;
+            row[1].kind = cell_int;
+            row[1].int_value = (r + 1) * 100;
+            row[1].can_edit = 1;
+            row[2].kind = cell_check_box;
+            row[2].int_value = r % 2;
+            row[2].can_edit = 1;
+            if (r < 2) {
+                row[3].kind = cell_button;
+                row[3].text = "cell_btn.png";
+                row[3].can_edit = 1;
+            } else if (r == 2) {
+                row[3].kind = cell_list;
+                row[3].text = "North-South-East-West-Up";
+                row[3].can_edit = 1;
+            } else {
+                row[3].kind = cell_text;
+                row[3].text = "drag me";
+                row[3].can_drag = 1;
+            }
+        }
+        cells[1][0].selected = 1;
+    }
+    pnl_cell_content& at(int column, int row) { return cells[5 - row][column]; }
+    int get_num_columns() override { return 4; }
+    int get_num_rows() override { return 6; }
+    void get_nth_cell(int column, int row, pnl_cell_content& cell) override { cell = at(column, row); }
+    void set_nth_cell(int column, int row, const pnl_cell_content& cell) override
+    {
+        at(column, row) = cell;
+        std::string v = cell.kind == cell_text || cell.kind == cell_button ? cell.text : std::to_string(cell.int_value);
+        std::printf("table set %d %d %s\n", column, row, v.c_str());
+        std::fflush(stdout);
+    }
+    void select_cell(int column, int row) override
+    {
+        for (auto& r : cells)
+            for (auto& c : r) c.selected = 0;
+        at(column, row).selected = 1;
+        line("table select %d %d", column, row);
+    }
+    void double_click_cell(int column, int row) override { line("table double %d %d", column, row); }
+    void disclose_cell(int column, int row) override { line("table disclose %d %d", column, row); }
+    std::string get_nth_header(int) override { return {}; }
+    int can_drag_to(int) override { return 1; }
+    void do_drag_to(int position) override { line("table drop %d", position, 0); }
+    int external_drag(int, int, float, float, float*, int) override { return 0; }
+
+private:
+    pnl_cell_content cells[6][4];   // top row first
+};
+std::unique_ptr<harness_table_content> g_table_content;
+pnl_table* g_table = nullptr;
+int g_table_frames = 0;
+
+pnl_table* make_table()
+{
+    g_table_content = std::make_unique<harness_table_content>();
+    auto* t = new pnl_table(g_table_content.get(), 18, nullptr, false, 0);   // the controller owns it
+    t->set_column_width(0, 120, 0);
+    t->set_column_width(1, 60, 0);
+    t->set_column_width(2, 30, 0);
+    t->set_column_width(3, 90, 0);
+    t->set_bounds(100, 200, 400, 308);
+    t->rebuild_columns(300);
+    if (cmdline.get_option("--table") == "drop") t->drop_row = 3;
+    return t;
+}
+
+void report_table()
+{
+    if (++g_table_frames != 3) return;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 6; ++r) {
+            float b[4];
+            g_table->get_cell_bounds(r, c, b);
+            std::printf("table cell %d %d %d %d %d %d\n", c, r, int(b[0]), int(b[1]), int(b[2]), int(b[3]));
+        }
+    line("table ready %d", wins.window_h, 0);
+}
+
 void draw_widgets()
 {
     glExt.glClearColor(0, 0, 0, 1);
@@ -256,6 +357,7 @@ void draw_widgets()
         report_layout();
     }
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
+    if (g_table) report_table();
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
     if (++g_widget_frames == 3) line("widget ready %d", wins.window_h, 0);
@@ -346,7 +448,8 @@ int main(int argc, const char** argv)
     const bool checkbox = cmdline.has_option("--checkbox");
     const bool chooser = cmdline.has_option("--chooser");
     const bool layout = cmdline.has_option("--layout");
-    const bool widget = cmdline.has_option("--widget") || layout;
+    const bool table = cmdline.has_option("--table");
+    const bool widget = cmdline.has_option("--widget") || layout || table;
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
@@ -359,6 +462,8 @@ int main(int argc, const char** argv)
         g_controller = std::make_unique<gui_widget_controller>("harness");
         if (layout) {
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
+        } else if (table) {
+            g_controller->set_this_as_my_root_widget(g_table = make_table());
         } else {
             auto* button = new button_widget;
             g_controller->set_this_as_my_root_widget(button);
@@ -424,6 +529,7 @@ int main(int argc, const char** argv)
     g_typing.reset();
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
+    g_table_content.reset();   // after its table
     g_gestures.clear();
     ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
