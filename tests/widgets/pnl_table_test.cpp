@@ -140,6 +140,7 @@ TEST(TableContent, DyingFirstLeavesItsTablesAndHeadersWithoutIt)
     b.reset();
 
     rec_content lone(1, 1);
+    lone.own_double = false;
     lone.notify_row_col_count_changed();   // nothing subscribed
     {
         pnl_table t(&lone, 18, nullptr, false, 0);

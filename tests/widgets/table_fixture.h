@@ -52,6 +52,11 @@ public:
         note("select " + pos(column, row));
         if (select_marks) at(column, row).selected = 1;
     }
+    void double_click_cell(int column, int row) override
+    {
+        if (own_double) note("double " + pos(column, row));
+        else pnl_table_content::double_click_cell(column, row);
+    }
     void disclose_cell(int column, int row) override { note("disclose " + pos(column, row)); }
     std::string get_nth_header(int column) override { return "H" + std::to_string(column); }
     int can_drag_to(int position) override
@@ -80,6 +85,7 @@ public:
     std::vector<std::string> log;
     std::vector<std::pair<int, int>> asked;   // every get_nth_cell: column, row
     bool select_marks = false;                // select_cell marks the cell selected
+    bool own_double = true;                   // false: the interface's default double click
     int drop_answer = 1;
     int external_answer = 0;
 
