@@ -42,7 +42,10 @@
 // working folder), prints "table cell <column> <row> <l> <b> <r> <t>" for
 // each cell and "table ready <window height>" once drawn, then
 // "table select|double|disclose <column> <row>", "table set <column> <row>
-// <value>" and "table drop <position>" as the table calls its content;
+// <value>" and "table drop <position>" as the table calls its content, and
+// "table editor <column> <row>|none", "table list <l> <b> <r> <t>|closed"
+// and "table drop_row <position>" when the editor, the popup list or the
+// drop line changes;
 // --table=drop also marks the drop line at position 3 from the start;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
@@ -281,7 +284,7 @@ public:
                 row[3].can_edit = 1;
             } else {
                 row[3].kind = cell_text;
-                row[3].text = "drag me";
+                row[3].text = r == 4 ? "a handle far too long for its column" : "drag me";
                 row[3].can_drag = 1;
             }
         }
@@ -333,8 +336,34 @@ pnl_table* make_table()
     return t;
 }
 
+// After each frame, what changed of the editor, the list and the drop line.
+void report_table_state()
+{
+    static std::string editor, list, drop;
+    char buf[96];
+    if (g_table->editing && g_table->has_key_focus())
+        std::snprintf(buf, sizeof buf, "table editor %d %d", g_table->edit_col, g_table->edit_row);
+    else
+        std::snprintf(buf, sizeof buf, "table editor none");
+    const std::string e = buf;
+    const float* p = g_table->popup_rect;
+    if (g_table->popup_open)
+        std::snprintf(buf, sizeof buf, "table list %d %d %d %d", int(p[0]), int(p[1]), int(p[2]), int(p[3]));
+    else
+        std::snprintf(buf, sizeof buf, "table list closed");
+    const std::string l = buf;
+    const std::string d = "table drop_row " + std::to_string(g_table->drop_row);
+    for (auto [now, was] : {std::pair{&e, &editor}, std::pair{&l, &list}, std::pair{&d, &drop}}) {
+        if (*now == *was) continue;
+        *was = *now;
+        std::printf("%s\n", now->c_str());
+        std::fflush(stdout);
+    }
+}
+
 void report_table()
 {
+    if (g_table_frames >= 3) report_table_state();
     if (++g_table_frames != 3) return;
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 6; ++r) {
