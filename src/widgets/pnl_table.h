@@ -33,6 +33,11 @@ class pnl_table : public gui_widget, public gui_drag_data, public OGLE, public g
 public:
     pnl_table(pnl_table_content* content, float row_height, gui_widget* parent, bool indent_all_columns,
               gui_font_style style);
+    // The form the dynamic table builds on: no parent, indent in column 0 only.
+    pnl_table(pnl_table_content* content, gui_font_style style, float row_height)
+        : pnl_table(content, row_height, nullptr, false, style)
+    {
+    }
     ~pnl_table() override;   // unsubscribes while the content lives
 
     // gui_widget
