@@ -25,6 +25,7 @@
 #include "OGL_2d.h"
 #include "OGL_text.h"
 #include "OGL_utf8.h"
+#include "UTL_utf.h"
 #include "colr.h"
 #include "keys.h"
 
@@ -307,28 +308,9 @@ void pnl_table::handle_key(int ch, int vkey, int flags)
     } else {
         const auto c = unsigned(ch);
         if (c == 0 || c > 0x10FFFF) return;
-        char buf[4];
-        int n;
-        if (c < 0x80) {
-            buf[0] = char(c);
-            n = 1;
-        } else if (c < 0x800) {
-            buf[0] = char(0xC0 | (c >> 6));
-            buf[1] = char(0x80 | (c & 0x3F));
-            n = 2;
-        } else if (c < 0x10000) {
-            buf[0] = char(0xE0 | (c >> 12));
-            buf[1] = char(0x80 | ((c >> 6) & 0x3F));
-            buf[2] = char(0x80 | (c & 0x3F));
-            n = 3;
-        } else {
-            buf[0] = char(0xF0 | (c >> 18));
-            buf[1] = char(0x80 | ((c >> 12) & 0x3F));
-            buf[2] = char(0x80 | ((c >> 6) & 0x3F));
-            buf[3] = char(0x80 | (c & 0x3F));
-            n = 4;
-        }
-        Key_MBCS(n, buf, shift);
+        std::string bytes;
+        string_utf_32_to_8(std::basic_string<unsigned int>(1, c), bytes);
+        Key_MBCS(int(bytes.size()), bytes.data(), shift);
     }
     if (filter_cb) change_filter_to(filter_cb, complete_cb, filter_ref, popup_rect[0], popup_rect[3]);
 }
