@@ -9,6 +9,7 @@
 // [SECTION] help, cursor and shown text
 #include "pnl_table.h"
 
+#include "gui_event_dispatcher.h"
 #include "gui_theme.h"
 
 #include "OGL_draw_context.h"
@@ -58,6 +59,7 @@ pnl_table::pnl_table(pnl_table_content* content, float row_height, gui_widget* p
 
 pnl_table::~pnl_table()
 {
+    gui_event_dispatcher::payload_is_dying(this);   // a row drag of ours may still be travelling
     if (content) content->unsubscribe(this);
 }
 

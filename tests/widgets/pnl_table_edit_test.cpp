@@ -191,6 +191,13 @@ TEST_F(TableInput, TrianglesTogglesButtonsAndDragStarts)
     EXPECT_EQ((log_t{"external_drag 0 0 at 50 9 cell 20 0 100 18 p1"}), c.take());
     EXPECT_EQ((std::vector<float>{-30, -9, 50, 9}), std::vector<float>(t->drag_rect, t->drag_rect + 4));
     EXPECT_EQ(nullptr, gui_event_dispatcher::button_state(1).drag_focus) << "the content took the drag";
+
+    // a table deleted while its row travels leaves the dispatcher nothing to call
+    c.external_answer = 0;
+    t->click_down(50, 9, 0, 1);
+    ASSERT_EQ(t.get(), gui_event_dispatcher::button_state(0).drag_focus);
+    t.reset();
+    EXPECT_EQ(nullptr, gui_event_dispatcher::button_state(0).drag_focus);
 }
 
 // ---------------------------------------------------------------------------
