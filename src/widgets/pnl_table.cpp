@@ -13,6 +13,7 @@
 #include "gui_theme.h"
 
 #include "OGL_draw_context.h"
+#include "OGL_font.h"
 #include "OGL_immediate.h"
 #include "OGL_legacy.h"
 #include "OGL_state.h"
@@ -221,6 +222,7 @@ void pnl_table::draw(OGL_draw_context* ctx, int const* bounds, int const* visibl
 
     ctx->stop_using_ctx();
     clip_to(float(visible[0]), float(visible[1]), float(visible[2]), float(visible[3]));
+    ctx->start_using_ctx();
     const float gap = gap_for(bounds, r);
     const int col0 = std::clamp(find_column(float(visible[0] - bounds[0])), 0, c - 1);
     const int col1 = std::clamp(find_column(float(visible[2] - bounds[0])), 0, c - 1);
@@ -233,6 +235,7 @@ void pnl_table::draw(OGL_draw_context* ctx, int const* bounds, int const* visibl
             get_cell_bounds(k, j, bounds, gap, cell);
             draw_cell(ctx, j, k, cell, visible, keys_delivered);
         }
+    ctx->stop_using_ctx();
 
     clip_to(float(visible[0]), float(visible[1]), float(visible[2]), float(visible[3]));
     if (drop_row >= 0) {
@@ -249,30 +252,61 @@ void pnl_table::draw(OGL_draw_context* ctx, int const* bounds, int const* visibl
     ctx->start_using_ctx();
 }
 
+// Called inside the table's batch, clipped to the visible rectangle. A cell
+// whose drawing could leave its rectangle gets a clip of its own, and so a
+// flush of the batch before and after it; cells that stay inside share one
+// batch (the colour slot of the state colour is read when text is drawn, so
+// a cell that draws in it is flushed at its end too).
 void pnl_table::draw_cell(OGL_draw_context* ctx, int column, int row, const float* r, int const* visible,
                           bool& keys_delivered)
 {
-    clip_to(std::max(r[0], float(visible[0])), std::max(r[1], float(visible[1])), std::min(r[2], float(visible[2])),
-            std::min(r[3], float(visible[3])));
     pnl_cell_content cell;
     content->get_nth_cell(column, row, cell);
-    ctx->start_using_ctx();
     const int x0 = int(r[0]), y0 = int(r[1]), x1 = int(r[2]), y1 = int(r[3]);
+    float x = r[0];
+    if (column == 0 || indent_all_columns) x += float(cell.indent) * 10;
+    const float disclose_w = cell.has_disclosure ? float(gui_resource_x("disclose.png")) / 2 : 0;
+    const char* art = toggle_art(cell.kind);
+    if (!art && cell.kind == cell_button && !cell.text.empty()) art = cell.text.c_str();
+    const std::string shown = art ? std::string() : format_content(cell);
+    const bool edited = editing && column == edit_col && row == edit_row;
+
+    float reach = x + disclose_w;   // the right end of what the cell draws
+    float tallest = cell.has_disclosure ? float(gui_resource_y("disclose.png")) / 2 : 0;
+    if (art) {
+        const int rows = cell.kind == cell_button ? 4 : 2;
+        reach += 1 + float(gui_resource_x(art));
+        tallest = std::max(tallest, float(gui_resource_y(art)) / float(rows));
+    } else if (!shown.empty()) {
+        OGL_font* font = font_style.get_main_font();
+        const auto* b = reinterpret_cast<const unsigned char*>(shown.data());
+        reach += 3 + (font ? font->measure_range(b, b + shown.size()) : 9999.0f);
+        // the baseline 6 above the cell's bottom: the line's ends must stay inside too
+        if (font && (font->get_line_descent() > 6 || font->get_line_ascent() > row_height - 6)) reach = 1e9f;
+    }
+    const bool own_clip = edited || reach > r[2] || tallest > row_height || cell.text_color == gui_palette_slot ||
+                          r[0] < float(visible[0]) || r[1] < float(visible[1]) || r[2] > float(visible[2]) ||
+                          r[3] > float(visible[3]);
+    if (own_clip) {
+        ctx->stop_using_ctx();
+        clip_to(std::max(r[0], float(visible[0])), std::max(r[1], float(visible[1])),
+                std::min(r[2], float(visible[2])), std::min(r[3], float(visible[3])));
+        ctx->start_using_ctx();
+    }
+
     if (cell.selected) {
         gui_color_rect(ctx, 0, x0, y0, x1, y1);
         gui_set_color(2);
     } else {
         gui_set_color(cell.can_edit ? 3 : 7);
     }
-    float x = r[0];
-    if (column == 0 || indent_all_columns) x += float(cell.indent) * 10;
     if (cell.has_disclosure) {
         gui_plot_resource(ctx, "disclose.png", int(x), y0, x1, y1, cell.disclosed ? 1 : 0, cell.selected ? 1 : 0, 2, 2,
                           pos_start, pos_center, false);
-        x += float(gui_resource_x("disclose.png")) / 2;
+        x += disclose_w;
     }
     const int xi = int(x);
-    if (const char* art = toggle_art(cell.kind)) {
+    if (toggle_art(cell.kind)) {
         gui_plot_resource(ctx, art, xi + 1, y0, x1, y1, 0, cell.int_value ? 1 : 0, 1, 2, pos_start, pos_center, false);
     } else if (cell.kind == cell_button) {
         int state = 0;
@@ -280,12 +314,10 @@ void pnl_table::draw_cell(OGL_draw_context* ctx, int column, int row, const floa
             const bool under = hover_x >= x && hover_x <= r[2] && hover_y >= r[1] && hover_y <= r[3];
             state = !under ? 1 : pressed ? 3 : 2;
         }
-        if (!cell.text.empty())
-            gui_plot_resource(ctx, cell.text, xi + 1, y0, x1, y1, 0, state, 1, 4, pos_start, pos_center, false);
+        if (art) gui_plot_resource(ctx, art, xi + 1, y0, x1, y1, 0, state, 1, 4, pos_start, pos_center, false);
     } else if (cell.kind != cell_empty) {
         if (cell.can_edit && !cell.selected && !cell.can_select)
             gui_plot_resource(ctx, "fill_box.png", xi, y0, x1, y1, 0, 1, 1, 2, pos_stretch, pos_stretch, false);
-        const std::string shown = format_content(cell);
         if (!shown.empty()) {
             gui_font_style_info style = font_style;
             if (cell.text_color != pnl_keep_text_color) style.main_col = cell.text_color;
@@ -293,9 +325,10 @@ void pnl_table::draw_cell(OGL_draw_context* ctx, int column, int row, const floa
             gui_draw_styled_text(ctx, &style, x + 3, r[1] + 6, b, b + shown.size(), 0, 9999, just_left, 1);
         }
     }
+    if (!own_clip) return;
     ctx->stop_using_ctx();   // this cell's pictures and text are drawn inside its own clip
 
-    if (editing && column == edit_col && row == edit_row) {
+    if (edited) {
         if (!keys_delivered) {
             keys_delivered = true;
             key_per_draw();
@@ -307,6 +340,8 @@ void pnl_table::draw_cell(OGL_draw_context* ctx, int column, int row, const floa
             Draw(1);
         }
     }
+    clip_to(float(visible[0]), float(visible[1]), float(visible[2]), float(visible[3]));
+    ctx->start_using_ctx();
 }
 
 // ---------------------------------------------------------------------------

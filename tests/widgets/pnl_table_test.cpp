@@ -407,27 +407,33 @@ TEST_F(TableDraw, CellsPlotTheirArtRows)
 
 TEST_F(TableDraw, TextSitsInsideItsCellInItsColour)
 {
-    rec_content c(1, 2);
-    c.at(0, 1) = text_cell("Tromso");
-    c.at(0, 0) = text_cell("Alta");
-    c.at(0, 0).text_color = 52;
+    rec_content c(1, 3);
+    c.at(0, 0) = text_cell("Alta");   // in the state colour: palette 2 of a selected cell
+    c.at(0, 0).text_color = gui_palette_slot;
+    c.at(0, 0).selected = 1;
+    c.at(0, 1) = text_cell("Tromso");   // read-only after it: the state colour becomes palette 7
+    c.at(0, 1).text_color = 52;
+    c.at(0, 2) = text_cell("Bodo");
     pnl_table t(&c, 18, nullptr, false, 0);
     t.set_column_width(0, 100, 0);
-    t.set_bounds(0, 0, 100, 50);
-    draw_table(t, {0, 0, 100, 50});
+    t.set_bounds(0, 0, 100, 60);
+    draw_table(t, {0, 0, 100, 60});
     OGL_font* font = t.font_style.get_main_font();
     std::vector<drawn_line> lines = drawn_text(rc.gl, *font, 0, 0);
-    ASSERT_EQ(2u, lines.size());
+    ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("Alta", lines[0].text);
     EXPECT_FLOAT_EQ(3, lines[0].x);
-    EXPECT_FLOAT_EQ(14 + 6, lines[0].y) << "row 0 above the gap of 14";
+    EXPECT_FLOAT_EQ(6 + 6, lines[0].y) << "row 0 above the gap of 6";
     EXPECT_EQ("Tromso", lines[1].text);
-    EXPECT_FLOAT_EQ(14 + 18 + 6, lines[1].y);
+    EXPECT_FLOAT_EQ(6 + 18 + 6, lines[1].y);
     // the text's own slot, else the style's
-    const std::vector<gl_draw>& d = rc.gl.draws();
-    ASSERT_EQ(2u, d.size());
-    EXPECT_EQ(std::vector<float>(colr.rgb[52], colr.rgb[52] + 3), std::vector<float>(d[0].vertices[0].color.begin(), d[0].vertices[0].color.begin() + 3));
-    EXPECT_EQ(std::vector<float>(colr.rgb[69], colr.rgb[69] + 3), std::vector<float>(d[1].vertices[0].color.begin(), d[1].vertices[0].color.begin() + 3));
+    const unsigned palette = gui_get_resource_tex_obj("palette.png")->gl_name;
+    std::vector<std::vector<float>> colours;
+    for (const gl_draw& d : rc.gl.draws())
+        if (d.textures_2d[0] != palette) colours.emplace_back(d.vertices[0].color.begin(), d.vertices[0].color.begin() + 3);
+    auto slot = [](int n) { return std::vector<float>(colr.rgb[n], colr.rgb[n] + 3); };
+    const std::vector<float> blue = {k_palette[2][0] / 255.f, k_palette[2][1] / 255.f, k_palette[2][2] / 255.f};
+    EXPECT_EQ((std::vector<std::vector<float>>{blue, slot(52), slot(69)}), colours);
 }
 
 TEST_F(TableDraw, TheDropLineSitsAtTheBottomOfItsRow)
