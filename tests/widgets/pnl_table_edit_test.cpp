@@ -1,6 +1,7 @@
 // The table's presses (the path each takes), its in-place editor (keys, Tab,
 // the clipboard, commits, the engine's callbacks), its popup lists and row
 // drag and drop, as call logs of a recording content.
+#include "event_fixture.h"
 #include "table_fixture.h"
 
 #include "test_clipboard.h"
@@ -517,4 +518,43 @@ TEST_F(TableInput, RowsDropOnlyAtPlacesTheContentAllows)
     EXPECT_EQ((std::vector<float>{1, 1, 1, 0.5f}), d.vertices[0].color);
     EXPECT_EQ((std::vector<float>{95, 196}), std::vector<float>(d.vertices[0].position.begin(), d.vertices[0].position.begin() + 2));
     EXPECT_EQ((std::vector<float>{95, 214}), std::vector<float>(d.vertices[1].position.begin(), d.vertices[1].position.begin() + 2));
+}
+
+// ---------------------------------------------------------------------------
+// A row drag through the dispatcher: the table takes the press as its own
+// payload, marks places while it hovers itself and drops once at the release.
+#include "event_fixture.h"
+
+namespace {
+class TableDispatch : public event_test {};
+} // namespace
+
+TEST_F(TableDispatch, ARowDraggedDiagonallyDropsOnceAndOneDraggedStraightDropsNothing)
+{
+    rec_content c(1, 4);
+    pnl_cell_content handle = make_cell(cell_text, "row", 0);
+    handle.can_drag = 1;
+    c.fill(handle);
+    auto* t = new pnl_table(&c, 18, root, false, 0);   // the root owns it
+    t->set_column_width(0, 100, 0);
+    t->set_bounds(0, 100, 100, 172);
+    t->rebuild_columns(100);
+
+    at(1);
+    press(50, 109);
+    drag(70, 129);
+    drag(90, 150);
+    EXPECT_EQ(3, t->drop_row) << "the boundary nearest the pointer";
+    release(90, 150);
+    EXPECT_EQ((log_t{"external_drag 0 0 at 50 109 cell 0 100 100 118 p0", "can_drag_to 2", "can_drag_to 3",
+                     "can_drag_to 3", "do_drag_to 3"}),
+              c.take());
+    EXPECT_EQ(-1, t->drop_row);
+    EXPECT_EQ(nullptr, gui_event_dispatcher::button_state(0).drag_focus) << "the drag is over";
+
+    at(5);   // a second press of its own, not a double click
+    press(50, 109);
+    drag(52, 150);
+    release(52, 150);
+    EXPECT_EQ((log_t{"external_drag 0 0 at 50 109 cell 0 100 100 118 p0"}), c.take()) << "nothing marked or dropped";
 }
