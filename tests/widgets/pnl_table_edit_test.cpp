@@ -523,8 +523,6 @@ TEST_F(TableInput, RowsDropOnlyAtPlacesTheContentAllows)
 // ---------------------------------------------------------------------------
 // A row drag through the dispatcher: the table takes the press as its own
 // payload, marks places while it hovers itself and drops once at the release.
-#include "event_fixture.h"
-
 namespace {
 class TableDispatch : public event_test {};
 } // namespace
