@@ -61,7 +61,8 @@
 // (100, 200) to (300, 240) and a label under them; see
 // input_harness/buttons.h for what it prints); --scroll puts a scroll pane,
 // a page control and two edit fields there instead (see
-// input_harness/scroll.h for where and what it prints);
+// input_harness/scroll.h for where and what it prints); --table puts a
+// table there instead (see input_harness/table.h);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -84,6 +85,7 @@
 #include "gui_event_dispatcher.h"
 #include "input_harness/buttons.h"
 #include "input_harness/scroll.h"
+#include "input_harness/table.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
@@ -666,6 +668,7 @@ void draw_widgets()
     }
     if (scroll_demo_running()) place_scroll_demo(screen);
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
+    report_table();
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
     if (scroll_demo_running()) report_scroll();
@@ -766,7 +769,9 @@ int main(int argc, const char** argv)
     g_sliding = cmdline.has_option("--sliding");
     g_buttons = cmdline.has_option("--buttons");
     const bool scroll = cmdline.has_option("--scroll");
-    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll;
+    const bool table = cmdline.has_option("--table");
+    const bool widget =
+        cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll || table;
     const std::string transition = cmdline.get_option("--transition");
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
@@ -792,6 +797,8 @@ int main(int argc, const char** argv)
             g_controller->set_this_as_my_root_widget(g_panes = make_panes());
         } else if (scroll) {
             g_controller->set_this_as_my_root_widget(make_scroll_demo());
+        } else if (table) {
+            g_controller->set_this_as_my_root_widget(make_table_demo(cmdline.get_option("--table") == "drop"));
         } else {
             auto* button = new button_widget;
             g_controller->set_this_as_my_root_widget(button);
@@ -861,6 +868,7 @@ int main(int argc, const char** argv)
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
     end_scroll_demo();
+    end_table_demo();
     g_gestures.clear();
     ZAZOVO_stop_in_order();
     if (!g_panes_folder.empty()) std::filesystem::remove_all(g_panes_folder);   // the drawing set-up and the window, as a stopped run takes them down

@@ -257,6 +257,17 @@ int gui_event_dispatcher::event_mouse_cancel(const click_event_info_t& e)
     return result;
 }
 
+void gui_event_dispatcher::payload_is_dying(gui_drag_data* d)
+{
+    for (gui_dispatch_button& s : s_buttons) {
+        if (!d || s.drag_focus != d) continue;
+        if (s.drop_focus) s.drop_focus->drag_leave(d);
+        s.drag_focus = nullptr;
+        s.drop_focus = nullptr;
+        s.drop_accept = 0;
+    }
+}
+
 void gui_event_dispatcher::gui_do_drag(gui_drag_data* payload, int button)
 {
     if (button < 0 || button > 1) {

@@ -80,6 +80,9 @@ public:
     // not called; a detaching one hears click_cancel for a press it held.
     static void widget_is_dying(gui_widget* w);
     static void widget_is_detaching(gui_widget* w);
+    // A payload deleted while it travels: its drag ends as a cancel, the
+    // target hearing drag_leave, and the payload itself is not called again.
+    static void payload_is_dying(gui_drag_data* d);
 
     // Gesture arbitration, asked by the recognisers.
     static void cancel_mouse_events_by_gesture(gui_gesture_recognizer const* r);   // takes r's presses from the widgets

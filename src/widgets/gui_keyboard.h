@@ -28,6 +28,7 @@ public:
     void take_focus();   // takes effect at the next key_per_draw
     void drop_focus();
     void key_per_draw();
+    bool has_key_focus() const { return m_has_focus; }   // as the last key_per_draw or drop_focus left it
 
 private:
     // The queue the ring fills between two draws.
