@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -67,7 +68,8 @@ TEST(X11QaScript, TheRecordingPlaysAgainstTheFirstStep)
 // last page, then presses "Fly Halden Now", "stop" presses "Stop" on the
 // error question during the install, "kill" until the log says the
 // install step is current, then sends SIGTERM a second later, "lost" the
-// same, but ends the X server instead.
+// same, but ends the X server instead, "goback" the same as "click", but
+// once the install runs presses GO BACK and answers "Continue".
 // Appends "exit <status>".
 const char* const k_update_run = R"(
 mkdir -p home tmp
@@ -101,6 +103,21 @@ for _ in $(seq 3600); do
         sleep 1
         kill -TERM "$PID"
         break
+      fi
+      if [ "$MODE" = goback ] && [ ! -e asked ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null; then
+        # GO BACK in the bottom bar (it acts on the press), then "Continue" on the question
+        touch asked
+        xdotool mousemove --window "$W" 594 577 mousedown 1 2>/dev/null
+        sleep 0.2
+        xdotool mouseup 1 2>/dev/null
+        sleep 2
+        # the question's title bar, dark where the page is light
+        import -window "$W" -crop 1x1+100+205 -depth 8 txt:- 2>/dev/null | tail -n 1 >asked
+        xdotool mousemove --window "$W" 146 372 mousedown 1 2>/dev/null
+        sleep 0.5
+        xdotool mouseup 1 2>/dev/null
+        sleep 1
+        continue
       fi
       if [ "$MODE" = lost ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null; then
         sleep 1
@@ -253,6 +270,22 @@ TEST_F(X11Update, AStopSignalDuringTheDownloadStopsInOrder)
     // a shell reports 143 for a process the signal simply ended, too: the log tells them apart
     EXPECT_EQ(1, count_of(read_file(dir_ / "home/Halden Installer Log.txt"), "Stopped by signal 15"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "inst/Resources/added file.txt"));   // still on its way
+}
+
+// GO BACK during the download asks first; "Continue" carries on to the end.
+TEST_F(X11Update, GoBackDuringTheDownloadThenContinueFinishes)
+{
+    mirror_server server(dir_ / "served");
+    ASSERT_TRUE(server.set_rule("/10.50r1/Resources/added*", R"({"rate": 40000})"));   // ten seconds of it
+    const auto lines = run(server, "goback");
+    expect_the_release(lines);
+    const std::string pixel = read_file(dir_ / "asked");   // "0,0: (r,g,b) ..."
+    int r = 255, g = 255, b = 255;
+    EXPECT_EQ(3, std::sscanf(pixel.c_str() + std::min(pixel.size(), pixel.find('(') + 1), "%d,%d,%d", &r, &g, &b))
+        << pixel;
+    EXPECT_LT(r + g + b, 240) << "the question was not up: " << pixel;
+    const std::string log = read_file(dir_ / "home/Halden Installer Log.txt");
+    EXPECT_EQ(std::string::npos, log.find("step -> \"Check Disk Space\"", log.find("step -> \"Install\""))) << log;
 }
 
 // The X server going away mid-install stops the install in order.
