@@ -27,13 +27,6 @@ stand_in_wizard::stand_in_wizard(wizard_func* parent, const char* wizard_name) :
     add_step(std::make_unique<stand_in_step>(this, wizard_name));
 }
 
-add_remove_scenery_wizard::add_remove_scenery_wizard(std::string install_path, int update_after,
-                                                     wizard_func* parent)
-    : stand_in_wizard(parent, "add_remove_scenery_wizard"), install_path(std::move(install_path)),
-      update_after(update_after)
-{
-}
-
 net_update_wizard::net_update_wizard(std::string install_path, wizard_func* parent, int demo)
     : stand_in_wizard(parent, "net_update_wizard"), install_path(std::move(install_path)), demo(demo)
 {

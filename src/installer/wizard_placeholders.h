@@ -13,13 +13,6 @@ public:
     stand_in_wizard(wizard_func* parent, const char* wizard_name);
 };
 
-class add_remove_scenery_wizard : public stand_in_wizard {
-public:
-    add_remove_scenery_wizard(std::string install_path, int update_after, wizard_func* parent);
-    std::string install_path;
-    int update_after;
-};
-
 class net_update_wizard : public stand_in_wizard {
 public:
     net_update_wizard(std::string install_path, wizard_func* parent, int demo);

@@ -9,6 +9,7 @@
 #include "UTL_installer.h"
 #include "UTL_translate.h"
 #include "ins_globals.h"
+#include "ins_wizard_scenery.h"
 #include "ins_wizard_update.h"
 #include "installer_start.h"
 #include "tman.h"
@@ -253,10 +254,16 @@ TEST_F(StartFacts, EachRowOfTheTableWithRealFolders)
 
         const std::unique_ptr<wizard_collection> wizard = start_make_wizard(choice);
         EXPECT_EQ(nullptr, wizard->parent);
-        // the update wizard is the real one; the others still stand in with one page
+        // the update and scenery wizards are the real ones; the others still stand in with one page
         if (const auto* update = dynamic_cast<const net_update_wizard*>(wizard.get())) {
             EXPECT_EQ(start_wizard_kind::net_update, choice.kind);
             EXPECT_EQ(choice.folder, update->install_path);
+            continue;
+        }
+        if (const auto* scenery = dynamic_cast<const add_remove_scenery_wizard*>(wizard.get())) {
+            EXPECT_EQ(start_wizard_kind::add_remove_scenery, choice.kind);
+            EXPECT_EQ(choice.folder, scenery->install_path);
+            EXPECT_EQ(choice.update_after ? "Upgrade Demo" : "Finish", scenery->steps.back()->name);
             continue;
         }
         ASSERT_EQ(1u, wizard->steps.size());
