@@ -1,8 +1,6 @@
 // wizard_placeholders: each stand-in is one step that shows its wizard's name.
 #include "wizard_placeholders.h"
 
-#include <utility>
-
 namespace placeholder {
 
 namespace {
@@ -27,21 +25,9 @@ stand_in_wizard::stand_in_wizard(wizard_func* parent, const char* wizard_name) :
     add_step(std::make_unique<stand_in_step>(this, wizard_name));
 }
 
-net_update_wizard::net_update_wizard(std::string install_path, wizard_func* parent, int demo)
-    : stand_in_wizard(parent, "net_update_wizard"), install_path(std::move(install_path)), demo(demo)
-{
-}
-
 full_install_wizard::full_install_wizard(wizard_func* parent, int skip_welcome)
     : stand_in_wizard(parent, "full_install_wizard"), skip_welcome(skip_welcome)
 {
 }
-
-main_menu_existing_install_wizard::main_menu_existing_install_wizard()
-    : stand_in_wizard(nullptr, "main_menu_existing_install_wizard")
-{
-}
-
-main_menu_brand_new_wizard::main_menu_brand_new_wizard() : stand_in_wizard(nullptr, "main_menu_brand_new_wizard") {}
 
 } // namespace placeholder

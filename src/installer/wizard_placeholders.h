@@ -3,8 +3,6 @@
 #pragma once
 #include "wizard.h"
 
-#include <string>
-
 namespace placeholder {
 
 // A wizard of one step whose page names the wizard; CONTINUE reads QUIT.
@@ -13,27 +11,10 @@ public:
     stand_in_wizard(wizard_func* parent, const char* wizard_name);
 };
 
-class net_update_wizard : public stand_in_wizard {
-public:
-    net_update_wizard(std::string install_path, wizard_func* parent, int demo);
-    std::string install_path;
-    int demo;
-};
-
 class full_install_wizard : public stand_in_wizard {
 public:
     full_install_wizard(wizard_func* parent, int skip_welcome);
     int skip_welcome;
-};
-
-class main_menu_existing_install_wizard : public stand_in_wizard {
-public:
-    main_menu_existing_install_wizard();
-};
-
-class main_menu_brand_new_wizard : public stand_in_wizard {
-public:
-    main_menu_brand_new_wizard();
 };
 
 } // namespace placeholder
