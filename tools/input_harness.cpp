@@ -35,7 +35,9 @@
 // drag recogniser (id 2) and prints "gesture <id> <began|changed|ended|
 // recognized>" and "gesture <id> cancelled" as the button hears them;
 // --layout puts a packed layout there instead and prints "layout ..." with
-// its placement whenever that changes;
+// its placement whenever that changes; --panes puts tabs, a folding
+// section, a splitter, a dial, a rocker and radio buttons there instead
+// (see make_panes for where and what it prints);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -59,9 +61,18 @@
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
+#include "gui_disclosure.h"
 #include "gui_grid.h"
+#include "gui_image_radio_button.h"
 #include "gui_packer.h"
 #include "gui_row_col.h"
+#include "gui_splitter.h"
+#include "gui_swipe_rocker.h"
+#include "gui_tabview.h"
+#include "gui_theme.h"
+#include "gui_wind_dial.h"
+#include "OGL_font_table.h"
+#include "TEX_png.h"
 #include "gui_widget.h"
 #include "gui_widget_controller.h"
 #include "gui_widget_tree.h"
@@ -71,9 +82,13 @@
 #include "window_mgr.h"
 #include "wins.h"
 
+#include <array>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 #include <string>
@@ -244,6 +259,234 @@ void report_layout()
     std::fflush(stdout);
 }
 
+// --panes: the tab view, a disclosure section above a swatch, a splitter,
+// a wind dial, a swipe rocker and three image radio buttons, on art the
+// harness paints into a folder of its own at start. Interface points, y up:
+// the tab view 20..380 x 320..580 (tabs 100 wide, 30 high, along its top;
+// ids 10, 20, 30 on red, green and blue pages); the section's column
+// 20..380 x 20..300 (the triangle at 25..37 x 283..300); the splitter
+// 420..780 x 320..580 (split 150, each pane at least 60, the bar 6 wide);
+// the dial 420..540 x 140..260; the rocker 560..700 x 180..220 (commands
+// 101 forward, 102 back); the radio buttons 40 wide from x 580 at
+// 40..80 (ids 21, 22, 23). Prints "panes ready <window width> <window
+// height>" once drawn, then, whenever one changes, "tab <id>",
+// "section <value>", "below <top of the swatch under the section>",
+// "split <value>", "dial <value>", "radio <id>", and "rocker <command>"
+// for each command.
+class panes_provider : public gui_controls_provider, public gui_command_provider {
+public:
+    void get_control_limits(int, float& lo, float& hi) override { lo = 0, hi = 1; }
+    float get_control_value(int id) override { return values[id]; }
+    void set_control_value(int id, float v) override { values[id] = v; }
+    bool is_control_enabled(int) override { return true; }
+    void begin_control_edit(int) override {}
+    void end_control_edit(int) override {}
+    float get_control_detent_spacing(int) override { return 0; }
+    void control_subscribe(int, UTL_listener*, long, long) override {}   // the widgets re-lay themselves out
+    void btn_command_received(int id) override { line("rocker %d", id, 0); }
+    bool is_cmnd_btn_enabled(int) override { return true; }
+    std::map<int, float> values;
+};
+
+// A flat rectangle in a palette colour, of a fixed minimum size.
+class swatch : public gui_widget {
+public:
+    swatch(gui_widget* parent, int colour, int h) : gui_widget(parent, 0), colour(colour), h(h) {}
+    void draw(OGL_draw_context* ctx, int const* b, int const*) override
+    {
+        gui_color_rect(ctx, colour, b[0], b[1], b[2], b[3]);
+    }
+    void minimum_height(int, int& out) override { out = h; }
+    int colour, h;
+};
+
+// Places each child at its own fixed rectangle.
+class panes_root : public gui_widget {
+public:
+    panes_root() : gui_widget(nullptr, 0) {}
+    void repack() override
+    {
+        for (int i = 0; i < count_children() && i < int(places.size()); ++i)
+            get_nth_child(i)->set_bounds(places[size_t(i)].data());
+    }
+    std::vector<std::array<int, 4>> places;
+};
+
+// RGBA pixels, bottom row first, as the art is cut.
+struct canvas {
+    canvas(int w, int h) : w(w), h(h), px(size_t(w * h * 4), 0) {}
+    void fill(int l, int b, int r, int t, std::array<unsigned char, 4> c)
+    {
+        for (int y = std::max(b, 0); y < std::min(t, h); ++y)
+            for (int x = std::max(l, 0); x < std::min(r, w); ++x)
+                std::copy(c.begin(), c.end(), px.begin() + (y * w + x) * 4);
+    }
+    // The points inside a predicate, in pixel centres.
+    template <class F>
+    void shape(std::array<unsigned char, 4> c, F inside)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (inside(float(x) + 0.5f, float(y) + 0.5f)) fill(x, y, x + 1, y + 1, c);
+    }
+    bool save(const std::string& folder, const char* name) const
+    {
+        return write_png_to_disk(folder + name, w, h, 4, px.data());
+    }
+    int w, h;
+    std::vector<unsigned char> px;
+};
+
+std::string g_panes_folder;   // removed on the way out
+
+// The pictures the panes are cut from, in a fresh folder that becomes the
+// application folder; false when it cannot be written.
+bool paint_panes_art()
+{
+    char base[] = "/tmp/panes_art_XXXXXX";
+    if (!mkdtemp(base)) return false;
+    g_panes_folder = base;
+    const std::string dir = g_panes_folder + "/Resources/bitmaps/interface/";
+    std::filesystem::create_directories(dir);
+    app_info::writable()->app_folder = g_panes_folder + "/";
+    typedef std::array<unsigned char, 4> rgba;
+    const rgba light{235, 235, 235, 255}, dark{60, 66, 80, 255}, rim{150, 160, 175, 255}, red{220, 60, 50, 255};
+    bool ok = true;
+
+    canvas palette(16, 16);   // entry k in rows 2k and 2k + 1
+    const rgba entries[8] = {{200, 60, 60, 255},  {60, 160, 80, 255}, {60, 90, 200, 255}, light,
+                             {40, 40, 40, 255},   {210, 160, 40, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}};
+    for (int k = 0; k < 8; ++k) palette.fill(0, 2 * k, 16, 2 * k + 2, entries[k]);
+    ok &= palette.save(dir, "palette.png");
+
+    canvas tab(100, 60);   // row 0 (bottom) normal, row 1 chosen
+    tab.fill(0, 0, 100, 30, rim);
+    tab.fill(2, 0, 98, 28, dark);
+    tab.fill(0, 30, 100, 60, rim);
+    tab.fill(2, 30, 98, 58, {120, 130, 150, 255});
+    ok &= tab.save(dir, "tab.png");
+
+    canvas header(100, 17);
+    header.fill(0, 0, 100, 17, dark);
+    ok &= header.save(dir, "header.png");
+
+    canvas tri(12, 48);   // rows from the bottom: open, open pressed, closed, closed pressed
+    for (int row = 0; row < 4; ++row) {
+        const float b = float(12 * row);
+        const rgba c = row % 2 ? rim : light;
+        if (row < 2)
+            tri.shape(c, [b](float x, float y) { return y > b + 3 && y < b + 9 && std::fabs(x - 6) < (y - b - 3); });
+        else
+            tri.shape(c, [b](float x, float y) { return x > 3 && x < 9 && std::fabs(y - b - 6) < (9 - x) * 0.5f + 0.5f; });
+    }
+    ok &= tri.save(dir, "section_disclosure.png");
+
+    canvas bar_v(6, 40), bar_h(40, 6);
+    bar_v.fill(0, 0, 6, 40, rim);
+    bar_h.fill(0, 0, 40, 6, rim);
+    ok &= bar_v.save(dir, "splitter_v.png") && bar_h.save(dir, "splitter_h.png");
+
+    canvas face(100, 100);
+    face.shape(light, [](float x, float y) { return std::hypot(x - 50, y - 50) < 48; });
+    face.shape(dark, [](float x, float y) { return std::hypot(x - 50, y - 50) < 44; });
+    face.fill(48, 88, 52, 98, light);   // north
+    ok &= face.save(dir, "face.png");
+
+    canvas needle(8, 120);   // two cells of 8 x 60, each with its tip at the bottom
+    for (int row = 0; row < 2; ++row) {
+        needle.fill(2, 60 * row, 6, 60 * row + 60, row ? light : rim);
+        needle.fill(1, 60 * row, 7, 60 * row + 24, red);
+    }
+    ok &= needle.save(dir, "needle.png");
+
+    canvas rocker(140, 80);   // row 0 idle, row 1 pressed
+    rocker.fill(0, 0, 140, 40, rim);
+    rocker.fill(2, 2, 138, 38, dark);
+    rocker.fill(0, 40, 140, 80, light);
+    rocker.fill(2, 42, 138, 78, rim);
+    ok &= rocker.save(dir, "rocker.png");
+
+    canvas frame(30, 30);
+    frame.fill(0, 0, 30, 30, {255, 255, 255, 255});
+    frame.fill(3, 3, 27, 27, {0, 0, 0, 0});
+    ok &= frame.save(dir, "frame.png");
+
+    canvas map(64, 64);   // three regions side by side
+    map.fill(0, 0, 20, 64, entries[0]);
+    map.fill(20, 0, 40, 64, entries[1]);
+    map.fill(40, 0, 64, 64, entries[2]);
+    ok &= map.save(dir, "map.png");
+    return ok;
+}
+
+panes_root* g_panes = nullptr;
+panes_provider g_panes_provider;
+int g_chosen_tab = 10, g_radio = 21;
+std::string g_panes_line;
+
+constexpr int k_section_id = 4, k_split_id = 5, k_dial_id = 6;
+
+panes_root* make_panes()
+{
+    g_panes_provider.values[k_section_id] = 1;
+    g_panes_provider.values[k_split_id] = 150;
+    g_panes_provider.values[k_dial_id] = 90;
+    OGL_font* font = font_from_enum(font_std);
+    auto* root = new panes_root;   // the controller owns it and the rest
+    root->places = {{20, 320, 380, 580}, {20, 20, 380, 300}, {420, 320, 780, 580}, {420, 140, 540, 260},
+                    {560, 180, 700, 220}, {580, 40, 620, 80},  {630, 40, 670, 80},  {680, 40, 720, 80}};
+
+    auto* tabs = new gui_tabview(root, "tab.png", 2, &g_chosen_tab, font);
+    const char* labels[] = {"Red", "Green", "Blue"};
+    for (int i = 0; i < 3; ++i) {
+        tabs->begin_tab(10 * (i + 1), labels[i]);
+        new swatch(tabs, i, 50);
+        tabs->end_tab();
+    }
+
+    auto* column = new gui_row_col(root, gui_vertical, gui_row_col::fill_natural, gui_row_col::align_fill,
+                                   gui_row_col::align_top, "column");
+    auto* section = new gui_disclosure("Section", "header.png", bkgnd_h_caps, k_section_id, column, &g_pln_theme,
+                                       font, &g_panes_provider);
+    new swatch(section, 5, 40);
+    new swatch(section, 1, 30);
+    new swatch(column, 2, 40);
+
+    auto* splitter = new gui_splitter_widget(0, 0, 0, k_split_id, root, &g_pln_theme, &g_panes_provider);
+    splitter->set_limits(60, 999999, 60, 999999);
+    new swatch(splitter, 5, 50);
+    new swatch(splitter, 2, 50);
+
+    new gui_wind_dial(k_dial_id, "face.png", "needle.png", "", &g_panes_provider, root);
+    new gui_swipe_rocker(root, "rocker.png", 7, 101, 102, &g_panes_provider, false, false);
+    for (int i = 0; i < 3; ++i)
+        new gui_image_radio_button(root, "frame.png", 69, 21 + i, &g_radio, "map.png", 20 * i, 0, 20 * i + 20, 64);
+    return root;
+}
+
+// One line for each value that changed since the last frame.
+void report_panes()
+{
+    static std::map<std::string, int> last;
+    int below[4];
+    g_panes->get_nth_child(1)->get_nth_child(1)->get_bounds(below);
+    const std::pair<const char*, int> now[] = {
+        {"tab", g_chosen_tab},
+        {"section", int(g_panes_provider.values[k_section_id])},
+        {"below", below[3]},
+        {"split", int(g_panes_provider.values[k_split_id])},
+        {"dial", int(std::lround(g_panes_provider.values[k_dial_id]))},
+        {"radio", g_radio},
+    };
+    for (auto& [name, value] : now) {
+        auto it = last.find(name);
+        if (it != last.end() && it->second == value) continue;
+        last[name] = value;
+        std::printf("%s %d\n", name, value);
+    }
+    std::fflush(stdout);
+}
+
 void draw_widgets()
 {
     glExt.glClearColor(0, 0, 0, 1);
@@ -255,10 +498,17 @@ void draw_widgets()
         gui_repack_recursive(g_layout, screen);
         report_layout();
     }
+    if (g_panes) {
+        gui_repack_recursive(g_panes, screen);
+        report_panes();
+    }
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
-    if (++g_widget_frames == 3) line("widget ready %d", wins.window_h, 0);
+    if (++g_widget_frames == 3) {
+        if (g_panes) line("panes ready %d %d", wins.window_w, wins.window_h);
+        else line("widget ready %d", wins.window_h, 0);
+    }
 }
 
 void draw_fields()
@@ -346,7 +596,9 @@ int main(int argc, const char** argv)
     const bool checkbox = cmdline.has_option("--checkbox");
     const bool chooser = cmdline.has_option("--chooser");
     const bool layout = cmdline.has_option("--layout");
-    const bool widget = cmdline.has_option("--widget") || layout;
+    const bool panes = cmdline.has_option("--panes");
+    if (panes && !paint_panes_art()) return 1;
+    const bool widget = cmdline.has_option("--widget") || layout || panes;
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget) {
         // the buffers the toolkit draws through and the interface sheet its
         // frames and buttons are cut from, by start-up's own steps
@@ -359,6 +611,8 @@ int main(int argc, const char** argv)
         g_controller = std::make_unique<gui_widget_controller>("harness");
         if (layout) {
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
+        } else if (panes) {
+            g_controller->set_this_as_my_root_widget(g_panes = make_panes());
         } else {
             auto* button = new button_widget;
             g_controller->set_this_as_my_root_widget(button);
@@ -425,7 +679,8 @@ int main(int argc, const char** argv)
     gui_widget_controller::controller_stack.clear();
     g_controller.reset();
     g_gestures.clear();
-    ZAZOVO_stop_in_order();   // the drawing set-up and the window, as a stopped run takes them down
+    ZAZOVO_stop_in_order();
+    if (!g_panes_folder.empty()) std::filesystem::remove_all(g_panes_folder);   // the drawing set-up and the window, as a stopped run takes them down
     std::printf("bye\n");
     std::fflush(stdout);
     return 0;

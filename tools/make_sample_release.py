@@ -8,6 +8,7 @@ mirror. Python 3 standard library only; independent of the C++ code.
 
 Writes, under SERVED:
   _lookup_10_/server_list_10.txt      the server list (type SERVERS, 1000)
+  _lookup_10_/server_list_cdn.txt     the same, for installs through the URL service
   <release>/directory.txt.zip         the manifest (type INSTALLER, 1004 or 1000)
   <release>/<download name>           every file, packed as its entry says
 and with --disc DISC a disc folder: DISC/dvd_version.txt and DISC/<release>/...
@@ -38,6 +39,8 @@ SCENERY_PARTS = 0x30
 SCENERY_MARKERS = ("Global Scenery/", "/-global overlays-/", "/-global terrain-/",
                    "/default scenery/DSF 820")
 LOOKUP_PATH = "_lookup_10_/server_list_10.txt"
+# the same list, fetched by installs through the download-URL service
+CDN_LOOKUP_PATH = "_lookup_10_/server_list_cdn.txt"
 MANIFEST_ZIP = "directory.txt.zip"
 
 
@@ -393,6 +396,16 @@ def server_list_text(release, version, mirrors):
     return "\n".join(lines) + "\n"
 
 
+def write_server_lists(args):
+    """The server list where --server-list says, else both lookup lists under --out."""
+    text = server_list_text(args.release, args.release_version, args.mirrors)
+    if args.server_list:
+        write_text(args.server_list, text)
+        return
+    for lookup in (LOOKUP_PATH, CDN_LOOKUP_PATH):
+        write_text(os.path.join(args.out, lookup), text)
+
+
 def write_text(path, text):
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as f:
@@ -509,8 +522,7 @@ def build(args):
     if args.out:
         write_manifest_zip(os.path.join(release_dir, MANIFEST_ZIP),
                            manifest_text(ordered, args.format, args.target), stamp)
-        write_text(args.server_list or os.path.join(args.out, LOOKUP_PATH),
-                   server_list_text(args.release, args.release_version, args.mirrors))
+        write_server_lists(args)
     if args.disc:
         disc_release = os.path.join(args.disc, args.release)
         if args.out:
@@ -573,8 +585,7 @@ def main(argv=None):
         if args.server_list_only:
             if not (args.server_list or args.out):
                 ap.error("--server-list-only needs --server-list or --out")
-            write_text(args.server_list or os.path.join(args.out, LOOKUP_PATH),
-                       server_list_text(args.release, args.release_version, args.mirrors))
+            write_server_lists(args)
             return 0
         if args.generate:
             size_range = None

@@ -23,12 +23,14 @@
 // SIGTERM or the desktop's close request ends the run in order. The name is
 // a test wizard of k_wizards ("pages", "launch", "eula", "pick", "scan",
 // "fetch", "map", "run_sim_wizard", "run_sim_demo", "demo_install_wizard",
-// "main_menu_existing_demo_wizard"; add
-// a row for another) or one of the product's, as start-up logs it
-// ("full_install_wizard" ...). An unknown name lists the known ones on
-// standard error and exits with 2.
+// "full_install_menu", "main_menu_existing_demo_wizard"; add a row for
+// another) or one of the product's, as start-up logs it
+// ("full_install_wizard" ...), which also knows the installations the
+// user's list names and the hosts the command line names. An unknown name
+// lists the known ones on standard error and exits with 2.
 #include "FILE_listing.h"
 #include "FILE_paths.h"
+#include "UTIL_disc.h"
 #include "UTIL_world_map.h"
 #include "UTL_analytics.h"
 #include "UTL_app_info.h"
@@ -51,6 +53,7 @@
 #include "ins_step_pick.h"
 #include "ins_url_service.h"
 #include "ins_wizard_demo.h"
+#include "ins_wizard_full.h"
 #include "ins_wizard_run_sim.h"
 #include "installer_start.h"
 #include "UTL_translate.h"
@@ -192,8 +195,6 @@ std::unique_ptr<wizard_collection> make_scan()
 // the failure, if any.
 std::unique_ptr<wizard_collection> make_fetch()
 {
-    ins_host_settings_from_cmdline(cmdline);
-    UTL_url_service_settings_from_cmdline(cmdline);
     auto w = std::make_unique<wizard_collection>(nullptr);
     w->add_step(std::make_unique<page_step>(w.get(), "Welcome", [](page_step& me, wizard_screen& s) {
         s.text = "CONTINUE fetches the release's manifest.";
@@ -261,8 +262,27 @@ std::unique_ptr<wizard_collection> make_run_sim_demo()
 // The web demo wizard, with the hosts the command line names.
 std::unique_ptr<wizard_collection> make_demo()
 {
-    ins_host_settings_from_cmdline(cmdline);
     return std::make_unique<demo_install_wizard>(nullptr);
+}
+
+// A menu page whose choice opens the full installation wizard under it, as
+// the main menus do: it reads a disc each frame, and the wizard has no
+// welcome page; Back from its first step returns to the menu.
+std::unique_ptr<wizard_collection> make_full_install_menu()
+{
+    static std::unique_ptr<full_install_wizard> s_install;
+    auto w = std::make_unique<wizard_collection>(nullptr);
+    page_step* menu = w->add_step(std::make_unique<page_step>(w.get(), "Menu", nullptr));
+    s_install = std::make_unique<full_install_wizard>(menu, 1);
+    menu->fill = [first = s_install->steps.front().get()](page_step& me, wizard_screen& s) {
+        UTIL_scan_dvd();
+        s.text = "The choice installs Halden 10.";
+        s.next = wizard_target();
+        s.buttons = {"Install Halden 10"};
+        s.button_targets = {first};
+        return wizard_target(&me);
+    };
+    return w;
 }
 
 // The menu for a machine with only the demo, which start-up never picks.
@@ -289,6 +309,7 @@ const harness_wizard k_wizards[] = {
     {"run_sim_wizard", make_run_sim},
     {"run_sim_demo", make_run_sim_demo},
     {"demo_install_wizard", make_demo},
+    {"full_install_menu", make_full_install_menu},
     {"main_menu_existing_demo_wizard", make_demo_menu},
 };
 // The product's own wizards, by the names start-up logs them with.
@@ -397,6 +418,10 @@ int main(int argc, char** argv)
     ZAZOVO_init(argc, argv);
     start_load_interface_sheet(system_info->language);
     UTL_analytics_settings_from_cmdline(cmdline);
+    // the hosts, the download-URL service and the disc folders, as the installer reads them
+    UTL_url_service_settings_from_cmdline(cmdline);
+    ins_host_settings_from_cmdline(cmdline);
+    UTIL_disc_settings_from_cmdline(cmdline);
     sim_info.clear();
     stg = stg_class();
     stg.target_os = start_target_os(cmdline);

@@ -32,10 +32,12 @@ void UTL_runloop_init()
     s_runloop_q = std::make_unique<UTL_message_queue<UTL_runloop_task*>>();
 }
 
-void UTL_runloop_queue(UTL_runloop_task* task)
+bool UTL_runloop_queue(UTL_runloop_task* task)
 {
     // outside init .. shut-down there is nowhere to put it; not a crash
-    if (s_runloop_q) s_runloop_q->write(task);
+    if (!s_runloop_q) return false;
+    s_runloop_q->write(task);
+    return true;
 }
 
 int UTL_runloop_run(int max_tasks)

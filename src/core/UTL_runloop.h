@@ -15,7 +15,9 @@ public:
 };
 
 void UTL_runloop_init();                        // main thread, at start-up
-void UTL_runloop_queue(UTL_runloop_task* task); // any thread, between init and shut-down
+// Any thread, between init and shut-down; false (the task left to its
+// caller) when there is no run loop to take it.
+bool UTL_runloop_queue(UTL_runloop_task* task);
 // Main thread: runs queued tasks without waiting, at most max_tasks (a
 // negative limit: until the queue is empty); returns how many ran. A null
 // entry is consumed and ends the call. Work over 400 us is reported on

@@ -2,6 +2,7 @@
 #include "ins_analytics.h"
 
 #include <cstdio>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // [SECTION] the installer's recorder
@@ -46,7 +47,10 @@ void __thread_safe_send_analytics_exception(const std::string& category, const s
                                             const char* function, const char* file, int line)
 {
     // The strings are copied here; the worker never touches them again.
-    UTL_runloop_queue(new send_analytics_exception_helper(category, description, function, file, line));
+    auto helper = std::make_unique<send_analytics_exception_helper>(category, description, function, file, line);
+    // Queued, the helper deletes itself once it has run; with no run loop
+    // (headless tools, shut-down) the report is dropped.
+    if (UTL_runloop_queue(helper.get())) helper.release();
 }
 
 const char* send_analytics_exception_helper::get_runloop_name()

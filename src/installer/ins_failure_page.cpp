@@ -1,6 +1,7 @@
 #include "ins_failure_page.h"
 
 #include "BTN_buttons.h"
+#include "UTL_http.h"
 #include "UTL_memory.h"
 #include "UTL_translate.h"
 #include "WIN_services.h"
@@ -15,4 +16,19 @@ void ins_failure_page_extras(wizard_screen& screen, const std::string& error_tex
     screen.text += "\n\n" + UTL_string_sub(UTL_translate_string("(The technical problem was: %1:cryptic error "
                                                                 "message%.)"),
                                            error_text);
+}
+
+bool ins_failure_page(wizard_screen& screen, const wizard_collection& wizard, const char* net_text,
+                      const char* other_text)
+{
+    if (wizard.error_code == err_ok) return false;
+    screen.text = UTL_translate_string(UTL_http_is_error_bad_net(wizard.error_code) ? net_text : other_text);
+    ins_failure_page_extras(screen, wizard.error_text);
+    return true;
+}
+
+void ins_failure_forget(wizard_collection& wizard)
+{
+    wizard.error_code = err_ok;
+    wizard.error_text.clear();
 }

@@ -5,11 +5,11 @@
 #include "UTL_translate.h"
 #include "ins_globals.h"
 #include "ins_wizard_demo.h"
+#include "ins_wizard_full.h"
 #include "ins_wizard_run_sim.h"
 #include "ins_wizard_scenery.h"
 #include "ins_wizard_update.h"
 #include "mnw.h"
-#include "wizard_placeholders.h"
 
 #include <initializer_list>
 
@@ -34,12 +34,6 @@ void fill_menu(wizard_screen& screen, const char* title, const char* text, std::
     }
 }
 
-// Until the full installation wizard exists, its stand-in.
-std::unique_ptr<wizard_collection> make_full_install(wizard_func* menu_step)
-{
-    return std::make_unique<placeholder::full_install_wizard>(menu_step, 1);
-}
-
 // The scenery-only disc offers neither an update nor a second copy.
 constexpr int k_scenery_only_edition = 2;
 
@@ -51,7 +45,7 @@ constexpr int k_scenery_only_edition = 2;
 main_menu_brand_new_wizard::main_menu_brand_new_wizard() : wizard_collection(nullptr)
 {
     wizard_func* step = add_step(std::make_unique<main_menu_brand_new>(this));
-    full_install = make_full_install(step);
+    full_install = std::make_unique<full_install_wizard>(step, 1);
     demo_install = std::make_unique<demo_install_wizard>(step);
 }
 
@@ -80,7 +74,7 @@ main_menu_existing_install_wizard::main_menu_existing_install_wizard() : wizard_
     update = std::make_unique<net_update_wizard>("", step, 0);
     run_sim = std::make_unique<run_sim_wizard>(step, 0);
     scenery = std::make_unique<add_remove_scenery_wizard>("", 0, step);
-    full_install = make_full_install(step);
+    full_install = std::make_unique<full_install_wizard>(step, 1);
 }
 
 main_menu_existing_install_wizard::~main_menu_existing_install_wizard() = default;

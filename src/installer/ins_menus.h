@@ -12,6 +12,7 @@
 
 class add_remove_scenery_wizard;
 class demo_install_wizard;
+class full_install_wizard;
 class net_update_wizard;
 class run_sim_wizard;
 
@@ -23,7 +24,7 @@ public:
     main_menu_brand_new_wizard();
     ~main_menu_brand_new_wizard() override;
 
-    std::unique_ptr<wizard_collection> full_install;
+    std::unique_ptr<full_install_wizard> full_install;
     std::unique_ptr<demo_install_wizard> demo_install;
 };
 
@@ -46,7 +47,7 @@ public:
     std::unique_ptr<net_update_wizard> update;
     std::unique_ptr<run_sim_wizard> run_sim;
     std::unique_ptr<add_remove_scenery_wizard> scenery;
-    std::unique_ptr<wizard_collection> full_install;
+    std::unique_ptr<full_install_wizard> full_install;
 };
 
 class main_menu_existing_install : public wizard_func {

@@ -6,6 +6,7 @@
 #include "UTL_log.h"
 #include "UTL_stop_signal.h"
 #include "UTL_translate.h"
+#include "WIN_app_hooks.h"
 #include "WIN_services.h"
 #include "ins_analytics.h"
 #include "ins_checksum.h"
@@ -312,6 +313,24 @@ void on_stop_signal(int sig)
     WIN_quit_app();
 }
 
+[[noreturn]] void stop_in_order(int status)
+{
+    // the stages cancel and drain: no part file stays behind
+    (void)install_files_kill();
+    checksum_directory_kill();
+    halden_log_flush();
+    ins_temp_path_remove();
+    std::fflush(nullptr);
+    // threads may still run (transfers, the pool): no static destructors
+    std::quick_exit(status);
+}
+
+void on_display_lost()
+{
+    halden_log_write(halden_log_error, "INS", "Stopped: the X display is gone");
+    stop_in_order(1);
+}
+
 } // namespace
 
 void ins_catch_stop_signals()
@@ -321,6 +340,9 @@ void ins_catch_stop_signals()
     struct sigaction chained = s_noting_handler;
     chained.sa_handler = on_stop_signal;
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &chained, nullptr);
+    WIN_app_hooks hooks = WIN_get_app_hooks();
+    hooks.display_lost = on_display_lost;
+    WIN_set_app_hooks(hooks);
 }
 
 void ins_stop_if_signalled()
@@ -328,14 +350,7 @@ void ins_stop_if_signalled()
     const int sig = UTL_stop_signal_pending();
     if (!sig) return;
     halden_log_write(halden_log_warn, "INS", "Stopped by signal %d", sig);
-    // the stages cancel and drain: no part file stays behind
-    (void)install_files_kill();
-    checksum_directory_kill();
-    halden_log_flush();
-    ins_temp_path_remove();
-    std::fflush(nullptr);
-    // threads may still run (transfers, the pool): no static destructors
-    std::quick_exit(128 + sig);
+    stop_in_order(128 + sig);
 }
 
 void ins_app_update_or_stop()

@@ -113,7 +113,7 @@ std::string ins_stats_lines(const dl_stats& stats, int source, int product, bool
 
 // SIGTERM, SIGINT and SIGHUP are noted instead of ending the program where
 // it stands, and end the main loop and any question that is up; main
-// thread, at start-up.
+// thread, at start-up. A lost X display stops the same way, with status 1.
 void ins_catch_stop_signals();
 // When a stop signal arrived: stops the running install or scan in order (no
 // part file stays), removes the private temporary folder, writes the log and

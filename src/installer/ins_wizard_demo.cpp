@@ -1,6 +1,5 @@
 #include "ins_wizard_demo.h"
 
-#include "UTL_http.h"
 #include "UTL_translate.h"
 #include "ins_engine.h"
 #include "ins_failure_page.h"
@@ -69,15 +68,11 @@ wizard_target demo_done::go(wizard_screen& screen)
     screen.back = nullptr;
     screen.next = wizard_target::quit();
     screen.title = UTL_translate_string("Finshed Web Demo Install");
-    if (owner->error_code != err_ok) {
-        screen.text = UTL_translate_string(
-            UTL_http_is_error_bad_net(owner->error_code)
-                ? "There was a problem installing the Halden 10 Demo.  Please check your internet connection and "
-                  "try again, or contact Tessaly Research tech support for help."
-                : "There was a problem installing the Halden 10 Demo.  Please try the demo installer again later or "
-                  "contact Tessaly Research tech support for help.");
-        ins_failure_page_extras(screen, owner->error_text);
-    } else {
+    if (!ins_failure_page(screen, *owner,
+                          "There was a problem installing the Halden 10 Demo.  Please check your internet connection "
+                          "and try again, or contact Tessaly Research tech support for help.",
+                          "There was a problem installing the Halden 10 Demo.  Please try the demo installer again "
+                          "later or contact Tessaly Research tech support for help.")) {
         screen.text = UTL_string_sub(
             UTL_translate_string("I have finished installing the Halden 10 web demo at: %1:file path%."),
             dest_dir_path);
@@ -89,8 +84,7 @@ wizard_target demo_done::go(wizard_screen& screen)
 
 void demo_done::close()
 {
-    owner->error_code = err_ok;
-    owner->error_text.clear();
+    ins_failure_forget(*owner);
 }
 
 demo_install_wizard::demo_install_wizard(wizard_func* parent) : wizard_collection(parent)

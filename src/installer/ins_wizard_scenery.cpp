@@ -1,7 +1,6 @@
 #include "ins_wizard_scenery.h"
 
 #include "UTL_http.h"
-#include "UTL_memory.h"
 #include "UTL_translate.h"
 #include "UTIL_world_map.h"
 #include "ins_choose.h"
@@ -13,6 +12,7 @@
 #include "ins_step_fetch.h"
 #include "ins_step_pick.h"
 #include "ins_step_run.h"
+#include "ins_wizard_full.h"
 #include "ins_wizard_update.h"
 
 namespace {
@@ -47,15 +47,7 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(std::string install_path_, 
 {
     if (!install_path.empty()) add_step(std::make_unique<add_remove_scenery_standalone_start>(this, update_after));
 
-    // the manifest is "patch info" here, as in the update: the same wording
-    any_get_install_info_net_msgs fetch_texts;
-    fetch_texts.step_title = "Check Servers";
-    fetch_texts.contact_text = "I am contacting";
-    fetch_texts.contact_host = UTL_get_lookup_host();
-    fetch_texts.contact_end = UTL_TRANSLATABLE(" to find an update server.");
-    fetch_texts.server_text = "I am downloading patch info from %1:server name%.";
-    fetch_texts.percent_text = "I am downloading product information and I am %1:progress%% done checking.";
-    add_step(std::make_unique<any_get_install_info_net>(this, true, false, false, fetch_texts));
+    add_step(std::make_unique<any_get_install_info_net>(this, true, false, false, ins_full_install_net_msgs()));
 
     if (install_path.empty()) add_step(std::make_unique<dvd_pick_scenery>(this));
 

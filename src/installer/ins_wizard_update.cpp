@@ -1,7 +1,6 @@
 #include "ins_wizard_update.h"
 
 #include "BTN_buttons.h"
-#include "UTL_http.h"
 #include "UTL_memory.h"
 #include "UTL_translate.h"
 #include "ins_choose.h"
@@ -174,16 +173,12 @@ wizard_target net_done::go(wizard_screen& screen)
     screen.back = owner->parent;
     screen.title = UTL_translate_string("Finshed Web Update");   // as the release has always spelt it
 
-    if (owner->error_code != err_ok) {
-        screen.text = UTL_http_is_error_bad_net(owner->error_code)
-                          ? UTL_translate_string("There was a problem updating Halden.  Please check your internet "
-                                                 "connection and try again, or contact Tessaly Research tech support "
-                                                 "for help.")
-                          : UTL_translate_string("There was a problem updating Halden.  Please try the updater again "
-                                                 "later or contact Tessaly Research tech support for help.");
-        ins_failure_page_extras(screen, owner->error_text);
+    if (ins_failure_page(screen, *owner,
+                         "There was a problem updating Halden.  Please check your internet connection and try again, "
+                         "or contact Tessaly Research tech support for help.",
+                         "There was a problem updating Halden.  Please try the updater again later or contact "
+                         "Tessaly Research tech support for help."))
         return this;
-    }
     screen.text = UTL_string_sub(stg.fetch_count != 0 || stg.delete_count != 0
                                      ? UTL_translate_string("I have finished updating %1:install path%.")
                                      : UTL_translate_string("This copy of Halden (%1:install path%) is already up "
@@ -196,6 +191,5 @@ wizard_target net_done::go(wizard_screen& screen)
 
 void net_done::close()
 {
-    owner->error_code = err_ok;
-    owner->error_text.clear();
+    ins_failure_forget(*owner);
 }

@@ -23,6 +23,10 @@ struct WIN_app_hooks {
     void (*screen_placed)(int id) = nullptr;
     // The folder choosers' fall-back without GTK; non-zero: a folder chosen.
     int (*folder_chooser)(int open_save, file_type_t type, std::string* path) = nullptr;
+    // The X server went away: nothing can be drawn or asked any more. Stops
+    // running work in order; the program then ends with status 1 (the hook
+    // may end it itself).
+    void (*display_lost)() = nullptr;
 };
 
 void WIN_set_app_hooks(const WIN_app_hooks& hooks);

@@ -1,5 +1,6 @@
 #include "WIN_ogl_window.h"
 
+#include "WIN_app_hooks.h"
 #include "WIN_say.h"
 #include "ZAZOVO_alert.h"
 
@@ -104,12 +105,26 @@ bool names_extension(const char* list, std::string_view name)
     return false;
 }
 
+// Xlib's own handler ends the program with exit(), whose static destructors
+// then free windows after the records they are listed in; and a running
+// install would leave its part files.
+int on_display_lost(Display*)
+{
+    WIN_say("The connection to the X display was lost.\n");
+    if (void (*stop)() = WIN_get_app_hooks().display_lost) stop();
+    std::fflush(nullptr);
+    std::quick_exit(1);
+}
+
 void open_display()
 {
     if (dpy) return;
     XInitThreads();   // a worker attaches its context through this connection
     dpy = XOpenDisplay(nullptr);
-    if (dpy) return;
+    if (dpy) {
+        XSetIOErrorHandler(&on_display_lost);
+        return;
+    }
     const char* name = std::getenv("DISPLAY");
     if (name && *name)
         ZAZOVO_ALERT("I could not open the X display \"" + std::string(name) + "\" named by DISPLAY.",

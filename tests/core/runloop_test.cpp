@@ -105,7 +105,13 @@ TEST_F(Runloop, ShutdownDropsQueuedTasksWithOneWarning)
     UTL_runloop_shutdown();
     EXPECT_EQ("WARNING: runloop not empty.\n", testing::internal::GetCapturedStdout());
     EXPECT_TRUE(ran_.empty());
+    // after shut-down a task is refused, so its caller can free it
+    recording_task late(ran_, 3);
+    EXPECT_FALSE(UTL_runloop_queue(&late));
     UTL_runloop_init();   // for TearDown
+    EXPECT_TRUE(UTL_runloop_queue(&late));
+    UTL_runloop_drain();
+    EXPECT_EQ(std::vector<int>{3}, ran_);
 }
 
 // Self-deleting tasks from several threads all reach the main thread, each

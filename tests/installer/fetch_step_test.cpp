@@ -96,6 +96,9 @@ protected:
     }
     void TearDown() override
     {
+        // Failure reports queued for the main thread are run (they free
+        // themselves), so no test leaves work behind for the next one.
+        UTL_runloop_drain();
         mirror_.reset();
         UTL_set_lookup_host("localhost");
         UTL_set_url_service_address("");
@@ -478,6 +481,7 @@ TEST_F(Fetch, AFailingServiceIsReportedOnlyWhenTheUserAllows)
         g_analytics = nullptr;
     }
     UTL_runloop_drain();
+    UTL_runloop_shutdown();
     UTL_runloop_shutdown();
     UTL_analytics_set_collect_url("");
     UTL_analytics_set_tracking_id(tracking_id);

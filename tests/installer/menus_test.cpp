@@ -5,6 +5,7 @@
 #include "ins_menus.h"
 #include "ins_step_checksum.h"
 #include "ins_wizard_demo.h"
+#include "ins_wizard_full.h"
 #include "ins_wizard_run_sim.h"
 #include "ins_wizard_scenery.h"
 #include "ins_wizard_update.h"

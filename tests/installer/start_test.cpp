@@ -10,6 +10,7 @@
 #include "UTL_translate.h"
 #include "ins_globals.h"
 #include "ins_menus.h"
+#include "ins_wizard_full.h"
 #include "ins_wizard_scenery.h"
 #include "ins_wizard_update.h"
 #include "installer_start.h"
@@ -17,7 +18,6 @@
 #include "tman.h"
 #include "tman_refs.h"
 #include "wizard.h"
-#include "wizard_placeholders.h"
 
 #include "gl_recorder.h"
 #include "test_support.h"
@@ -256,7 +256,6 @@ TEST_F(StartFacts, EachRowOfTheTableWithRealFolders)
 
         const std::unique_ptr<wizard_collection> wizard = start_make_wizard(choice);
         EXPECT_EQ(nullptr, wizard->parent);
-        // the full installation still stands in with one page; the menus have one page of their own
         if (const auto* update = dynamic_cast<const net_update_wizard*>(wizard.get())) {
             EXPECT_EQ(start_wizard_kind::net_update, choice.kind);
             EXPECT_EQ(choice.folder, update->install_path);
@@ -268,29 +267,17 @@ TEST_F(StartFacts, EachRowOfTheTableWithRealFolders)
             EXPECT_EQ(choice.update_after ? "Upgrade Demo" : "Finish", scenery->steps.back()->name);
             continue;
         }
+        if (dynamic_cast<const full_install_wizard*>(wizard.get())) {
+            EXPECT_EQ(start_wizard_kind::full_install, choice.kind);
+            EXPECT_EQ("Welcome", wizard->steps.front()->name);
+            continue;
+        }
         ASSERT_EQ(1u, wizard->steps.size());
         if (choice.kind == start_wizard_kind::main_menu_existing_install)
             EXPECT_NE(nullptr, dynamic_cast<const main_menu_existing_install_wizard*>(wizard.get()));
-        else if (choice.kind == start_wizard_kind::main_menu_brand_new)
-            EXPECT_NE(nullptr, dynamic_cast<const main_menu_brand_new_wizard*>(wizard.get()));
         else
-            EXPECT_EQ(start_wizard_name(choice.kind), wizard->steps[0]->name);
+            EXPECT_NE(nullptr, dynamic_cast<const main_menu_brand_new_wizard*>(wizard.get()));
     }
-}
-
-TEST_F(StartFacts, PlaceholderOpensAndOffersQuit)
-{
-    const std::unique_ptr<wizard_collection> wizard =
-        start_make_wizard({start_wizard_kind::full_install, "", 0});
-    ASSERT_NE(nullptr, dynamic_cast<placeholder::full_install_wizard*>(wizard.get()));
-    wizard_func* first = wizard->steps.front().get();
-    EXPECT_EQ(first, wizard_open(first));
-    wizard_screen screen;
-    EXPECT_EQ(wizard_target(first), first->go(screen));
-    EXPECT_EQ("full_install_wizard", screen.title);
-    EXPECT_TRUE(screen.next.is_quit());
-    EXPECT_EQ(nullptr, screen.back);
-    g_wizard = nullptr;
 }
 
 TEST_F(StartFacts, ApplyingThePathSetsTheGlobalsAndTheBeta)

@@ -66,8 +66,8 @@ TEST_F(X11Menus, EachChoiceOpensItsWizardAndGoBackReturnsToTheMenu)
         std::vector<std::string> first_steps;   // of each choice's wizard, top to bottom
     };
     const menu_case cases[] = {
-        {"main_menu_brand_new_wizard", {"License", "full_install_wizard"}},
-        {"main_menu_existing_install_wizard", {"Run Halden", "Check Servers", "Welcome", "full_install_wizard"}},
+        {"main_menu_brand_new_wizard", {"License", "Check Servers"}},
+        {"main_menu_existing_install_wizard", {"Run Halden", "Check Servers", "Welcome", "Check Servers"}},
         {"main_menu_existing_demo_wizard", {"Run Halden", "Welcome", "Check Servers"}},
     };
     for (const menu_case& c : cases) {

@@ -89,7 +89,7 @@ TEST_F(X11Steps, TypeANameThenChangeTheDestinationInTheDialog)
     EXPECT_GE(taken, 0) << joined(lines);
     EXPECT_GT(moved, taken);
     EXPECT_GT(next, moved);   // Return on the existing folder's name did not move on
-    EXPECT_TRUE(has(lines, "exit 0"));
+    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
 
 TEST_F(X11Steps, ClickAnInstallationAndFindAnotherFromInsideIt)

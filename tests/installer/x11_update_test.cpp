@@ -66,7 +66,8 @@ TEST(X11QaScript, TheRecordingPlaysAgainstTheFirstStep)
 // button with xdotool about twice a second, "fly" does the same until the
 // last page, then presses "Fly Halden Now", "stop" presses "Stop" on the
 // error question during the install, "kill" until the log says the
-// install step is current, then sends SIGTERM a second later.
+// install step is current, then sends SIGTERM a second later, "lost" the
+// same, but ends the X server instead.
 // Appends "exit <status>".
 const char* const k_update_run = R"(
 mkdir -p home tmp
@@ -99,6 +100,11 @@ for _ in $(seq 3600); do
       if [ "$MODE" = kill ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null; then
         sleep 1
         kill -TERM "$PID"
+        break
+      fi
+      if [ "$MODE" = lost ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null; then
+        sleep 1
+        pkill -KILL -f "^Xvfb $DISPLAY "
         break
       fi
       xdotool mousemove --window "$W" 740 578 mousedown 1 2>/dev/null
@@ -247,6 +253,20 @@ TEST_F(X11Update, AStopSignalDuringTheDownloadStopsInOrder)
     // a shell reports 143 for a process the signal simply ended, too: the log tells them apart
     EXPECT_EQ(1, count_of(read_file(dir_ / "home/Halden Installer Log.txt"), "Stopped by signal 15"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "inst/Resources/added file.txt"));   // still on its way
+}
+
+// The X server going away mid-install stops the install in order.
+TEST_F(X11Update, ALostDisplayDuringTheDownloadStopsInOrder)
+{
+    mirror_server server(dir_ / "served");
+    ASSERT_TRUE(server.set_rule("/10.50r1/*.zip", R"({"rate": 3000})"));
+    const auto lines = run(server, "lost");
+    // (the display's own script reports the server it lost)
+    EXPECT_EQ((std::vector<std::string>{"exit 1"}), only(lines, {"exit", "still"})) << joined(lines);
+    EXPECT_TRUE(has(lines, "The connection to the X display was lost.")) << joined(lines);
+    EXPECT_EQ("", run_command("find " + shell_quote(dir_ / "inst") + " -name '.halden-part-*'"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
+    EXPECT_EQ(1, count_of(read_file(dir_ / "home/Halden Installer Log.txt"), "Stopped: the X display is gone"));
 }
 
 } // namespace

@@ -148,11 +148,12 @@ class GeneratedReleaseTest(unittest.TestCase):
             self.assertTrue(tile.endswith(".dsf"))
 
     def test_server_list_and_disc_marker(self):
-        with open(os.path.join(self.out, "_lookup_10_/server_list_10.txt")) as f:
-            self.assertEqual(f.read(), "I\n1000 version\nSERVERS\nFINAL 10.50r1\n"
-                             "FINAL_VERSION 105001\nBETA 10.50r1\nBETA_VERSION 105001\n"
-                             "DEMO 10.50r1\nDEMO_VERSION 105001\n"
-                             "SERVER 127.0.0.1:8123\n/pub/\nLoopback\nENDOFLIST\n")
+        for lookup in ("server_list_10.txt", "server_list_cdn.txt"):
+            with open(os.path.join(self.out, "_lookup_10_", lookup)) as f:
+                self.assertEqual(f.read(), "I\n1000 version\nSERVERS\nFINAL 10.50r1\n"
+                                 "FINAL_VERSION 105001\nBETA 10.50r1\nBETA_VERSION 105001\n"
+                                 "DEMO 10.50r1\nDEMO_VERSION 105001\n"
+                                 "SERVER 127.0.0.1:8123\n/pub/\nLoopback\nENDOFLIST\n", lookup)
         with open(os.path.join(self.disc, "dvd_version.txt")) as f:
             self.assertEqual(f.read(), "I\n1000 version\nDVD\nVERSION 10.50r1\nDisc 1 of 1\n")
         disc_lines = manifest_lines(os.path.join(self.disc, "10.50r1", "directory.txt.zip"))

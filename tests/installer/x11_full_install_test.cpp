@@ -1,0 +1,178 @@
+// The full installation wizard in the real start-up and frame
+// (tools/wizard_harness) on an X server of its own, driven with xdotool: a
+// disc set in a folder, and the net through the loopback mirror's
+// download-URL service, each into a new folder of an empty home, checked
+// with md5sum against the release.
+#include "mirror_fixture.h"
+#include "private_display.h"
+#include "step_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace halden_test;
+
+namespace {
+
+// Return on the welcome page and the destination, the agreement ticked,
+// SELECT ALL on the scenery page and Return: the run is on its way.
+const char* const k_to_the_install = R"SH(
+wait_for '^step "Welcome"' || exit 1
+xdotool windowfocus --sync "$ID"
+key Return
+wait_for '^step "Pick Destination"' || exit 1
+key Return
+wait_for '^step "License"' || exit 1
+click 250 328
+key Return
+wait_for '^step "Select Scenery"' || exit 1
+click 557 133
+key Return
+wait_for '^step "Install"' || exit 1
+)SH";
+
+// wait_count RE N: N lines match. click_question_first: the first button
+// of the question that is up, 96, 56 into its panel.
+const char* const k_more_helpers = R"SH(
+wait_count() {
+  for _ in $(seq 1200); do [ "$(grep -c "$1" "$OUT")" -ge "$2" ] && return 0; sleep 0.05; done
+  echo "timed out waiting for $2 of: $1" >&2
+  kill -TERM "$PID" 2>/dev/null
+  return 1
+}
+click_question_first() {
+  wait_for '^screen [1-9]' || exit 1
+  set -- $(grep '^screen [1-9]' "$OUT" | tail -1)
+  xdotool mousemove --window "$ID" $(($3 + 96)) $(($5 - $4 - 56)) mousedown 1 2>/dev/null
+  sleep 0.5
+  xdotool mouseup 1 2>/dev/null
+}
+)SH";
+
+class X11FullInstall : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "home");
+        make_sample_release({"--generate", dir / "src", "--seed", "62", "--files", "80", "--cells", "4", "--out",
+                             dir / "served", "--disc", dir / "disc", "--md5-list", dir / "release.md5"});
+    }
+    std::vector<std::string> run(const std::string& args, const std::string& body)
+    {
+        return run_on_private_display(dir,
+                                      "export HOME=" + dir / "home" + " LANG=en_US.UTF-8\n" + k_x11_step_helpers +
+                                          k_more_helpers + "start --wizard=full_install_wizard --lang=en " +
+                                          "--pref:mount_table=/dev/null " + args + "\nread_ready\n" + body,
+                                      "wizard_harness");
+    }
+    // The mirror's lists name the mirror itself.
+    void serve_lists(const mirror_server& server)
+    {
+        make_sample_release({"--server-list-only", "--out", dir / "served", "--mirror", server.host() + "/"});
+    }
+    std::string net_args(const mirror_server& server) const
+    {
+        return "--pref:disc_folders= --pref:lookup_host=" + server.host() +
+               " --pref:url_service_address=" + server.base_url() + "url-service";
+    }
+    // md5sum's complaints about the new folder; empty when it holds the release.
+    std::string release_check() const
+    {
+        return run_command("cd " + shell_quote(dir / "home/Halden 10") + " && md5sum --quiet -c " +
+                           shell_quote(dir / "release.md5") + " 2>&1 || echo failed");
+    }
+    temp_dir dir;
+};
+
+} // namespace
+
+// From the disc: the last page offers the update of the new folder, whose
+// Back returns to the welcome page (which empties the destination again).
+TEST_F(X11FullInstall, FromTheDiscThenCheckForUpdatesAndBack)
+{
+    mirror_server server(dir / "served");
+    serve_lists(server);
+    const auto lines = run("--pref:disc_folders=" + dir / "disc" + " --pref:lookup_host=" + server.host(),
+                           std::string(k_to_the_install) + R"SH(
+wait_for '^step "Finish"' || exit 1
+sleep 1
+import -window root finish.png
+click 500 350
+wait_count '^step "Welcome"' 2 || exit 1
+sleep 1
+import -window root update.png
+click 594 23
+wait_for '^dest ""$' || exit 1
+stop
+)SH");
+    EXPECT_EQ((std::vector<std::string>{"step \"Welcome\"", "step \"Pick Destination\"", "step \"License\"",
+                                        "step \"Select Scenery\"", "step \"Install\"", "step \"Finish\"",
+                                        "step \"Welcome\"", "step \"Welcome\"", "exit 0"}),
+              only(lines, {"step", "exit", "script"}))
+        << joined(lines);
+    EXPECT_EQ((std::vector<std::string>{"dest \"" + dir / "home/Halden 10/\"", "dest \"\""}), only(lines, {"dest"}));
+    EXPECT_EQ("", release_check());
+    EXPECT_EQ(0, server.request_count("/10.50r1/directory.txt.zip"));   // the disc's manifest served
+}
+
+// From the net: a first try whose server list is missing ends on the last
+// page; Back leads to the welcome page, and the second try installs.
+TEST_F(X11FullInstall, FromTheNetThroughTheUrlServiceAfterAFailedTry)
+{
+    mirror_server server(dir / "served");
+    serve_lists(server);
+    ASSERT_TRUE(server.set_rule("/_lookup_10_/server_list_cdn.txt", R"({"status": 404, "times": 1})"));
+    const auto lines = run(net_args(server), R"SH(
+xdotool windowfocus --sync "$ID"
+key Return
+wait_for '^step "Finish"' || exit 1
+sleep 1
+import -window root failed.png
+click 640 23   # GO BACK, left of QUIT
+wait_count '^step "Welcome"' 2 || exit 1
+)SH" + std::string(k_to_the_install) + R"SH(
+wait_for '^step "Finish"' 2400 || exit 1
+sleep 1
+import -window root done.png
+stop
+)SH");
+    EXPECT_EQ((std::vector<std::string>{"step \"Welcome\"", "step \"Check Servers\"", "step \"Finish\"",
+                                        "step \"Welcome\"", "step \"Check Servers\"", "step \"Pick Destination\"",
+                                        "step \"License\"", "step \"Select Scenery\"", "step \"Install\"",
+                                        "step \"Finish\"", "exit 0"}),
+              only(lines, {"step", "exit", "script"}))
+        << joined(lines);
+    EXPECT_EQ("", release_check());
+    EXPECT_EQ(2, server.request_count("/_lookup_10_/server_list_cdn.txt"));
+    EXPECT_EQ(0, server.request_count("/_lookup_10_/server_list_10.txt"));
+    EXPECT_LE(1, server.request_count("/url-service"));
+}
+
+// GO BACK during the install, then "Cancel": the new folder goes, and
+// nothing else of the home.
+TEST_F(X11FullInstall, CancellingTheNetInstallRemovesOnlyTheNewFolder)
+{
+    mirror_server server(dir / "served");
+    serve_lists(server);
+    ASSERT_TRUE(server.set_rule("/10.50r1/*.zip", R"({"rate": 2000})"));   // the manifest too: slow but whole
+    write_file(dir / "home/Halden 10 notes.txt", "mine\n");
+    std::filesystem::create_directories(dir / "home/Halden 10 old");
+    write_file(dir / "home/Halden 10 old/keep.txt", "mine\n");
+    const auto lines = run(net_args(server), std::string(k_to_the_install) + R"SH(
+sleep 1
+click 594 23
+click_question_first
+wait_count '^step "Select Scenery"' 2 || exit 1
+stop
+)SH");
+    EXPECT_EQ((std::vector<std::string>{"step \"Select Scenery\"", "step \"Install\"", "step \"Select Scenery\"",
+                                        "exit 0"}),
+              only(lines, {"step \"Select", "step \"Install", "exit", "script"}))
+        << joined(lines);
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/Halden 10")) << joined(lines);
+    EXPECT_EQ("mine\n", read_file(dir / "home/Halden 10 notes.txt"));
+    EXPECT_EQ("mine\n", read_file(dir / "home/Halden 10 old/keep.txt"));
+}
