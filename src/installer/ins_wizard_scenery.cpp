@@ -20,22 +20,22 @@ namespace {
 any_run_install_msgs scenery_run_texts()
 {
     any_run_install_msgs m;
-    m.cancel_question =
-        "Are you sure you want to stop scenery installation?  You can add or remove more scenery later.";
-    m.cancel_label = "Stop";
-    m.cancel_note = "the scenery install.";
-    m.continue_label = "Continue";
-    m.continue_note = "the scenery install.";
-    m.installing_title = "Installing New Scenery";
-    m.disc_title = "Installing Scenery - Please change DVDs";
-    m.error_intro = "An error occurred during scenery installation:";
+    m.cancel_question = UTL_TRANSLATABLE(
+        "Are you sure you want to stop scenery installation?  You can add or remove more scenery later.");
+    m.cancel_label = UTL_TRANSLATABLE("Stop");
+    m.cancel_note = UTL_TRANSLATABLE("the scenery install.");
+    m.continue_label = UTL_TRANSLATABLE("Continue");
+    m.continue_note = UTL_TRANSLATABLE("the scenery install.");
+    m.installing_title = UTL_TRANSLATABLE("Installing New Scenery");
+    m.disc_title = UTL_TRANSLATABLE("Installing Scenery - Please change DVDs");
+    m.error_intro = UTL_TRANSLATABLE("An error occurred during scenery installation:");
     // without a final full stop, as it has always read
-    m.error_options = "You can continue with the installation and attempt to reinstall the damaged files later, or "
-                      "you can stop the installation";
-    m.error_cancel_label = "Stop";
-    m.error_cancel_note = "the scenery install.";
-    m.error_continue_label = "Continue";
-    m.error_continue_note = "the scenery install.";
+    m.error_options = UTL_TRANSLATABLE("You can continue with the installation and attempt to reinstall the "
+                                       "damaged files later, or you can stop the installation");
+    m.error_cancel_label = UTL_TRANSLATABLE("Stop");
+    m.error_cancel_note = UTL_TRANSLATABLE("the scenery install.");
+    m.error_continue_label = UTL_TRANSLATABLE("Continue");
+    m.error_continue_note = UTL_TRANSLATABLE("the scenery install.");
     return m;
 }
 
@@ -58,10 +58,11 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(std::string install_path_, 
     scan.existence_only = 1;
     add_step(std::make_unique<any_checksum>(
         this, scan,
-        any_checksum_msgs{"Scanning Halden 10 for Installed Scenery",
-                          "I am scanning %1:install folder% to see what scenery you already have installed.\n\nNote: "
-                          "I am only checking for the scenery that comes with Halden.  This scan will not show any "
-                          "custom scenery add-ons that you have installed."}));
+        any_checksum_msgs{UTL_TRANSLATABLE("Scanning Halden 10 for Installed Scenery"),
+                          UTL_TRANSLATABLE("I am scanning %1:install folder% to see what scenery you already have "
+                                           "installed.\n\nNote: I am only checking for the scenery that comes with "
+                                           "Halden.  This scan will not show any custom scenery add-ons that you "
+                                           "have installed.")}));
 
     add_step(std::make_unique<dvd_edit_scenery>(this));
     add_step(std::make_unique<any_run_install>(this, 0, scenery_run_texts(), ins_install_add_remove_scenery, engine));
@@ -83,10 +84,10 @@ wizard_target add_remove_scenery_standalone_start::go(wizard_screen& screen)
     screen.title = UTL_translate_string("Halden 10 Installer");
     screen.show_prefs = 1;
     screen.text = UTL_translate_string(
-        update_after ? "Welcome to the Halden 10 Installer / Updater.  I will guide you through the process of "
-                       "upgrading your Halden 10 Demo to a Full Installation of Halden."
-                     : "Welcome to the Halden 10 Installer / Updater.  I will guide you through the process of "
-                       "adding and removing scenery.");
+        update_after ? UTL_TRANSLATABLE("Welcome to the Halden 10 Installer / Updater.  I will guide you through the "
+                                        "process of upgrading your Halden 10 Demo to a Full Installation of Halden.")
+                     : UTL_TRANSLATABLE("Welcome to the Halden 10 Installer / Updater.  I will guide you through the "
+                                        "process of adding and removing scenery."));
     screen.back = owner->prev_for_step(this);
     screen.next = owner->next_for_step(this);
     return this;
@@ -172,34 +173,40 @@ wizard_func* dvd_done_scenery::open()
     return this;
 }
 
+// By what the change fetched and deleted: [fetched][deleted].
+const char* const k_error_texts[2][2] = {
+    {UTL_TRANSLATABLE("There were errors while updating your scenery."),
+     UTL_TRANSLATABLE("There were errors while removing your scenery.")},
+    {UTL_TRANSLATABLE("There were errors while installing your scenery."),
+     UTL_TRANSLATABLE("There were errors while adding and removing your scenery.")},
+};
+const char* const k_success_texts[2][2] = {
+    {UTL_TRANSLATABLE("I have successfully updated scenery to match your choices on the map."),
+     UTL_TRANSLATABLE("I have successfully removed scenery to match your choices on the map.")},
+    {UTL_TRANSLATABLE("I have successfully installed more scenery to match your choices on the map."),
+     UTL_TRANSLATABLE("I have successfully added and removed scenery to match your choices on the map.")},
+};
+
 wizard_target dvd_done_scenery::go(wizard_screen& screen)
 {
-    const bool fetched = stg.fetch_count > 0;
-    const bool deleted = stg.delete_count > 0;
+    const int fetched = stg.fetch_count > 0 ? 1 : 0;
+    const int deleted = stg.delete_count > 0 ? 1 : 0;
     screen.title = UTL_translate_string("Finished With Add/Remove Scenery");
     screen.next = wizard_target::quit();
     screen.back = owner->parent;
 
     if (owner->error_code != err_ok) {
-        screen.text = UTL_translate_string(fetched && !deleted   ? "There were errors while installing your scenery."
-                                           : fetched && deleted  ? "There were errors while adding and removing your "
-                                                                   "scenery."
-                                           : !fetched && deleted ? "There were errors while removing your scenery."
-                                                                 : "There were errors while updating your scenery.");
+        screen.text = UTL_translate_string(k_error_texts[fetched][deleted]);
         screen.text += UTL_translate_string(
             UTL_http_is_error_bad_net(owner->error_code)
-                ? "  Some of your scenery may not be usable.  Please check your internet connection and try again, "
-                  "or contact Tessaly Research tech support for help."
-                : "  Some of your scenery may not be usable.  Please try the installer again later or contact "
-                  "Tessaly Research tech support for help.");
+                ? UTL_TRANSLATABLE("  Some of your scenery may not be usable.  Please check your internet connection "
+                                   "and try again, or contact Tessaly Research tech support for help.")
+                : UTL_TRANSLATABLE("  Some of your scenery may not be usable.  Please try the installer again later "
+                                   "or contact Tessaly Research tech support for help."));
         ins_failure_page_extras(screen, owner->error_text);
         return this;
     }
-    screen.text = UTL_translate_string(
-        fetched && !deleted   ? "I have successfully installed more scenery to match your choices on the map."
-        : fetched && deleted  ? "I have successfully added and removed scenery to match your choices on the map."
-        : !fetched && deleted ? "I have successfully removed scenery to match your choices on the map."
-                              : "I have successfully updated scenery to match your choices on the map.");
+    screen.text = UTL_translate_string(k_success_texts[fetched][deleted]);
     screen.buttons.push_back(UTL_translate_string("Check For Updates"));
     screen.button_targets.push_back(update_wizard ? update_wizard->steps.front().get() : nullptr);
     screen.buttons.push_back(UTL_translate_string("Run Halden Now"));
