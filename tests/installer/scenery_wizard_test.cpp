@@ -39,13 +39,6 @@ err_code_t fake_space(const std::string&, unsigned long long* total, unsigned lo
     return err_ok;
 }
 
-std::vector<std::string> names(const wizard_collection& w)
-{
-    std::vector<std::string> out;
-    for (const auto& s : w.steps) out.push_back(s->name);
-    return out;
-}
-
 template <typename Step>
 Step* find(const wizard_collection& w)
 {
@@ -80,11 +73,11 @@ TEST_F(SceneryWizard, TheStepsDependOnTheGivenInstallationAndTheUpgradeMode)
 {
     const std::vector<std::string> given = {"Welcome", "Check Servers", "Scan Existing Files", "Select New Scenery",
                                             "Install", "Finish"};
-    EXPECT_EQ(given, names(add_remove_scenery_wizard("/inst/", 0, nullptr)));
+    EXPECT_EQ(given, step_names(add_remove_scenery_wizard("/inst/", 0, nullptr)));
     const std::vector<std::string> from_menu = {"Check Servers",      "Select Halden", "Scan Existing Files",
                                                 "Select New Scenery", "Install",       "Upgrade Demo"};
     add_remove_scenery_wizard upgrade("", 1, &menu_);
-    EXPECT_EQ(from_menu, names(upgrade));
+    EXPECT_EQ(from_menu, step_names(upgrade));
     EXPECT_EQ(&menu_, upgrade.prev_for_step(upgrade.steps.front().get()));
 }
 
