@@ -19,7 +19,8 @@ using namespace halden_test;
 namespace {
 
 // $CELLS: the map cells to click ("i j" pairs); $MODE "fail" expects the
-// last page straight after the server check. Appends "exit <status>".
+// last page straight after the server check, "upgrade" the update's first
+// page after the install (then stops the installer). Appends "exit <status>".
 const char* const k_scenery_run = R"(
 mkdir -p home tmp
 # shellcheck disable=SC2086
@@ -45,6 +46,13 @@ if [ "$MODE" != fail ] && log_wait 'step -> "Select New Scenery"'; then
     shift 2
   done
   xdotool key --window "$W" Return 2>/dev/null
+fi
+if [ "$MODE" = upgrade ]; then
+  log_wait 'step -> "Install"' && log_wait 'step -> "Welcome"'
+  kill -TERM "$PID"
+  wait "$PID"
+  echo "exit $?" >>"$OUT"
+  exit 0
 fi
 log_wait 'step -> "Finish"'
 sleep 1
@@ -77,14 +85,14 @@ protected:
     }
     // Runs the wizard with the map clicks given; url_service overrides the service's address.
     std::vector<std::string> run(const std::string& cells, const std::string& mode = "",
-                                 const std::string& url_service = "")
+                                 const std::string& url_service = "", const std::string& prefix = "SCN")
     {
         mirror_server server(dir_ / "served");
         make_sample_release({"--server-list-only", "--out", dir_ / "served", "--mirror", server.host() + "/"});
         std::filesystem::copy_file(dir_ / "served/_lookup_10_/server_list_10.txt",
                                    dir_ / "served/_lookup_10_/server_list_cdn.txt",
                                    std::filesystem::copy_options::overwrite_existing);
-        write_file(dir_ / "args.txt", "-path SCN" + dir_ / "inst/" +
+        write_file(dir_ / "args.txt", "-path " + prefix + dir_ / "inst/" +
                                           " --lang=en --pref:mount_table=/dev/null --pref:disc_folders= "
                                           "--pref:lookup_host=" + server.host() + " --pref:url_service_address=" +
                                           (url_service.empty() ? server.base_url() + "url-service" : url_service));
@@ -164,4 +172,15 @@ TEST_F(X11Scenery, ARefusedConnectionEndsOnTheLastPage)
     EXPECT_EQ((std::vector<std::string>{"\"Check Servers\"", "\"Finish\""}), steps());
     EXPECT_NE(std::string::npos, read_file(dir_ / "home/Halden Installer Log.txt").find("error: 7 for URL"));
     EXPECT_EQ("", differences({"Global Scenery/Pack 2"}));
+}
+
+TEST_F(X11Scenery, TheUpgradeGoesStraightOnIntoTheUpdate)
+{
+    const auto lines = run("6 4", "upgrade", "", "UPG");
+    EXPECT_EQ((std::vector<std::string>{"exit 143"}), only(lines, {"exit", "still", "never", "script"}))
+        << joined(lines);
+    EXPECT_EQ((std::vector<std::string>{"\"Check Servers\"", "\"Scan Existing Files\"", "\"Select New Scenery\"",
+                                        "\"Install\"", "\"Welcome\""}),
+              steps());
+    EXPECT_EQ("", differences({"Global Scenery/Pack 2/Earth nav data/-70+030"}));
 }
