@@ -102,8 +102,6 @@ TEST_F(X11Menus, TheSceneryChoiceReachesTheScanOfTheTickedInstallation)
                          dir_ / "served"});
     mirror_server server(dir_ / "served");
     make_sample_release({"--server-list-only", "--out", dir_ / "served", "--mirror", server.host() + "/"});
-    std::filesystem::copy_file(dir_ / "served/_lookup_10_/server_list_10.txt",
-                               dir_ / "served/_lookup_10_/server_list_cdn.txt");
     const auto lines = run("start --wizard=main_menu_existing_install_wizard --lang=en --pref:mount_table=/dev/null "
                            "--pref:disc_folders= --pref:lookup_host=" + server.host() +
                            " --pref:url_service_address=" + server.base_url() + R"(url-service

@@ -89,9 +89,6 @@ protected:
     {
         mirror_server server(dir_ / "served");
         make_sample_release({"--server-list-only", "--out", dir_ / "served", "--mirror", server.host() + "/"});
-        std::filesystem::copy_file(dir_ / "served/_lookup_10_/server_list_10.txt",
-                                   dir_ / "served/_lookup_10_/server_list_cdn.txt",
-                                   std::filesystem::copy_options::overwrite_existing);
         write_file(dir_ / "args.txt", "-path " + prefix + dir_ / "inst/" +
                                           " --lang=en --pref:mount_table=/dev/null --pref:disc_folders= "
                                           "--pref:lookup_host=" + server.host() + " --pref:url_service_address=" +
