@@ -1,4 +1,5 @@
 # make run   - set up, build and run the installer's main job
+# make screenshots - set up, build and take the README's pictures
 # make test  - set up, build and run every test headless
 # make bench - build and run the benchmarks
 # make fuzz  - build the fuzz targets with clang and AddressSanitizer
@@ -13,7 +14,7 @@ JOBS    ?= $(shell nproc)
 SRC     := $(CURDIR)
 export CCACHE_BASEDIR := $(SRC)
 
-.PHONY: all setup configure build test run bench fuzz fuzz-run tsan asan clean
+.PHONY: all setup configure build test run screenshots bench fuzz fuzz-run tsan asan clean
 
 FUZZ_SECONDS ?= 60
 # fuzzers at a time; each takes one core
@@ -37,6 +38,9 @@ test: build
 
 run: build
 	@scripts/run-sample $(BUILD)
+
+screenshots: build
+	@scripts/screenshots $(BUILD)
 
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALDEN_BENCH=ON

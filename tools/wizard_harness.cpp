@@ -23,10 +23,11 @@
 // SIGTERM or the desktop's close request ends the run in order. The name is
 // a test wizard of k_wizards ("pages", "launch", "eula", "pick", "scan",
 // "fetch", "map", "run_sim_wizard", "run_sim_demo", "demo_install_wizard",
-// "full_install_menu"; add a row for another) or one of the product's, as
-// start-up logs it ("full_install_wizard" ...), which also knows the
-// installations the user's list names. An unknown name lists the known ones
-// on standard error and exits with 2.
+// "full_install_menu", "main_menu_existing_demo_wizard"; add a row for
+// another) or one of the product's, as start-up logs it
+// ("full_install_wizard" ...), which also knows the installations the
+// user's list names and the hosts the command line names. An unknown name
+// lists the known ones on standard error and exits with 2.
 #include "FILE_listing.h"
 #include "FILE_paths.h"
 #include "UTIL_disc.h"
@@ -43,6 +44,7 @@
 #include "ZAZOVO_startup.h"
 #include "ins_analytics.h"
 #include "ins_frame.h"
+#include "ins_menus.h"
 #include "ins_disk_checks.h"
 #include "ins_globals.h"
 #include "ins_step_checksum.h"
@@ -283,6 +285,15 @@ std::unique_ptr<wizard_collection> make_full_install_menu()
     return w;
 }
 
+// The menu for a machine with only the demo, which start-up never picks.
+std::unique_ptr<wizard_collection> make_demo_menu()
+{
+    ins_host_settings_from_cmdline(cmdline);
+    UTL_url_service_settings_from_cmdline(cmdline);
+    UTL_locate_all_haldens(all_corvanes);
+    return std::make_unique<main_menu_existing_demo_wizard>();
+}
+
 struct harness_wizard {
     const char* name;
     std::unique_ptr<wizard_collection> (*make)();
@@ -299,6 +310,7 @@ const harness_wizard k_wizards[] = {
     {"run_sim_demo", make_run_sim_demo},
     {"demo_install_wizard", make_demo},
     {"full_install_menu", make_full_install_menu},
+    {"main_menu_existing_demo_wizard", make_demo_menu},
 };
 // The product's own wizards, by the names start-up logs them with.
 constexpr start_wizard_kind k_product_wizards[] = {
@@ -422,9 +434,12 @@ int main(int argc, char** argv)
     WIN_set_round(round_noting_screens);
     ins_analytics_recorder analytics;   // as the installer's: nothing is sent without consent
     g_analytics = &analytics;
-    // a product wizard works on the folder given with --dest, and knows the
-    // installations the user's list names
-    if (product) UTL_locate_all_haldens(all_corvanes);
+    // a product wizard works on the folder given with --dest, with the hosts the command line names
+    if (product) {
+        ins_host_settings_from_cmdline(cmdline);
+        UTL_url_service_settings_from_cmdline(cmdline);
+        UTL_locate_all_haldens(all_corvanes);
+    }
     const std::unique_ptr<wizard_collection> wizard =
         chosen ? chosen->make() : start_make_wizard({*product, dest_dir_path, 0});
     wizard_open(wizard->steps.front().get());

@@ -47,7 +47,9 @@ const any_run_install_msgs k_run_msgs = {
     "the install.",
 };
 
-any_get_install_info_net_msgs fetch_msgs()
+} // namespace
+
+any_get_install_info_net_msgs ins_full_install_net_msgs()
 {
     any_get_install_info_net_msgs m;
     m.step_title = "Check Servers";
@@ -59,13 +61,11 @@ any_get_install_info_net_msgs fetch_msgs()
     return m;
 }
 
-} // namespace
-
 full_install_wizard::full_install_wizard(wizard_func* parent_, int skip_welcome, ins_run_engine* engine_)
     : wizard_collection(parent_), engine(engine_)
 {
     if (!skip_welcome) add_step(std::make_unique<dvd_start>(this));
-    add_step(std::make_unique<any_get_install_info_net>(this, true, false, false, fetch_msgs()));
+    add_step(std::make_unique<any_get_install_info_net>(this, true, false, false, ins_full_install_net_msgs()));
     add_step(std::make_unique<any_pick_install>(this, 0, 0, k_pick_msgs));
     add_step(std::make_unique<see_eula>(this));
     add_step(std::make_unique<dvd_scenery_install>(this));

@@ -7,12 +7,17 @@
 // folder after a disc install and the simulator's start.
 // Main thread only.
 #pragma once
+#include "ins_step_fetch.h"
 #include "wizard.h"
 
 #include <memory>
 
 class ins_run_engine;
 class net_update_wizard;
+
+// The wording of the server check, in English (the step translates it when
+// shown); the scenery wizard's server check says the same.
+any_get_install_info_net_msgs ins_full_install_net_msgs();
 
 class full_install_wizard : public wizard_collection {
 public:

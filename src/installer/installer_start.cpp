@@ -11,9 +11,10 @@
 #include "ins_globals.h"
 #include "tman.h"
 #include "tman_refs.h"
+#include "ins_menus.h"
 #include "ins_wizard_full.h"
+#include "ins_wizard_scenery.h"
 #include "ins_wizard_update.h"
-#include "wizard_placeholders.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -207,13 +208,13 @@ std::unique_ptr<wizard_collection> start_make_wizard(const start_wizard_choice& 
 {
     switch (choice.kind) {
     case start_wizard_kind::add_remove_scenery:
-        return std::make_unique<placeholder::add_remove_scenery_wizard>(choice.folder, choice.update_after, nullptr);
+        return std::make_unique<add_remove_scenery_wizard>(choice.folder, choice.update_after, nullptr);
     case start_wizard_kind::net_update:
         return std::make_unique<net_update_wizard>(choice.folder, nullptr, 0);
     case start_wizard_kind::full_install: return std::make_unique<full_install_wizard>(nullptr, 0);
     case start_wizard_kind::main_menu_existing_install:
-        return std::make_unique<placeholder::main_menu_existing_install_wizard>();
-    case start_wizard_kind::main_menu_brand_new: return std::make_unique<placeholder::main_menu_brand_new_wizard>();
+        return std::make_unique<main_menu_existing_install_wizard>();
+    case start_wizard_kind::main_menu_brand_new: return std::make_unique<main_menu_brand_new_wizard>();
     }
     return nullptr;
 }

@@ -336,7 +336,9 @@ TEST_F(FullInstall, TheLastPageAfterADiscAndANetInstall)
         // the update is of the new folder, and Back from it returns here
         net_update_wizard& update = *done->update_wizard;
         EXPECT_EQ("/home/u/Halden 10/", update.install_path);
-        if (r.source == ins_data_src_disc) EXPECT_EQ(wizard_target(update.steps.front().get()), s.button_targets[0]);
+        if (r.source == ins_data_src_disc) {
+            EXPECT_EQ(wizard_target(update.steps.front().get()), s.button_targets[0]);
+        }
         EXPECT_EQ(w.steps.front().get(), update.prev_for_step(update.steps.front().get()));
     }
 }

@@ -9,13 +9,15 @@
 #include "UTL_installer.h"
 #include "UTL_translate.h"
 #include "ins_globals.h"
+#include "ins_menus.h"
 #include "ins_wizard_full.h"
+#include "ins_wizard_scenery.h"
 #include "ins_wizard_update.h"
 #include "installer_start.h"
+#include "mnw.h"
 #include "tman.h"
 #include "tman_refs.h"
 #include "wizard.h"
-#include "wizard_placeholders.h"
 
 #include "gl_recorder.h"
 #include "test_support.h"
@@ -254,10 +256,15 @@ TEST_F(StartFacts, EachRowOfTheTableWithRealFolders)
 
         const std::unique_ptr<wizard_collection> wizard = start_make_wizard(choice);
         EXPECT_EQ(nullptr, wizard->parent);
-        // the update and full installation wizards are the real ones; the others still stand in with one page
         if (const auto* update = dynamic_cast<const net_update_wizard*>(wizard.get())) {
             EXPECT_EQ(start_wizard_kind::net_update, choice.kind);
             EXPECT_EQ(choice.folder, update->install_path);
+            continue;
+        }
+        if (const auto* scenery = dynamic_cast<const add_remove_scenery_wizard*>(wizard.get())) {
+            EXPECT_EQ(start_wizard_kind::add_remove_scenery, choice.kind);
+            EXPECT_EQ(choice.folder, scenery->install_path);
+            EXPECT_EQ(choice.update_after ? "Upgrade Demo" : "Finish", scenery->steps.back()->name);
             continue;
         }
         if (dynamic_cast<const full_install_wizard*>(wizard.get())) {
@@ -266,23 +273,11 @@ TEST_F(StartFacts, EachRowOfTheTableWithRealFolders)
             continue;
         }
         ASSERT_EQ(1u, wizard->steps.size());
-        EXPECT_EQ(start_wizard_name(choice.kind), wizard->steps[0]->name);
+        if (choice.kind == start_wizard_kind::main_menu_existing_install)
+            EXPECT_NE(nullptr, dynamic_cast<const main_menu_existing_install_wizard*>(wizard.get()));
+        else
+            EXPECT_NE(nullptr, dynamic_cast<const main_menu_brand_new_wizard*>(wizard.get()));
     }
-}
-
-TEST_F(StartFacts, PlaceholderOpensAndOffersQuit)
-{
-    const std::unique_ptr<wizard_collection> wizard =
-        start_make_wizard({start_wizard_kind::main_menu_brand_new, "", 0});
-    ASSERT_NE(nullptr, dynamic_cast<placeholder::main_menu_brand_new_wizard*>(wizard.get()));
-    wizard_func* first = wizard->steps.front().get();
-    EXPECT_EQ(first, wizard_open(first));
-    wizard_screen screen;
-    EXPECT_EQ(wizard_target(first), first->go(screen));
-    EXPECT_EQ("main_menu_brand_new_wizard", screen.title);
-    EXPECT_TRUE(screen.next.is_quit());
-    EXPECT_EQ(nullptr, screen.back);
-    g_wizard = nullptr;
 }
 
 TEST_F(StartFacts, ApplyingThePathSetsTheGlobalsAndTheBeta)
@@ -357,6 +352,44 @@ TEST_F(StartFacts, ScanLoadsOnceAndSwitchDiskReportsTheWantedFile)
     EXPECT_EQ("", sim_info.disc_root);
     want_file_disk = 7;   // no such file
     EXPECT_EQ(-1, UTIL_switch_disk(0));
+}
+
+// The existing-installation menu reads the disc in the drive when the
+// platform reports a mount change; the scenery-only edition hides the update
+// and the second copy from the next frame on.
+TEST_F(StartFacts, TheExistingInstallationMenuFollowsTheDiscInTheDrive)
+{
+    const std::vector<std::string> all = {"Run Halden Now", "Add Or Remove Scenery", "Update Halden",
+                                          "Install A Second Copy of Halden"};
+    const std::vector<std::string> scenery_only = {"Run Halden Now", "Add Or Remove Scenery"};
+    main_menu_existing_install_wizard menu;
+    wizard_func* step = menu.steps.front().get();
+    auto choices = [&] {
+        wizard_screen s;
+        step->go(s);
+        return s.buttons;
+    };
+    const std::string root = readable_disc("disc");
+    mount_table({root});
+    mnw.new_disc = 1;
+    EXPECT_EQ(all, choices());
+    EXPECT_EQ(0, mnw.new_disc);
+    EXPECT_EQ("10.50", sim_info.release_name);
+
+    sim_info.product_edition = 2;   // what the reader of a scenery-only disc leaves
+    EXPECT_EQ(scenery_only, choices());
+    EXPECT_EQ(scenery_only, choices());
+
+    mount_table({});   // taken out: the mount table changes again
+    mnw.new_disc = 1;
+    EXPECT_EQ(all, choices());
+    EXPECT_EQ("", sim_info.release_name);
+    EXPECT_EQ(ins_data_src_none, sim_info.data_source);
+
+    mount_table({root});   // no new flag: the menu scans while no description is loaded
+    EXPECT_EQ(all, choices());
+    EXPECT_EQ("10.50", sim_info.release_name);
+    g_wizard = nullptr;
 }
 
 TEST_F(StartFacts, UnreadableMarkerIsPassedOver)

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace halden_test {
 
@@ -37,6 +38,14 @@ public:
     Step* step;
     still_step* after;
 };
+
+// The names of the wizard's steps, in order.
+inline std::vector<std::string> step_names(const wizard_collection& w)
+{
+    std::vector<std::string> out;
+    for (const auto& s : w.steps) out.push_back(s->name);
+    return out;
+}
 
 // Helpers of the scripts that drive steps in the test program: a stop with
 // a limit, click at a point of the layout (y up; press and release in frames

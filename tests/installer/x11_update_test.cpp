@@ -51,8 +51,8 @@ constexpr std::pair<int, int> k_right_button{740, 22};
 TEST(X11QaScript, TheRecordingPlaysAgainstTheFirstStep)
 {
     temp_dir dir;
-    write_file(dir / "quit.txt", recording({k_right_button}));
-    // no disc, no installation: the brand-new menu, whose one page ends with QUIT
+    write_file(dir / "quit.txt", recording({{55, 22}}));
+    // no disc, no installation: the brand-new menu, left with QUIT at the bottom left
     write_file(dir / "args.txt", "--pref:mount_table=/dev/null --pref:disc_folders= --qa_script=" + dir / "quit.txt");
     const auto lines = run_on_private_display(dir, k_run_alone, "halden-installer");
     EXPECT_EQ((std::vector<std::string>{"exit 0"}), only(lines, {"exit", "still", "script"})) << joined(lines);
