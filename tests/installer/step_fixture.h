@@ -61,9 +61,23 @@ stop() {
   echo "exit $?" >>"$OUT"
 }
 read_ready() { read -r _ ID PX PY WH < <(grep '^ready ' "$OUT"); }
+# the test program prints a line per frame, so that a click can wait for frames
+start() {
+  "$H" --frames "$@" >"$OUT" 2>&1 &
+  PID=$!
+  wait_for '^ready ' || exit 1
+  ID=$(awk '/^ready /{print $2}' "$OUT")
+}
+# a push button acts on a release in a later frame than its press: the
+# release waits for two new frames, however slow the machine
 click() {
   xdotool mousemove --window "$ID" $((PX + $1)) $((WH - PY - $2)) mousedown 1 2>/dev/null
-  sleep 0.2
+  f0=$(grep -c '^frame ' "$OUT")
+  for _ in $(seq 500); do
+    f=$(grep -c '^frame ' "$OUT")
+    [ "$f" -ge $((f0 + 2)) ] && break
+    sleep 0.02
+  done
   xdotool mouseup 1 2>/dev/null
   sleep 0.3
 }
