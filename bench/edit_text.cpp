@@ -9,13 +9,12 @@
 // rounds, wall clock, glFinish included. Needs an X display for the GL
 // context: scripts/run-bench runs it under scripts/with-display.
 #include "lib/bench_time.h"
+#include "lib/bench_window.h"
 
-#include "OGL_context.h"
 #include "OGL_draw_context.h"
 #include "OGL_extensions.h"
 #include "OGL_font_table.h"
 #include "OGL_viewport.h"
-#include "UTL_app_info.h"
 #include "ZAZOVO_startup.h"
 #include "gui_edit_text.h"
 #include "gui_scroller.h"
@@ -25,8 +24,6 @@
 #include "window_mgr.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -109,27 +106,11 @@ struct pango_api {
     }
 };
 
-// The sheets' pictures are staged in the build folder, above the bench's.
-void use_build_folder()
-{
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return;
-    std::string path(exe, size_t(n));
-    path.resize(path.rfind('/'));
-    app_info::writable()->app_folder = path.substr(0, path.rfind('/') + 1);
-}
-
 } // namespace
 
 int main()
 {
-    use_build_folder();
-    ZAZOVO_setres(1);
-    if (!OGL_current_ctx()) {
-        std::printf("edit_text: no GL window\n");
-        return 1;
-    }
+    if (!bench_open_window("edit_text")) return 1;
     ZAZOVO_init_drawing();
     OGL_pix_specs(0);
     const std::string text = make_text(1 << 20);
