@@ -43,7 +43,8 @@
 // <thumb bottom> <thumb top>" (the thumb 0 0 without one) whenever one of
 // them changes; beside it two single-line edit fields over (550, 450) to
 // (750, 474) and (550, 400) to (750, 424), empty at first, print
-// "edit <index> <text>" whenever one writes its text;
+// "edit <index> <text>" whenever one writes its text and "edit_focus
+// <index>" when one gains the focus;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -311,10 +312,21 @@ public:
     std::string texts[2];
 };
 
+// Says when it gains the focus: keys typed before that are not its.
+class harness_field : public gui_edit_text {
+public:
+    using gui_edit_text::gui_edit_text;
+    void focus_start() override
+    {
+        gui_edit_text::focus_start();
+        line("edit_focus %d", getID(), 0);
+    }
+};
+
 struct scroll_demo {
     edit_texts texts;   // outlives the fields
     gui_widget* root = nullptr;
-    gui_edit_text* fields[2] = {};
+    harness_field* fields[2] = {};
     gui_scroll_controller* pane = nullptr;
     gui_widget* column = nullptr;
     gui_page_control* pages = nullptr;
@@ -341,7 +353,7 @@ gui_widget* make_scroll_demo()
     for (int i = 0; i < 10; ++i) new label_strip(i, g_scroll->column);
     g_scroll->pages = new gui_page_control(1, &g_scroll->provider, g_scroll->root, "page_dots.png", "", "");
     for (int i = 0; i < 2; ++i)
-        g_scroll->fields[i] = new gui_edit_text(i, &g_scroll->texts, font_from_enum(font_std), g_scroll->root, 0,
+        g_scroll->fields[i] = new harness_field(i, &g_scroll->texts, font_from_enum(font_std), g_scroll->root, 0,
                                                 gui_edit_single_line, 194, false);
     return g_scroll->root;
 }
