@@ -43,8 +43,9 @@
 // <thumb bottom> <thumb top>" (the thumb 0 0 without one) whenever one of
 // them changes; beside it two single-line edit fields over (550, 450) to
 // (750, 474) and (550, 400) to (750, 424), empty at first, print
-// "edit <index> <text>" whenever one writes its text and "edit_focus
-// <index>" when one gains the focus;
+// "edit <index> <text>" whenever one writes its text, "edit_focus
+// <index>" when one gains the focus and "edit_key <index> <character>"
+// for each key it is handed;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -312,7 +313,8 @@ public:
     std::string texts[2];
 };
 
-// Says when it gains the focus: keys typed before that are not its.
+// Says when it gains the focus (keys typed before that are not its) and
+// each key it takes.
 class harness_field : public gui_edit_text {
 public:
     using gui_edit_text::gui_edit_text;
@@ -320,6 +322,11 @@ public:
     {
         gui_edit_text::focus_start();
         line("edit_focus %d", getID(), 0);
+    }
+    void handle_key(int character, int code, int flags) override
+    {
+        gui_edit_text::handle_key(character, code, flags);
+        if (!(flags & tolk_UpFlag)) line("edit_key %d %d", getID(), character);
     }
 };
 
