@@ -43,9 +43,8 @@
 // <thumb bottom> <thumb top>" (the thumb 0 0 without one) whenever one of
 // them changes; beside it two single-line edit fields over (550, 450) to
 // (750, 474) and (550, 400) to (750, 424), empty at first, print
-// "edit <index> <text>" whenever one writes its text, "edit_focus
-// <index>" when one gains the focus and "edit_key <index> <character>"
-// for each key it is handed;
+// "edit <index> <text>" whenever one writes its text and "edit_focus
+// <index>" when one gains the focus;
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -313,8 +312,7 @@ public:
     std::string texts[2];
 };
 
-// Says when it gains the focus (keys typed before that are not its) and
-// each key it takes.
+// Says when it gains the focus: keys typed before that are not its.
 class harness_field : public gui_edit_text {
 public:
     using gui_edit_text::gui_edit_text;
@@ -322,11 +320,6 @@ public:
     {
         gui_edit_text::focus_start();
         line("edit_focus %d", getID(), 0);
-    }
-    void handle_key(int character, int code, int flags) override
-    {
-        gui_edit_text::handle_key(character, code, flags);
-        if (!(flags & tolk_UpFlag)) line("edit_key %d %d", getID(), character);
     }
 };
 

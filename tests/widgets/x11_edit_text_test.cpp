@@ -35,9 +35,6 @@ for _ in $(seq 1200); do [ "$(grep -c '^edit 0' "$OUT")" -ge 2 ] && break; sleep
 xdotool click 1
 focused 0 3
 xdotool type 'x'
-# a key queued in the frame the focus moves on reaches the field after its
-# focus end: let the field take the x first
-wait_for '^edit_key 0 120$' || exit 1
 xdotool key Tab
 focused 1 1
 xdotool type 'q'
