@@ -6,17 +6,14 @@
 // pictures when built, so this needs an X display for the GL context:
 // scripts/run-bench runs it under scripts/with-display.
 #include "lib/bench_time.h"
+#include "lib/bench_window.h"
 
-#include "OGL_context.h"
-#include "UTL_app_info.h"
 #include "gui_row_col.h"
 #include "gui_scroller.h"
 #include "gui_widget_tree.h"
 #include "tman.h"
 #include "window_mgr.h"
 #include "wins.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -37,27 +34,11 @@ void drop_every_cache(gui_widget* w)
     for (int i = 0; i < w->count_children(); ++i) drop_every_cache(w->get_nth_child(i));
 }
 
-// The sheets' pictures are staged in the build folder, above the bench's.
-void use_build_folder()
-{
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return;
-    std::string path(exe, size_t(n));
-    path.resize(path.rfind('/'));
-    app_info::writable()->app_folder = path.substr(0, path.rfind('/') + 1);
-}
-
 } // namespace
 
 int main()
 {
-    use_build_folder();
-    ZAZOVO_setres(1);
-    if (!OGL_current_ctx()) {
-        std::printf("scroll: no GL window\n");
-        return 1;
-    }
+    if (!bench_open_window("scroll")) return 1;
     tman.TEX_init();
     const int frames = 1000, rounds = 3;
     const int pane[4] = {0, 0, 800, 600};

@@ -17,6 +17,7 @@
 #include "test_clipboard.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 using namespace halden_test;
@@ -100,6 +101,14 @@ TEST_F(EditText, MeasuresByScrollMode)
     field->minimum_height(0, h);
     EXPECT_EQ(56, h);
 
+    make("", 0, 0, gui_edit_scroll_mode(7));   // an unknown mode is a single line
+    field->minimum_height(0, h);
+    EXPECT_EQ(20, h);
+    float logical[4] = {-1, -1, -1, -1};
+    field->GetLogicalBounds(logical);
+    EXPECT_EQ((std::array<float, 4>{3, 3, 9999, 23}),
+              (std::array<float, 4>{logical[0], logical[1], logical[2], logical[3]}));
+
     gui_widget parent(nullptr, 0);
     parent.set_bounds(0, 0, 100, 300);
     auto* in_scroller = new gui_edit_text(k_id, &prov, &font, &parent, 0, gui_edit_in_scroller, 94, false);
@@ -125,7 +134,8 @@ TEST_F(EditText, KeyTable)
         bool want_focus;
     };
     const row rows[] = {
-        {"a key going up is ignored", "hello", 5, 5, gui_edit_single_line, 'a', 'A', tolk_UpFlag, "", "hello", "", true},
+        {"a key going up is ignored", "hello", 5, 5, gui_edit_single_line, 'a', 'A', tolk_UpFlag, "", "hello", "",
+         true},
         {"Ctrl+X cuts the selection", "hello", 1, 3, gui_edit_single_line, 24, 88, ctrl, "", "hlo", "el", true},
         {"Ctrl+X without one goes on as a key", "ab", 2, 2, gui_edit_single_line, 'x', 88, ctrl, "keep", "abx",
          "keep", true},
@@ -289,7 +299,9 @@ TEST_F(EditText, AnOwnedProviderIsDeletedWithTheField)
 
 TEST_F(EditText, DrawsSelectionCaretAndTextInTheirColours)
 {
-    const auto rgb = [](int slot) { return std::vector<float>{colr.rgb[slot][0], colr.rgb[slot][1], colr.rgb[slot][2]}; };
+    const auto rgb = [](int slot) {
+        return std::vector<float>{colr.rgb[slot][0], colr.rgb[slot][1], colr.rgb[slot][2]};
+    };
     const auto has_colour = [&](const std::vector<gl_draw>& d, int slot, float alpha) {
         for (const gl_draw& g : d)
             for (const gl_vertex& v : g.vertices)

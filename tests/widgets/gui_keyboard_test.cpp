@@ -100,6 +100,19 @@ TEST_F(Typing, AnotherControlTakingTheFocusEndsItOnce)
     EXPECT_EQ((call_log{"other 113 81 8"}), log) << "keys follow the focus";
 }
 
+TEST_F(Typing, KeysTypedBeforeATabComeBeforeTheFocusEnds)
+{
+    typing_widget field("field", &log), other("other", &log);
+    field.take_focus();
+    frame({&field, &other});
+    log.clear();
+    type('a');
+    keys.handle_key(9, TOLK_VK_TAB, tolk_DownFlag);   // the ring moves on to other
+    type('b');
+    frame({&field, &other});
+    EXPECT_EQ((call_log{"field 97 65 8", "end field", "start other", "other 98 66 8"}), log);
+}
+
 TEST_F(Typing, DroppingTheFocusEndsItOnlyWhenHeld)
 {
     typing_widget field("field", &log), other("other", &log);

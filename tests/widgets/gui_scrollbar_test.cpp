@@ -107,7 +107,8 @@ TEST_F(ScrollBar, ArtShorterThanThreePointsGivesAnUnsteppedThumb)
         int s[4], thumb[4];
         ASSERT_TRUE(b.get_thumb_bounds_and_splits(thumb, s));
         EXPECT_EQ(page == 100 ? 50 : 2, s[2] - s[1]) << "page " << page;
-        EXPECT_EQ((std::array<int, 4>{0, s[1], 10, s[2]}), (std::array<int, 4>{thumb[0], thumb[1], thumb[2], thumb[3]}));
+        EXPECT_EQ((std::array<int, 4>{0, s[1], 10, s[2]}),
+                  (std::array<int, 4>{thumb[0], thumb[1], thumb[2], thumb[3]}));
     }
 }
 

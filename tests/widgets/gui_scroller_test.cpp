@@ -61,6 +61,21 @@ TEST(Scroller, VerticalValueGrowsUpwardFromTheContentsBottom)
     EXPECT_EQ(0, r.scroller.get_value(1));
 }
 
+TEST(Scroller, HorizontalValueIsTheOffsetFromTheLeft)
+{
+    scroller_rig r(300, 50, 1, 0);
+    EXPECT_EQ((box{0, 0, 300, 100}), bounds_of(r.content)) << "left edge shown; stretched up the fixed axis";
+    EXPECT_EQ(200, r.scroller.get_range(0));
+    EXPECT_EQ(0, r.scroller.get_range(1));
+    EXPECT_EQ(0, r.scroller.get_value(0));
+    r.scroller.set_value(0, 50);
+    r.layout();
+    EXPECT_EQ((box{-50, 0, 250, 100}), bounds_of(r.content));
+    r.scroller.scroll_x = 500;   // past the range: the value clamps it and asks for a layout
+    EXPECT_EQ(200, r.scroller.get_value(0));
+    EXPECT_TRUE(r.scroller.get_repack_bits() & gui_repack_self);
+}
+
 TEST(Scroller, SmallContentIsStretchedAndHeldAtOffsetZero)
 {
     scroller_rig r(40, 30, 1, 1);

@@ -12,27 +12,31 @@ TEST(X11EditText, TypingReturnEscapeAndTabReachTheProvider)
 {
     temp_dir dir;
     const auto lines = run_on_private_display(dir, R"SH(
+# focused <index> <n>: waits for the field's n-th focus; keys typed before it are lost
+focused() {
+  for _ in $(seq 1200); do [ "$(grep -c "^edit_focus $1\$" "$OUT")" -ge "$2" ] && return 0; sleep 0.05; done
+  echo "no focus $1 $2" >&2; kill -TERM "$PID"; exit 1
+}
 xmodmap -e "keycode 200 = udiaeresis Udiaeresis" -e "keycode 201 = EuroSign"
 start --scroll
 wait_for '^scroll ready' || exit 1
 xdotool windowfocus --sync "$ID"
 xdotool mousemove --window "$ID" 650 138 click 1
-wait_for '^up 650 138 ' || exit 1
+focused 0 1
 xdotool type 'Zürich 3€'
 xdotool key Return
 wait_for '^edit 0 ' || exit 1
 xdotool mousemove --window "$ID" 700 138 click 1
-wait_for '^up 700 138 ' || exit 1
+focused 0 2
 xdotool type 'abc'
 xdotool key Escape
-wait_for '^key_up 27 ' || exit 1
 # Escape's focus end writes the provider's own text back: a second line
 for _ in $(seq 1200); do [ "$(grep -c '^edit 0' "$OUT")" -ge 2 ] && break; sleep 0.05; done
 xdotool click 1
-for _ in $(seq 1200); do [ "$(grep -c '^up 700 138' "$OUT")" -ge 2 ] && break; sleep 0.05; done
+focused 0 3
 xdotool type 'x'
 xdotool key Tab
-wait_for '^edit 0 .*x$' || exit 1
+focused 1 1
 xdotool type 'q'
 xdotool key Return
 wait_for '^edit 1 ' || exit 1

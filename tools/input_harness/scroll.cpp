@@ -71,10 +71,22 @@ public:
     std::string texts[2];
 };
 
+// Says when it gains the focus: keys typed before that are not its.
+class harness_field : public gui_edit_text {
+public:
+    using gui_edit_text::gui_edit_text;
+    void focus_start() override
+    {
+        gui_edit_text::focus_start();
+        std::printf("edit_focus %d\n", getID());
+        std::fflush(stdout);
+    }
+};
+
 struct scroll_demo {
     edit_texts texts;   // outlives the fields
     gui_widget* root = nullptr;
-    gui_edit_text* fields[2] = {};
+    harness_field* fields[2] = {};
     gui_scroll_controller* pane = nullptr;
     gui_widget* column = nullptr;
     gui_page_control* pages = nullptr;
@@ -103,7 +115,7 @@ gui_widget* make_scroll_demo()
     for (int i = 0; i < 10; ++i) new label_strip(i, g_scroll->column);
     g_scroll->pages = new gui_page_control(1, &g_scroll->provider, g_scroll->root, "page_dots.png", "", "");
     for (int i = 0; i < 2; ++i)
-        g_scroll->fields[i] = new gui_edit_text(i, &g_scroll->texts, font_from_enum(font_std), g_scroll->root, 0,
+        g_scroll->fields[i] = new harness_field(i, &g_scroll->texts, font_from_enum(font_std), g_scroll->root, 0,
                                                 gui_edit_single_line, 194, false);
     return g_scroll->root;
 }

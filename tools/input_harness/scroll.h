@@ -6,7 +6,7 @@
 // thumb 0 0 without one) whenever one of them changes; beside it two
 // single-line edit fields over (550, 450) to (750, 474) and (550, 400) to
 // (750, 424), empty at first, print "edit <index> <text>" whenever one
-// writes its text.
+// writes its text and "edit_focus <index>" when one gains the focus.
 #pragma once
 
 class gui_widget;
