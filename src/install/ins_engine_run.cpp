@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -52,6 +53,7 @@ constexpr int k_sign_capacity = 64;
 // the writer busy, little enough that a release of large files does not
 // hold hundreds of them at once.
 constexpr long long k_blob_budget_bytes = 16LL << 20;
+constexpr int k_malloc_arenas = 2;
 
 // own code of a wrong checksum; the zip domain means a damaged archive
 constexpr err_code_t k_bad_checksum = ins_err_bad_checksum;
@@ -197,6 +199,11 @@ void compute_stats(dl_stats& stats)
 
 void build_any_pipeline()
 {
+    // A blob is allocated on its reader's thread and freed on the writer's.
+    // Given an arena of its own, every stage's thread keeps its high-water
+    // mark of blobs, so a release of large files would hold several times the
+    // budget; the few large allocations a file takes gain nothing from more.
+    mallopt(M_ARENA_MAX, k_malloc_arenas);
     s_run.s_blob_budget = std::make_unique<ins_blob_budget>(k_blob_budget_bytes);
     s_run.s_in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_in_capacity);
     s_run.s_encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encode_capacity);
