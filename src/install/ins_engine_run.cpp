@@ -199,11 +199,7 @@ void compute_stats(dl_stats& stats)
 
 void build_any_pipeline()
 {
-    // A blob is allocated on its reader's thread and freed on the writer's.
-    // Given an arena of its own, every stage's thread keeps its high-water
-    // mark of blobs, so a release of large files would hold several times the
-    // budget; the few large allocations a file takes gain nothing from more.
-    mallopt(M_ARENA_MAX, k_malloc_arenas);
+    ins_limit_malloc_arenas();
     s_run.s_blob_budget = std::make_unique<ins_blob_budget>(k_blob_budget_bytes);
     s_run.s_in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_in_capacity);
     s_run.s_encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encode_capacity);
@@ -511,6 +507,12 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 }
 
 void ins_set_url_timing(const ins_url_timing& timing) { s_timing = timing; }
+
+void ins_limit_malloc_arenas()
+{
+    // the few large allocations a file takes gain nothing from more arenas
+    mallopt(M_ARENA_MAX, k_malloc_arenas);
+}
 
 void ins_set_readers_per_mirror(int readers)
 {
