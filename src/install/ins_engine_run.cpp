@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -53,7 +52,6 @@ constexpr int k_sign_capacity = 64;
 // the writer busy, little enough that a release of large files does not
 // hold hundreds of them at once.
 constexpr long long k_blob_budget_bytes = 16LL << 20;
-constexpr int k_malloc_arenas = 2;
 
 // own code of a wrong checksum; the zip domain means a damaged archive
 constexpr err_code_t k_bad_checksum = ins_err_bad_checksum;
@@ -199,7 +197,6 @@ void compute_stats(dl_stats& stats)
 
 void build_any_pipeline()
 {
-    ins_limit_malloc_arenas();
     s_run.s_blob_budget = std::make_unique<ins_blob_budget>(k_blob_budget_bytes);
     s_run.s_in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_in_capacity);
     s_run.s_encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encode_capacity);
@@ -507,12 +504,6 @@ void install_get_download_rates(std::vector<std::pair<std::string, float>>& rate
 }
 
 void ins_set_url_timing(const ins_url_timing& timing) { s_timing = timing; }
-
-void ins_limit_malloc_arenas()
-{
-    // the few large allocations a file takes gain nothing from more arenas
-    mallopt(M_ARENA_MAX, k_malloc_arenas);
-}
 
 void ins_set_readers_per_mirror(int readers)
 {

@@ -64,9 +64,3 @@ void ins_set_readers_per_mirror(int readers);
 // The hooks given to the download-URL stage of the next download-service run
 // (tests shorten its wait). Main thread, while no run is going on.
 void ins_set_url_signer_hooks(const ins_url_signer_hooks& hooks);
-// Caps the process's malloc arenas at two: a blob is allocated on one stage's
-// thread and freed on another's, and each thread given an arena of its own
-// keeps its high-water mark of blobs. Every run does it as it builds its
-// pipeline; a program whose other threads start earlier (a window's renderer)
-// calls it first thing, before those threads take arenas.
-void ins_limit_malloc_arenas();

@@ -14,7 +14,6 @@
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
 #include "ins_analytics.h"
-#include "ins_engine_run.h"
 #include "ins_frame.h"
 #include "ins_globals.h"
 #include "ins_step_fetch.h"
@@ -31,7 +30,6 @@
 
 int main(int argc, char** argv)
 {
-    ins_limit_malloc_arenas();   // before the renderer's threads take arenas of their own
     // First of all: the immediate options ("--version", "--help" ...) print
     // and quit from inside the parse, before any window opens.
     cmdline.init_unix(argc, const_cast<const char**>(argv));
