@@ -3,10 +3,10 @@
 # a release of about 1 GB in 2,000 files (no scenery) into an empty folder
 # from the private nginx of scripts/run-bench, driven by a "--qa_script"
 # recording that presses the right-hand bottom button every 1.5 s (CONTINUE
-# where it is live, QUIT on the last page). Its install is timed from the log
-# line that opens the install step to the one that leaves it, against 4
-# parallel curl processes (a kept connection each), unzip per folder and
-# md5sum -c over 4 processes on the same files. It also prints the peak RSS of
+# where it is live, QUIT on the last page). Its install is timed by the log's
+# clock from the line that opens the install step to the one that leaves it,
+# against 4 parallel curl processes (a kept connection each), unzip per folder
+# and md5sum -c over 4 processes on the same files. It also prints the peak RSS of
 # the installer, the longest interval between two frames during its install
 # (goal under 50 ms; a preloaded shim notes every buffer swap) and the
 # headless driver's time on the same release, which shows any cost of the
@@ -84,7 +84,9 @@ wizard_run() {
     echo "bench: the update wizard failed (exit $status)" >&2
     exit 1
   fi
-  seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
+  # the log's own clock times the step; the polled times only bound the frames
+  seconds=$(sed -n '/step -> "Install"/,$p' "$log" | grep 'step -> ' | head -2 |
+    awk '{ split($1, t, ":"); s[NR] = 3600 * t[1] + 60 * t[2] + t[3] } END { printf "%.3f", s[2] - s[1] }')
   gap_ms=$(awk -v a="$t0" -v b="$t1" '$1 >= a && $1 <= b { if (n++ && $1 - p > g) g = $1 - p; p = $1 }
     END { printf "%.1f", 1000 * g }' "$work/swaps")
   rss_mb=$(awk '{ printf "%.0f", $1 / 1024 }' "$work/rss")
