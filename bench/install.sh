@@ -14,12 +14,13 @@
 # - the peak memory of installing one file of 1 GiB, and its time against the
 #   limit.
 # Every line ends in "ratio X" (above 1: the installer is faster); the results
-# go to $HALDEN_BENCH_RESULTS. Releases are kept in $HALDEN_BENCH_DATA and
-# made again only when their recipe or the release builder changes.
+# go to $HALDEN_BENCH_RESULTS. Releases are kept in $HALDEN_BENCH_DATA
+# (bench/lib/release.sh).
 set -euo pipefail
 build="$(cd "${BUILD:-build-bench}" && pwd)"
 src="$(cd "$(dirname "$0")/.." && pwd)"
 . "$src/bench/lib/common.sh"
+. "$src/bench/lib/release.sh"
 : "${HALDEN_BENCH_PORT:?run it through scripts/run-bench (make bench), which starts the server}"
 data="$HALDEN_BENCH_DATA"
 www="$HALDEN_BENCH_WWW"
@@ -30,29 +31,6 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/halden-bench-install.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # ------------------------------------------------------------------ releases
-
-# NAME COMMAND...: $data/NAME/{source,served,md5.txt} made by
-# COMMAND. RECIPE_EXTRA joins the recipe.
-make_release() {
-  local name="$1"
-  shift
-  local dir="$data/$name" recipe
-  recipe="$(printf '%s\n' "$@" "${RECIPE_EXTRA:-}"; md5sum <"$tool")"
-  if [ "$(cat "$dir/recipe" 2>/dev/null)" != "$recipe" ]; then
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    "$@" >/dev/null
-    printf '%s\n' "$recipe" >"$dir/recipe"
-  fi
-}
-
-generate() { # NAME RELEASE VERSION SEED FILES SIZE-OPTION...
-  local name="$1" release="$2" version="$3" seed="$4" files="$5"
-  shift 5
-  make_release "$name" python3 "$tool" --generate "$data/$name/source" \
-    --seed "$seed" --files "$files" --cells 4 "$@" --release "$release" \
-    --release-version "$version" --out "$data/$name/served" --md5-list "$data/$name/md5.txt"
-}
 
 # The next release of big: 5 % of its files with new contents, 1 % gone.
 make_update() {

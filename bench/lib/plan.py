@@ -2,7 +2,7 @@
 """The script side's plan for a list of downloads (one per line on standard
 input) or, with --paths, of installed files whose downloads are wanted:
   OUT.aria2  aria2c input: each URL with the file it is saved as
-  OUT.curl.N the same as up to 8 curl configurations, one a process, named
+  OUT.curl.N the same as up to --curls (8) curl configurations, one a process, named
              NUL-separated in OUT.curls
   OUT.unzip  NUL-separated pairs for xargs: zips (unzip's own wildcard, one
              per folder) and the folder they unpack into
@@ -20,6 +20,7 @@ ap.add_argument("--fetched", required=True, help="where aria2c saves")
 ap.add_argument("--dest", required=True, help="the installation folder")
 ap.add_argument("--packed", action="append", default=[])
 ap.add_argument("--paths", action="store_true", help="input lines are installed files")
+ap.add_argument("--curls", type=int, default=8, help="curl processes")
 ap.add_argument("--out", required=True)
 args = ap.parse_args()
 
@@ -42,7 +43,7 @@ with open(args.out + ".aria2", "w") as aria, open(args.out + ".limit", "w") as l
         saved = ("_packed/" + rel) if stem in packed else rel
         url = "%s/%s" % (args.base, urllib.parse.quote(rel))
         aria.write("%s\n  out=%s\n" % (url, saved))
-        part = "%s.curl.%d" % (args.out, n * 8 // len(downloads))
+        part = "%s.curl.%d" % (args.out, n * args.curls // len(downloads))
         if part not in curl:
             curl[part] = open(part, "w")
         curl[part].write('url = "%s"\noutput = "%s"\n' % (

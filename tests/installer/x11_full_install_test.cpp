@@ -38,7 +38,7 @@ wait_for '^step "Install"' || exit 1
 // of the question that is up, 96, 56 into its panel.
 const char* const k_more_helpers = R"SH(
 wait_count() {
-  for _ in $(seq 1200); do [ "$(grep -c "$1" "$OUT")" -ge "$2" ] && return 0; sleep 0.05; done
+  for _ in $(seq 1200); do [ "$(grep -c "$1" "$OUT" 2>/dev/null)" -ge "$2" ] 2>/dev/null && return 0; sleep 0.05; done
   echo "timed out waiting for $2 of: $1" >&2
   kill -TERM "$PID" 2>/dev/null
   return 1
