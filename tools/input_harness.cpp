@@ -62,7 +62,8 @@
 // input_harness/buttons.h for what it prints); --scroll puts a scroll pane,
 // a page control and two edit fields there instead (see
 // input_harness/scroll.h for where and what it prints); --table puts a
-// table there instead (see input_harness/table.h);
+// table there instead (see input_harness/table.h); --dropdown puts a
+// dropdown there instead (see input_harness/dropdown.h);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -84,6 +85,7 @@
 #include "OGL_draw_context.h"
 #include "gui_event_dispatcher.h"
 #include "input_harness/buttons.h"
+#include "input_harness/dropdown.h"
 #include "input_harness/scroll.h"
 #include "input_harness/table.h"
 #include "gui_gesture_kinds.h"
@@ -656,7 +658,7 @@ void draw_widgets()
         gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
         report_sliding();
     }
-    if (g_buttons) gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
+    if (g_buttons || dropdown_demo_running()) gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
     if (g_layout) {
         // the controller's per-frame placement of its tree over the screen
         gui_repack_recursive(g_layout, screen);
@@ -669,6 +671,7 @@ void draw_widgets()
     if (scroll_demo_running()) place_scroll_demo(screen);
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     report_table();
+    report_dropdown();
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
     if (scroll_demo_running()) report_scroll();
@@ -770,8 +773,9 @@ int main(int argc, const char** argv)
     g_buttons = cmdline.has_option("--buttons");
     const bool scroll = cmdline.has_option("--scroll");
     const bool table = cmdline.has_option("--table");
+    const bool dropdown = cmdline.has_option("--dropdown");
     const bool widget =
-        cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll || table;
+        cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll || table || dropdown;
     const std::string transition = cmdline.get_option("--transition");
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
@@ -791,6 +795,8 @@ int main(int argc, const char** argv)
             g_controller = std::move(sliding);
         } else if (g_buttons) {
             g_controller = make_button_board();
+        } else if (dropdown) {
+            g_controller = make_dropdown_demo();
         } else if (layout) {
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
         } else if (panes) {
