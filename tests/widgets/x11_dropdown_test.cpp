@@ -2,7 +2,9 @@
 // clicked with xdotool through the platform and the dispatcher: a click on
 // the box opens the list below it, a click on the third item chooses it and
 // closes the list, and a list that shrank leaves its hidden items' places
-// in the list's own white.
+// in the list's own white. The input harness's --dropdown, driven the same
+// way from a script, opens and chooses likewise.
+#include "private_display.h"
 #include "widget_host.h"
 
 #include "gui_button.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,4 +129,50 @@ TEST_F(X11Dropdown, HiddenItemsKeepTheirPlaceInTheList)
         EXPECT_EQ(writes(), std::vector<std::string>{});
         EXPECT_TRUE(dd->is_popup_open());
     });
+}
+
+TEST(X11DropdownHarness, TheDemoOpensBelowItsBoxAndTakesTheThirdItem)
+{
+    temp_dir dir;
+    // window rows are 600 - y; the box art lies over y 408 to 432, and
+    // (290, 372) is below it, clear of the labels
+    const auto lines = run_on_private_display(dir, R"SH(
+pixel() { convert shot.png -format "%[pixel:p{290,228}]" info:; }
+# screenshots until the pixel below the box is no longer $2, noted as "$1 <pixel>"
+sample() {
+  for _ in $(seq 200); do
+    import -window "$ID" shot.png
+    P=$(pixel)
+    [ "$P" != "$2" ] && break
+    sleep 0.05
+  done
+  echo "$1 $P" >>notes.txt
+}
+start --dropdown
+wait_for '^dropdown ready 600$' || exit 1
+xdotool windowfocus --sync "$ID"
+sample closed none
+xdotool mousemove --window "$ID" 200 180 click 1
+wait_for '^dropdown open ' || exit 1
+sample open "$(awk '/^closed /{print $2}' notes.txt)"
+set -- $(grep '^dropdown item 2 ' "$OUT" | tail -1)
+xdotool mousemove --window "$ID" $(( $6 - 10 )) $(( 600 - ($5 + $7) / 2 )) click 1
+wait_for '^dropdown closed' || exit 1
+sample shut "$(awk '/^open /{print $2}' notes.txt)"
+stop
+cat notes.txt >>"$OUT"
+)SH");
+    const std::string all = joined(lines);
+    EXPECT_TRUE(has(lines, "closed srgb(0,0,0)")) << "nothing below the closed box\n" << all;
+    const std::vector<std::string> open = only(lines, {"dropdown open "});
+    ASSERT_EQ(open.size(), 1u) << all;
+    int l = 0, b = 0, r = 0, t = 0;
+    ASSERT_EQ(std::sscanf(open[0].c_str(), "dropdown open %d %d %d %d", &l, &b, &r, &t), 4) << all;
+    EXPECT_EQ(l, 100) << all;
+    EXPECT_EQ(t, 408) << "the list hangs from the box art\n" << all;
+    EXPECT_GE(r, 300) << all;
+    EXPECT_TRUE(has(lines, "open srgb(238,241,245)")) << "an item's normal look below the box\n" << all;
+    EXPECT_EQ(only(lines, {"dropdown select "}), std::vector<std::string>{"dropdown select 2"}) << all;
+    EXPECT_TRUE(has(lines, "shut srgb(0,0,0)")) << "the list is gone\n" << all;
+    EXPECT_TRUE(has(lines, "exit 0")) << all;
 }

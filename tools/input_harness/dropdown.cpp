@@ -1,5 +1,8 @@
 #include "dropdown.h"
 
+#include "art_folder.h"
+
+#include "gui_button.h"
 #include "gui_dropdown.h"
 #include "gui_widget_tree.h"
 #include "wins.h"
@@ -19,9 +22,8 @@ public:
     dropdown_demo() : gui_widget_controller("dropdown")
     {
         auto* root = new gui_widget(nullptr, 0);   // the controller owns it
-        const gui_font_style_info label(font_std, 47);
-        const gui_font_style_info item(font_std, 47);
-        dropdown = new gui_dropdown(1, "dropdown.png", this, root, label, false, "button_rad_v11_dropdown.png", item);
+        const gui_font_style_info ink(font_std, 52);   // dark on the light art
+        dropdown = new gui_dropdown(1, "dropdown.png", this, root, ink, false, "button_rad_v11_dropdown.png", ink);
         dropdown->set_bounds(100, 400, 300, 440);
         set_this_as_my_root_widget(root);
     }
@@ -48,6 +50,7 @@ dropdown_demo* g_demo = nullptr;   // the harness's controller owns it
 
 std::unique_ptr<gui_widget_controller> make_dropdown_demo()
 {
+    use_art_beside_executable();
     auto demo = std::make_unique<dropdown_demo>();
     g_demo = demo.get();
     return demo;
@@ -74,7 +77,15 @@ void report_dropdown()
     if (dd->is_popup_open() == was_open && now == last) return;
     was_open = dd->is_popup_open();
     last = now;
-    if (was_open) std::printf("dropdown open %d %d %d %d\n", now[0], now[1], now[2], now[3]);
-    else std::printf("dropdown closed\n");
+    if (was_open) {
+        std::printf("dropdown open %d %d %d %d\n", now[0], now[1], now[2], now[3]);
+        for (size_t i = 0; i < dd->item_buttons.size(); ++i) {
+            int b[4];
+            dd->item_buttons[i]->get_bounds(b);
+            std::printf("dropdown item %zu %d %d %d %d\n", i, b[0], b[1], b[2], b[3]);
+        }
+    } else {
+        std::printf("dropdown closed\n");
+    }
     std::fflush(stdout);
 }

@@ -1,8 +1,9 @@
 #include "scroll.h"
 
+#include "art_folder.h"
+
 #include "OGL_draw_context.h"
 #include "OGL_font_table.h"
-#include "UTL_app_info.h"
 #include "gui_edit_text.h"
 #include "gui_page_control.h"
 #include "gui_providers.h"
@@ -12,8 +13,6 @@
 #include "gui_widget.h"
 #include "gui_widget_tree.h"
 #include "wins.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -100,13 +99,7 @@ std::unique_ptr<scroll_demo> g_scroll;
 
 gui_widget* make_scroll_demo()
 {
-    // the bars' pictures are staged next to the executable, wherever it runs from
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        const std::string path(exe, size_t(n));
-        app_info::writable()->app_folder = path.substr(0, path.rfind('/') + 1);
-    }
+    use_art_beside_executable();   // the bars' pictures
     g_scroll = std::make_unique<scroll_demo>();
     g_scroll->root = new gui_widget(nullptr, 0);   // the controller owns it
     g_scroll->pane = new gui_scroll_controller(0, 1, 0, "", g_scroll->root, &g_pln_theme);
