@@ -4,6 +4,7 @@
 // builds inside a packer on a fresh recording controller, which takes the
 // tree at the end, so the leak check of test_widgets_asan sees every row.
 #include "recording_controller.h"
+#include "widget_art.h"
 
 #include "gui_builder.h"
 #include "gui_button.h"
@@ -101,6 +102,8 @@ std::string simple_text(gui_text_provider* p)
 
 class BuilderCatalogue : public ::testing::Test {
 protected:
+    void SetUp() override { art.add("h.png", 20, 20); }   // the drawer measures its handle as it is made
+    halden_test::art_stand_in art;   // the splitter measures its bar as it is made
     int chosen = 0;
     bool flag = false;
     int number = 0;

@@ -4,6 +4,7 @@
 // every broken limit ignored with a debug line (this file also runs in
 // test_widgets_asan, where a bad pointer or a leak stops it).
 #include "recording_controller.h"
+#include "widget_art.h"
 #include "test_support.h"
 
 #include "gui_builder.h"
@@ -17,6 +18,8 @@
 #include "gui_tabview.h"
 #include "gui_text_label.h"
 #include "gui_widget.h"
+
+#include "UTL_log.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,12 @@ std::vector<std::string> kinds(const std::vector<gui_widget*>& ws)
     return out;
 }
 
+// The log's ring for one test: the builder's debug lines are read back from it.
+struct log_ring {
+    log_ring() { halden_log_start(); }
+    ~log_ring() { halden_log_stop(); }
+};
+
 // Deletes what a test left parentless and the controller did not take.
 void drop(gui_widget* w)
 {
@@ -67,6 +76,7 @@ struct stack_case {
 
 class Builder : public ::testing::Test {
 protected:
+    halden_test::art_stand_in art;   // the splitter measures its bar as it is made
     recording_controller ctl;
     int chosen = 0;
     int picked = 0;
@@ -196,7 +206,7 @@ TEST_F(Builder, CustomWidgetOnEmptyStackIsCurrentNeverRoot)
 
 TEST_F(Builder, PropAfterStartRowDecoratesRowAndAfterEndRowIsIgnored)
 {
-    halden_test::log_file log;
+    log_ring ring;
     gui_builder b(&ctl, &g_pln_theme, 1.0f);
     b.START_packer("p");
     gui_row_col* row = b.START_row(gui_row_col::align_left, gui_row_col::align_top, "r");
@@ -498,7 +508,7 @@ TEST_F(Builder, BrokenLimitsTable)
              b.END_packer();
          }},
     };
-    halden_test::log_file log;
+    log_ring ring;
     for (const broken& c : cases) {
         SCOPED_TRACE(c.name);
         recording_controller own;
@@ -512,7 +522,7 @@ TEST_F(Builder, BrokenLimitsTable)
 
 TEST_F(Builder, FinishWithoutControllerOrTwiceIsIgnored)
 {
-    halden_test::log_file log;
+    log_ring ring;
     {
         gui_builder b(nullptr, &g_pln_theme, 1.0f);
         gui_packer* p = b.START_packer("p");
