@@ -4,6 +4,7 @@
 #include "gui_containers.h"
 #include "gui_decorators.h"
 #include "gui_disclosure.h"
+#include "gui_dropdown.h"
 #include "gui_focus_map.h"
 #include "gui_grid.h"
 #include "gui_image.h"
@@ -1009,6 +1010,23 @@ gui_wind_dial* gui_builder::ADD_wind_dial(int id, const std::string& a1, const s
 {
     gui_widget* p = need_top("ADD_wind_dial");
     return p ? add(new gui_wind_dial(id, res(a1), res(a2), focus_art(), controller, p)) : nullptr;
+}
+
+gui_dropdown* gui_builder::ADD_dropdown(int id, bool)
+{
+    gui_widget* p = need_top("ADD_dropdown");
+    if (!p) return nullptr;
+    // owning the controller would make the dropdown delete its own owner
+    return add(new gui_dropdown(id, "dropdown.png", controller, p, gui_font_style_info(0, 93), false,
+                                "button_rad_nodis.png", gui_font_style_info(0, 93)));
+}
+
+gui_dropdown* gui_builder::ADD_dropdown_v11(int id)
+{
+    gui_widget* p = need_top("ADD_dropdown_v11");
+    if (!p) return nullptr;
+    return add(new gui_dropdown(id, "dropdown.png", controller, p, gui_font_style_info(), false,
+                                "button_rad_v11_dropdown.png", gui_font_style_info()));
 }
 
 gui_swipe_rocker* gui_builder::ADD_swipe_rocker(const std::string& art, int id, int command_a, int command_b,

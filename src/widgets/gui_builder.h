@@ -282,6 +282,10 @@ public:
                                   const std::string& fill, bool vertical, float min_length);
     void ADD_stationary_slider(int id, const std::string& art, bool flag);   // makes nothing
     gui_wind_dial* ADD_wind_dial(int id, const std::string& a1, const std::string& a2);
+    // The flag is taken and not used: the controller owns the tree holding
+    // the dropdown, so the dropdown never owns the controller.
+    gui_dropdown* ADD_dropdown(int id, bool flag);
+    gui_dropdown* ADD_dropdown_v11(int id);
     gui_swipe_rocker* ADD_swipe_rocker(const std::string& art, int id, int command_a, int command_b, bool vertical);
     // In the open image radio group, showing the region (art pixels, unscaled) of its art.
     gui_image_radio_button* ADD_image_radio_button(const std::string& art, int left, int bottom, int right, int top,

@@ -13,6 +13,7 @@
 #include "gui_button.h"
 #include "gui_containers.h"
 #include "gui_disclosure.h"
+#include "gui_dropdown.h"
 #include "gui_edit_text.h"
 #include "gui_focus_map.h"
 #include "gui_grid.h"
@@ -42,7 +43,7 @@ namespace widgets_test {
 
 struct builder_gallery {
     // ids the controller answers for
-    static constexpr int k_squisher = 50, k_disclosure = 51, k_drawer = 52, k_split = 53, k_image = 54;
+    static constexpr int k_squisher = 50, k_disclosure = 51, k_drawer = 52, k_split = 53, k_image = 54, k_dropdown = 55;
     static constexpr int k_segment_first = 61, k_segment_second = 62, k_segment_third = 63;
     static constexpr int k_pic_a = 71, k_pic_b = 72;
 
@@ -78,6 +79,7 @@ struct builder_gallery {
         c.texts[32] = "dyn icon";
         c.texts[33] = "placard";
         c.limits[35] = {0, 100};
+        c.items[k_dropdown] = {{0, "zero"}, {1, "one"}};
 
         gui_builder b(&c, &g_pln_theme, scale);
         b.START_v_div(rc::align_fill, "gallery");
@@ -137,6 +139,8 @@ struct builder_gallery {
         show("ADD_detent_slider",
              b.ADD_detent_slider(35, 10, "page_dots.png", "scrollbar_h.png", "scrollbar_thumb_h.png", false, 60));
         b.ADD_stationary_slider(36, "page_dots.png", true);
+        show("ADD_dropdown", b.ADD_dropdown(k_dropdown, true));
+        show("ADD_dropdown_v11", b.ADD_dropdown_v11(k_dropdown));
         show("ADD_wind_dial", b.ADD_wind_dial(37, "scrollbar_corner.png", "page_dots.png"));
         show("ADD_swipe_rocker", b.ADD_swipe_rocker("dg_pushbutton.png", 38, 1, 2, false));
         show("ADD_page_control", b.ADD_page_control(39, "page_dots.png", "scrollbar_h.png", "scrollbar_thumb_h.png"));
