@@ -303,7 +303,7 @@ TEST_F(Builder, SegmentsInIdOrderWithFirstMiddleLastArtAndPhaseColours)
 {
     gui_builder b(&ctl, &g_pln_theme, 2.0f);
     b.START_packer("p");
-    b.BEGIN_segmented_control("first.png", "middle.png", "last.png", 0, 93, 6);
+    b.BEGIN_segmented_control("first.png", "middle.png", "last.png", 0, 5, 6);
     b.ADD_segment(7, "seven");
     b.ADD_segment(3, "three");
     b.ADD_segment(5, "five");
@@ -332,9 +332,12 @@ TEST_F(Builder, SegmentsInIdOrderWithFirstMiddleLastArtAndPhaseColours)
         EXPECT_EQ(&ctl, dynamic_cast<recording_controller*>(t->provider));
     }
     auto* three = static_cast<gui_toggle_button*>(row->get_nth_child(0));
-    EXPECT_EQ(12, three->phase_style[4].main_col);
+    EXPECT_EQ(12, three->phase_style[4].main_col) << "69, then 12 in call order";
     EXPECT_EQ(93, three->phase_style[1].main_col);
-    EXPECT_EQ(93, three->phase_style[0].main_col);
+    EXPECT_EQ(5, three->phase_style[0].main_col) << "set_all_label's colour elsewhere";
+    EXPECT_EQ("three", three->phase_label[4]);
+    auto* five = static_cast<gui_toggle_button*>(row->get_nth_child(1));
+    EXPECT_EQ(5, five->phase_style[4].main_col);
     EXPECT_FALSE(b.in_segmented_control);
     EXPECT_TRUE(b.segment_labels.empty());
     EXPECT_TRUE(b.segment_phase_colors.empty());
