@@ -86,7 +86,8 @@ class gui_builder {
 public:
     // controller: the provider of id-bound widgets and the root's receiver
     // (may be null: such widgets get no provider); theme: the focus art and
-    // the scroll, splitter and disclosure art.
+    // the scroll, splitter and disclosure art (null: no focus art, the
+    // default theme's other art).
     gui_builder(gui_widget_controller* controller, gui_theme* theme, float scale);
     gui_builder(const gui_builder&) = delete;
     gui_builder& operator=(const gui_builder&) = delete;
@@ -314,7 +315,8 @@ public:
 
 private:
     int px(int n) const { return int(float(n) * scale); }   // a pixel size for the scale, truncated
-    std::string focus_art() const;
+    std::string focus_art() const;   // empty without a theme
+    gui_theme* art_theme() const;    // the default theme without one
     // The top container, or null after logging that call needs one.
     gui_widget* need_top(const char* call);
     // The current widget as T, or null after logging why call cannot use it.

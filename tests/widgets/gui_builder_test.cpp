@@ -504,6 +504,12 @@ TEST_F(Builder, BrokenLimitsTable)
              b.ADD_image_radio_button("x.png", 0, 0, 1, 1, 1);
          }},
         {"finish() without a root", [](gui_builder& b) { b.finish(); }},
+        {"ADD_custom_widget without a widget", [](gui_builder& b) { b.ADD_custom_widget(nullptr); }},
+        {"BEGIN_custom_container without a widget",
+         [](gui_builder& b) {
+             b.BEGIN_custom_container(nullptr);
+             b.START_packer("p");   // still the root
+         }},
         {"END_ once more than opened",
          [](gui_builder& b) {
              b.START_packer("p");
@@ -551,11 +557,22 @@ TEST_F(Builder, NullThemeAndControllerGiveNoArtAndNoProvider)
     gui_packer* p = b.START_packer("p");
     gui_action_button* a = b.ADD_action_button_std_text("x", 1);
     gui_slider* s = b.ADD_detent_slider(2, 5, "t.png", "k.png", "f.png", false, 10);
+    b.START_scroll_controller(1, 1, 0, "");   // the default theme's bars
+    b.END_scroll_controller();
     b.END_packer();
+    EXPECT_EQ(3, p->count_children());
     EXPECT_EQ("", a->focus_res);
     EXPECT_EQ(nullptr, a->provider);
     EXPECT_EQ(nullptr, s->get_provider());
     drop(p);
+
+    gui_builder themeless(&ctl, nullptr, 1.0f);
+    themeless.START_v_splitter(0, 0, 3);   // measures the default theme's bar
+    themeless.START_disclosure(4, "x", "", bkgnd_stretch);
+    themeless.END_disclosure();
+    themeless.END_v_splitter();
+    themeless.finish();
+    EXPECT_EQ(1, ctl.get_root_widget()->count_children());
 }
 
 } // namespace
