@@ -11,6 +11,7 @@
 #include "gui_button.h"
 #include "gui_containers.h"
 #include "gui_decorators.h"
+#include "gui_image.h"
 #include "gui_image_radio_button.h"
 #include "gui_packer.h"
 #include "gui_scroller.h"
@@ -412,6 +413,51 @@ TEST_F(Builder, ImageRadioButtonsShareTheGroupInt)
     EXPECT_EQ("pic2x.png", two->get_image_res());
     EXPECT_EQ(16, two->get_image_region()[0]);   // art pixels, never scaled
     EXPECT_EQ(32, two->get_image_region()[2]);
+    b.END_packer();
+    b.finish();
+}
+
+// The PROP_ calls on the current widget at scale 2: pixel sizes and art
+// scaled, colours, alignments and ids as given.
+TEST_F(Builder, PropCallsOnTheCurrentWidget)
+{
+    gui_builder b(&ctl, &g_pln_theme, 2.0f);
+    b.START_packer("p");
+    auto* btn = b.ADD_action_button("dg_pushbutton.png", 1, "go", 0, true, true, false);
+    b.PROP_set_id(7);
+    b.PROP_set_help_tip("tip");
+    b.PROP_button_set_width_minima(30, 5);
+    b.PROP_button_set_focus_res("ring.png");
+    b.PROP_button_set_all_label("all", 12);
+    b.PROP_button_set_phase_label(2, "on", 13);
+    b.PROP_button_set_label_align(just_right);
+    b.PROP_add_decorator_solid_bkgnd(1, 0.5f);
+    b.PROP_add_decorator_rounded_solid_bkgnd(1, 2, 3.0f);
+    b.PROP_add_decorator_clipped_rrect(4.0f);
+    b.PROP_add_decorator_tex_bkgnd("bg.png", 1.0f, pos_stretch, pos_stretch);
+    b.PROP_add_decorator_focus_ring("ring.png");
+    b.PROP_add_decorator_frame("a.png", "b.png");
+    b.PROP_add_decorator(new gui_decorator_solid_bkgnd(btn, 3, 1.0f));
+    EXPECT_EQ(7, btn->getID());
+    EXPECT_EQ("tip", btn->help_tip);
+    EXPECT_EQ(60, btn->min_width);
+    EXPECT_EQ(10, btn->label_margin);
+    EXPECT_EQ("ring2x.png", btn->focus_res);
+    EXPECT_EQ("all", btn->phase_label[0]);
+    EXPECT_EQ(12, btn->phase_style[0].main_col);
+    EXPECT_EQ("on", btn->phase_label[2]);
+    EXPECT_EQ(13, btn->phase_style[2].main_col);
+    EXPECT_EQ(just_right, btn->label_align);
+    EXPECT_EQ(7, btn->count_decorators());
+
+    auto* text = b.ADD_text_static("t", 0);
+    b.PROP_text_set_wrapping(false);
+    b.PROP_text_set_just(just_center);
+    EXPECT_FALSE(text->wrapping);
+    EXPECT_EQ(just_center, text->just);
+    auto* img = b.ADD_image_static("pic.png", pos_start, pos_start, 1.0f, false);
+    b.PROP_image_set_scale(3.0f);
+    EXPECT_EQ(3.0f, img->scale) << "the image's own factor, not times the builder's";
     b.END_packer();
     b.finish();
 }
