@@ -342,11 +342,17 @@ TEST_F(Builder, SegmentsInIdOrderWithFirstMiddleLastArtAndPhaseColours)
     EXPECT_FALSE(b.in_segmented_control);
     EXPECT_TRUE(b.segment_labels.empty());
     EXPECT_TRUE(b.segment_phase_colors.empty());
-    // one segment takes the first art, two the first and the last
-    b.BEGIN_segmented_control("first.png", "middle.png", "last.png", 0, 93, 6);
+    // one segment takes the first art, two the first and the last; a named
+    // style fills the labels' style
+    b.BEGIN_segmented_control("first.png", "middle.png", "last.png", gui_font_style(3), 6);
     b.ADD_segment(1, "one");
     gui_row_col* one = b.END_segmented_control();
-    EXPECT_EQ("first2x.png", static_cast<gui_basic_button*>(one->get_nth_child(0))->art_res);
+    auto* only = static_cast<gui_basic_button*>(one->get_nth_child(0));
+    EXPECT_EQ("first2x.png", only->art_res);
+    gui_font_style_info named;
+    font_style_from_enum(3, &named);
+    EXPECT_EQ(named.main_type, only->phase_style[0].main_type);
+    EXPECT_EQ(named.main_col, only->phase_style[0].main_col);
     b.BEGIN_segmented_control("first.png", "middle.png", "last.png", 0, 93, 6);
     b.ADD_segment(1, "one");
     b.ADD_segment(2, "two");
