@@ -4,12 +4,15 @@
 // OS windows are a table of fake ones; deletions happen at the frame end.
 #include "controller_fixture.h"
 #include "gl_recorder.h"
+#include "drawn_pieces.h"
 #include "sized_leaf.h"
 
 #include "colr.h"
+#include "gui_fbo_cache.h"
 #include "gui_floating_window.h"
 #include "gui_timer.h"
 #include "gui_widget_tree.h"
+#include "tman.h"
 
 #include <algorithm>
 #include <array>
@@ -824,6 +827,41 @@ TEST_F(FloatingWindowDrawing, ThePanelFadesWithTheRatioWhileTheTextsStayWhole)
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ((std::vector<std::string>{"Title 72 200", "[v] 69 120", "[x] 69 100"}), texts);
     ctx.layers.clear();
+    mgr.destroy_window(&a);
+    gui_widget_controller::end_widgets_per_frame();
+}
+
+TEST_F(FloatingWindowDrawing, TheZoomDrawsTheImageGrowingOutOfItsSmallBox)
+{
+    gui_floating_window_mgr mgr;
+    client_ctl a("a", &log, {100, 100, 300, 200});
+    mgr.create_window(&a, 0, gui_window_style_plain, false);
+    mgr.set_window_visible(&a, 1, gui_window_effect_zoom, 1);
+    gui_floating_window_frame* f = mgr.desktop->get_frame(&a)->frame;
+    OGL_framebuffer* image = gui_borrow_fbo(200, 100, gui_fbo_composite);
+    ASSERT_NE(nullptr, image);
+    // the recorder makes no render textures: a small memory texture stands in for its picture
+    auto* px = static_cast<unsigned char*>(std::malloc(16));
+    std::fill(px, px + 16, 255);
+    tman.load_texture_mem_idx(image->tex_ref, 0x2, px, 2, 2, 1, "image");
+    const float uv[4] = {0, 0, 1, 1};
+    const int b[4] = {100, 100, 300, 200};
+    struct row {
+        float t;
+        span4 at;
+        float alpha;
+    };
+    for (const row& r : {row{0, {10, 10, 40, 40}, 0}, row{0.5f, {55, 55, 170, 120}, 0.5f}}) {
+        SCOPED_TRACE(r.t);
+        xtim.real_time = r.t;
+        rc.gl.clear();
+        mgr.desktop->do_composite_child(0, f, image, uv, b);
+        const auto pieces = drawn_pieces(drawn());
+        ASSERT_EQ(1u, pieces.size());
+        EXPECT_EQ(r.at, pieces[0].at);
+        EXPECT_FLOAT_EQ(r.alpha, pieces[0].alpha);
+    }
+    gui_return_fbo(image);
     mgr.destroy_window(&a);
     gui_widget_controller::end_widgets_per_frame();
 }
