@@ -12,7 +12,9 @@
 #include "mbar.h"
 #include "tman.h"
 #include "gui_event_dispatcher.h"
+#include "gui_floating_window.h"
 #include "window_input.h"
+#include "window_mgr.h"
 #include "xtim.h"
 
 namespace {
@@ -57,4 +59,21 @@ void ZAZOVO_install_hooks()
     widgets.help_tip = gui_event_dispatcher::event_help_tip;
     widgets.cursor_adjust = gui_event_dispatcher::event_cursor_adjust;
     help_set_widget_queries(widgets);
+    gui_set_os_windows(ZAZOVO_os_windows());
+}
+
+gui_os_windows ZAZOVO_os_windows()
+{
+    gui_os_windows t{};
+    t.count_windows = wmgr_count_windows;
+    t.get_nth_window = wmgr_get_nth_window;
+    t.create_new_window = [](int mode, const int* os_bounds, int monitor, void* hint, int floating) {
+        return wmgr_create_new_window(wmgr_mode(mode), os_bounds, monitor, hint, floating);
+    };
+    t.window_destroy = wmgr_window_destroy;
+    t.window_get_global_bounds = wmgr_window_get_global_bounds;
+    t.get_global_desktop = wmgr_get_global_desktop;
+    t.map_global_to_os_bounds = wmgr_map_global_to_os_bounds;
+    t.window_get_hint_and_floating = wmgr_window_get_hint_and_floating;
+    return t;
 }
