@@ -4,6 +4,7 @@
 // Tab), and selecting a row with a panel shows the panel under the table.
 #include "private_display.h"
 #include "test_support.h"
+#include "x11_table_script.h"
 
 #include <gtest/gtest.h>
 
@@ -12,54 +13,26 @@
 #include <vector>
 
 using namespace halden_test;
+using namespace widgets_test;
 
 namespace {
 
-// The table's pictures and the palette (entry 2 blue), rows from the bottom;
-// and the texture folder the Skin row completes from.
-void prepare(const temp_dir& dir)
+// The texture folder the Skin row completes from.
+void make_textures(const temp_dir& dir)
 {
-    const std::string i = dir / "Resources/bitmaps/interface/";
-    std::string cmd = "set -e; mkdir -p '" + i + "'; cd '" + i + "'\n";
-    cmd += R"SH(sheet() { n=$1; w=$2; h=$3; shift 3; a=""; for c in "$@"; do a="xc:$c $a"; done; convert -size ${w}x${h} $a -append PNG32:$n; }
-sheet disclose.png 20 10 '#404040' '#ffffff'
-sheet option_button.png 16 18 '#606060' '#00c000'
-sheet fill_box.png 16 16 '#f0f0f0' '#d0d0d0'
-convert -size 30x30 xc:'#303060' PNG32:pop_list_surface.png
-b=""; for c in '#000000' '#ffffff' '#ff00ff' '#00ffff' '#ffff00' '#0000ff' '#00ff00' '#ff0000'; do b="$b -size 16x2 xc:$c"; done
-convert $b -append PNG24:palette.png
-)SH";
-    cmd += "mkdir -p '" + dir.path() + "tex/sub/deeper'; cd '" + dir.path() + "tex'\n";
-    cmd += "for f in a.PNG b.txt c.dds sub/d.bmp sub/deeper/e.png f png; do echo x >$f; done\n";
-    run_command(cmd);
+    run_command("mkdir -p '" + dir.path() + "tex/sub/deeper' && cd '" + dir.path() +
+                "tex' && for f in a.PNG b.txt c.dds sub/d.bmp sub/deeper/e.png f png; do echo x >$f; done");
 }
-
-// A cell's line, a press and release at dx into a cell's middle row, and a
-// pixel of a screenshot as a line of px.txt.
-const char* const k_helpers = R"SH(
-cell() { grep "^props cell $1 $2 " "$OUT" | head -1; }
-click_at() {
-  xdotool mousemove --window "$ID" "$1" "$2" mousedown 1
-  wait_for "^down $1 $2 " || exit 1
-  xdotool mouseup 1
-  wait_for "^up $1 $2 " || exit 1
-}
-click() {
-  set -- $(cell "$1" "$2") "$3"
-  click_at $(( $5 + $9 )) $(( H - ($6 + $8) / 2 ))
-}
-pixel() { echo "pixel $1 $(convert "$DIR/$1.png" -format "%[hex:p{$2,$3}]" info:)" >>"$DIR/px.txt"; }
-DIR=$(pwd)
-)SH";
 
 } // namespace
 
 TEST(X11PropertyEditor, MouseAndKeysEditTheStructThroughItsRows)
 {
     temp_dir dir;
-    prepare(dir);
+    paint_table_pictures(dir);
+    make_textures(dir);
     // rows from the bottom: 0 Details, 1 Skin, 2 Colour, 3 Level, 4 Flag
-    const auto lines = run_on_private_display(dir, std::string(k_helpers) + R"SH(
+    const auto lines = run_on_private_display(dir, table_script_helpers("props") + R"SH(
 start --props="$DIR/tex"
 wait_for '^props ready ' || exit 1
 H=$(awk '/^props ready /{print $3}' "$OUT")
