@@ -1,12 +1,10 @@
 // gui_property_table_controller: see the header.
 #include "gui_property_table_controller.h"
 
-#include "gui_packer.h"
+#include "gui_builder.h"
 #include "gui_theme.h"
-#include "gui_unary_container.h"
 #include "pnl_table.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -32,16 +30,18 @@ gui_property_table_controller::gui_property_table_controller(prop_spec_fn spec, 
     content.AddListener(this);
 
     // The table packed to the top, the panel's slot filling the rest.
-    auto* packer = new gui_packer(std::string(), bkgnd_mode_t(3), nullptr, "packer");
-    packer->set_cur_pack_position(gui_packer::pack_top);
+    gui_builder b(this, &g_pln_theme, 1.0f);
+    b.START_packer(std::string(), bkgnd_mode_t(3), "packer");
+    b.pack_top();
     table = new pnl_table(&content, 18.0f, nullptr, true, 0);
-    table->set_parent(packer);
+    b.ADD_custom_widget(table);
     table->set_column_width(0, 130.0f, 0.0f);
     if (content.array_count == dummy_array_count) table->set_column_width(1, 100.0f, 1.0f);
     else table->set_column_width(1, 150.0f, 0.0f);
-    packer->set_cur_pack_position(gui_packer::pack_fill);
-    new gui_wc_placeholder(k_panel_slot, packer);
-    set_this_as_my_root_widget(packer);
+    b.pack_fill();
+    b.ADD_wc_placeholder(k_panel_slot);
+    b.END_packer();
+    b.finish();
 
     rebuild_perma_panel();
 }
