@@ -1,12 +1,15 @@
 // gui_prop_helpers: see the header.
 #include "gui_prop_helpers.h"
 
-#include "FILE_listing.h"
+#include "FILE_paths.h"
 #include "UTL_string.h"
 #include "gui_property_table_content.h"
 #include "pnl_table_content.h"
 
-#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -188,19 +191,50 @@ bool prop_texture_name_is_inside(const std::string& name)
 // ---------------------------------------------------------------------------
 // [SECTION] texture folder walk
 
+namespace {
+
+struct folder_id {
+    dev_t dev;
+    ino_t ino;
+};
+
+// One folder of the walk: full is its path in the file system's form
+// (ending in '/'), relative its name under the texture folder. Entries are
+// those the folder listing would give (no hidden names, none holding ':' or a
+// backslash); the entry's type from the folder itself spares a stat per file.
+void walk_textures(const std::string& full, const std::string& relative, std::set<std::string>& names,
+                   std::vector<folder_id>& chain)
+{
+    struct stat st;
+    if (stat(full.c_str(), &st) != 0) return;
+    for (const folder_id& f : chain)
+        if (f.dev == st.st_dev && f.ino == st.st_ino) return;   // a link back up the walk's path
+    DIR* dir = opendir(full.c_str());
+    if (!dir) return;
+    chain.push_back({st.st_dev, st.st_ino});
+    std::vector<std::string> folders;
+    while (dirent* e = readdir(dir)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' || std::strpbrk(name, ":\\")) continue;
+        bool is_folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            if (stat((full + name).c_str(), &st) != 0) continue;   // a link to nowhere
+            is_folder = S_ISDIR(st.st_mode);
+        }
+        if (is_folder) folders.emplace_back(name);
+        else if (is_image_extension(name)) names.insert(relative + name);
+    }
+    closedir(dir);
+    for (const std::string& f : folders) walk_textures(full + f + "/", relative + f + "/", names, chain);
+    chain.pop_back();
+}
+
+} // namespace
+
 void rebuild_textures_recursive(const std::string& root, const std::string& relative, std::set<std::string>& names)
 {
     std::string base = root;
     if (!base.empty() && base.back() != '/') base += '/';   // the listing ends the program without it
-    const std::string folder = base + relative;
-    // The collector keeps the chain of folders it is in and skips a link
-    // back up it; its names come back as folder + relative path.
-    std::vector<std::string> found;
-    std::vector<file_type_t> kinds;
-    get_all_files_of_type(folder, file_type_any, found, kinds, std::string());
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (kinds[i] == file_type_folder || !str_has_prefix(found[i], base)) continue;
-        std::string name = found[i].substr(base.size());
-        if (is_image_extension(strip_to_file(name.c_str()))) names.insert(std::move(name));
-    }
+    std::vector<folder_id> chain;
+    walk_textures(path_to_full_helper(base + relative), relative, names, chain);
 }
