@@ -63,7 +63,9 @@
 // a page control and two edit fields there instead (see
 // input_harness/scroll.h for where and what it prints); --table puts a
 // table there instead (see input_harness/table.h); --dropdown puts a
-// dropdown there instead (see input_harness/dropdown.h);
+// dropdown there instead (see input_harness/dropdown.h); --props=<folder>
+// puts the property editor there, run by the toolkit's per-frame driver
+// (see input_harness/props.h);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -87,6 +89,7 @@
 #include "input_harness/buttons.h"
 #include "input_harness/dropdown.h"
 #include "input_harness/scroll.h"
+#include "input_harness/props.h"
 #include "input_harness/table.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
@@ -669,9 +672,13 @@ void draw_widgets()
         report_panes();
     }
     if (scroll_demo_running()) place_scroll_demo(screen);
+    // the editor's count check and layout, and at the end the panels it gave up
+    if (props_demo_running()) gui_widget_controller::begin_widgets_per_frame(screen);
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     report_table();
     report_dropdown();
+    report_props();
+    if (props_demo_running()) gui_widget_controller::end_widgets_per_frame();
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
     if (scroll_demo_running()) report_scroll();
@@ -774,8 +781,9 @@ int main(int argc, const char** argv)
     const bool scroll = cmdline.has_option("--scroll");
     const bool table = cmdline.has_option("--table");
     const bool dropdown = cmdline.has_option("--dropdown");
-    const bool widget =
-        cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll || table || dropdown;
+    const bool props = cmdline.has_option("--props");
+    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll ||
+                        table || dropdown || props;
     const std::string transition = cmdline.get_option("--transition");
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
@@ -803,6 +811,8 @@ int main(int argc, const char** argv)
             g_controller->set_this_as_my_root_widget(g_panes = make_panes());
         } else if (scroll) {
             g_controller->set_this_as_my_root_widget(make_scroll_demo());
+        } else if (props) {
+            g_controller = make_props_demo(cmdline.get_option("--props"));
         } else if (table) {
             g_controller->set_this_as_my_root_widget(make_table_demo(cmdline.get_option("--table") == "drop"));
         } else {
@@ -875,6 +885,7 @@ int main(int argc, const char** argv)
     g_controller.reset();
     end_scroll_demo();
     end_table_demo();
+    end_props_demo();
     g_gestures.clear();
     ZAZOVO_stop_in_order();
     if (!g_panes_folder.empty()) std::filesystem::remove_all(g_panes_folder);   // the drawing set-up and the window, as a stopped run takes them down

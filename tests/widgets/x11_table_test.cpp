@@ -4,6 +4,7 @@
 // working folder's interface pictures first, the palette's entry 0 red.
 #include "private_display.h"
 #include "test_support.h"
+#include "x11_table_script.h"
 
 #include <gtest/gtest.h>
 
@@ -11,43 +12,13 @@
 #include <vector>
 
 using namespace halden_test;
+using namespace widgets_test;
 
 namespace {
 
-// The table's pictures and the palette, rows listed from the bottom.
-void paint_art(const temp_dir& dir)
-{
-    const std::string i = dir / "Resources/bitmaps/interface/";
-    std::string cmd = "set -e; mkdir -p '" + i + "'; cd '" + i + "'\n";
-    cmd += R"SH(sheet() { n=$1; w=$2; h=$3; shift 3; a=""; for c in "$@"; do a="xc:$c $a"; done; convert -size ${w}x${h} $a -append PNG32:$n; }
-sheet disclose.png 20 10 '#404040' '#ffffff'
-sheet option_button.png 16 18 '#606060' '#00c000'
-sheet fill_box.png 16 16 '#f0f0f0' '#d0d0d0'
-sheet cell_btn.png 16 18 '#202020' '#808080' '#a0a0ff' '#ff8000'
-convert -size 30x30 xc:'#303060' PNG32:pop_list_surface.png
-b=""; for c in '#000000' '#ffffff' '#ff00ff' '#00ffff' '#ffff00' '#0000ff' '#00ff00' '#ff0000'; do b="$b -size 16x2 xc:$c"; done
-convert $b -append PNG24:palette.png
-)SH";
-    run_command(cmd);
-}
-
-// Script helpers: the window's height, a cell's line, a press and release at
-// dx into a cell's middle row, and a pixel of a screenshot as a line of $OUT.
-const char* const k_helpers = R"SH(
-cell() { grep "^table cell $1 $2 " "$OUT" | head -1; }
-click_at() {
-  xdotool mousemove --window "$ID" "$1" "$2" mousedown 1
-  wait_for "^down $1 $2 " || exit 1
-  xdotool mouseup 1
-  wait_for "^up $1 $2 " || exit 1
-}
-click() {
-  set -- $(cell "$1" "$2") "$3"
-  click_at $(( $5 + $9 )) $(( H - ($6 + $8) / 2 ))
-}
-# (into px.txt: $OUT is the harness's, written at its own offset; joined after stop)
-pixel() { echo "pixel $1 $(convert "$DIR/$1.png" -format "%[hex:p{$2,$3}]" info:)" >>"$DIR/px.txt"; }
-# white pixels of the column x over interface heights y0..y1
+// The table's own script helper: white pixels of the column x over
+// interface heights y0..y1.
+const char* const k_white_rows = R"SH(
 white_rows() {
   n=0
   for y in $(seq "$3" "$4"); do
@@ -55,7 +26,6 @@ white_rows() {
   done
   echo "white $1 $n" >>"$DIR/px.txt"
 }
-DIR=$(pwd)
 )SH";
 
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix)
@@ -68,8 +38,8 @@ int count_prefix(const std::vector<std::string>& lines, const std::string& prefi
 TEST(X11Table, DrawsItsCellsAndTakesPressesOnToggles)
 {
     temp_dir dir;
-    paint_art(dir);
-    const auto lines = run_on_private_display(dir, std::string(k_helpers) + R"SH(
+    paint_table_pictures(dir);
+    const auto lines = run_on_private_display(dir, table_script_helpers("table") + k_white_rows + R"SH(
 start --table=drop
 wait_for '^table ready ' || exit 1
 H=$(awk '/^table ready /{print $3}' "$OUT")
@@ -103,8 +73,8 @@ cat "$DIR/px.txt" >>"$OUT"
 TEST(X11Table, EditsPicksFromAListAndDragsARow)
 {
     temp_dir dir;
-    paint_art(dir);
-    const auto lines = run_on_private_display(dir, std::string(k_helpers) + R"SH(
+    paint_table_pictures(dir);
+    const auto lines = run_on_private_display(dir, table_script_helpers("table") + k_white_rows + R"SH(
 start --table
 wait_for '^table ready ' || exit 1
 H=$(awk '/^table ready /{print $3}' "$OUT")
