@@ -62,7 +62,8 @@
 // input_harness/buttons.h for what it prints); --scroll puts a scroll pane,
 // a page control and two edit fields there instead (see
 // input_harness/scroll.h for where and what it prints); --table puts a
-// table there instead (see input_harness/table.h);
+// table there instead (see input_harness/table.h); --hierarchy the
+// hierarchy editor over a small tree (see input_harness/hierarchy.h);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -86,6 +87,7 @@
 #include "input_harness/buttons.h"
 #include "input_harness/scroll.h"
 #include "input_harness/table.h"
+#include "input_harness/hierarchy.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
@@ -247,6 +249,7 @@ int g_widget_frames = 0;
 gui_packer* g_layout = nullptr;
 bool g_sliding = false;
 bool g_buttons = false;   // --buttons: the board fills the screen
+bool g_hierarchy = false;   // --hierarchy: the editor fills the screen
 std::string g_layout_line;
 
 gui_packer* make_layout()
@@ -657,6 +660,11 @@ void draw_widgets()
         report_sliding();
     }
     if (g_buttons) gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
+    if (g_hierarchy) {
+        // below the window's top strip, whose presses are the main menu's
+        const int below_strip[4] = {screen[0], screen[1], screen[2], screen[3] - 40};
+        gui_repack_recursive(gui_widget_controller::get_top_widget(), below_strip);
+    }
     if (g_layout) {
         // the controller's per-frame placement of its tree over the screen
         gui_repack_recursive(g_layout, screen);
@@ -669,6 +677,7 @@ void draw_widgets()
     if (scroll_demo_running()) place_scroll_demo(screen);
     gui_event_dispatcher::draw_loop(gui_widget_controller::get_top_widget(), screen, screen, true);
     report_table();
+    report_hierarchy();
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
     if (scroll_demo_running()) report_scroll();
@@ -770,8 +779,9 @@ int main(int argc, const char** argv)
     g_buttons = cmdline.has_option("--buttons");
     const bool scroll = cmdline.has_option("--scroll");
     const bool table = cmdline.has_option("--table");
-    const bool widget =
-        cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll || table;
+    g_hierarchy = cmdline.has_option("--hierarchy");
+    const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll ||
+                        table || g_hierarchy;
     const std::string transition = cmdline.get_option("--transition");
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
@@ -791,6 +801,8 @@ int main(int argc, const char** argv)
             g_controller = std::move(sliding);
         } else if (g_buttons) {
             g_controller = make_button_board();
+        } else if (g_hierarchy) {
+            g_controller = make_hierarchy_demo();
         } else if (layout) {
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
         } else if (panes) {
@@ -869,6 +881,7 @@ int main(int argc, const char** argv)
     g_controller.reset();
     end_scroll_demo();
     end_table_demo();
+    end_hierarchy_demo();
     g_gestures.clear();
     ZAZOVO_stop_in_order();
     if (!g_panes_folder.empty()) std::filesystem::remove_all(g_panes_folder);   // the drawing set-up and the window, as a stopped run takes them down
