@@ -213,7 +213,10 @@ void float_2_way_binding_provider<T>::get_text(int, std::string& out)
 template <typename T>
 bool float_2_way_binding_provider<T>::set_text(int id, std::string const& text)
 {
-    this->set_control_value(id, float(std::strtod(text.c_str(), nullptr) / double(m_scale)));
+    // "nan", "inf" or an overflow would be stored and then differ from itself at every poll
+    const double shown = std::strtod(text.c_str(), nullptr) / double(m_scale);
+    if (!std::isfinite(shown)) return false;
+    this->set_control_value(id, float(shown));
     return true;
 }
 
@@ -257,7 +260,9 @@ void ratio_2_way_binding_provider<T>::get_text(int, std::string& out)
 template <typename T>
 bool ratio_2_way_binding_provider<T>::set_text(int id, std::string const& text)
 {
-    set_control_value(id, float(std::strtod(text.c_str(), nullptr)));
+    const double percent = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(percent)) return false;   // as the float kind
+    set_control_value(id, float(percent));
     return true;
 }
 

@@ -124,7 +124,8 @@ private:
 // A float or double variable held to [min, max]. Its text shows the value
 // times scale with the given number of digits after the point; a text is read
 // up to the first character that is not part of the number and divided by
-// scale. For a double the value travels as a float: limits, slider values and
+// scale; a number that is not finite ("nan", "inf", "1e999") is refused and
+// changes nothing. For a double the value travels as a float: limits, slider values and
 // parsed texts are all in float precision. A NaN variable reports a change
 // every frame, as it never equals what was seen.
 template <typename T>

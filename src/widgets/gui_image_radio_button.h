@@ -26,6 +26,13 @@ public:
     void minimum_width(int& out) override;
     void minimum_height(int width, int& out) override;
 
+    // What it was made with.
+    const std::string& get_frame_res() const { return frame_res; }
+    int get_frame_color() const { return frame_color; }
+    int* get_selection() const { return selection; }
+    const std::string& get_image_res() const { return image_res; }
+    const int* get_image_region() const { return image_region; }
+
 private:
     std::string frame_res;
     std::string image_res;

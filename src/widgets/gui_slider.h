@@ -52,6 +52,17 @@ public:
     // Maps the pointer (less the grab offset) to a value and sets it; opens no edit.
     void set_value_by_mouse(float x, float y);
     bool is_dragging() const { return dragging; }
+    // What it was made with.
+    gui_controls_provider* get_provider() const { return provider; }
+    bool get_owns_provider() const { return owns_provider; }
+    float get_min_length() const { return min_length; }
+    float get_thumb_overhang() const { return thumb_overhang; }
+    bool is_swipe_aware() const { return swipe_aware; }
+    bool is_vertical() const { return vertical; }
+    const std::string& get_thumb_res() const { return thumb_res; }
+    const std::string& get_track_res() const { return track_res; }
+    const std::string& get_fill_res() const { return fill_res; }
+    const std::string& get_focus_res() const { return focus_res; }
 
 protected:
     std::string thumb_res;
