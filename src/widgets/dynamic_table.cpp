@@ -1,8 +1,7 @@
 #include "dynamic_table.h"
 
-#include "gui_packer.h"
+#include "gui_builder.h"
 #include "gui_scroller.h"
-#include "gui_text_label.h"
 #include "gui_theme.h"
 #include "pnl_table_header.h"
 
@@ -54,18 +53,19 @@ scrolling_table::scrolling_table(const std::string& name, dynamic_table_content*
 {
     table->set_column_width(0, 100, 1);
 
-    auto* packer = new gui_packer("", bkgnd_stretch, nullptr, "");
-    packer->set_cur_pack_position(gui_packer::pack_top);
+    gui_builder b(this, &g_pln_theme, 1.0f);
+    b.START_packer("");
+    b.pack_top();
     if (show_header) {
-        table->get_header()->set_parent(packer);
-        new gui_placard(0, nullptr, gui_scale_res_path("separator_hor_tight.png", 1.0f), bkgnd_h_caps, packer,
-                        nullptr);
+        b.ADD_custom_widget(table->get_header());
+        b.ADD_placard_image_h("separator_hor_tight.png");
     }
-    packer->set_cur_pack_position(gui_packer::pack_fill);
-    auto* pane = new gui_scroll_controller(scroll_h ? 1 : 0, 1, 0, "", packer, &g_pln_theme);
-    scroller = pane->get_content_area();
-    table->set_parent(scroller);
-    set_this_as_my_root_widget(packer);
+    b.pack_fill();
+    scroller = b.START_scroll_controller(scroll_h ? 1 : 0, 1, 0, "");
+    b.ADD_custom_widget(table);
+    b.END_scroll_controller();
+    b.END_packer();
+    b.finish();
 }
 
 scrolling_table::~scrolling_table()

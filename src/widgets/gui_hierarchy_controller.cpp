@@ -1,29 +1,8 @@
 #include "gui_hierarchy_controller.h"
 
-#include "gui_button.h"
-#include "gui_packer.h"
-#include "gui_row_col.h"
-#include "gui_scroller.h"
+#include "gui_builder.h"
 #include "gui_theme.h"
 #include "pnl_table.h"
-
-namespace {
-
-// The push button's rows of the action stack, as the screen builder sets them.
-int k_action_stack[6] = {2, 3, 4, 5, 0, 1};
-
-void add_button(gui_widget* row, gui_hierarchy_controller* c, const char* label, int id)
-{
-    gui_font_style_info style(0, 93);
-    auto* b = new gui_action_button(row, "dg_pushbutton.png", g_pln_theme.get_focus_res(), id, true, true, c, false,
-                                    style, false);
-    b->reset_image_stack(6, k_action_stack, 0);
-    b->set_width_minima(50, 10);
-    b->set_all_label(label);
-    b->set_phase_label(4, label, 69);
-}
-
-} // namespace
 
 gui_hierarchy_controller::gui_hierarchy_controller(gui_hierarchy_register_fn register_types, void* register_ref,
                                                    void* root, typeinfo_t const* root_type,
@@ -38,22 +17,25 @@ gui_hierarchy_controller::gui_hierarchy_controller(gui_hierarchy_register_fn reg
     if (sel_listener) contents.AddListener(sel_listener);
     if (tree_changed) tree_changed->AddListener(this);
 
-    auto* packer = new gui_packer("", bkgnd_stretch, nullptr, "packer");
-    packer->set_cur_pack_position(gui_packer::pack_bottom);
-    auto* row = new gui_row_col(packer, gui_horizontal, gui_row_col::fill_natural, gui_row_col::align_left,
-                                gui_row_col::align_v_center, "btns");
-    add_button(row, this, "+", cmd_add);
-    add_button(row, this, "-", cmd_delete);
-    add_button(row, this, "+", cmd_dupe);
-    add_button(row, this, "^", cmd_up);
-    add_button(row, this, "V", cmd_down);
-    packer->set_cur_pack_position(gui_packer::pack_fill);
-    auto* pane = new gui_scroll_controller(0, 1, 0, "", packer, &g_pln_theme);
-    auto* table = new pnl_table(&contents, 18, nullptr, true, 0);
+    gui_builder b(this, &g_pln_theme, 1.0f);
+    b.START_packer("packer");
+    b.pack_bottom();
+    b.START_row(gui_row_col::align_left, gui_row_col::align_v_center, "btns");
+    b.ADD_action_button_std_text("+", cmd_add);
+    b.ADD_action_button_std_text("-", cmd_delete);
+    b.ADD_action_button_std_text("+", cmd_dupe);
+    b.ADD_action_button_std_text("^", cmd_up);
+    b.ADD_action_button_std_text("V", cmd_down);
+    b.END_row();
+    b.pack_fill();
+    b.START_scroll_controller(0, 1, 0, "");
+    auto* table = new pnl_table(&contents, 18, nullptr, true, 0);   // every column indented
     table->set_column_width(0, 15, 0);
     table->set_column_width(1, 100, 0);
-    table->set_parent(pane->get_content_area());
-    set_this_as_my_root_widget(packer);
+    b.ADD_custom_widget(table);
+    b.END_scroll_controller();
+    b.END_packer();
+    b.finish();
 }
 
 gui_hierarchy_controller::~gui_hierarchy_controller() = default;
