@@ -45,13 +45,13 @@ void gui_hierarchy_contents::rebuild_cache()
     notify_row_col_count_changed();
 }
 
-void gui_hierarchy_contents::visit(const std::string& name, void* item, typeinfo_t const* type, int depth)
+void gui_hierarchy_contents::visit(std::string name, void* item, typeinfo_t const* type, int depth)
 {
     const type_handler_t* h = get_handler(type);
     if (!h) return;
     // an object that is its own ancestor in the client's tree is not entered again
     if (std::find(visiting_.begin(), visiting_.end(), item) != visiting_.end()) return;
-    if (depth >= 0) row_cache.push_back({name, item, type, depth});
+    if (depth >= 0) row_cache.push_back({std::move(name), item, type, depth});
     if (!h->cbs.count_children || !open_state(item)) return;
     const gui_hierarchy_cbs cbs = h->cbs;   // a callback may register types: the map entry may change
     void* const ud = h->user_data;
@@ -61,7 +61,7 @@ void gui_hierarchy_contents::visit(const std::string& name, void* item, typeinfo
         std::string child_name = cbs.get_nth_child_name(item, i, ud);
         void* child = cbs.get_nth_child(item, i, ud);
         typeinfo_t const* child_type = cbs.get_nth_child_type(item, i, ud);
-        visit(child_name, child, child_type, depth + 1);
+        visit(std::move(child_name), child, child_type, depth + 1);
     }
     visiting_.pop_back();
 }

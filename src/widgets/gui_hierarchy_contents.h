@@ -150,7 +150,7 @@ private:
     bool find_sel_place(sel_place& out, bool (*needs)(const gui_hierarchy_cbs&));
     bool can_move(int step);
     void do_move(int step);
-    void visit(const std::string& name, void* item, typeinfo_t const* type, int depth);
+    void visit(std::string name, void* item, typeinfo_t const* type, int depth);
     int& open_state(void* item) { return open_states.try_emplace(item, 0).first->second; }
     // Stores and broadcasts when item differs from the selection.
     void select(void* item, typeinfo_t const* type);

@@ -15,6 +15,7 @@
 #include "widget_art.h"
 
 #include <memory>
+#include <stdexcept>
 
 using namespace widgets_test;
 
@@ -186,4 +187,15 @@ TEST_F(HierarchyEditor, DiesBeforeItsClientWithTheTableLeftWithoutContent)
     delete c;   // the contents first, then the tree whose table pointed at it
     EXPECT_FALSE(tree_changed.has_listeners());
     EXPECT_FALSE(client.is_listening());
+}
+
+TEST_F(HierarchyEditor, ARegistrationThatThrowsLeavesNothingBehind)
+{
+    auto throwing = [](gui_hierarchy_table_interface*, void*) { throw std::runtime_error("no types"); };
+    EXPECT_THROW(gui_make_hierarchy_editor(throwing, nullptr, root, &k_folder_type, &client, k_sel_msg, &tree_changed,
+                                           UTL_postcard(&client, k_before_msg, 0),
+                                           UTL_postcard(&client, k_after_msg, 0), UTL_postcard(nullptr, 0, 0)),
+                 std::runtime_error);
+    EXPECT_FALSE(tree_changed.has_listeners());
+    EXPECT_FALSE(client.is_listening()) << "under the leak checks: the half-made editor is gone";
 }
