@@ -4,6 +4,7 @@
 #include "gui_containers.h"
 #include "gui_decorators.h"
 #include "gui_disclosure.h"
+#include "gui_dropdown.h"
 #include "gui_focus_map.h"
 #include "gui_grid.h"
 #include "gui_image.h"
@@ -104,6 +105,12 @@ std::string gui_builder::focus_art() const
     return theme ? theme->get_focus_res() : std::string();
 }
 
+gui_theme* gui_builder::art_theme() const
+{
+    // the scroll bars, splitters and sections draw from their theme as they are made
+    return theme ? theme : &g_pln_theme;
+}
+
 gui_widget* gui_builder::need_top(const char* call)
 {
     if (!container_stack.empty()) return container_stack.back();
@@ -134,6 +141,10 @@ void gui_builder::pop(const char* call)
 
 gui_widget* gui_builder::ADD_custom_widget(gui_widget* w)
 {
+    if (!w) {
+        halden_log_write(halden_log_debug, k_tag, "builder: ADD_custom_widget without a widget, ignored");
+        return nullptr;
+    }
     w->set_parent(get_top_container());
     control_add_helper(w);
     return w;
@@ -141,6 +152,10 @@ gui_widget* gui_builder::ADD_custom_widget(gui_widget* w)
 
 gui_widget* gui_builder::BEGIN_custom_container(gui_widget* w)
 {
+    if (!w) {
+        halden_log_write(halden_log_debug, k_tag, "builder: BEGIN_custom_container without a widget, ignored");
+        return nullptr;
+    }
     w->set_parent(get_top_container());
     container_push_helper(w);
     return w;
@@ -474,12 +489,12 @@ gui_growl_message* gui_builder::START_growl_overlay()
 
 gui_splitter_widget* gui_builder::START_v_splitter(int a, int b, int c)
 {
-    return push(new gui_splitter_widget(1, a, b, c, get_top_container(), theme, controller));
+    return push(new gui_splitter_widget(1, a, b, c, get_top_container(), art_theme(), controller));
 }
 
 gui_splitter_widget* gui_builder::START_h_splitter(int a, int b, int c)
 {
-    return push(new gui_splitter_widget(0, a, b, c, get_top_container(), theme, controller));
+    return push(new gui_splitter_widget(0, a, b, c, get_top_container(), art_theme(), controller));
 }
 
 gui_row_col* gui_builder::START_row(gui_row_col::align_h_t h, gui_row_col::align_v_t v, const std::string& label)
@@ -553,7 +568,7 @@ gui_tabview* gui_builder::START_tabview(const std::string& art, int rows, int* c
 gui_disclosure* gui_builder::START_disclosure(int id, const std::string& label, const std::string& art,
                                               bkgnd_mode_t mode)
 {
-    return push(new gui_disclosure(label, res(art), mode, id, get_top_container(), theme, font_from_enum(0),
+    return push(new gui_disclosure(label, res(art), mode, id, get_top_container(), art_theme(), font_from_enum(0),
                                    controller));
 }
 
@@ -569,7 +584,7 @@ gui_packer* gui_builder::START_packer(const std::string& art, bkgnd_mode_t mode,
 
 gui_scroller* gui_builder::START_scroll_controller(int scroll_h, int scroll_v, int zoomable, const std::string& art)
 {
-    auto* sc = new gui_scroll_controller(scroll_h, scroll_v, zoomable, res(art), get_top_container(), theme);
+    auto* sc = new gui_scroll_controller(scroll_h, scroll_v, zoomable, res(art), get_top_container(), art_theme());
     // opened first, the scroll controller itself is the root, so the tree
     // handed over holds it and its content area whole
     if (!root_widget) root_widget = sc;
@@ -1009,6 +1024,23 @@ gui_wind_dial* gui_builder::ADD_wind_dial(int id, const std::string& a1, const s
 {
     gui_widget* p = need_top("ADD_wind_dial");
     return p ? add(new gui_wind_dial(id, res(a1), res(a2), focus_art(), controller, p)) : nullptr;
+}
+
+gui_dropdown* gui_builder::ADD_dropdown(int id, bool)
+{
+    gui_widget* p = need_top("ADD_dropdown");
+    if (!p) return nullptr;
+    // owning the controller would make the dropdown delete its own owner
+    return add(new gui_dropdown(id, "dropdown.png", controller, p, gui_font_style_info(0, 93), false,
+                                "button_rad_nodis.png", gui_font_style_info(0, 93)));
+}
+
+gui_dropdown* gui_builder::ADD_dropdown_v11(int id)
+{
+    gui_widget* p = need_top("ADD_dropdown_v11");
+    if (!p) return nullptr;
+    return add(new gui_dropdown(id, "dropdown.png", controller, p, gui_font_style_info(), false,
+                                "button_rad_v11_dropdown.png", gui_font_style_info()));
 }
 
 gui_swipe_rocker* gui_builder::ADD_swipe_rocker(const std::string& art, int id, int command_a, int command_b,

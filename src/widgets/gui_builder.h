@@ -86,7 +86,8 @@ class gui_builder {
 public:
     // controller: the provider of id-bound widgets and the root's receiver
     // (may be null: such widgets get no provider); theme: the focus art and
-    // the scroll, splitter and disclosure art.
+    // the scroll, splitter and disclosure art (null: no focus art, the
+    // default theme's other art).
     gui_builder(gui_widget_controller* controller, gui_theme* theme, float scale);
     gui_builder(const gui_builder&) = delete;
     gui_builder& operator=(const gui_builder&) = delete;
@@ -282,6 +283,10 @@ public:
                                   const std::string& fill, bool vertical, float min_length);
     void ADD_stationary_slider(int id, const std::string& art, bool flag);   // makes nothing
     gui_wind_dial* ADD_wind_dial(int id, const std::string& a1, const std::string& a2);
+    // The flag is taken and not used: the controller owns the tree holding
+    // the dropdown, so the dropdown never owns the controller.
+    gui_dropdown* ADD_dropdown(int id, bool flag);
+    gui_dropdown* ADD_dropdown_v11(int id);
     gui_swipe_rocker* ADD_swipe_rocker(const std::string& art, int id, int command_a, int command_b, bool vertical);
     // In the open image radio group, showing the region (art pixels, unscaled) of its art.
     gui_image_radio_button* ADD_image_radio_button(const std::string& art, int left, int bottom, int right, int top,
@@ -310,7 +315,8 @@ public:
 
 private:
     int px(int n) const { return int(float(n) * scale); }   // a pixel size for the scale, truncated
-    std::string focus_art() const;
+    std::string focus_art() const;   // empty without a theme
+    gui_theme* art_theme() const;    // the default theme without one
     // The top container, or null after logging that call needs one.
     gui_widget* need_top(const char* call);
     // The current widget as T, or null after logging why call cannot use it.

@@ -3,6 +3,7 @@
 // on decimals and multiplier, and built widgets reading and writing program
 // variables through them, with outside changes announced once a frame.
 #include "recording_controller.h"
+#include "widget_art.h"
 
 #include "gui_builder.h"
 #include "gui_button.h"
@@ -30,6 +31,7 @@ public:
 
 class BuilderBindings : public ::testing::Test {
 protected:
+    halden_test::art_stand_in art;   // the splitter measures its bar as it is made
     void SetUp() override { ASSERT_TRUE(abstract_2_way_binding_provider::s_2_way_bindings.empty()); }
     void TearDown() override { EXPECT_TRUE(abstract_2_way_binding_provider::s_2_way_bindings.empty()); }
     static void frame() { abstract_2_way_binding_provider::update_2_way_bindings_per_frame(); }

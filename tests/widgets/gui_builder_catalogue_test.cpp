@@ -4,12 +4,14 @@
 // builds inside a packer on a fresh recording controller, which takes the
 // tree at the end, so the leak check of test_widgets_asan sees every row.
 #include "recording_controller.h"
+#include "widget_art.h"
 
 #include "gui_builder.h"
 #include "gui_button.h"
 #include "gui_containers.h"
 #include "gui_disclosure.h"
 #include "gui_drawer.h"
+#include "gui_dropdown.h"
 #include "gui_edit_text.h"
 #include "gui_focus_map.h"
 #include "gui_grid.h"
@@ -101,6 +103,8 @@ std::string simple_text(gui_text_provider* p)
 
 class BuilderCatalogue : public ::testing::Test {
 protected:
+    void SetUp() override { art.add("h.png", 20, 20); }   // the drawer measures its handle as it is made
+    halden_test::art_stand_in art;   // the splitter measures its bar as it is made
     int chosen = 0;
     bool flag = false;
     int number = 0;
@@ -639,6 +643,28 @@ TEST_F(BuilderCatalogue, EveryCallMakesItsClassWithItsValues)
          [](gui_widget* w, recording_controller&) {
              as<gui_wind_dial>(w);
              EXPECT_EQ(35, w->getID());
+         }},
+        {"ADD_dropdown never owns the controller", 2, [](gui_builder& b) { return b.ADD_dropdown(40, true); },
+         [](gui_widget* w, recording_controller& c) {
+             if (auto* d = as<gui_dropdown>(w)) {
+                 EXPECT_EQ(40, d->getID());
+                 EXPECT_FALSE(d->owns_provider);   // the controller is deleted once, as the tree's owner
+                 EXPECT_EQ(static_cast<gui_dropdown_provider*>(&c), d->provider);
+                 EXPECT_EQ("dropdown.png", d->box_res);   // fixed art, never scaled
+                 EXPECT_EQ("button_rad_nodis.png", d->item_res);
+                 EXPECT_EQ(93, d->label_style.main_col);
+                 EXPECT_EQ(93, d->item_style.main_col);
+             }
+         }},
+        {"ADD_dropdown_v11", 2, [](gui_builder& b) { return b.ADD_dropdown_v11(41); },
+         [](gui_widget* w, recording_controller&) {
+             if (auto* d = as<gui_dropdown>(w)) {
+                 EXPECT_FALSE(d->owns_provider);
+                 EXPECT_EQ("dropdown.png", d->box_res);
+                 EXPECT_EQ("button_rad_v11_dropdown.png", d->item_res);
+                 EXPECT_EQ(-1, d->label_style.main_type);
+                 EXPECT_EQ(-1, d->item_style.main_type);
+             }
          }},
         {"ADD_swipe_rocker", 1, [](gui_builder& b) { return b.ADD_swipe_rocker("r.png", 36, 1, 2, true); },
          [](gui_widget* w, recording_controller&) {

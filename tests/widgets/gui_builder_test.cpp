@@ -4,6 +4,7 @@
 // every broken limit ignored with a debug line (this file also runs in
 // test_widgets_asan, where a bad pointer or a leak stops it).
 #include "recording_controller.h"
+#include "widget_art.h"
 #include "test_support.h"
 
 #include "gui_builder.h"
@@ -17,6 +18,8 @@
 #include "gui_tabview.h"
 #include "gui_text_label.h"
 #include "gui_widget.h"
+
+#include "UTL_log.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,12 @@ std::vector<std::string> kinds(const std::vector<gui_widget*>& ws)
     return out;
 }
 
+// The log's ring for one test: the builder's debug lines are read back from it.
+struct log_ring {
+    log_ring() { halden_log_start(); }
+    ~log_ring() { halden_log_stop(); }
+};
+
 // Deletes what a test left parentless and the controller did not take.
 void drop(gui_widget* w)
 {
@@ -67,6 +76,7 @@ struct stack_case {
 
 class Builder : public ::testing::Test {
 protected:
+    halden_test::art_stand_in art;   // the splitter measures its bar as it is made
     recording_controller ctl;
     int chosen = 0;
     int picked = 0;
@@ -196,7 +206,7 @@ TEST_F(Builder, CustomWidgetOnEmptyStackIsCurrentNeverRoot)
 
 TEST_F(Builder, PropAfterStartRowDecoratesRowAndAfterEndRowIsIgnored)
 {
-    halden_test::log_file log;
+    log_ring ring;
     gui_builder b(&ctl, &g_pln_theme, 1.0f);
     b.START_packer("p");
     gui_row_col* row = b.START_row(gui_row_col::align_left, gui_row_col::align_top, "r");
@@ -293,7 +303,7 @@ TEST_F(Builder, SegmentsInIdOrderWithFirstMiddleLastArtAndPhaseColours)
 {
     gui_builder b(&ctl, &g_pln_theme, 2.0f);
     b.START_packer("p");
-    b.BEGIN_segmented_control("first.png", "middle.png", "last.png", 0, 93, 6);
+    b.BEGIN_segmented_control("first.png", "middle.png", "last.png", 0, 5, 6);
     b.ADD_segment(7, "seven");
     b.ADD_segment(3, "three");
     b.ADD_segment(5, "five");
@@ -322,9 +332,12 @@ TEST_F(Builder, SegmentsInIdOrderWithFirstMiddleLastArtAndPhaseColours)
         EXPECT_EQ(&ctl, dynamic_cast<recording_controller*>(t->provider));
     }
     auto* three = static_cast<gui_toggle_button*>(row->get_nth_child(0));
-    EXPECT_EQ(12, three->phase_style[4].main_col);
+    EXPECT_EQ(12, three->phase_style[4].main_col) << "69, then 12 in call order";
     EXPECT_EQ(93, three->phase_style[1].main_col);
-    EXPECT_EQ(93, three->phase_style[0].main_col);
+    EXPECT_EQ(5, three->phase_style[0].main_col) << "set_all_label's colour elsewhere";
+    EXPECT_EQ("three", three->phase_label[4]);
+    auto* five = static_cast<gui_toggle_button*>(row->get_nth_child(1));
+    EXPECT_EQ(5, five->phase_style[4].main_col);
     EXPECT_FALSE(b.in_segmented_control);
     EXPECT_TRUE(b.segment_labels.empty());
     EXPECT_TRUE(b.segment_phase_colors.empty());
@@ -491,6 +504,12 @@ TEST_F(Builder, BrokenLimitsTable)
              b.ADD_image_radio_button("x.png", 0, 0, 1, 1, 1);
          }},
         {"finish() without a root", [](gui_builder& b) { b.finish(); }},
+        {"ADD_custom_widget without a widget", [](gui_builder& b) { b.ADD_custom_widget(nullptr); }},
+        {"BEGIN_custom_container without a widget",
+         [](gui_builder& b) {
+             b.BEGIN_custom_container(nullptr);
+             b.START_packer("p");   // still the root
+         }},
         {"END_ once more than opened",
          [](gui_builder& b) {
              b.START_packer("p");
@@ -498,7 +517,7 @@ TEST_F(Builder, BrokenLimitsTable)
              b.END_packer();
          }},
     };
-    halden_test::log_file log;
+    log_ring ring;
     for (const broken& c : cases) {
         SCOPED_TRACE(c.name);
         recording_controller own;
@@ -512,7 +531,7 @@ TEST_F(Builder, BrokenLimitsTable)
 
 TEST_F(Builder, FinishWithoutControllerOrTwiceIsIgnored)
 {
-    halden_test::log_file log;
+    log_ring ring;
     {
         gui_builder b(nullptr, &g_pln_theme, 1.0f);
         gui_packer* p = b.START_packer("p");
@@ -538,11 +557,22 @@ TEST_F(Builder, NullThemeAndControllerGiveNoArtAndNoProvider)
     gui_packer* p = b.START_packer("p");
     gui_action_button* a = b.ADD_action_button_std_text("x", 1);
     gui_slider* s = b.ADD_detent_slider(2, 5, "t.png", "k.png", "f.png", false, 10);
+    b.START_scroll_controller(1, 1, 0, "");   // the default theme's bars
+    b.END_scroll_controller();
     b.END_packer();
+    EXPECT_EQ(3, p->count_children());
     EXPECT_EQ("", a->focus_res);
     EXPECT_EQ(nullptr, a->provider);
     EXPECT_EQ(nullptr, s->get_provider());
     drop(p);
+
+    gui_builder themeless(&ctl, nullptr, 1.0f);
+    themeless.START_v_splitter(0, 0, 3);   // measures the default theme's bar
+    themeless.START_disclosure(4, "x", "", bkgnd_stretch);
+    themeless.END_disclosure();
+    themeless.END_v_splitter();
+    themeless.finish();
+    EXPECT_EQ(1, ctl.get_root_widget()->count_children());
 }
 
 } // namespace
