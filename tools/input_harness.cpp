@@ -65,7 +65,8 @@
 // table there instead (see input_harness/table.h); --dropdown puts a
 // dropdown there instead (see input_harness/dropdown.h); --props=<folder>
 // puts the property editor there, run by the toolkit's per-frame driver
-// (see input_harness/props.h);
+// (see input_harness/props.h); --hierarchy the hierarchy editor over a
+// small tree (see input_harness/hierarchy.h);
 // "platform press <button>" says the platform handled a press itself
 // (nothing in the toolkit took it). SIGTERM or
 // the desktop's close request ends the loop, a modal one (an alert, the
@@ -91,6 +92,7 @@
 #include "input_harness/scroll.h"
 #include "input_harness/props.h"
 #include "input_harness/table.h"
+#include "input_harness/hierarchy.h"
 #include "gui_gesture_kinds.h"
 #include "gui_keyboard.h"
 #include "gui_containers.h"
@@ -252,6 +254,7 @@ int g_widget_frames = 0;
 gui_packer* g_layout = nullptr;
 bool g_sliding = false;
 bool g_buttons = false;   // --buttons: the board fills the screen
+bool g_hierarchy = false;   // --hierarchy: the editor fills the screen
 std::string g_layout_line;
 
 gui_packer* make_layout()
@@ -662,6 +665,11 @@ void draw_widgets()
         report_sliding();
     }
     if (g_buttons || dropdown_demo_running()) gui_repack_recursive(gui_widget_controller::get_top_widget(), screen);
+    if (g_hierarchy) {
+        // below the window's top strip, whose presses are the main menu's
+        const int below_strip[4] = {screen[0], screen[1], screen[2], screen[3] - 40};
+        gui_repack_recursive(gui_widget_controller::get_top_widget(), below_strip);
+    }
     if (g_layout) {
         // the controller's per-frame placement of its tree over the screen
         gui_repack_recursive(g_layout, screen);
@@ -679,6 +687,7 @@ void draw_widgets()
     report_dropdown();
     report_props();
     if (props_demo_running()) gui_widget_controller::end_widgets_per_frame();
+    report_hierarchy();
     for (int b = 0; b < 2; ++b)
         if (mnw.mouse_down_now[b]) line("platform press %d", b, 0);
     if (scroll_demo_running()) report_scroll();
@@ -782,8 +791,9 @@ int main(int argc, const char** argv)
     const bool table = cmdline.has_option("--table");
     const bool dropdown = cmdline.has_option("--dropdown");
     const bool props = cmdline.has_option("--props");
+    g_hierarchy = cmdline.has_option("--hierarchy");
     const bool widget = cmdline.has_option("--widget") || layout || panes || g_sliding || g_buttons || scroll ||
-                        table || dropdown || props;
+                        table || dropdown || props || g_hierarchy;
     const std::string transition = cmdline.get_option("--transition");
     if (g_fields || !alerts.empty() || select || checkbox || chooser || widget || !transition.empty()) {
         // the buffers the toolkit draws through and the interface sheet its
@@ -805,6 +815,8 @@ int main(int argc, const char** argv)
             g_controller = make_button_board();
         } else if (dropdown) {
             g_controller = make_dropdown_demo();
+        } else if (g_hierarchy) {
+            g_controller = make_hierarchy_demo();
         } else if (layout) {
             g_controller->set_this_as_my_root_widget(g_layout = make_layout());
         } else if (panes) {
@@ -886,6 +898,7 @@ int main(int argc, const char** argv)
     end_scroll_demo();
     end_table_demo();
     end_props_demo();
+    end_hierarchy_demo();
     g_gestures.clear();
     ZAZOVO_stop_in_order();
     if (!g_panes_folder.empty()) std::filesystem::remove_all(g_panes_folder);   // the drawing set-up and the window, as a stopped run takes them down
