@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 inline void use_art_beside_executable()
@@ -15,4 +16,11 @@ inline void use_art_beside_executable()
     if (n <= 0) return;   // the working folder's art, then
     const std::string path(exe, size_t(n));
     app_info::writable()->app_folder = path.substr(0, path.rfind('/') + 1);
+}
+
+// The table demos draw a test's own pictures when the working folder holds
+// them, so scripted runs can read known colours back; else the build's set.
+inline void use_art_beside_executable_unless_here(const char* picture)
+{
+    if (!std::filesystem::exists(std::string("Resources/bitmaps/interface/") + picture)) use_art_beside_executable();
 }

@@ -1,4 +1,5 @@
 #include "hierarchy.h"
+#include "art_folder.h"
 
 #include "gui_button.h"
 #include "gui_hierarchy_controller.h"
@@ -127,6 +128,7 @@ std::string box(const float* b)
 
 std::unique_ptr<gui_widget_controller> make_hierarchy_demo()
 {
+    use_art_beside_executable_unless_here("disclose.png");
     g_client = std::make_unique<demo_client>();
     UTL_postcard none(nullptr, 0, 0);
     std::unique_ptr<gui_widget_controller> c(gui_make_hierarchy_editor(demo_client::register_types, g_client.get(),

@@ -1,4 +1,5 @@
 #include "props.h"
+#include "art_folder.h"
 
 #include "TEX_field.h"
 #include "UTL_broadcaster.h"
@@ -141,6 +142,7 @@ void report_state()
 
 std::unique_ptr<gui_widget_controller> make_props_demo(const std::string& texture_dir)
 {
+    use_art_beside_executable_unless_here("disclose.png");
     TEX_field_install_hooks(&k_fake_loads);
     // The window's top strip is the menu bar's: the editor starts 40 below it.
     auto host = std::make_unique<gui_layout_widget_controller>("props host");

@@ -1,4 +1,5 @@
 #include "table.h"
+#include "art_folder.h"
 
 #include "pnl_table.h"
 #include "pnl_table_content.h"
@@ -88,6 +89,7 @@ int g_table_frames = 0;
 
 gui_widget* make_table_demo(bool drop)
 {
+    use_art_beside_executable_unless_here("disclose.png");
     g_table_content = std::make_unique<harness_table_content>();
     auto* t = new pnl_table(g_table_content.get(), 18, nullptr, false, 0);   // the controller owns it
     t->set_column_width(0, 120, 0);
