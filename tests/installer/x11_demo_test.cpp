@@ -57,7 +57,7 @@ if [ "$AFTER" = grey ]; then
 fi
 if [ "$AFTER" = cancel ]; then
   for _ in $(seq 1200); do
-    grep -q '^alert ' "$OUT" && break
+    grep -qE '^(alert |screen 997 )' "$OUT" && break   # the engine's question is screen 997
     kill -0 "$PID" 2>/dev/null || break
     sleep 0.05
   done
