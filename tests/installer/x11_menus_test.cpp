@@ -164,7 +164,7 @@ TEST_F(X11Menus, NothingIsSentBeforeConsentOnAnyFirstWizard)
 "$H" $(cat args.txt) </dev/null >"$OUT" 2>&1 &
 PID=$!
 for _ in $(seq 600); do xdotool search --name Corvane >/dev/null 2>&1 && break; sleep 0.05; done
-sleep 1
+sleep 3   # the wizard is chosen after the window shows; a loaded machine takes a while
 kill -TERM "$PID"
 wait "$PID"
 echo "exit $?" >>"$OUT"
