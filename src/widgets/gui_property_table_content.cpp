@@ -1,5 +1,5 @@
 // gui_property_table_content: see the header.
-// [SECTION] the spec protocol
+// [SECTION] describing the rows (begin_spec to set_array_handlers)
 // [SECTION] cells and selection
 // [SECTION] texture catalogue
 #include "gui_property_table_content.h"
@@ -20,7 +20,7 @@ void* dummy_array_index(void* data, int, void*)
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] the spec protocol
+// [SECTION] describing the rows (begin_spec to set_array_handlers)
 
 void gui_property_table_content::append(const char* label, const char* path, std::unique_ptr<gui_prop_helper> helper)
 {

@@ -1,6 +1,6 @@
 // gui_property_table_content: the property editor's table content. A
 // program describes the fields of one of its structs once, as calls on
-// gui_property_table_interface (a spec); the content turns them into rows
+// gui_property_table_interface (a row description); the content turns them into rows
 // (one helper each, gui_prop_helpers.h) and columns: column 0 the names,
 // indented by group depth, then one value column per element (one element,
 // the object itself, unless array functions are given).
@@ -11,7 +11,7 @@
 // It owns its helpers; never the data, the elements, the refcons or the
 // listeners.
 // Main thread only.
-// [SECTION] the spec protocol
+// [SECTION] describing the rows (begin_spec to set_array_handlers)
 // [SECTION] the content
 #pragma once
 
@@ -34,7 +34,7 @@ enum prop_table_msg : long {
 };
 
 // ---------------------------------------------------------------------------
-// [SECTION] the spec protocol
+// [SECTION] describing the rows (begin_spec to set_array_handlers)
 // begin_spec comes first. set_factory, set_summary and set_perma_field
 // address the last row appended, of whatever kind; before any row they do
 // nothing.
@@ -76,7 +76,7 @@ public:
     gui_property_table_content() = default;
     ~gui_property_table_content() override = default;
 
-    // the spec protocol
+    // describing the rows
     void begin_spec(const typeinfo_t* type) override;
     void end_spec() override;   // builds the row cache
     void begin_group(const char* label, int open) override;
@@ -136,7 +136,7 @@ public:
     std::set<std::string> texture_names;   // relative to texture_dir, byte-wise order
     std::string texture_dir;               // ends with "/" (or is empty)
     std::vector<gui_prop_helper*> visible_rows;   // row 0 is the last visible helper
-    std::vector<std::unique_ptr<gui_prop_helper>> helpers;   // in spec order
+    std::vector<std::unique_ptr<gui_prop_helper>> helpers;   // in the order the rows were described
     const typeinfo_t* spec_type = nullptr;
     void* data = nullptr;                  // null: no columns
     int group_depth = 0;

@@ -22,7 +22,7 @@ gui_property_table_controller::gui_property_table_controller(prop_spec_fn spec, 
       did_change_card(did_change),
       refused_card(refused)
 {
-    // The spec runs before the data is known, and before anyone listens:
+    // The rows are described before the data is known and anyone listens:
     // the first end_spec's message reaches nobody.
     spec(&content, spec_refcon);
     content.set_data(data);

@@ -4,7 +4,7 @@
 // OS windows are a table of fake ones; deletions happen at the frame end.
 #include "controller_fixture.h"
 #include "gl_recorder.h"
-#include "drawn_pieces.h"
+#include "drawn_quads.h"
 #include "sized_leaf.h"
 
 #include "colr.h"
@@ -856,7 +856,7 @@ TEST_F(FloatingWindowDrawing, TheZoomDrawsTheImageGrowingOutOfItsSmallBox)
         xtim.real_time = r.t;
         rc.gl.clear();
         mgr.desktop->do_composite_child(0, f, image, uv, b);
-        const auto pieces = drawn_pieces(drawn());
+        const auto pieces = drawn_runs(drawn());
         ASSERT_EQ(1u, pieces.size());
         EXPECT_EQ(r.at, pieces[0].at);
         EXPECT_FLOAT_EQ(r.alpha, pieces[0].alpha);

@@ -2,7 +2,7 @@
 // and the provider it owns or borrows.
 #include "theme_fixture.h"
 
-#include "drawn_pieces.h"
+#include "drawn_quads.h"
 #include "gui_image.h"
 
 using namespace widgets_test;
@@ -50,7 +50,7 @@ TEST_F(Image, PlotsTheProvidersArtAtTheWidgetsOpacity)
     auto* img = new gui_image(&wide, &parent, pos_end, pos_start, false, false);
     const int b[4] = {0, 0, 300, 200};
     img->draw(&ctx, b, b);
-    const std::vector<drawn_piece> p = drawn_pieces(drawn());
+    const std::vector<drawn_run> p = drawn_runs(drawn());
     ASSERT_EQ(1u, p.size());
     EXPECT_EQ((span4{200, 0, 300, 50}), p[0].at);
     EXPECT_FLOAT_EQ(0.5f, p[0].alpha);

@@ -3,7 +3,7 @@
 // and limits that give no page.
 #include "theme_fixture.h"
 
-#include "drawn_pieces.h"
+#include "drawn_quads.h"
 #include "gui_page_control.h"
 #include "recording_controller.h"
 
@@ -24,7 +24,7 @@ protected:
         picture("thumb.png", 30, 10, "#0000ff");
     }
     // Draws a control over {0, 0, width, 10} with pages 0..last at value v.
-    std::vector<drawn_piece> draw(int width, float last, float v)
+    std::vector<drawn_run> draw(int width, float last, float v)
     {
         rc_pages.limits[1] = {0.0f, last};
         rc_pages.values[1] = v;
@@ -32,7 +32,7 @@ protected:
         const int b[4] = {0, 0, width, 10};
         pc.set_bounds(b);
         pc.draw(&ctx, b, b);
-        std::vector<drawn_piece> out = drawn_pieces(drawn());
+        std::vector<drawn_run> out = drawn_runs(drawn());
         rc.gl.clear();
         ctx.start_using_ctx();
         return out;
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(PageControl, FewPagesShowACentredRowOfDotsWithTheCurrentOneLit)
 {
-    const std::vector<drawn_piece> dots = draw(200, 4, 2);
+    const std::vector<drawn_run> dots = draw(200, 4, 2);
     ASSERT_EQ(5u, dots.size());
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -52,7 +52,7 @@ TEST_F(PageControl, FewPagesShowACentredRowOfDotsWithTheCurrentOneLit)
         EXPECT_EQ(10, dots[size_t(i)].at[2] - dots[size_t(i)].at[0]);
         EXPECT_EQ(i == 2, dots[size_t(i)].uv[1] > 0) << "only the third dot from the lit row";
     }
-    for (const drawn_piece& d : draw(200, 4, 2.5f)) EXPECT_EQ(0, d.uv[1]) << "a fractional value lights none";
+    for (const drawn_run& d : draw(200, 4, 2.5f)) EXPECT_EQ(0, d.uv[1]) << "a fractional value lights none";
 }
 
 TEST_F(PageControl, EightOrMorePagesSlideAThumbOneSegmentWide)
@@ -70,11 +70,11 @@ TEST_F(PageControl, EightOrMorePagesSlideAThumbOneSegmentWide)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        const std::vector<drawn_piece> p = draw(r.width, 7, r.value);
+        const std::vector<drawn_run> p = draw(r.width, 7, r.value);
         ASSERT_EQ(2u, p.size());
         // stretched art keeps its caps whole, so a box narrower than the art
         // is drawn wider around its centre: compare centres
-        const auto centre = [](const drawn_piece& d) { return (d.at[0] + d.at[2]) / 2; };
+        const auto centre = [](const drawn_run& d) { return (d.at[0] + d.at[2]) / 2; };
         EXPECT_EQ(float(r.width) / 2, centre(p[0])) << "the track over the bounds";
         EXPECT_EQ((r.x0 + r.x1) / 2, centre(p[1])) << "the thumb from " << r.x0 << " to " << r.x1;
     }

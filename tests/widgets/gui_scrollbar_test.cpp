@@ -3,7 +3,7 @@
 // cursor, an empty range, and what the full and the simple bar draw.
 #include "theme_fixture.h"
 
-#include "drawn_pieces.h"
+#include "drawn_quads.h"
 #include "gui_scrollbar.h"
 
 #include <array>
@@ -182,7 +182,7 @@ TEST_F(ScrollBar, FullBarDrawsButtonsTrackAndThumbInOrder)
     vbar().click_down(5, 5, 0, 1);   // the low button looks pressed
     const int b[4] = {0, 0, 10, 220};
     vbar().draw(&ctx, b, b);
-    const std::vector<drawn_piece> q = drawn_pieces(drawn());
+    const std::vector<drawn_run> q = drawn_runs(drawn());
     ASSERT_EQ(4u, q.size());
     EXPECT_EQ((span4{0, 0, 10, 10}), q[0].at) << "low button, its 10 x 10 cell centred";
     const float cell = 10.0f / 32;   // a 10-pixel cell of a picture stored 32 wide
@@ -210,7 +210,7 @@ TEST_F(ScrollBar, SimpleBarTrackIsTranslucentAndMeasuresFromTheThumbWithoutBarAr
     const int b[4] = {0, 0, 400, 10};
     p.value = 100;
     s.draw(&ctx, b, b);
-    const std::vector<drawn_piece> q = drawn_pieces(drawn());
+    const std::vector<drawn_run> q = drawn_runs(drawn());
     ASSERT_EQ(2u, q.size());
     EXPECT_EQ((span4{0, 0, 400, 10}), q[0].at);
     EXPECT_FLOAT_EQ(0.7f, q[0].alpha) << "the track";

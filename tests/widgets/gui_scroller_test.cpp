@@ -3,7 +3,7 @@
 // revealing rectangles, ids, and which bars get room.
 #include "theme_fixture.h"
 
-#include "drawn_pieces.h"
+#include "drawn_quads.h"
 #include "gui_scroller.h"
 #include "gui_widget_tree.h"
 
@@ -251,7 +251,7 @@ TEST_F(ScrollController, BothFlagsPlotTheCornerAtTheBottomRightEvenWhenFitting)
     auto c = make(1, 1, 50, 50);
     const int b[4] = {0, 0, 200, 100};
     c->draw(&ctx, b, b);
-    const std::vector<drawn_piece> q = drawn_pieces(drawn());
+    const std::vector<drawn_run> q = drawn_runs(drawn());
     ASSERT_EQ(1u, q.size());
     EXPECT_EQ((span4{184, 0, 200, 16}), q[0].at);
 }

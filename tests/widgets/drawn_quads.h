@@ -13,16 +13,16 @@ namespace widgets_test {
 
 using span4 = std::array<float, 4>;
 
-struct drawn_piece {
+struct drawn_run {
     span4 at;
     float alpha;
     unsigned texture;
     std::array<float, 2> uv;   // the least texture coordinates: which cell
 };
 
-inline std::vector<drawn_piece> drawn_pieces(const std::vector<halden_test::gl_draw>& draws)
+inline std::vector<drawn_run> drawn_runs(const std::vector<halden_test::gl_draw>& draws)
 {
-    std::vector<drawn_piece> out;
+    std::vector<drawn_run> out;
     for (const halden_test::gl_draw& d : draws) {
         // indexed quads read six vertices each (two triangles), others four
         const size_t per = d.mode == GL_TRIANGLES ? 6 : 4;
