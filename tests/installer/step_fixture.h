@@ -88,7 +88,16 @@ answer_dialog() {
   [ -n "$d" ] || { echo "no dialog $1" >&2; return 1; }
   # the dialog may hold the focus already, and then --sync would wait for ever
   timeout 10 xdotool windowfocus --sync "$d" 2>/dev/null
-  xdotool type --delay 30 "$2" 2>/dev/null
+  # "/" opens the location entry, and keys typed while it opens go to the
+  # file list; once it is open the whole path is typed over what it holds,
+  # twice, since a loaded machine may still be opening it the first time
+  xdotool type "/" 2>/dev/null
+  sleep 1
+  for _ in 1 2; do
+    xdotool key ctrl+a 2>/dev/null
+    xdotool type --delay 30 "$2" 2>/dev/null
+    sleep 0.5
+  done
   xdotool key --delay 300 Return 2>/dev/null
   sleep 1
   if xdotool search --name "^$1\$" >/dev/null 2>&1; then xdotool key Return 2>/dev/null; fi
