@@ -77,6 +77,7 @@ int main(int argc, char** argv)
 
     const start_wizard_choice choice = start_choose_wizard(start_gather_facts());
     halden_log_line() << "Starting with the " << start_wizard_name(choice.kind) << "\n";
+    halden_log_flush();   // a start cut short still tells which wizard it chose
     const std::unique_ptr<wizard_collection> wizard = start_make_wizard(choice);
     {
         ins_analytics_recorder analytics;

@@ -160,11 +160,12 @@ TEST_F(X11Menus, NothingIsSentBeforeConsentOnAnyFirstWizard)
                                           collector.host() + " --pref:analytics_collect_url=" + collector.base_url() +
                                           "collect");
         const auto lines = run_on_private_display(dir_, "export HOME=" + home_.path() + R"(
+rm -f "$HOME/Halden Installer Log.txt"   # the last row's
 # shellcheck disable=SC2086
 "$H" $(cat args.txt) </dev/null >"$OUT" 2>&1 &
 PID=$!
-for _ in $(seq 600); do xdotool search --name Corvane >/dev/null 2>&1 && break; sleep 0.05; done
-sleep 3   # the wizard is chosen after the window shows; a loaded machine takes a while
+# the wizard is chosen after the window shows, and its name is in the log at once
+for _ in $(seq 1200); do grep -q "Starting with the " "$HOME/Halden Installer Log.txt" 2>/dev/null && break; sleep 0.05; done
 kill -TERM "$PID"
 wait "$PID"
 echo "exit $?" >>"$OUT"
