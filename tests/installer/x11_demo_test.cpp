@@ -69,10 +69,7 @@ if [ "$AFTER" = cancel ]; then
 fi
 wait_step 5 2400 || { stop; exit 0; }
 sleep 0.5
-xdotool mousemove --window "$ID" $((PX + 500)) $((WH - PY - 350)) mousedown 1 2>/dev/null
-wait_for '^frame|^bye' 40 2>/dev/null
-sleep 0.5
-xdotool mouseup 1 2>/dev/null
+click 500 350                 # "Fly Halden 10 Now"
 ended
 )SH";
 
