@@ -28,6 +28,7 @@
 #include "ZAZOVO_hooks.h"
 #include "ZAZOVO_loading.h"
 #include "colr.h"
+#include "gui_theme.h"
 #include "keys.h"
 #include "mbar.h"
 #include "mnw.h"
@@ -135,6 +136,7 @@ void release_display_and_net()
     g_draw_context.kill();
     g_vbo.kill();
     OGL_font_table_reset();
+    gui_theme_reset();   // the widgets' cached art holds its textures until told
     tman.TEX_shutdown();
     ZAZOVO_setres(0);
     if (WIN_x11.dpy) XUngrabKeyboard(WIN_x11.dpy, CurrentTime);

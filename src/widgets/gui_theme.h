@@ -101,7 +101,8 @@ bool gui_resource_exists(const std::string& name);   // silent
 void gui_mark_frame();
 void gui_purge_unused();
 
-// Tests: releases every cached texture and forgets the palette (GL current).
+// Releases every cached texture and forgets the palette (GL current): the
+// orderly stop, and tests between cases.
 void gui_theme_reset();
 
 // ---------------------------------------------------------------------------

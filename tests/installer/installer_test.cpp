@@ -106,7 +106,10 @@ TEST(InstallerOnADisc, RunsACopyOfItselfAndEndsBeforeAnyWindow)
     EXPECT_EQ(0, status) << read_file(dir / "out.txt");
 
     std::vector<std::filesystem::path> copies;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) copies.push_back(e.path() / "halden-installer");
+    // the copy's own working folder may be there too while it ends
+    for (const auto& e : std::filesystem::directory_iterator(dir / "tmp"))
+        if (e.path().filename().string().starts_with("halden-installer-copy-"))
+            copies.push_back(e.path() / "halden-installer");
     ASSERT_EQ(1u, copies.size());
     EXPECT_EQ(std::filesystem::file_size(dir / "disc/halden-installer"), std::filesystem::file_size(copies[0]));
     EXPECT_EQ(std::filesystem::perms::owner_all, std::filesystem::status(copies[0].parent_path()).permissions());
