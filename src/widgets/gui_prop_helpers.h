@@ -32,7 +32,7 @@ struct pnl_cell_content;
 // [SECTION] callbacks of the protocol
 // Plain functions with a refcon handed back unchanged, never owned.
 
-using prop_spec_fn = void (*)(gui_property_table_interface* spec, void* refcon);
+using prop_spec_fn = void (*)(gui_property_table_interface* rows, void* refcon);
 using prop_array_count_fn = int (*)(void* data, void* refcon);
 using prop_array_index_fn = void* (*)(void* data, int index, void* refcon);   // null: no such element
 // Builds a row's own editing panel; may return null. The postcards announce the panel's edits.

@@ -12,7 +12,7 @@ constexpr int k_panel_slot = 1;
 
 } // namespace
 
-gui_property_table_controller::gui_property_table_controller(prop_spec_fn spec, void* spec_refcon, void* data,
+gui_property_table_controller::gui_property_table_controller(prop_spec_fn describe, void* describe_refcon, void* data,
                                                              const std::string& texture_dir,
                                                              const UTL_postcard& will_change,
                                                              const UTL_postcard& did_change,
@@ -24,7 +24,7 @@ gui_property_table_controller::gui_property_table_controller(prop_spec_fn spec, 
 {
     // The rows are described before the data is known and anyone listens:
     // the first end_spec's message reaches nobody.
-    spec(&content, spec_refcon);
+    describe(&content, describe_refcon);
     content.set_data(data);
     if (!texture_dir.empty()) content.load_texture_names_from_dir(texture_dir);
     content.AddListener(this);
@@ -48,11 +48,11 @@ gui_property_table_controller::gui_property_table_controller(prop_spec_fn spec, 
 
 gui_property_table_controller::~gui_property_table_controller() = default;
 
-gui_widget_controller* gui_make_property_editor(prop_spec_fn spec, void* spec_refcon, void* data,
+gui_widget_controller* gui_make_property_editor(prop_spec_fn describe, void* describe_refcon, void* data,
                                                 const std::string& texture_dir, const UTL_postcard& will_change,
                                                 const UTL_postcard& did_change, const UTL_postcard& refused)
 {
-    return new gui_property_table_controller(spec, spec_refcon, data, texture_dir, will_change, did_change, refused);
+    return new gui_property_table_controller(describe, describe_refcon, data, texture_dir, will_change, did_change, refused);
 }
 
 void gui_property_table_controller::drop_panel()

@@ -1,5 +1,5 @@
 // gui_property_table_controller: the ready-made property editor. It owns a
-// gui_property_table_content, lets the caller's spec function describe the
+// gui_property_table_content, lets the caller's describing function name the
 // rows, points the content at the caller's data and texture folder, and
 // shows a table on top with a slot (placeholder 1) below it for the panel
 // that the selected row's factory makes (or the permanent field's panel).
@@ -20,7 +20,7 @@ class pnl_table;
 class gui_property_table_controller : public gui_layout_widget_controller {
 public:
     // texture_dir may be empty (no catalogue); one without its final "/" gets it.
-    gui_property_table_controller(prop_spec_fn spec, void* spec_refcon, void* data, const std::string& texture_dir,
+    gui_property_table_controller(prop_spec_fn describe, void* describe_refcon, void* data, const std::string& texture_dir,
                                   const UTL_postcard& will_change, const UTL_postcard& did_change,
                                   const UTL_postcard& refused);
     ~gui_property_table_controller() override;
@@ -46,6 +46,6 @@ private:
 };
 
 // The caller owns the result and places it like any other controller.
-gui_widget_controller* gui_make_property_editor(prop_spec_fn spec, void* spec_refcon, void* data,
+gui_widget_controller* gui_make_property_editor(prop_spec_fn describe, void* describe_refcon, void* data,
                                                 const std::string& texture_dir, const UTL_postcard& will_change,
                                                 const UTL_postcard& did_change, const UTL_postcard& refused);

@@ -16,8 +16,8 @@ using namespace widgets_test;
 
 namespace {
 
-// A content over one prop_item (or the three-item array) whose spec the
-// test writes, with a listener logging its messages.
+// A content over one prop_item (or the three-item array) whose rows the
+// test describes, with a listener logging its messages.
 class PropContent : public ::testing::Test {
 protected:
     void build(const std::function<void(gui_property_table_interface*)>& rows, bool array = false)
@@ -83,7 +83,7 @@ TEST_F(PropContent, RowsReadBottomUpAndGroupsFold)
         s->end_group();
         s->add_string_prop("Y", "title");
     });
-    EXPECT_EQ(labels(), (strings{"Y", "G", "A"}));   // row 0 is the lowest: the spec reads top-down
+    EXPECT_EQ(labels(), (strings{"Y", "G", "A"}));   // row 0 is the lowest: the rows are described top-down
     EXPECT_EQ(cell(0, 1).has_disclosure, 1);
     EXPECT_EQ(cell(0, 1).disclosed, 0);
     EXPECT_EQ(cell(0, 0).has_disclosure, 0);
@@ -230,7 +230,7 @@ TEST_F(PropContent, FirstEndSpecSaysNothingIsSelected)
     EXPECT_TRUE(l.take().empty());
 }
 
-// A row whose path names no field, a missing element, and the spec calls
+// A row whose path names no field, a missing element, and the describing calls
 // that address a row before any exists: nothing reads or writes memory.
 TEST_F(PropContent, RowsWithoutFieldOrElementTouchNothing)
 {

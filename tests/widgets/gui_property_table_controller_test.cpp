@@ -19,8 +19,8 @@ namespace {
 
 using strings = std::vector<std::string>;
 
-// Where factories write what they make, and the spec's choices.
-struct spec_setup {
+// Where factories write what they make, and the row list's choices.
+struct rows_setup {
     ctl_log* log = nullptr;
     bool array = false;
     bool perma = false;   // the first row is the permanent field
@@ -31,7 +31,7 @@ struct spec_setup {
 gui_widget_controller* make_panel(void* field, void* refcon, const UTL_postcard&, const UTL_postcard&,
                                   const UTL_postcard&)
 {
-    auto* s = static_cast<spec_setup*>(refcon);
+    auto* s = static_cast<rows_setup*>(refcon);
     const std::string name = "panel" + std::to_string(++s->made);
     s->log->push_back("make " + name + " " + std::to_string(*static_cast<int*>(field)));
     auto* p = new log_ctl(name, s->log);
@@ -50,9 +50,9 @@ bool refuse(void*, void*, const std::string&)
 
 // Rows top-down: Flag (factory, its field the count), Plain (no factory),
 // Other (factory, its field the plain int), Refusing (a summary that refuses).
-void spec(gui_property_table_interface* s, void* refcon)
+void describe_rows(gui_property_table_interface* s, void* refcon)
 {
-    auto* setup = static_cast<spec_setup*>(refcon);
+    auto* setup = static_cast<rows_setup*>(refcon);
     s->begin_spec(&k_item_info);
     if (setup->array) s->set_array_handlers(prop_array_count, prop_array_index, nullptr);
     s->add_int_prop("Count", "count", 0, 100);
@@ -86,7 +86,7 @@ protected:
         item.plain = 20;
         for (int i = 0; i < 3; ++i) items.items[i].plain = 20 + i;
         editor = std::make_unique<gui_property_table_controller>(
-            spec, &setup, array ? static_cast<void*>(&items) : static_cast<void*>(&item), "",
+            describe_rows, &setup, array ? static_cast<void*>(&items) : static_cast<void*>(&item), "",
             UTL_postcard(&heard, 102, 0), UTL_postcard(&heard, 103, 0), UTL_postcard(&heard, 104, 0));
         gui_widget_controller::set_root_controller(editor.get());
     }
@@ -108,7 +108,7 @@ protected:
     bool slot_holds(gui_widget_controller* c) { return editor->is_sub_widget_attached(1, c); }
     bool slot_empty() { return !editor->is_sub_widget_attached(1); }
 
-    spec_setup setup;
+    rows_setup setup;
     prop_item item;
     prop_array items;
     prop_listener heard;
@@ -135,7 +135,7 @@ TEST_F(PropController, OneObjectTableAndItsPostcards)
     EXPECT_EQ(b[2] - b[0], 400);
     t->rebuild_columns(400);
     EXPECT_EQ(t->column_right, (std::vector<float>{130, 400})) << "the value column takes the spare width";
-    EXPECT_TRUE(heard.take().empty()) << "the spec's own message reached nobody";
+    EXPECT_TRUE(heard.take().empty()) << "the describing function's own message reached nobody";
 
     // a check box: the first press selects its row, the second flips it
     float cell[4];

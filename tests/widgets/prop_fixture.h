@@ -25,7 +25,7 @@ struct prop_inner {
 struct prop_item {
     int enabled = 0;        // check box
     int shown = 0;          // eyeball
-    int count = 0;          // int, 0..100 in the specs
+    int count = 0;          // int, 0..100 as the rows describe it
     float weight = 0;       // float
     std::string title;      // string
     int colour = 0;         // enum Red 0, Green 1, Blue 2

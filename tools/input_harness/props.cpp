@@ -72,7 +72,7 @@ std::string summary(const void* field, void*)
     return "mode " + std::to_string(static_cast<const demo_details*>(field)->mode);
 }
 
-void spec(gui_property_table_interface* s, void*)
+void describe_rows(gui_property_table_interface* s, void*)
 {
     s->begin_spec(&k_item_info);
     s->add_bool_prop("Flag", "flag");
@@ -152,7 +152,7 @@ std::unique_ptr<gui_widget_controller> make_props_demo(const std::string& textur
     packer->set_cur_pack_position(gui_packer::pack_fill);
     new gui_wc_placeholder(1, packer);
     host->set_this_as_my_root_widget(packer);
-    g_editor = new gui_property_table_controller(spec, nullptr, &g_item, texture_dir, UTL_postcard(&g_printer, 1, 0),
+    g_editor = new gui_property_table_controller(describe_rows, nullptr, &g_item, texture_dir, UTL_postcard(&g_printer, 1, 0),
                                                  UTL_postcard(&g_printer, 2, 0), UTL_postcard(&g_printer, 3, 0));
     host->add_sub_widget_controller(1, g_editor);   // the host deletes it
     return host;
