@@ -5,6 +5,7 @@
 #include "UTL_app_info.h"
 #include "UTL_interaction.h"
 #include "UTL_runloop.h"
+#include "UTL_thread.h"
 #include "WIN_app.h"
 #include "WIN_say.h"
 #include "colr.h"
@@ -16,6 +17,7 @@
 #include "wins.h"
 #include "xtim.h"
 
+#include <algorithm>
 #include <cstdio>
 
 struct mnw mnw;
@@ -25,13 +27,40 @@ namespace {
 struct frame_state {
     void (*app_update)() = nullptr;   // the installer's, handed over at start-up
     bool started = false;             // the first round has started the current screen
+    std::uint64_t modal_frame_us = 0; // when the last frame under a pseudo-window ended its pause
+    int last_screen = -2;             // the screen the last frame showed
 };
 frame_state g_frame;
+// Under a pseudo-window the installer's update, which paces the frame, is
+// skipped: without a pause of its own a standing alert or chooser would redraw
+// as fast as the driver swaps, hundreds of times a second.
+void pace_modal_frame()
+{
+    constexpr std::uint64_t frame_us = 33000;
+    const std::uint64_t since = xtim_class::monotonic_us() - g_frame.modal_frame_us;
+    const int ms = g_frame.modal_frame_us != 0 && since < frame_us ? int((frame_us - since) / 1000) : 0;
+    ZAZOVO_frame_pause(ms, nullptr, nullptr);
+    g_frame.modal_frame_us = xtim_class::monotonic_us();
+}
 } // namespace
 
 void ZAZOVO_frame_reset()
 {
     g_frame = frame_state{};
+    WIN_note_activity();
+}
+
+int ZAZOVO_frame_pause(int ms, void (*sleep_ms)(int), void (*wait_ms)(int))
+{
+    constexpr std::uint64_t quiet_after_us = 2000000;
+    constexpr int quiet_wait_ms = 500;
+    if (WIN_quiet_us() >= quiet_after_us) {
+        const std::uint64_t t0 = xtim_class::monotonic_us();
+        (wait_ms ? wait_ms : WIN_wait_for_events)(std::max(ms, quiet_wait_ms));
+        return int((xtim_class::monotonic_us() - t0) / 1000);
+    }
+    if (ms > 0) (sleep_ms ? sleep_ms : UTL_sleep)(ms);
+    return std::max(ms, 0);
 }
 
 void APP_update()
@@ -60,7 +89,10 @@ int ZAZOVO_pre_event_proc()
         g_frame.started = true;
         wins.start_win(wins.cur_id);
     }
-    interaction_recorder::instance()->per_frame();
+    interaction_recorder* recorder = interaction_recorder::instance();
+    recorder->per_frame();
+    // a playback is timed by frames and the clock, not by the window's events
+    if (recorder->playback_in_progress()) WIN_note_activity();
     return 1;
 }
 
@@ -77,11 +109,17 @@ void ZAZOVO_post_event_proc()
         mbar.popup_owner = 0;
     }
     BTN_begin_focus_ring();
+    if (wins.cur_id != g_frame.last_screen) {   // a panel opened or closed
+        g_frame.last_screen = wins.cur_id;
+        WIN_note_activity();
+    }
     if (!wins_class::is_pseudo_window(wins.cur_id)) {
         APP_update();
         xtim.first_frame = 0;
         // read again: the update may have opened a pseudo-window
         if (!wins_class::is_pseudo_window(wins.cur_id)) mbar.mbar_draw_menu_bar();
+    } else {
+        pace_modal_frame();
     }
     mbar.mbar_draw_menus();
 
@@ -95,7 +133,7 @@ void ZAZOVO_post_event_proc()
         // while the alert is up nothing else may raise one: a second alert ends the program
         if (wins.cur_id != wins_alert_id) {
             StTimer inner("UTL_runloop_run inner level", 400);
-            UTL_runloop_run(10);
+            if (UTL_runloop_run(10) > 0) WIN_note_activity();
         }
     }
     // Alerts other threads handed over; alrt_per_frame waits while any

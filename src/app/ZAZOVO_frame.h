@@ -1,7 +1,8 @@
 // ZAZOVO_frame: the steps of one round of the main loop. The pre-event step
 // clears the per-frame input flags, starts the first screen and plays back
 // recorded interactions; the post-event step is the frame: time, key repeat,
-// menus, the installer's update (skipped while a pseudo-window is up), menu
+// menus, the installer's update (skipped while a pseudo-window is up, when
+// the frame paces itself instead), menu
 // drawing, the movie step that ends the frame, at most 10 main-thread tasks
 // and the alerts other threads handed over (both wait while the alert is
 // up), and the release of textures.
@@ -17,6 +18,12 @@ void ZAZOVO_post_event_proc();
 void ZAZOVO_frame_round();
 // Tests: back to a process that has run no round and has no update.
 void ZAZOVO_frame_reset();
+
+// The pause of a frame paced to about 30 frames a second: ms on sleep_ms
+// (null: UTL_sleep) while anything moves; once nothing has for 2 s
+// (WIN_quiet_us), up to half a second on wait_ms (null: WIN_wait_for_events),
+// which the first event ends. The milliseconds it paused.
+int ZAZOVO_frame_pause(int ms, void (*sleep_ms)(int), void (*wait_ms)(int));
 
 // The installer's per-frame update. The engine cannot name the installer's
 // own function, so the installer hands it over at start-up; null: nothing.

@@ -653,7 +653,7 @@ void ZAZOVO_setres(int start)
 {
     if (start) {
         WIN_initialize(reno_alias_req);
-        WIN_set_x_pump({&WIN_x_connection_fd, &WIN_handle_queued_events});
+        WIN_set_x_pump({&WIN_x_connection_fd, &WIN_handle_queued_events, &WIN_queued_events});
         WIN_set_app_deleate(WIN_make_app_delegate());
         install_worker_context_ops();
         OGL_set_swap_window(ZAZOVO_get_cur_win);

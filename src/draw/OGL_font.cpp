@@ -386,6 +386,8 @@ void OGL_font::grow_rows(int rows)
         const int room = std::max(rows, std::min(2 * pixel_rows, atlas_max_rows(tex_width, tex_bytes)));
         auto* grown = static_cast<unsigned char*>(malloc_retry(row_bytes * size_t(room)));
         if (pixels) std::memcpy(grown, pixels.get(), old_bytes);
+        // the texture holds every row of the room, blank ones included
+        std::memset(grown + old_bytes, 0, row_bytes * size_t(room) - old_bytes);
         pixels.reset(grown);
         pixel_rows = room;
     }
@@ -547,9 +549,11 @@ void OGL_font::sync_tex()
     const dirty_rect changed = tex_changed;
     tex_changed = {};
     // Cells never move, so while the texture holds an atlas of this size only
-    // the new cells need to go up: a glyph costs its cell, not the atlas.
+    // the new cells need to go up: a glyph costs its cell, not the atlas. The
+    // texture has the rows the pixels have room for, which double, so a new
+    // shelf seldom makes a new texture.
     if (!changed.whole && tex && tex->loaded.load() == 1 && tex->vram.load() > 0 && tex->gl_name.load() != 0 &&
-        tex->dx_tot.load() == tex_width && tex->dy_tot.load() == tex_height && glExt.subtex_avail) {
+        tex->dx_tot.load() == tex_width && tex->dy_tot.load() == pixel_rows && glExt.subtex_avail) {
         if (changed.x1 <= changed.x0 || changed.y1 <= changed.y0) return;
         TEX_obj::bind_cached(GL_TEXTURE_2D, 0, tex->gl_name.load());
         glExt.glPixelStorei(GL_UNPACK_ROW_LENGTH, tex_width);
@@ -562,12 +566,12 @@ void OGL_font::sync_tex()
     }
     if (!scratch_array) scratch_array = TEX_scratch_storage();
     // place_cell keeps W x H x B within the scratch image
-    std::memcpy(scratch_array, pixels.get(), size_t(tex_width) * size_t(tex_height) * size_t(tex_bytes));
+    std::memcpy(scratch_array, pixels.get(), size_t(tex_width) * size_t(pixel_rows) * size_t(tex_bytes));
     scratch_dx = tex_width;
-    scratch_dy = tex_height;
+    scratch_dy = pixel_rows;
     if (tex) tex->release_kill();
     const unsigned flags = tex_bytes == 1 ? k_flags_alpha : tex_bytes == 2 ? k_flags_rg : k_flags_rgba;
-    tex = tman.load_texture_mem_obj(flags, scratch_array, tex_width, tex_height, 1, "fontmgr");
+    tex = tman.load_texture_mem_obj(flags, scratch_array, tex_width, pixel_rows, 1, "fontmgr");
 }
 
 OGL_shader_conditional* OGL_font::font_shader()
@@ -654,7 +658,7 @@ float OGL_font::draw_char(unsigned code, float x, float y, OGL_quad_stream* stre
     if (it == chars.end() || it->second.error) return 0.0f;
     const OGL_char_info& g = it->second;
     if (!stream || !stream->cur) return g.advance;   // no open stream: nothing can be written
-    const float s = scale, W = float(tex_width), H = float(tex_height);
+    const float s = scale, W = float(tex_width), H = float(pixel_rows);   // the texture's rows
     const float x0 = x + g.off_x / s, y0 = y + g.off_y / s;
     const float x1 = x0 + float(g.tex_r - g.tex_l) / s, y1 = y0 + float(g.tex_t - g.tex_b) / s;
     const float s0 = float(g.tex_l) / W, s1 = float(g.tex_r) / W, t0 = float(g.tex_b) / H, t1 = float(g.tex_t) / H;

@@ -155,6 +155,9 @@ public:
     void clean_ogl();
 
     int bytes_per_texel() const { return tex_bytes; }
+    // The texture's rows: the room the pixels have, H or more, doubling as
+    // shelves are added, so that a new shelf seldom makes a new texture.
+    int texture_rows() const { return pixel_rows; }
 
     // -----------------------------------------------------------------------
     // [SECTION] text ranges
@@ -236,7 +239,7 @@ private:
     void grow_rows(int rows);
 
     int tex_bytes = 1;          // B
-    int pixel_rows = 0;         // rows pixels has room for, H or more
+    int pixel_rows = 0;         // rows pixels has room for, H or more: the texture's height
     bool full_logged = false;   // the atlas-full line of this atlas is written
 };
 

@@ -3,6 +3,7 @@
 #include "OGL_2d.h"
 #include "OGL_text.h"
 #include "OGL_utf8.h"
+#include "WIN_app.h"
 #include "colr.h"
 
 #include <algorithm>
@@ -111,8 +112,10 @@ void OGLE_DrawSelection(OGLE_Rec*, float* b)
 {
     if (b[0] != b[2])
         OGL_fillrect(74, 1, b[0], b[1], b[2] - b[0], b[3] - b[1]);
-    else
+    else {
         OGL_line(54, colr.pulse, b[0], b[1], b[2], b[3]);
+        WIN_note_activity();   // the caret pulses
+    }
 }
 
 const char* OGLE_WordBreak(OGLE_Rec*, const char* begin, const char* end)

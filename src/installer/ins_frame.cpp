@@ -10,8 +10,10 @@
 #include "UTL_log.h"
 #include "UTL_thread.h"
 #include "UTL_translate.h"
+#include "WIN_app.h"
 #include "WIN_services.h"
 #include "ZAZOVO_alert.h"
+#include "ZAZOVO_frame.h"
 #include "colr.h"
 #include "help.h"
 #include "ins_globals.h"
@@ -25,6 +27,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,10 +219,25 @@ void pace_frame()
     const std::uint64_t now = xtim.frame_count;
     if (now > ins_frame.paused_at_frame + 1)
         ins_frame.paused *= std::pow(0.875f, float(now - ins_frame.paused_at_frame - 1));
-    const int pause = ins_frame_pause_ms(xtim.smoothed_dt - ins_frame.paused);
-    if (pause > 0) (ins_frame.sleep_ms ? ins_frame.sleep_ms : UTL_sleep)(pause);
+    const int pause = ZAZOVO_frame_pause(ins_frame_pause_ms(xtim.smoothed_dt - ins_frame.paused), ins_frame.sleep_ms,
+                                         ins_frame.wait_ms);
     ins_frame.paused = 0.875f * ins_frame.paused + 0.125f * float(pause) / 1000.0f;
     ins_frame.paused_at_frame = now;
+}
+
+// A page that moves keeps the frame at full pace: a bar shows work going on
+// even while its picture stands still, and a changed page may change again.
+void note_page_activity(const wizard_func* step, const wizard_screen& screen)
+{
+    std::size_t h = std::hash<const void*>{}(step);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    for (const std::string* t : {&screen.title, &screen.text, &screen.progress_text})
+        mix(std::hash<std::string>{}(*t));
+    for (const std::string& b : screen.buttons) mix(std::hash<std::string>{}(b));
+    mix(std::size_t(screen.back != nullptr) | std::size_t(screen.next.is_none()) << 1 |
+        std::size_t(screen.next.is_quit()) << 2 | std::size_t(screen.show_prefs != 0) << 3);
+    if (screen.progress >= 0 || h != ins_frame.last_look) WIN_note_activity();
+    ins_frame.last_look = h;
 }
 
 } // namespace
@@ -237,6 +255,7 @@ void ins_app_update()
         wizard_screen screen;
         const wizard_target proposal = old_step->go(screen);
         draw_page(screen);
+        note_page_activity(old_step, screen);
 
         wizard_acted acted;
         for (size_t i = 0; i < screen.buttons.size(); ++i) {

@@ -54,6 +54,8 @@ int interface_rect(float x, float y, interface_rect_t kind, int align, int* widt
 struct ins_frame_state {
     int last_lang = 8;                  // the language the sheet was loaded for; 8, no language: load it
     void (*sleep_ms)(int) = nullptr;    // the pacing's sleep; null: UTL_sleep
+    void (*wait_ms)(int) = nullptr;     // the quiet frames' wait; null: WIN_wait_for_events
+    std::size_t last_look = 0;          // what the last page showed, hashed
     // The frame's own pauses (seconds), smoothed as the clock smooths the
     // frame time, and the clock's frame count when it was last brought up to date.
     float paused = 0;
@@ -62,7 +64,9 @@ struct ins_frame_state {
 extern ins_frame_state ins_frame;
 void ins_frame_reset();   // as at start-up
 
-// One frame of the installer; handed to the platform as its update.
+// One frame of the installer; handed to the platform as its update. A page
+// with a progress bar, or one that differs from the last frame's, notes
+// activity: the frame slows down only once its picture stands still.
 void ins_app_update();
 
 // Milliseconds the frame sleeps for a smoothed frame time in seconds: below

@@ -5,10 +5,12 @@
 #include "WIN_say.h"
 #include "mnw.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <sys/select.h>
+#include <time.h>
 
 namespace {
 // What the main loop keeps for the run.
@@ -20,6 +22,28 @@ struct app_state {
 };
 app_state g_app;
 std::atomic<void (*)()> g_round{nullptr};   // installed by the application, kept for the process
+std::atomic<std::uint64_t> g_activity_us{0}; // the clock at the last activity
+
+std::uint64_t now_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::uint64_t(t.tv_sec) * 1000000u + std::uint64_t(t.tv_nsec) / 1000u;
+}
+
+// The X connection and the watches in one select's sets; the highest descriptor, -1: none.
+int event_sources(fd_set* read_set, fd_set* except_set)
+{
+    FD_ZERO(read_set);
+    FD_ZERO(except_set);
+    int highest = -1;
+    const int x_fd = g_app.x_pump.connection_fd ? g_app.x_pump.connection_fd() : -1;
+    if (x_fd >= 0) {
+        FD_SET(x_fd, read_set);
+        highest = x_fd;
+    }
+    return std::max(highest, g_app.watch.add_to(read_set, except_set));
+}
 
 void delegate_new_dvd(void*)
 {
@@ -43,12 +67,14 @@ int delegate_log(void*, const char* format, ...)
 
 void dvd_to_delegate(void*)
 {
+    WIN_note_activity();
     const halden_app_delegate* d = g_app.delegate;
     if (d && d->got_new_dvd) d->got_new_dvd(d->user);
 }
 
 void joy_to_delegate(void*)
 {
+    WIN_note_activity();
     const halden_app_delegate* d = g_app.delegate;
     if (d && d->got_new_joy) d->got_new_joy(d->user);
 }
@@ -100,16 +126,7 @@ void APP_handlemenu(int)
 void WIN_event_loop(int)
 {
     fd_set read_set, except_set;
-    FD_ZERO(&read_set);
-    FD_ZERO(&except_set);
-    int highest = -1;
-    const int x_fd = g_app.x_pump.connection_fd ? g_app.x_pump.connection_fd() : -1;
-    if (x_fd >= 0) {
-        FD_SET(x_fd, &read_set);
-        highest = x_fd;
-    }
-    int watch_highest = g_app.watch.add_to(&read_set, &except_set);
-    if (watch_highest > highest) highest = watch_highest;
+    const int highest = event_sources(&read_set, &except_set);
     int ready = 0;
     if (highest >= 0) {
         timeval zero{0, 0};
@@ -119,6 +136,34 @@ void WIN_event_loop(int)
     if (g_app.x_pump.handle_queued_events) g_app.x_pump.handle_queued_events();
     if (ready > 0)
         g_app.watch.handle(&read_set, &except_set, WIN_watch_sink{dvd_to_delegate, joy_to_delegate, nullptr});
+}
+
+void WIN_note_activity()
+{
+    g_activity_us.store(now_us(), std::memory_order_relaxed);
+}
+
+std::uint64_t WIN_quiet_us()
+{
+    const std::uint64_t now = now_us(), last = g_activity_us.load(std::memory_order_relaxed);
+    return now > last ? now - last : 0;
+}
+
+void WIN_set_quiet_us(std::uint64_t us)
+{
+    const std::uint64_t now = now_us();
+    g_activity_us.store(now > us ? now - us : 0, std::memory_order_relaxed);
+}
+
+void WIN_wait_for_events(int ms)
+{
+    if (ms <= 0) return;
+    if (g_app.x_pump.queued_events && g_app.x_pump.queued_events() > 0) return;
+    fd_set read_set, except_set;
+    const int highest = event_sources(&read_set, &except_set);
+    timeval wait{ms / 1000, (ms % 1000) * 1000};
+    // a signal ends the wait early (EINTR), so a stop request is seen at once
+    (void)select(highest + 1, &read_set, nullptr, &except_set, &wait);
 }
 
 void WIN_app_reset()

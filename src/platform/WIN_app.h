@@ -2,7 +2,8 @@
 // page, end the main loop) are WIN_services'. WIN_run_app repeats one round
 // (pre-event step, event pump, post-event step, the frame) until
 // WIN_quit_app; a modal loop runs single rounds with ZAZOVO_event_proc_once.
-// The event pump never waits: one zero-timeout select over the X connection
+// A frame that paces itself may wait for events instead of sleeping (a
+// window whose picture has stood still for a while). The event pump never waits: one zero-timeout select over the X connection
 // and the disc and input-device watches; every queued X event is handled
 // whatever select said.
 // The X connection is reached through a narrow seam that the X11 window code
@@ -15,6 +16,7 @@
 #include "WIN_device_watch.h"
 #include "WIN_services.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -28,6 +30,18 @@ typedef void (*WIN_post_event_t)();
 void WIN_run_app(WIN_pre_event_t pre, WIN_post_event_t post);
 void WIN_event_loop(int from_pre);   // one round of the event pump
 void WIN_event_loop_once(WIN_pre_event_t pre, WIN_post_event_t post);
+
+// Quiet frames. A window whose picture stands still need not redraw thirty
+// times a second: whatever may change it (an event, a main-thread task, a
+// page that moves, a blinking caret) notes activity, and the frame's pacing
+// waits longer once nothing has for a while. Any thread.
+void WIN_note_activity();
+std::uint64_t WIN_quiet_us();   // microseconds since the last activity
+void WIN_set_quiet_us(std::uint64_t us);   // tests: as though the last activity was us ago
+// Main thread: waits up to ms for the X connection or a watched folder to
+// have something (returns at once when Xlib holds queued events), or for a
+// signal; handles nothing. ms <= 0 returns at once.
+void WIN_wait_for_events(int ms);
 
 // One round of the main loop, the body of every modal loop. The application
 // installs its round (pre-event step, event pump, frame) at start-up; until
@@ -68,6 +82,7 @@ void* WIN_get_log_self();            // the delegate's user data, or stderr
 struct WIN_x_pump {
     int (*connection_fd)();   // the X connection's descriptor; -1: none
     void (*handle_queued_events)();   // takes every queued event to the event translation
+    int (*queued_events)() = nullptr;   // events Xlib has read but not handed out; null: none
 };
 // Main thread, at start-up; a value-initialised pump restores "no connection".
 void WIN_set_x_pump(const WIN_x_pump& pump);

@@ -510,6 +510,11 @@ int WIN_x_connection_fd()
     return dpy ? ConnectionNumber(dpy) : -1;
 }
 
+int WIN_queued_events()
+{
+    return dpy ? XEventsQueued(dpy, QueuedAlready) : 0;
+}
+
 void WIN_handle_queued_events()
 {
     if (!dpy) return;

@@ -158,6 +158,7 @@ void WIN_ogl_context_release_from_thread(GLXContext context);
 
 int WIN_x_connection_fd();        // -1 without a display
 void WIN_handle_queued_events();  // every queued event to LIN_handleevt
+int WIN_queued_events();          // events already read from the connection, not yet handled
 void LIN_handleevt(XEvent* event);
 
 // ---------------------------------------------------------------------------

@@ -120,6 +120,7 @@ void handle_key_event(XKeyEvent& key, bool press)
 
 void LIN_handleevt(XEvent* event)
 {
+    WIN_note_activity();
     switch (event->type) {
     case KeyPress:
         handle_key_event(event->xkey, true);

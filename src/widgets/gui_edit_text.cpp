@@ -5,6 +5,7 @@
 #include "OGL_draw_context.h"
 #include "OGL_font.h"
 #include "OGL_state.h"
+#include "WIN_app.h"
 #include "colr.h"
 #include "gui_scroller.h"
 #include "gui_theme.h"
@@ -329,8 +330,10 @@ void gui_edit_text::DrawSelection(float* r)
 {
     if (r[0] != r[2])
         OGL_fillrect(highlight_background_color, 1.0f, r[0], r[1], r[2] - r[0], r[3] - r[1]);
-    else
+    else {
         OGL_line(cursor_color, colr.pulse, r[0], r[1], r[2], r[3]);
+        WIN_note_activity();   // the caret pulses
+    }
 }
 
 const char* gui_edit_text::WordBreak(const char* b, const char* e)

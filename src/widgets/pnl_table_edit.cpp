@@ -26,6 +26,7 @@
 #include "OGL_text.h"
 #include "OGL_utf8.h"
 #include "UTL_utf.h"
+#include "WIN_app.h"
 #include "colr.h"
 #include "keys.h"
 
@@ -369,7 +370,10 @@ void pnl_table::DrawString(const char* begin, const char* end, float x, float y)
 void pnl_table::DrawSelection(float* r)
 {
     if (r[0] != r[2]) OGL_fillrect(8, 1, r[0], r[1], r[2] - r[0], r[3] - r[1]);
-    else OGL_line(54, colr.pulse, r[0], r[1], r[2], r[3]);
+    else {
+        OGL_line(54, colr.pulse, r[0], r[1], r[2], r[3]);
+        WIN_note_activity();   // the caret pulses
+    }
 }
 
 const char* pnl_table::WordBreak(const char* p, const char* end)

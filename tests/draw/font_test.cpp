@@ -586,14 +586,17 @@ TEST_F(GlyphCacheGl, AtlasGoesUpWholeWhenItsSizeChangesAndOnlyTheNewCellsOtherwi
         f.clear(k_sans, uc.fx, 0.1f, 0, 10.5f, 1.0f);
         EXPECT_EQ(0, rc.gl.count("glTexImage2D")) << "the pixels lead, the texture lags";
         f.sync_tex();
-        const int W = f.tex_width, H = f.tex_height, B = f.bytes_per_texel();
+        const int W = f.tex_width, H = f.tex_height, B = f.bytes_per_texel(), R = f.texture_rows();
+        ASSERT_GE(R, H);
         ASSERT_EQ(1, rc.gl.count("glTexImage2D"));
         const std::string want = "glTexImage2D(3553, 0, " + std::string(uc.format) + ", " + std::to_string(W) + ", " +
-                                 std::to_string(H) + ", 0, " + uc.format + ", 5121, ptr)";
+                                 std::to_string(R) + ", 0, " + uc.format + ", 5121, ptr)";
         EXPECT_EQ(want, rc.gl.calls_to("glTexImage2D").back());
         ASSERT_NE(nullptr, f.tex);
         EXPECT_EQ("fontmgr", f.tex->name);
-        EXPECT_EQ(0, std::memcmp(scratch_array, f.pixels.get(), size_t(W) * H * B));
+        EXPECT_EQ(0, std::memcmp(scratch_array, f.pixels.get(), size_t(W) * R * B));
+        for (size_t i = size_t(W) * H * B; i < size_t(W) * R * B; ++i)
+            ASSERT_EQ(0, scratch_array[i]) << "the rows of the room beyond the atlas go up blank";
         EXPECT_EQ(f.tex, tman.fetch_ref(f.tex->ref));
         auto live = [] { return std::count_if(tman.texes.begin(), tman.texes.end(), [](TEX_obj* t) { return t; }); };
         EXPECT_EQ(1, live());
@@ -623,22 +626,34 @@ TEST_F(GlyphCacheGl, AtlasGoesUpWholeWhenItsSizeChangesAndOnlyTheNewCellsOtherwi
                   rc.gl.calls_to("glPixelStorei"))
             << "rows W texels apart, and the default back for every other upload";
 
-        // glyphs that need more rows: a new texture of the new size
-        for (unsigned c = 0x100; f.tex_height == H && c < 0x2000; ++c) f.require_char(c);
-        ASSERT_NE(H, f.tex_height);
+        // glyphs that need more rows than the room has: a new texture of the new room
+        unsigned c = 0x100;
+        for (; f.texture_rows() == R && c < 0x2000; ++c) f.require_char(c);
+        ASSERT_NE(R, f.texture_rows());
         f.sync_tex();
         EXPECT_EQ(2, rc.gl.count("glTexImage2D"));
         EXPECT_EQ(1, live()) << "the old texture is released";
         EXPECT_EQ(f.tex, tman.fetch_ref(f.tex->ref));
-        EXPECT_EQ(f.tex_height, f.tex->dy_tot);
+        EXPECT_EQ(f.texture_rows(), f.tex->dy_tot);
+
+        // a new shelf inside the room: its cells alone
+        const int rows = f.tex_height, room = f.texture_rows();
+        for (; f.tex_height == rows && c < 0x2000; ++c) f.require_char(c);
+        ASSERT_NE(rows, f.tex_height);
+        ASSERT_EQ(room, f.texture_rows()) << "the room doubled: the next shelf fits it";
+        rc.gl.clear();
+        f.sync_tex();
+        EXPECT_EQ(0, rc.gl.count("glTexImage2D"));
+        EXPECT_EQ(1, rc.gl.count("glTexSubImage2D"));
+        rc.gl.clear();
 
         // after a clear the texture's other texels are stale even at the same
         // size: the whole atlas goes up again
         f.clear(k_sans, uc.fx, 0.1f, 0, 10.5f, 1.0f);
         f.sync_tex();
-        ASSERT_EQ(3, rc.gl.count("glTexImage2D"));
-        EXPECT_EQ(0, std::memcmp(scratch_array, f.pixels.get(), size_t(W) * H * B));
-        EXPECT_EQ(1, rc.gl.count("glTexSubImage2D"));
+        ASSERT_EQ(1, rc.gl.count("glTexImage2D"));
+        EXPECT_EQ(0, std::memcmp(scratch_array, f.pixels.get(), size_t(W) * R * B));
+        EXPECT_EQ(0, rc.gl.count("glTexSubImage2D"));
     }
 }
 

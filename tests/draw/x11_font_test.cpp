@@ -50,7 +50,7 @@ protected:
         f.sync_tex();
         ASSERT_NE(nullptr, f.tex);
         f.tex->bind(0);
-        const float W = float(f.tex_width), H = float(f.tex_height);
+        const float W = float(f.tex_width), H = float(f.texture_rows());
         const float x0 = float(x), y0 = float(y), x1 = x0 + float(c.tex_r - c.tex_l), y1 = y0 + float(c.tex_t - c.tex_b);
         const float s0 = float(c.tex_l) / W, s1 = float(c.tex_r) / W, t0 = float(c.tex_b) / H, t1 = float(c.tex_t) / H;
         const float quad[16] = {x0, y0, s0, t0, x0, y1, s0, t1, x1, y1, s1, t1, x1, y0, s1, t0};

@@ -10,6 +10,7 @@
 #include "UTL_app_info.h"
 #include "UTL_http.h"
 #include "UTL_translate.h"
+#include "WIN_app.h"
 #include "WIN_services.h"
 #include "ZAZOVO_alert.h"
 #include "ins_frame.h"
@@ -103,6 +104,12 @@ void record_sleep(int ms)
     g_sleeps.push_back(ms);
 }
 
+std::vector<int> g_waits;
+void record_wait(int ms)
+{
+    g_waits.push_back(ms);
+}
+
 std::vector<std::string> g_alert;
 void keep_alert(const std::string& title, const std::string& text, const std::string& line3, const std::string&,
                 ZAZOVO_alert_mode_t mode, const char*, int)
@@ -128,7 +135,10 @@ protected:
         ins_frame_reset();
         ins_frame.last_lang = 0;   // the blank sheet stands in for English's
         ins_frame.sleep_ms = record_sleep;
+        ins_frame.wait_ms = record_wait;
         g_sleeps.clear();
+        g_waits.clear();
+        WIN_note_activity();   // the frame keeps its full pace until a test stills it
         xtim.smoothed_dt = 0.05f;
         mnw.return_pressed = 0;
         g_alert.clear();
@@ -251,6 +261,57 @@ TEST_F(Frame, WorkAndPauseSettleNearThirtyThreeMilliseconds)
             pause = g_sleeps.empty() ? 0 : g_sleeps.back();
         }
         EXPECT_NEAR(r.frame, r.work * 1000 + pause, 1.0);
+    }
+}
+
+// A page that stands still lets the frame wait for events; a progress bar or
+// a page that changed keeps the full pace.
+TEST_F(Frame, AStillPageWaitsForEventsWhileABarOrAChangeKeepsThePace)
+{
+    test_wizard w({"A"});
+    start_at(w, 0);
+    std::string text = "Nothing moves.";
+    float progress = -1;
+    w.step[0]->page = [&](wizard_screen& s) {
+        s.text = text;
+        s.progress = progress;
+    };
+    xtim.smoothed_dt = 0.01f;
+    run({});
+    constexpr std::uint64_t still = 3000000;
+    struct row {
+        const char* what;
+        std::string text;
+        float progress;
+        bool keeps_pace;   // the frame after it sleeps rather than waits
+    };
+    const row rows[] = {
+        {"the same page", "Nothing moves.", -1, false},
+        {"a progress bar", "Nothing moves.", 0.5f, true},
+        {"the bar standing still", "Nothing moves.", 0.5f, true},
+        {"the bar gone, the text the same", "Nothing moves.", -1, false},
+        {"another text", "Something moved.", -1, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        WIN_set_quiet_us(still);
+        text = r.text;
+        progress = r.progress;
+        g_sleeps.clear();
+        g_waits.clear();
+        run({});
+        EXPECT_EQ(std::vector<int>{500}, g_waits);   // this frame's pause came before its page
+        EXPECT_TRUE(g_sleeps.empty());
+        g_waits.clear();
+        xtim.smoothed_dt = 0.01f;
+        ins_frame.paused = 0;
+        run({});
+        if (r.keeps_pace) {
+            EXPECT_EQ(std::vector<int>{23}, g_sleeps);
+            EXPECT_TRUE(g_waits.empty());
+        } else {
+            EXPECT_EQ(std::vector<int>{500}, g_waits);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,44 +170,59 @@ stop
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
 
-// On a page that does nothing the frame sleeps toward 30 frames a second:
-// the median interval over 10 s. The processor time of the run is printed,
-// not checked: on the software renderer it is nearly all rasterisation and
-// follows the machine's load.
-TEST(X11InstallerFrame, AStaticPageRunsNearThirtyFramesASecond)
+// While anything moves the frame sleeps toward 30 frames a second; a page
+// that has stood still for 2 s redraws about twice a second, and the next
+// event brings the full pace back at once. The processor time of the still
+// span is printed, not checked: it follows the machine's load.
+TEST(X11InstallerFrame, AStillPageSlowsDownAndAnEventBringsThePaceBack)
 {
     temp_dir dir;
     const auto lines = run_on_private_display(dir, std::string(k_helpers) + R"SH(
 start --wizard=pages --lang=en --frames
 wait_count '^frame ' 30 || exit 1
 ticks() { awk '{print $14 + $15}' "/proc/$PID/stat"; }
+sleep 3              # past the 2 s a page must stand still
 T0=$(ticks); N0=$(grep -c '^frame ' "$OUT")
-sleep 10             # the span measured
+sleep 5              # the still span
 T1=$(ticks); N1=$(grep -c '^frame ' "$OUT")
+xdotool mousemove --window "$ID" 400 300 mousemove --window "$ID" 410 310
+N2=$(grep -c '^frame ' "$OUT")
+sleep 1.5            # the span after the event
+N3=$(grep -c '^frame ' "$OUT")
 stop
-echo "measured $N0 $N1 $((T1 - T0)) $(getconf CLK_TCK)" >>"$OUT"
+echo "measured $N0 $N1 $N2 $N3 $((T1 - T0)) $(getconf CLK_TCK)" >>"$OUT"
 )SH",
                                               "wizard_harness");
     const auto measured = only(lines, {"measured "});
     ASSERT_EQ(1u, measured.size()) << joined(lines);
     std::istringstream m(measured[0].substr(9));
-    int first = 0, last = 0, ticks = 0, hz = 100;
-    m >> first >> last >> ticks >> hz;
+    int n0 = 0, n1 = 0, n2 = 0, n3 = 0, ticks = 0, hz = 100;
+    m >> n0 >> n1 >> n2 >> n3 >> ticks >> hz;
 
-    std::vector<double> at;
+    // the median interval between the frames numbered (from, to]
+    std::map<int, double> at;
     for (const std::string& l : only(lines, {"frame "})) {
         std::istringstream f(l.substr(6));
         int n = 0;
         double ms = 0;
         f >> n >> ms;
-        if (n > first && n <= last) at.push_back(ms);
+        at[n] = ms;
     }
-    ASSERT_GT(at.size(), 100u) << joined(lines);
-    std::vector<double> gaps;
-    for (size_t i = 1; i < at.size(); ++i) gaps.push_back(at[i] - at[i - 1]);
-    std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
-    const double median = gaps[gaps.size() / 2];
-    EXPECT_GE(median, 30.0);
-    EXPECT_LE(median, 36.0);
-    std::printf("processor time over 10 s: %.2f s, median frame interval %.1f ms\n", double(ticks) / hz, median);
+    const auto median_gap = [&](int from, int to) {
+        std::vector<double> gaps;
+        for (int n = from + 1; n < to; ++n)
+            if (at.count(n) && at.count(n + 1)) gaps.push_back(at[n + 1] - at[n]);
+        if (gaps.empty()) return 0.0;
+        std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+        return gaps[gaps.size() / 2];
+    };
+    const double still = median_gap(n0, n1), moved = median_gap(n2 + 2, n3);
+    EXPECT_GE(still, 450.0) << joined(lines);
+    EXPECT_LE(n1 - n0, 14) << "frames in the 5 s still span";
+    EXPECT_GT(n3 - n2, 20) << "frames in the 1.5 s after the event";
+    EXPECT_GE(moved, 30.0);
+    EXPECT_LE(moved, 36.0);
+    std::printf("still page: %d frames and %.2f s of processor time in 5 s, median interval %.0f ms; "
+                "after an event %.1f ms\n",
+                n1 - n0, double(ticks) / hz, still, moved);
 }

@@ -27,12 +27,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -297,4 +300,87 @@ TEST(AppUpdate, EveryFrameStartsWithSlot120White)
     EXPECT_EQ(1.0f, colr.rgb[120][1]);
     EXPECT_EQ(1.0f, colr.rgb[120][2]);
     colr.col_assign(120, saved[0], saved[1], saved[2]);
+}
+
+namespace {
+std::vector<std::string> g_pauses;
+void note_sleep(int ms)
+{
+    g_pauses.push_back("sleep " + std::to_string(ms));
+}
+void note_wait(int ms)
+{
+    g_pauses.push_back("wait " + std::to_string(ms));
+}
+int one_queued_event()
+{
+    return 1;
+}
+double seconds_of(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+} // namespace
+
+// While anything moves the frame sleeps what it was asked; once nothing has
+// for two seconds it waits at least half a second for the next event instead.
+TEST_F(MainLoop, FramePauseSleepsWhileActiveAndWaitsOnceQuiet)
+{
+    struct row {
+        std::uint64_t quiet_us;
+        int asked;
+        std::vector<std::string> pauses;
+    };
+    const row rows[] = {
+        {0, 20, {"sleep 20"}},        {0, 0, {}},           {0, -4, {}},
+        {1900000, 20, {"sleep 20"}},  {2100000, 20, {"wait 500"}}, {2100000, -4, {"wait 500"}},
+        {60000000, 700, {"wait 700"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.quiet_us << " us quiet, " << r.asked << " ms asked");
+        g_pauses.clear();
+        WIN_set_quiet_us(r.quiet_us);
+        ZAZOVO_frame_pause(r.asked, note_sleep, note_wait);
+        EXPECT_EQ(r.pauses, g_pauses);
+    }
+}
+
+// A standing alert skips the installer's update and its pacing: the frame
+// paces itself, rather than redrawing as fast as the driver can swap.
+TEST_F(MainLoop, FramesUnderAPseudoWindowArePacedToo)
+{
+    wins.start_win(wins_alert_id);
+    ZAZOVO_event_proc_once();
+    EXPECT_GE(seconds_of([] {
+                  for (int i = 0; i < 3; ++i) ZAZOVO_event_proc_once();
+              }),
+              0.09);
+}
+
+TEST_F(MainLoop, TasksAndScreenChangesAreActivityAndEventsEndAQuietWait)
+{
+    ZAZOVO_event_proc_once();
+    WIN_set_quiet_us(10000000);
+    UTL_runloop_queue(new marking_task([] {}));
+    ZAZOVO_event_proc_once();
+    EXPECT_LT(WIN_quiet_us(), 1000000u);
+
+    WIN_set_quiet_us(10000000);
+    ZAZOVO_event_proc_once();
+    EXPECT_GE(WIN_quiet_us(), 10000000u);   // a frame like the last is no activity
+    wins.start_win(wins_alert_id);
+    ZAZOVO_event_proc_once();
+    EXPECT_LT(WIN_quiet_us(), 1000000u);
+
+    // something to read on the X connection, or events Xlib already holds, end the wait at once
+    ASSERT_EQ(1, write(g_pipe[1], "x", 1));
+    EXPECT_LT(seconds_of([] { WIN_wait_for_events(20000); }), 5.0);
+    char byte;
+    ASSERT_EQ(1, read(g_pipe[0], &byte, 1));
+    WIN_set_x_pump(WIN_x_pump{scripted_fd, scripted_events, one_queued_event});
+    EXPECT_LT(seconds_of([] { WIN_wait_for_events(20000); }), 5.0);
+    WIN_set_x_pump(WIN_x_pump{scripted_fd, scripted_events});
+    EXPECT_GE(seconds_of([] { WIN_wait_for_events(60); }), 0.05);   // nothing comes: the whole wait
 }
