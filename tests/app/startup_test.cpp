@@ -198,7 +198,7 @@ void start_and_report(const temp_dir& dir, bool with_home, std::vector<const cha
     // the loading screen's text uploads the font's atlas last, through the scratch image
     const OGL_font* font = font_from_enum(font_std);
     std::printf("screen %d scratch %s\n", wins.cur_id,
-                scratch_dx == font->tex_width && scratch_dy == font->tex_height ? "font atlas" : "other");
+                scratch_dx == font->tex_width && scratch_dy == font->texture_rows() ? "font atlas" : "other");
     int w = 0, h = 0;
     const std::vector<unsigned char> sheet = reference_sheet(w, h);
     int wrong = 0;
