@@ -93,17 +93,25 @@ answer_dialog() {
   # twice, since a loaded machine may still be opening it the first time
   xdotool type "/" 2>/dev/null
   sleep 1
-  for _ in 1 2; do
-    xdotool key ctrl+a 2>/dev/null
-    xdotool type --delay 30 "$2" 2>/dev/null
-    sleep 0.5
+  # a dialog still open after Return lost keys: the path is typed again
+  for try in 1 2 3; do
+    for _ in 1 2; do
+      xdotool key ctrl+a 2>/dev/null
+      xdotool type --delay 30 "$2" 2>/dev/null
+      sleep 0.5
+    done
+    xdotool key --delay 300 Return 2>/dev/null
+    sleep 1
+    if xdotool search --name "^$1\$" >/dev/null 2>&1; then xdotool key Return 2>/dev/null; fi
+    for _ in $(seq 10); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.5; done
+    echo "dialog $1 still open after try $try" >&2
+    w=$(xdotool search --name "^$1\$" | head -n 1)
+    [ -n "$w" ] && timeout 10 xdotool windowfocus --sync "$w" 2>/dev/null
+    xdotool key ctrl+l 2>/dev/null   # the location entry again
+    sleep 1
   done
-  xdotool key --delay 300 Return 2>/dev/null
-  sleep 1
-  if xdotool search --name "^$1\$" >/dev/null 2>&1; then xdotool key Return 2>/dev/null; fi
-  # keys lost on a loaded machine: cancel, so the program is never left
-  # inside the dialog (the case then fails and is tried again)
-  for _ in $(seq 20); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.5; done
+  # still open: cancel, so the program is never left inside the dialog
+  # (the case then fails and is tried again)
   for _ in $(seq 20); do
     w=$(xdotool search --name "^$1\$" | head -n 1)
     [ -n "$w" ] || return 1

@@ -87,7 +87,7 @@ TEST_F(X11Steps, TypeANameThenChangeTheDestinationInTheDialog)
     const int moved = index_of(lines, "dest \"" + other + "/Fresh/\"");
     const int next = index_of(lines, "step \"Installations\"");
     EXPECT_GE(taken, 0) << joined(lines);
-    EXPECT_GT(moved, taken);
+    EXPECT_GT(moved, taken) << joined(lines);
     EXPECT_GT(next, moved);   // Return on the existing folder's name did not move on
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
