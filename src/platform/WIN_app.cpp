@@ -2,6 +2,7 @@
 
 #include "UTL_log.h"
 #include "UTL_string.h"
+#include "UTL_thread.h"
 #include "WIN_say.h"
 #include "mnw.h"
 
@@ -10,7 +11,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <sys/select.h>
-#include <time.h>
 
 namespace {
 // What the main loop keeps for the run.
@@ -23,13 +23,6 @@ struct app_state {
 app_state g_app;
 std::atomic<void (*)()> g_round{nullptr};   // installed by the application, kept for the process
 std::atomic<std::uint64_t> g_activity_us{0}; // the clock at the last activity
-
-std::uint64_t now_us()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return std::uint64_t(t.tv_sec) * 1000000u + std::uint64_t(t.tv_nsec) / 1000u;
-}
 
 // The X connection and the watches in one select's sets; the highest descriptor, -1: none.
 int event_sources(fd_set* read_set, fd_set* except_set)
@@ -140,18 +133,18 @@ void WIN_event_loop(int)
 
 void WIN_note_activity()
 {
-    g_activity_us.store(now_us(), std::memory_order_relaxed);
+    g_activity_us.store(std::uint64_t(UTL_monotonic_us()), std::memory_order_relaxed);
 }
 
 std::uint64_t WIN_quiet_us()
 {
-    const std::uint64_t now = now_us(), last = g_activity_us.load(std::memory_order_relaxed);
+    const std::uint64_t now = std::uint64_t(UTL_monotonic_us()), last = g_activity_us.load(std::memory_order_relaxed);
     return now > last ? now - last : 0;
 }
 
 void WIN_set_quiet_us(std::uint64_t us)
 {
-    const std::uint64_t now = now_us();
+    const std::uint64_t now = std::uint64_t(UTL_monotonic_us());
     g_activity_us.store(now > us ? now - us : 0, std::memory_order_relaxed);
 }
 

@@ -199,8 +199,7 @@ echo "measured $N0 $N1 $N2 $N3 $((T1 - T0)) $(getconf CLK_TCK)" >>"$OUT"
     int n0 = 0, n1 = 0, n2 = 0, n3 = 0, ticks = 0, hz = 100;
     m >> n0 >> n1 >> n2 >> n3 >> ticks >> hz;
 
-    // the median interval between the frames numbered (from, to]
-    std::map<int, double> at;
+    std::map<int, double> at;   // each frame's time by its number
     for (const std::string& l : only(lines, {"frame "})) {
         std::istringstream f(l.substr(6));
         int n = 0;
@@ -208,6 +207,7 @@ echo "measured $N0 $N1 $N2 $N3 $((T1 - T0)) $(getconf CLK_TCK)" >>"$OUT"
         f >> n >> ms;
         at[n] = ms;
     }
+    // the median interval between the frames numbered (from, to]
     const auto median_gap = [&](int from, int to) {
         std::vector<double> gaps;
         for (int n = from + 1; n < to; ++n)
