@@ -83,6 +83,8 @@ click() {
 }
 key() { xdotool key --window "$ID" "$@" 2>/dev/null; sleep 0.3; }
 typed() { xdotool type --window "$ID" --delay 50 "$1" 2>/dev/null; }
+# answer_dialog TITLE PATH: PATH is best typed from "~" (a home of few
+# entries), so the completion never lists a busy folder late over typed keys
 answer_dialog() {
   d=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1)
   [ -n "$d" ] || { echo "no dialog $1" >&2; return 1; }

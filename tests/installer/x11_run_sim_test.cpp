@@ -32,7 +32,7 @@ protected:
     // An installation whose simulator writes "flew" into its folder.
     std::string installation(const std::string& name)
     {
-        const std::string folder = dir / name + "/";
+        const std::string folder = home / name + "/";
         for (const char* sub : {"Airfoils", "Instructions", "Output", "Resources"})
             std::filesystem::create_directories(folder + sub);
         write_file(folder + "Halden-x86_64", "#!/bin/sh\necho \"$@\" >\"$(dirname \"$0\")/flew\"\n");
@@ -123,11 +123,11 @@ TEST_F(X11RunSim, FindItRegistersAThirdCopyWhichThenStarts)
     // script itself goes on, so that the try is not counted as a failure)
     std::vector<std::string> lines;
     for (int attempt = 0; attempt < 2 && !flew(c); ++attempt)
-        lines = run("C=" + c + "\nFIND_X=" + std::to_string(x) + R"(
+        lines = run("FIND_X=" + std::to_string(x) + R"(
 start --wizard=run_sim_wizard --lang=en
 read_ready
 click "$FIND_X" 353
-answer_dialog "Select Halden 10" "${C}Resources/"
+answer_dialog "Select Halden 10" "~/c/Resources/"
 wait_for '^dest ".*/c/"'
 xdotool windowfocus --sync "$ID"
 xdotool key Return

@@ -69,7 +69,7 @@ TEST_F(X11Steps, NothingIsSentBeforeConsentAndMovingOnSendsTheSessionStart)
 TEST_F(X11Steps, TypeANameThenChangeTheDestinationInTheDialog)
 {
     mkdir((home / "Taken").c_str(), 0755);
-    const std::string other = dir / "elsewhere";
+    const std::string other = home / "elsewhere";
     mkdir(other.c_str(), 0755);
     const float w = float(int(OGL_measure_string("Change Destination")) + 21);
     const std::string field = std::to_string(int(w * 0.5 + 300 + 10 + int(OGL_measure_string("Install Name:"))) + 40);
@@ -79,7 +79,7 @@ TEST_F(X11Steps, TypeANameThenChangeTheDestinationInTheDialog)
                   "typed Taken\nwait_for '^dest .*/Taken/\"'\n"
                   "key Return\nfor _ in $(seq 5); do key BackSpace; done\n"
                   "typed Fresh\nwait_for '^dest .*/Fresh/\"'\n"
-                  "click 290 203\nanswer_dialog 'Select Destination' '" + other + "/'\n"
+                  "click 290 203\nanswer_dialog 'Select Destination' '~/elsewhere/'\n"
                   "wait_for '^dest \"" + other + "/Fresh/\"' 400\nkey Return\n"
                   "wait_for '^step \"Installations\"' 400\nstop\n",
                   "step \"Installations\"");
@@ -95,7 +95,7 @@ TEST_F(X11Steps, TypeANameThenChangeTheDestinationInTheDialog)
 TEST_F(X11Steps, ClickAnInstallationAndFindAnotherFromInsideIt)
 {
     const auto installation = [&](const std::string& name) {
-        const std::string f = dir / name;
+        const std::string f = home / name;
         mkdir(f.c_str(), 0755);
         for (const char* sub : {"Airfoils", "Instructions", "Output", "Resources"})
             mkdir((f + "/" + sub).c_str(), 0755);
@@ -110,11 +110,11 @@ TEST_F(X11Steps, ClickAnInstallationAndFindAnotherFromInsideIt)
         run_until("start --wizard=pick\nread_ready\nkey Return\nwait_for '^step \"Pick Destination\"'\n"
                   "key Return\nwait_for '^step \"Installations\"'\n"
                   "click 250 378\nwait_for '^dest \"" + b + "\"'\n"
-                  "click " + find_x + " 353\nanswer_dialog 'Select Halden 10' '" + c + "Resources/'\n"
+                  "click " + find_x + " 353\nanswer_dialog 'Select Halden 10' '~/c/Resources/'\n"
                   "wait_for '^dest \"" + c + "\"' 400\nstop\n",
                   "dest \"" + c + "\"");
     EXPECT_EQ((std::vector<std::string>{"dest \"" + b + "\"", "dest \"" + c + "\"", "exit 0"}),
-              only(lines, {"dest \"" + dir.path(), "exit", "script"}));
+              only(lines, {"dest \"" + a, "dest \"" + b, "dest \"" + c, "exit", "script"}));
     EXPECT_EQ(a + "\n" + b + "\n" + c + "\n", read_file(home / ".halden/halden_install_10.txt"));
 }
 

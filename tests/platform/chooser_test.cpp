@@ -89,6 +89,11 @@ child_result run_dialog_case(Body body, const std::vector<std::string>& wanted)
     return c;
 }
 
+// Paths are typed from "~", the test's own folder: the dialog's completion
+// then lists a folder of one entry instead of a busy /tmp, whose late
+// listing could complete over keys already typed.
+void typed_from_home(const temp_dir& dir) { setenv("HOME", dir.path().c_str(), 1); }
+
 void print_result(const char* what, char* chosen)
 {
     std::printf("%s: %s\n", what, chosen ? chosen : "(null)");
@@ -127,8 +132,9 @@ TEST(X11Chooser, Gtk3FolderDialogReturnsTheTypedFolderOrNothing)
     const std::string folder = dir / "picked folder";
     ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
     child_result c = run_dialog_case([&] {
+        typed_from_home(dir);
         {
-            dialog_driver drive("Pick one", {"type --delay 30 '" + folder + "/'", "key --delay 300 Return",
+            dialog_driver drive("Pick one", {"type --delay 30 '~/picked folder/'", "key --delay 300 Return",
                                              "sleep 1", "key Return"});
             print_result("first", WIN_pick_folder("Pick one", "A label", "Choose", dir.path().c_str()));
         }
@@ -150,6 +156,7 @@ TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
     const std::string file = dir / "a file.txt";
     write_file(file, "x");
     child_result c = run_dialog_case([&] {
+        typed_from_home(dir);
         std::string path = "unchanged";
         {
             dialog_driver drive("Open it", {"key Escape"});
@@ -157,7 +164,7 @@ TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
         }
         std::printf("cancelled: %s\n", path.c_str());
         {
-            dialog_driver drive("Open it", {"type --delay 30 '" + file + "'", "key --delay 300 Return"});
+            dialog_driver drive("Open it", {"type --delay 30 '~/a file.txt'", "key --delay 300 Return"});
             WIN_get_file_path_to_open("Open it", "Open", 0, path);
         }
         std::printf("chosen: %s\n", path.c_str());
