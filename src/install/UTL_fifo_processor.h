@@ -45,8 +45,6 @@
 
 // Microseconds of the monotonic clock; 0 when the clock fails.
 int64_t UTL_fifo_monotonic_us();
-// Lets the processor's sibling hyper-thread run while we spin.
-void UTL_fifo_pause();
 
 // [SECTION] the stage
 

@@ -62,6 +62,46 @@ TEST(AtomicFifo, BlockedWriterGoesOnWhenAReaderFreesASlot)
     writer.join();
 }
 
+TEST(AtomicFifo, TimedWriteOnAFullQueueGivesUpAndATimedReadTakesALateItem)
+{
+    UTL_atomic_fifo<void*> q(1);
+    ASSERT_TRUE(q.write(as_item(1), 0));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(q.write(as_item(2), 200));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    void* got = nullptr;
+    ASSERT_TRUE(q.read(got, 0));
+    EXPECT_EQ(1u, as_value(got));   // the refused item never went in
+    EXPECT_FALSE(q.read(got, 0));
+
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        q.write(as_item(3), -1);
+    });
+    EXPECT_TRUE(q.read(got, 30000));
+    EXPECT_EQ(3u, as_value(got));
+    late.join();
+}
+
+// A one-slot queue makes both sides sleep and wake on nearly every item; a
+// lost wake-up would hang here.
+TEST(AtomicFifo, OneSlotHandsOverEveryItem)
+{
+    constexpr uintptr_t items = 200000;
+    UTL_atomic_fifo<void*> q(1);
+    uintptr_t sum = 0;
+    std::thread reader([&] {
+        for (uintptr_t i = 0; i < items; ++i) {
+            void* item = nullptr;
+            q.read(item, i % 2 ? -1 : 60000);
+            sum += as_value(item);
+        }
+    });
+    for (uintptr_t i = 1; i <= items; ++i) q.write(as_item(i), i % 3 ? -1 : 60000);
+    reader.join();
+    EXPECT_EQ(items * (items + 1) / 2, sum);
+}
+
 // 8 writers and 4 readers; each writer's items are numbered, so every item must
 // turn up exactly once and each reader must see one writer's items in order.
 TEST(AtomicFifo, ManyWritersAndReadersPassEveryItemOnceInOrder)
