@@ -134,22 +134,31 @@ private:
 
 // Inflates the open entry of size bytes into part, hashing it on the way:
 // memory stays flat whatever the entry's size. The entry is closed.
+// Whether an entry of size bytes is unpacked into a part file.
+bool part_wanted(uint64_t size)
+{
+    return (long long)size > ins_stream_threshold ||
+           ((long long)size > ins_part_entry_threshold && ins_part_file::live() < ins_part_entry_files);
+}
+
 err_code_t inflate_to_part(unzFile zip, uint64_t size, ins_part_file& part, bool& write_failed)
 {
-    std::vector<char> buffer(1 << 20);
+    // never filled first: an entry of a few hundred kilobytes pays for its own size only
+    const size_t room = size_t(std::clamp<uint64_t>(size, 1, 1 << 20));
+    std::unique_ptr<char[]> buffer(new char[room]);
     md5_context ctx;
     MD5Init(&ctx);
     uint64_t total = 0;
     err_code_t e = err_ok;
     for (;;) {
-        const int got = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()));
+        const int got = unzReadCurrentFile(zip, buffer.get(), unsigned(room));
         if (got < 0) {
             e = zip_code(got);
             break;
         }
         if (got == 0) break;
-        MD5UpdateWide(&ctx, buffer.data(), got);
-        if ((e = part.append(buffer.data(), size_t(got)))) {
+        MD5UpdateWide(&ctx, buffer.get(), got);
+        if ((e = part.append(buffer.get(), size_t(got)))) {
             write_failed = true;
             break;
         }
@@ -250,7 +259,7 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
             fail(ins_err_short_entry, __LINE__);
             unzCloseCurrentFile(zip.get());
         } else if (const file_version_struct* version = ins_newest_version(file.slot);
-                   (long long)info.uncompressed_size > ins_stream_threshold && version &&
+                   part_wanted(info.uncompressed_size) && version &&
                    (file.mode & 0xA000) != 0xA000 && // a link's target stays text in memory
                    !ins_part_file::create(version->path, file.part)) {
             bool write_failed = false;

@@ -107,6 +107,7 @@ constexpr std::string_view k_part_prefix = FILE_part_file_prefix;
 std::string temp_name() { return FILE_part_file_name(); }
 
 std::atomic<void (*)(const std::string&)> s_before_rename{nullptr};
+std::atomic<int> s_live_parts{0};
 
 err_code_t write_all(int fd, const std::vector<char>& bytes)
 {
@@ -226,12 +227,16 @@ err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_par
         if (errno != EEXIST || attempt == 8) return make_errno();
     }
     part->m_dir = dir.release();
+    s_live_parts.fetch_add(1);
     out = std::move(part);
     return err_ok;
 }
 
+int ins_part_file::live() { return s_live_parts.load(); }
+
 ins_part_file::~ins_part_file()
 {
+    if (m_dir >= 0) s_live_parts.fetch_sub(1);
     if (m_fd >= 0) close(m_fd);
     if (!m_taken && m_dir >= 0) (void)unlinkat(m_dir, m_name.c_str(), 0);
     if (m_dir >= 0) close(m_dir);

@@ -67,6 +67,7 @@ public:
     const std::string& name() const { return m_name; }
     long long size() const { return m_size; }
     void taken() { m_taken = true; }   // renamed: nothing to remove
+    static int live();                 // part files open now, in the whole process
     std::string md5;                   // digest text of the contents, once checked
 
 private:

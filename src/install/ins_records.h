@@ -59,6 +59,11 @@ struct ins_req_file {
 class ins_part_file;
 // Blobs and entries above this size go through part files.
 constexpr long long ins_stream_threshold = 32LL << 20;
+// Archive entries above this size are also unpacked straight into part files
+// while fewer than ins_part_entry_files are open (two descriptors each): the
+// decompressor's threads then share the writing, and the writer only renames.
+constexpr long long ins_part_entry_threshold = 128LL << 10;
+constexpr int ins_part_entry_files = 64;
 
 // Bytes of fetched blobs held in memory until their files are written.
 // A download stage waits for room before each fetch, so the memory of a run

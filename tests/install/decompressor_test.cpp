@@ -1,4 +1,5 @@
 #include "ins_decompressor.h"
+#include "ins_hd_writer.h"
 
 #include "FILE_compress.h"
 #include "stage_test_util.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -120,6 +122,64 @@ TEST(Decompressor, PackedFolderYieldsOnlyTheListedNamesInArchiveOrder)
         const int32_t want_date[6] = {10, 0, 12, 14, 6, 2014};
         for (int i = 0; i < 6; ++i) EXPECT_EQ(want_date[i], decoded->files[0].date[i]) << i;
         for (const auto& f : decoded->files) EXPECT_EQ(err_ok, f.err.code);
+    }
+}
+
+// Entries of a few hundred kilobytes are unpacked into part files in their
+// target's folder while few are open, then into memory; a part whose contents
+// fail the checksum goes at once.
+TEST(Decompressor, MidSizedEntriesGoToPartFilesWhileFewAreOpen)
+{
+    temp_dir d;
+    mkdir((d / "src").c_str(), 0755);
+    const std::string big(size_t(ins_part_entry_threshold) + 1000, 'm');
+    write_file(d / "src/mid.dat", big);
+    write_file(d / "src/bad.dat", big + "x");
+    write_file(d / "src/tiny.txt", "tiny");
+    run_command("cd " + d.path() + "src && zip -q -X ../mid.zip mid.dat bad.dat tiny.txt");
+    const std::string install = d / "install/";
+    mkdir(install.c_str(), 0755);
+    mkdir((install + "Resources").c_str(), 0755);
+    auto parts_in = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(install + "Resources"))
+            n += ins_is_part_file_name(e.path().filename().string(), nullptr);
+        return n;
+    };
+
+    for (const int held_open : {0, ins_part_entry_files}) {
+        SCOPED_TRACE(held_open);
+        manifest m(install);
+        std::vector<std::shared_ptr<ins_part_file>> held;
+        held.resize(size_t(held_open));
+        for (auto& p : held) ASSERT_EQ(err_ok, ins_part_file::create("Resources/held", p));
+        decomp_rig rig;
+        const int mid = m.add("Resources/mid.dat", big, 0xC0);
+        const int bad = m.add("Resources/bad.dat", big, 0xC0);   // the archive's differs
+        const int tiny = m.add("Resources/tiny.txt", "tiny", 0xC0);
+        auto decoded = rig.decode(read_file(d / "mid.zip"), {mid, bad, tiny});
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(3u, decoded->files.size());
+        const one_decoded_file& f = decoded->files[0];
+        EXPECT_EQ(err_ok, f.err.code);
+        EXPECT_EQ(ins_err_bad_checksum, decoded->files[1].err.code);
+        EXPECT_FALSE(decoded->files[1].part) << "nothing unchecked reaches the writer";
+        EXPECT_EQ("tiny", text(decoded->files[2].data));
+        EXPECT_FALSE(decoded->files[2].part);
+        if (held_open == 0) {
+            ASSERT_TRUE(f.part);
+            EXPECT_TRUE(f.data.empty());
+            EXPECT_EQ(md5_of(big), f.part->md5);
+            EXPECT_EQ(1, parts_in()) << "the bad entry's part is gone";
+        } else {
+            EXPECT_FALSE(f.part) << "too many part files open: memory";
+            EXPECT_EQ(big, text(f.data));
+            EXPECT_EQ(held_open, parts_in());
+        }
+        decoded.reset();
+        held.clear();
+        EXPECT_EQ(0, parts_in());
+        EXPECT_EQ(0, ins_part_file::live());
     }
 }
 
