@@ -320,8 +320,10 @@ void UTL_fifo_processor<In, Out>::stop_draining(UTL_atomic_fifo<R>& last, Take&&
                 --tokens;
                 continue;
             }
+            // a short wait: the workers' end is seen only between reads, and
+            // the owner's frame waits on each stage in turn
             R item;
-            if (last.read(item, 10)) take(item);
+            if (last.read(item, 1)) take(item);
         }
         // what the last workers wrote before they ended
         R item;
