@@ -9,6 +9,7 @@
 #include "UTL_app_info.h"
 #include "ins_stage_slots.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -85,7 +86,7 @@ bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
 
 // The file's local calendar date as an instant; the fields the date does not
 // give come from now, and the library decides on daylight saving.
-time_t date_to_time(const int32_t date[6])
+time_t convert_date(const int32_t date[6])
 {
     time_t now = time(nullptr);
     struct tm cal {};
@@ -98,6 +99,19 @@ time_t date_to_time(const int32_t date[6])
     cal.tm_year = date[5] - 1900;
     cal.tm_isdst = -1;
     return mktime(&cal);
+}
+
+// As convert_date, remembering the last answer on this thread: the files of
+// a release share a handful of dates, and each conversion reads the time zone
+// anew (a stat of its file) and costs more than the file's own write.
+time_t date_to_time(const int32_t date[6])
+{
+    thread_local int32_t last_date[6] = {-1, -1, -1, -1, -1, -1};
+    thread_local time_t last_time = 0;
+    if (std::equal(date, date + 6, last_date)) return last_time;
+    last_time = convert_date(date);
+    std::copy(date, date + 6, last_date);
+    return last_time;
 }
 
 // A name no manifest file carries, unique among the writers of this process
