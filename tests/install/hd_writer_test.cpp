@@ -21,6 +21,7 @@ using namespace stage_test;
 namespace {
 
 const int32_t k_date[6] = {30, 15, 12, 14, 6, 2014}; // 2014-07-14 12:15:30 local
+const int32_t k_winter[6] = {5, 40, 8, 3, 0, 2019};   // 2019-01-03 08:40:05 local
 
 time_t local_instant(const int32_t date[6])
 {
@@ -105,13 +106,14 @@ TEST(HdWriter, RegularFilesGetPermissionBitsTimeAndManifestMark)
         const char* name;
         uint16_t mode;
         mode_t want_perm; // 0: what creation gives
+        const int32_t* date;
     } rows[] = {
-        {"executable 0755", 0100755, 0755},
-        {"set-user-id dropped", 0104755, 0755},
-        {"set-group-id and sticky dropped", 0103644, 0644},
-        {"private 0600", 0100600, 0600},
-        {"raw file 0644", 0644, 0644},
-        {"no mode given", 0, 0},
+        {"executable 0755", 0100755, 0755, k_date},
+        {"set-user-id dropped", 0104755, 0755, k_date},
+        {"set-group-id and sticky dropped", 0103644, 0644, k_winter},   // dates change back and forth
+        {"private 0600", 0100600, 0600, k_date},
+        {"raw file 0644", 0644, 0644, k_winter},
+        {"no mode given", 0, 0, k_winter},
     };
     temp_dir d;
     manifest m(d.path());
@@ -123,7 +125,7 @@ TEST(HdWriter, RegularFilesGetPermissionBitsTimeAndManifestMark)
         const std::string rel = std::string("f ") + r.name + ".bin";
         const std::string contents = std::string("contents of ") + r.name;
         int slot = m.add(rel, contents);
-        auto result = rig.run({file_for(slot, contents, r.mode)});
+        auto result = rig.run({file_for(slot, contents, r.mode, r.date)});
         ASSERT_TRUE(result);
         ASSERT_EQ(1u, result->files.size());
         EXPECT_EQ(slot, result->files[0].slot);
@@ -132,8 +134,8 @@ TEST(HdWriter, RegularFilesGetPermissionBitsTimeAndManifestMark)
         EXPECT_EQ(contents, read_file(d / rel));
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(r.want_perm ? r.want_perm : (0660 & ~mask), st.st_mode & 07777);
-        EXPECT_EQ(local_instant(k_date), st.st_mtime);
-        EXPECT_EQ(local_instant(k_date), st.st_atime);
+        EXPECT_EQ(local_instant(r.date), st.st_mtime);
+        EXPECT_EQ(local_instant(r.date), st.st_atime);
         EXPECT_EQ(m.version(slot).wanted_md5, m.version(slot).installed_md5);
         EXPECT_EQ(1, m.version(slot).up_to_date);
     }
