@@ -108,7 +108,8 @@ public:
     int capacity() const { return int(m_capacity); }
 
 private:
-    struct slot {
+    // a cache line each: neighbouring slots are used by different threads at once
+    struct alignas(64) slot {
         std::atomic<uint64_t> turn;
         T item{};
     };
