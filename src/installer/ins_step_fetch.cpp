@@ -213,13 +213,16 @@ wizard_target any_get_install_info_net::go(wizard_screen& screen)
         screen.progress = job->get_progress() / 100.0f;
         job->do_work();
         break;
-    case download_directory::manifest_running:
-        screen.progress_text =
-            UTL_string_sub(UTL_translate_string(msgs.percent_text), std::to_string(int(job->get_progress())));
-        screen.progress = job->get_progress() / 100.0f;
+    case download_directory::manifest_running: {
+        // read once: the transfer moves on between two reads, and the text
+        // would then disagree with the bar
+        const float progress = job->get_progress();
+        screen.progress_text = UTL_string_sub(UTL_translate_string(msgs.percent_text), std::to_string(int(progress)));
+        screen.progress = progress / 100.0f;
         screen.text = UTL_string_sub(UTL_translate_string(msgs.server_text), server_name());
         job->do_work();
         break;
+    }
     case download_directory::done:
         job.reset();
         return owner->next_for_step(this);
