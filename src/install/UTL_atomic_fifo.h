@@ -71,9 +71,10 @@ void UTL_fifo_pause();
 // Each slot carries a turn number: a writer claims the next write position
 // with one compare-and-swap and may fill its slot when the slot's turn is
 // twice the position; a reader likewise when it is one more. (Twice, so a
-// slot freed for the next lap never reads as filled, even in a ring of one.) So a lone producer and
-// a lone consumer touch no lock and no shared counter but the positions, and
-// a brief spin before sleeping catches the other side's next item.
+// slot freed for the next lap never reads as filled, even in a ring of one.)
+// So a lone producer and a lone consumer touch no lock and no shared counter
+// but the positions, and a brief spin before sleeping catches the other
+// side's next item.
 template <class T>
 class UTL_atomic_fifo {
 public:

@@ -132,15 +132,16 @@ private:
     unzFile m_file = nullptr;
 };
 
-// Inflates the open entry of size bytes into part, hashing it on the way:
-// memory stays flat whatever the entry's size. The entry is closed.
-// Whether an entry of size bytes is unpacked into a part file.
+// Whether an entry of size bytes is unpacked into a part file. The count of
+// open parts is read, not reserved: the workers may pass it by a few.
 bool part_wanted(uint64_t size)
 {
     return (long long)size > ins_stream_threshold ||
            ((long long)size > ins_part_entry_threshold && ins_part_file::live() < ins_part_entry_files);
 }
 
+// Inflates the open entry of size bytes into part, hashing it on the way:
+// memory stays flat whatever the entry's size. The entry is closed.
 err_code_t inflate_to_part(unzFile zip, uint64_t size, ins_part_file& part, bool& write_failed)
 {
     // never filled first: an entry of a few hundred kilobytes pays for its own size only
