@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -652,6 +653,12 @@ void install_worker_context_ops()
 void ZAZOVO_setres(int start)
 {
     if (start) {
+        // A software GL driver takes its scene memory from the heap and frees
+        // it every frame; with the allocator's sliding limits that grew and
+        // trimmed the heap each frame, page faults included (half of a 2,000
+        // quad frame's time). Fixed limits keep that memory between frames.
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 16 << 20);
         WIN_initialize(reno_alias_req);
         WIN_set_x_pump({&WIN_x_connection_fd, &WIN_handle_queued_events, &WIN_queued_events});
         WIN_set_app_deleate(WIN_make_app_delegate());
