@@ -106,7 +106,19 @@ void findPath(std::string& path)
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) == 0) return;
 
+    // The longest leading folder that exists as written keeps its names (an
+    // exact name always wins), so the walk starts below it: listing every
+    // folder from the root cost a missing file a listing of each ancestor,
+    // /tmp or a full home folder included.
     size_t start = 0;
+    for (size_t cut = path.size(); cut > 0;) {
+        cut = path.rfind('/', cut - 1);
+        if (cut == std::string::npos) break;
+        if (cut == 0 || stat(path.substr(0, cut).c_str(), &st) == 0) {
+            start = cut + 1;
+            break;
+        }
+    }
     while (start < path.size()) {
         size_t slash = path.find('/', start);
         size_t end = slash == std::string::npos ? path.size() : slash;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -96,7 +98,25 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
         out = data.release();
         return 0;
     }
+    // A file in a folder found missing earlier in this scan is missing too:
+    // a fresh install would otherwise look for each of its files in turn.
+    const std::string_view folder(full.data(), full.rfind('/') + 1);
+    if (!m_missing_folder.empty() && folder == m_missing_folder) {
+        out = data.release();
+        return 0;
+    }
     const std::string real = path_to_full_helper(full); // letter case repaired once
+    // Missing even after the repair: the link test and the open would only
+    // repair it again and fail.
+    struct stat st;
+    if (lstat(real.c_str(), &st) != 0 && errno == ENOENT) {
+        const size_t cut = real.rfind('/');
+        if (cut != std::string::npos && cut > 0 && lstat(real.substr(0, cut).c_str(), &st) != 0 &&
+            errno == ENOENT)
+            m_missing_folder = folder;
+        out = data.release();
+        return 0;
+    }
     if (is_sim_link(real, &target)) {
         // never followed: a link's checksum is that of its target text
         data->data.assign(target.begin(), target.end());

@@ -9,6 +9,8 @@
 #include "UTL_fifo_processor.h"
 #include "ins_records.h"
 
+#include <string>
+
 // The reader opens each file and hands it over open; a calculator streams it
 // through the digest in blocks of this size. Memory so stays bounded by the
 // queues' open files and one block per calculator, whatever the file sizes,
@@ -23,6 +25,11 @@ public:
 
 protected:
     float process(ins_checksum_req* const& request, ins_checksum_data*& data) override;
+
+private:
+    // The folder part, as the manifest writes it, of a file whose folder did
+    // not exist even after its letter case was repaired. One reader thread.
+    std::string m_missing_folder;
 };
 
 class ins_checksum_calc

@@ -169,6 +169,31 @@ TEST_F(Checksum, FolderInPlaceOfAFileStopsTheScan)
     EXPECT_EQ("untouched", version(0).installed_md5);
 }
 
+// A folder found missing makes its later files missing without a look; a
+// folder that exists under another case, or one made before the next scan,
+// is still looked into.
+TEST_F(Checksum, FilesOfAMissingFolderAreMissingUntilTheFolderAppears)
+{
+    const std::string abc = md5_of_text("abc");
+    mkdir((dir / "data").c_str(), 0755);
+    write_file(dir / "data/x", "abc");
+    for (const char* path : {"gone/a", "gone/b", "DATA/y", "DATA/x", "gone/c"}) add_entry(path, abc);
+    ASSERT_EQ(1, run_scan(0));
+    for (size_t i : {0u, 1u, 2u, 4u}) {
+        SCOPED_TRACE(version(i).path);
+        EXPECT_EQ("NONE", version(i).installed_md5);
+    }
+    EXPECT_EQ(abc, version(3).installed_md5) << "a missing file leaves its existing folder open";
+    EXPECT_EQ(1, version(3).up_to_date);
+
+    mkdir((dir / "Gone").c_str(), 0755);
+    write_file(dir / "Gone/b", "abc");
+    ASSERT_EQ(1, run_scan(0));
+    EXPECT_EQ("NONE", version(0).installed_md5);
+    EXPECT_EQ(abc, version(1).installed_md5);
+    EXPECT_EQ("NONE", version(4).installed_md5);
+}
+
 TEST_F(Checksum, MissingInstallationFolderCountsEveryFileMissing)
 {
     dest_dir_path = dir / "not_here/";
