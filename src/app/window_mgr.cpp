@@ -656,9 +656,11 @@ void ZAZOVO_setres(int start)
         // A software GL driver takes its scene memory from the heap and frees
         // it every frame; with the allocator's sliding limits that grew and
         // trimmed the heap each frame, page faults included (half of a 2,000
-        // quad frame's time). Fixed limits keep that memory between frames.
-        mallopt(M_MMAP_THRESHOLD, 4 << 20);
-        mallopt(M_TRIM_THRESHOLD, 16 << 20);
+        // quad frame's time). Fixed limits keep that memory between frames:
+        // the highest the sliding ones reach, so a decoded 1024 x 1024 image
+        // (4 MB) is not mapped and faulted in afresh each time either.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
         WIN_initialize(reno_alias_req);
         WIN_set_x_pump({&WIN_x_connection_fd, &WIN_handle_queued_events, &WIN_queued_events});
         WIN_set_app_deleate(WIN_make_app_delegate());
