@@ -136,8 +136,7 @@ private:
 // open parts is read, not reserved: the workers may pass it by a few.
 bool part_wanted(uint64_t size)
 {
-    return (long long)size > ins_stream_threshold ||
-           ((long long)size > ins_part_entry_threshold && ins_part_file::live() < ins_part_entry_files);
+    return (long long)size > ins_stream_threshold || ins_part_file::live() < ins_part_entry_files;
 }
 
 // Inflates the open entry of size bytes into part, hashing it on the way:
@@ -377,7 +376,10 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
         if (file.err.code != err_ok) continue;
         const file_version_struct* version = ins_newest_version(file.slot);
         std::string found = file.part ? file.part->md5 : file.md5.empty() ? md5_text(file.data) : file.md5;
-        if (version && found == version->wanted_md5) continue;
+        if (version && found == version->wanted_md5) {
+            if (file.part) file.part->set_mode_and_time(file.mode, file.date);
+            continue;
+        }
         file.data.clear();
         file.data.shrink_to_fit();
         file.part.reset(); // nothing unchecked reaches the writer

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -163,19 +164,18 @@ err_code_t make_temp_link(int dir, const std::string& tmp, const one_decoded_fil
     return err_ok;
 }
 
-// A checked part file made by an earlier stage: its permissions and time,
-// then renamed over name in dir.
+// A checked part file made by an earlier stage: its permissions and time
+// unless that stage gave them, then placed at name in dir.
 err_code_t take_part_file(int dir, const std::string& name, const one_decoded_file& file,
                           const timespec times[2])
 {
     ins_part_file& part = *file.part;
-    if (file.mode != 0) (void)fchmod(part.fd(), file.mode & 0777); // never the set-id bits
-    (void)futimens(part.fd(), times);
+    if (!part.has_mode_and_time()) {
+        if (file.mode != 0) (void)fchmod(part.fd(), file.mode & 0777); // never the set-id bits
+        (void)futimens(part.fd(), times);
+    }
     if (auto hook = s_before_rename.load()) hook(part.name());
-    if (renameat(part.dir(), part.name().c_str(), dir, name.c_str()) != 0)
-        return make_errno(); // the part file goes with its last holder
-    part.taken();
-    return err_ok;
+    return part.place(dir, name); // on failure the part file goes with its last holder
 }
 
 // Writes one file or link named name into the open folder dir.
@@ -232,15 +232,21 @@ err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_par
     err_code_t e = open_parent(dest_dir_path, names, dir);
     if (e) return e;
     std::shared_ptr<ins_part_file> part(new ins_part_file);
-    for (int attempt = 0;; ++attempt) {
-        part->m_name = temp_name();
-        part->m_fd = openat(dir.get(), part->m_name.c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
-        if (part->m_fd >= 0) break;
-        // a stale part file of a crashed run of the same pid: take another name
-        if (errno != EEXIST || attempt == 8) return make_errno();
+    // Unnamed, the file costs its folder no entry until it is placed, so the
+    // threads that fill part files do not queue on the folder's lock with the
+    // writer's renames.
+    part->m_fd = openat(dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0660);
+    if (part->m_fd < 0) {
+        for (int attempt = 0;; ++attempt) {
+            part->m_name = temp_name();
+            part->m_fd = openat(dir.get(), part->m_name.c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
+            if (part->m_fd >= 0) break;
+            // a stale part file of a crashed run of the same pid: take another name
+            if (errno != EEXIST || attempt == 8) return make_errno();
+        }
+        part->m_dir = dir.release();
     }
-    part->m_dir = dir.release();
     s_live_parts.fetch_add(1);
     out = std::move(part);
     return err_ok;
@@ -250,10 +256,67 @@ int ins_part_file::live() { return s_live_parts.load(); }
 
 ins_part_file::~ins_part_file()
 {
-    if (m_dir >= 0) s_live_parts.fetch_sub(1);
+    if (m_fd >= 0) s_live_parts.fetch_sub(1);
     if (m_fd >= 0) close(m_fd);
     if (!m_taken && m_dir >= 0) (void)unlinkat(m_dir, m_name.c_str(), 0);
     if (m_dir >= 0) close(m_dir);
+}
+
+void ins_part_file::set_mode_and_time(uint16_t mode, const int32_t date[6])
+{
+    timespec times[2];
+    times[0].tv_sec = date_to_time(date);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    if (mode != 0) (void)fchmod(m_fd, mode & 0777); // never the set-id bits
+    (void)futimens(m_fd, times);
+    m_sealed = true;
+}
+
+namespace {
+
+// Gives the unnamed open file fd the name name in dir, through /proc as any
+// user may; linking by the descriptor itself needs a capability, or a recent
+// kernel, and serves where /proc is not mounted.
+int link_unnamed(int fd, int dir, const char* name)
+{
+    char proc[40];
+    snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    const int r = linkat(AT_FDCWD, proc, dir, name, AT_SYMLINK_FOLLOW);
+    if (r == 0 || errno != ENOENT) return r;
+    return linkat(fd, "", dir, name, AT_EMPTY_PATH);
+}
+
+} // namespace
+
+err_code_t ins_part_file::place(int dir, const std::string& name)
+{
+    if (m_name.empty()) {
+        if (link_unnamed(m_fd, dir, name.c_str()) == 0) {
+            m_taken = true;
+            return err_ok;
+        }
+        if (errno != EEXIST) return make_errno();
+        // Something stands at the name: linked under a part-file name, then
+        // renamed over it, so the old file is whole until the new one is.
+        for (int attempt = 0;; ++attempt) {
+            m_name = temp_name();
+            if (link_unnamed(m_fd, dir, m_name.c_str()) == 0) break;
+            const int e = errno;
+            m_name.clear();
+            if (e != EEXIST || attempt == 8) return errno_err(e);
+        }
+        m_dir = dup(dir);
+        if (m_dir < 0) {
+            const err_code_t e = make_errno();
+            (void)unlinkat(dir, m_name.c_str(), 0);
+            m_name.clear();
+            return e;
+        }
+    }
+    if (renameat(m_dir, m_name.c_str(), dir, name.c_str()) != 0) return make_errno();
+    m_taken = true;
+    return err_ok;
 }
 
 err_code_t ins_part_file::append(const void* bytes, size_t count)

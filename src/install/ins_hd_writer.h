@@ -13,7 +13,8 @@
 //   - a file or link is made under a temporary name in its folder and renamed
 //     over the final name, so a partly written file never stands there; a
 //     process killed in between leaves the part file, which the next run's
-//     folder preparation removes (ins_is_part_file_name);
+//     folder preparation removes (ins_is_part_file_name); a part file an
+//     earlier stage filled may have no name at all until it is placed;
 //   - only the permission bits (mode & 0777) are applied, never set-user-id,
 //     set-group-id or sticky; a link's own time is set, not its target's.
 // Failures go into the file's entry (origin 3, the full target path).
@@ -49,10 +50,12 @@ private:
 err_code_t ins_write_installed_file(const std::string& root, const std::string& rel,
                                     const one_decoded_file& file);
 
-// A part file in the folder of a file to install, below dest_dir_path, under
-// a fresh part-file name; the folder is walked without following links. The
-// file goes when its last holder drops it, unless it was renamed over its
-// target (taken). Any thread; one thread at a time.
+// A part file in the folder of a file to install, below dest_dir_path; the
+// folder is walked without following links. Where the file system allows it
+// the file has no name until it is linked in at its target (a process killed
+// meanwhile leaves nothing); else it has a fresh part-file name. The file goes
+// when its last holder drops it, unless it was placed at its target. Any
+// thread; one thread at a time.
 class ins_part_file {
 public:
     // rel: the target's path relative to the installation folder.
@@ -63,19 +66,25 @@ public:
 
     err_code_t append(const void* bytes, size_t count);
     int fd() const { return m_fd; }    // read and write
-    int dir() const { return m_dir; }  // the folder holding it
-    const std::string& name() const { return m_name; }
+    const std::string& name() const { return m_name; } // empty while unnamed
     long long size() const { return m_size; }
-    void taken() { m_taken = true; }   // renamed: nothing to remove
+    // The final permission bits (mode as one_decoded_file has it) and time,
+    // given by the stage that checked the contents, so the writer need not.
+    void set_mode_and_time(uint16_t mode, const int32_t date[6]);
+    bool has_mode_and_time() const { return m_sealed; }
+    // Puts the file at name in the open folder dir (of the same file system),
+    // replacing a file or link there, never following it; a folder there
+    // makes it fail. Afterwards nothing is removed.
+    err_code_t place(int dir, const std::string& name);
     static int live();                 // part files open now, in the whole process
     std::string md5;                   // digest text of the contents, once checked
 
 private:
     ins_part_file() = default;
-    int m_dir = -1, m_fd = -1;
+    int m_dir = -1, m_fd = -1;         // m_dir: the folder of a named file only
     std::string m_name;
     long long m_size = 0;
-    bool m_taken = false;
+    bool m_taken = false, m_sealed = false;
 };
 
 // True for a name of the writer's own part files, ".halden-part-<pid>-<n>",

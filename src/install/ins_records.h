@@ -59,10 +59,10 @@ struct ins_req_file {
 class ins_part_file;
 // Blobs and entries above this size go through part files.
 constexpr long long ins_stream_threshold = 32LL << 20;
-// Archive entries above this size are also unpacked straight into part files
-// while fewer than ins_part_entry_files are open (two descriptors each): the
-// decompressor's threads then share the writing, and the writer only renames.
-constexpr long long ins_part_entry_threshold = 128LL << 10;
+// Archive entries of any size are also unpacked straight into part files
+// while fewer than ins_part_entry_files are open (a descriptor or two each):
+// the decompressor's threads then share the writing, and the one writer only
+// places each file under its name. Past that, they wait in memory.
 constexpr int ins_part_entry_files = 64;
 
 // Bytes of fetched blobs held in memory until their files are written.

@@ -125,26 +125,26 @@ TEST(Decompressor, PackedFolderYieldsOnlyTheListedNamesInArchiveOrder)
     }
 }
 
-// Entries of a few hundred kilobytes are unpacked into part files in their
-// target's folder while few are open, then into memory; a part whose contents
-// fail the checksum goes at once.
-TEST(Decompressor, MidSizedEntriesGoToPartFilesWhileFewAreOpen)
+// Entries are unpacked into part files in their target's folder while few
+// are open, then into memory. A part that passes the checksum carries its
+// mode and time; one that fails goes at once.
+TEST(Decompressor, EntriesGoToPartFilesWhileFewAreOpen)
 {
     temp_dir d;
     mkdir((d / "src").c_str(), 0755);
-    const std::string big(size_t(ins_part_entry_threshold) + 1000, 'm');
+    const std::string big(300000, 'm');
     write_file(d / "src/mid.dat", big);
     write_file(d / "src/bad.dat", big + "x");
     write_file(d / "src/tiny.txt", "tiny");
-    run_command("cd " + d.path() + "src && zip -q -X ../mid.zip mid.dat bad.dat tiny.txt");
+    chmod((d / "src/tiny.txt").c_str(), 0751);
+    run_command("cd " + d.path() + "src && touch -d '2015-03-04 05:06:08' tiny.txt && "
+                "zip -q -X ../mid.zip mid.dat bad.dat tiny.txt");
     const std::string install = d / "install/";
     mkdir(install.c_str(), 0755);
     mkdir((install + "Resources").c_str(), 0755);
-    auto parts_in = [&] {
-        int n = 0;
-        for (const auto& e : std::filesystem::directory_iterator(install + "Resources"))
-            n += ins_is_part_file_name(e.path().filename().string(), nullptr);
-        return n;
+    auto entries_in_folder = [&] {
+        return std::distance(std::filesystem::directory_iterator(install + "Resources"),
+                             std::filesystem::directory_iterator());
     };
 
     for (const int held_open : {0, ins_part_entry_files}) {
@@ -161,24 +161,38 @@ TEST(Decompressor, MidSizedEntriesGoToPartFilesWhileFewAreOpen)
         ASSERT_TRUE(decoded);
         ASSERT_EQ(3u, decoded->files.size());
         const one_decoded_file& f = decoded->files[0];
+        const one_decoded_file& t = decoded->files[2];
         EXPECT_EQ(err_ok, f.err.code);
         EXPECT_EQ(ins_err_bad_checksum, decoded->files[1].err.code);
         EXPECT_FALSE(decoded->files[1].part) << "nothing unchecked reaches the writer";
-        EXPECT_EQ("tiny", text(decoded->files[2].data));
-        EXPECT_FALSE(decoded->files[2].part);
         if (held_open == 0) {
-            ASSERT_TRUE(f.part);
-            EXPECT_TRUE(f.data.empty());
+            ASSERT_TRUE(f.part && t.part);
+            EXPECT_TRUE(f.data.empty() && t.data.empty());
             EXPECT_EQ(md5_of(big), f.part->md5);
-            EXPECT_EQ(1, parts_in()) << "the bad entry's part is gone";
+            EXPECT_EQ(md5_of("tiny"), t.part->md5);
+            EXPECT_EQ(2, ins_part_file::live()) << "the bad entry's part is gone";
+            struct stat st;
+            ASSERT_EQ(0, fstat(t.part->fd(), &st));
+            EXPECT_TRUE(t.part->has_mode_and_time());
+            EXPECT_EQ(0751u, st.st_mode & 07777);
+            struct tm cal {};
+            localtime_r(&st.st_mtime, &cal);
+            EXPECT_EQ(2015, cal.tm_year + 1900);
+            EXPECT_EQ(8, cal.tm_sec);
         } else {
-            EXPECT_FALSE(f.part) << "too many part files open: memory";
+            EXPECT_FALSE(f.part || t.part) << "too many part files open: memory";
             EXPECT_EQ(big, text(f.data));
-            EXPECT_EQ(held_open, parts_in());
+            EXPECT_EQ("tiny", text(t.data));
+            EXPECT_EQ(held_open, ins_part_file::live());
         }
+        // a part file has a name only where the file system allows no other way
+        long named = 0;
+        for (const auto& p : held) named += !p->name().empty();
+        for (const auto& file : decoded->files) named += file.part && !file.part->name().empty();
+        EXPECT_EQ(named, entries_in_folder());
         decoded.reset();
         held.clear();
-        EXPECT_EQ(0, parts_in());
+        EXPECT_EQ(0, entries_in_folder());
         EXPECT_EQ(0, ins_part_file::live());
     }
 }

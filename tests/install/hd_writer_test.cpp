@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -374,6 +375,67 @@ TEST(HdWriter, APartlyWrittenFileNeverStandsUnderItsName)
     EXPECT_EQ(os_err(EFBIG), e) << error_str(e);
     EXPECT_EQ("the old, complete file", read_file(d / "big.bin"));
     EXPECT_EQ(0, part_files_in(d.path()));
+}
+
+// A part file filled by an earlier stage is placed at its name by the writer:
+// at a free name, over a file, over a link (never following it), not over a
+// folder; the same for an unprivileged user.
+TEST(HdWriter, PartFilesArePlacedOverWhatStandsAtTheirName)
+{
+    temp_dir d;
+    ASSERT_EQ(0, chmod(d.path().c_str(), 0755));
+    manifest m(d.path());
+    struct row {
+        const char* name;
+        int want_errno;
+    } rows[] = {{"new.txt", 0}, {"old.txt", 0}, {"link", 0}, {"folder", EISDIR}};
+    std::map<std::string, int> slots;
+    for (const char* who : {"mine", "nobody"})
+        for (const row& r : rows) slots[std::string(who) + "/" + r.name] = m.add(std::string(who) + "/" + r.name, "new");
+
+    auto place_all = [&](const std::string& who) -> err_code_t {
+        writer_rig rig;
+        for (const row& r : rows) {
+            const std::string rel = who + "/" + r.name;
+            one_decoded_file f = file_for(slots[rel], "", 0100640);
+            if (err_code_t e = ins_part_file::create(rel, f.part)) return e;
+            if (err_code_t e = f.part->append("new", 3)) return e;
+            f.part->set_mode_and_time(f.mode, f.date);
+            auto result = rig.run({f});
+            if (!result) return os_err(ETIME);
+            const err_code_t got = result->files[0].err.code;
+            if (got != (r.want_errno ? os_err(r.want_errno) : err_ok)) return got ? got : os_err(EBADE);
+        }
+        return ins_part_file::live() == 0 ? err_ok : os_err(EBADFD);
+    };
+    for (const char* who : {"mine", "nobody"}) {
+        SCOPED_TRACE(who);
+        const std::string folder = d / who;
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0777));
+        ASSERT_EQ(0, chmod(folder.c_str(), 0777));
+        write_file(folder + "/old.txt", "old");
+        write_file(folder + "/target.txt", "target");
+        ASSERT_EQ(0, symlink("target.txt", (folder + "/link").c_str()));
+        ASSERT_EQ(0, mkdir((folder + "/folder").c_str(), 0755));
+        if (std::string(who) == "mine") {
+            EXPECT_EQ(err_ok, place_all(who));
+        } else {
+            const err_code_t e = halden_test::as_nobody([&] { return place_all(who); });
+            if (halden_test::child_could_not_run(e)) GTEST_SKIP() << "cannot become the user nobody here";
+            EXPECT_EQ(err_ok, e) << error_str(e);
+        }
+        for (const char* name : {"new.txt", "old.txt", "link"}) {
+            SCOPED_TRACE(name);
+            const struct stat st = lstat_of(folder + "/" + name);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(0640u, st.st_mode & 07777);
+            EXPECT_EQ(local_instant(k_date), st.st_mtime);
+            EXPECT_EQ("new", read_file(folder + "/" + name));
+        }
+        EXPECT_EQ("target", read_file(folder + "/target.txt"));
+        EXPECT_TRUE(std::filesystem::is_directory(folder + "/folder"));
+        EXPECT_EQ(0, part_files_in(folder));
+    }
 }
 
 TEST(HdWriter, PermissionFailureAsAnUnprivilegedUser)
