@@ -10,6 +10,7 @@
 #include "UTL_http.h"
 #include "UTL_log.h"
 #include "UTL_memory.h"
+#include "UTL_thread.h"
 #include "ZAZOVO_alert.h"
 #include "ins_globals.h"
 #include "xmap.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 // ---------------------------------------------------------------------------
 // [SECTION] scenery tile names
@@ -261,58 +263,53 @@ bool UTL_path_stays_inside(std::string_view path)
     return path.empty() || FILE_split_inside_path(path, nullptr);
 }
 
-int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int source_kind,
-                       std::string* folder_path)
-{
-    description.histories.clear();
-    description.path_arena.clear(); // after the histories that borrow from it
-    description.refused_paths.clear();
-    description.manifest_version = 0;
-    description.data_source = source_kind;
-    const bool disc = source_kind == ins_data_src_disc;
-    int disc_number = disc ? 0 : -1;
+namespace {
+
+// A scan of some manifest lines met a line that changes how later lines
+// read (a folder prefix, a disc number): the body must be read in one go.
+constexpr int k_scan_whole_body = -1;
+
+// How lines read: set by the header, and by DIR and DISK lines on the way.
+struct manifest_state {
+    bool v1000 = false;
+    bool disc = false;
+    int disc_number = -1;
     std::string prefix;
+};
+
+// What a scan of lines gathers.
+struct manifest_lines {
+    std::vector<file_history_struct> histories;
+    ins_path_arena arena;                // the paths the histories borrow
+    std::vector<std::string> refused;    // paths leaving the folder, in order
+};
+
+// Scans the lines from file's cursor to its end into out. A piece of the
+// body (piece) stops at a line that changes how later lines read.
+int scan_lines(xmap_class& file, manifest_state& state, bool piece, manifest_lines& out,
+               std::string* folder_path)
+{
     std::string joined; // prefix and the line's own part, when there is a prefix
-
-    description.manifest_version =
-        file.check_file(file_header_text, k_manifest_versions, "INSTALLER", nullptr);
-    if (description.manifest_version == 0) return UTL_read_bad_header;
-    const bool v1000 = description.manifest_version == 1000;
-    // One history per line at most: growing the vector would move them all.
-    size_t lines = 1;
-    for (const char* at = file.cursor;
-         (at = static_cast<const char*>(std::memchr(at, '\n', size_t(file.end - at)))); ++at)
-        ++lines;
-    description.histories.reserve(lines);
-    UTL_advise_huge_pages(description.histories.data(),
-                          description.histories.capacity() * sizeof(file_history_struct));
-
+    std::vector<file_history_struct>& histories = out.histories;
     while (file.cursor != file.end) {
         if (file.TXT_str_scan_match("FILE", 0, '\0')) {
             file_version_struct v;
-            if (v1000)
+            if (state.v1000)
                 scan_file_1000(file, v);
             else
                 scan_file_1004(file, v);
             const std::string_view tail = file.TXT_eoln_view();
-            v.disc = disc_number;
+            v.disc = state.disc_number;
             std::string_view path = tail;
-            if (!prefix.empty()) {
-                joined.assign(prefix).append(tail);
+            if (!state.prefix.empty()) {
+                joined.assign(state.prefix).append(tail);
                 path = joined;
             }
             // An empty path names no file at all.
             if (path.empty()) continue;
-            // Nothing outside the installation folder. The release named a file
-            // we will not install, so whoever runs or made it must hear of it.
+            // Nothing outside the installation folder.
             if (!UTL_path_stays_inside(path)) {
-                const std::string refused(path);
-                halden_log_write(halden_log_error, "INS",
-                                 "Refused manifest line for %s: %s", refused.c_str(),
-                                 refused.front() == '/'
-                                     ? "an absolute path leaves the installation folder"
-                                     : "a path with '..' or a zero byte may leave the installation folder");
-                description.refused_paths.push_back(refused);
+                out.refused.emplace_back(path);
                 continue;
             }
             if (path.back() == '/') {
@@ -320,27 +317,170 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
                 return UTL_read_names_folder;
             }
             // A further version of the file before shares its path's text.
-            const bool same_file = !description.histories.empty() &&
-                                   description.histories.back().newest().path == path;
+            const bool same_file = !histories.empty() && histories.back().newest().path == path;
             if (same_file) {
-                const ins_rel_path& before = description.histories.back().newest().path;
+                const ins_rel_path& before = histories.back().newest().path;
                 v.path.borrow(before.data(), before.size());
             } else {
-                v.path.borrow(description.path_arena.join(prefix, tail), path.size());
+                v.path.borrow(out.arena.join(state.prefix, tail), path.size());
             }
-            if (v1000 && is_scenery_path(path)) infer_scenery(v);
-            if (!same_file) description.histories.emplace_back(); // never left empty: v goes in next
-            description.histories.back().versions.push_back(std::move(v));
+            if (state.v1000 && is_scenery_path(path)) infer_scenery(v);
+            if (!same_file) histories.emplace_back(); // never left empty: v goes in next
+            histories.back().versions.push_back(std::move(v));
         } else if (file.TXT_str_scan_match("DIR", 0, '\0')) {
-            file.TXT_str_scan_eoln(&prefix);
-        } else if (disc && file.TXT_str_scan_match("DISK", 0, '\0')) {
-            disc_number = file.TXT_int_scan();
+            if (piece) return k_scan_whole_body;
+            file.TXT_str_scan_eoln(&state.prefix);
+        } else if (state.disc && file.TXT_str_scan_match("DISK", 0, '\0')) {
+            if (piece) return k_scan_whole_body;
+            state.disc_number = file.TXT_int_scan();
             file.TXT_str_scan_eoln(nullptr);
         } else {
             file.TXT_str_scan_eoln(nullptr);
         }
     }
     return UTL_read_ok;
+}
+
+size_t count_lines(const char* at, const char* end)
+{
+    size_t lines = 1;
+    while ((at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))))) {
+        ++lines;
+        ++at;
+    }
+    return lines;
+}
+
+// Room for one history per line at most: growing the vector would move them all.
+void reserve_histories(std::vector<file_history_struct>& histories, size_t lines)
+{
+    histories.reserve(lines);
+    UTL_advise_huge_pages(histories.data(), histories.capacity() * sizeof(file_history_struct));
+}
+
+// Below this a body is read by one thread: starting more costs more.
+constexpr size_t k_bytes_per_piece = 4 << 20;
+
+struct manifest_piece {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    manifest_lines lines;
+    std::string folder;
+    int result = UTL_read_ok;
+};
+
+// The body split at line starts into pieces read by threads of their own,
+// then joined in order; a history split between two pieces joins up again.
+// False when a piece met a line that needs the body read in one go.
+bool scan_in_pieces(xmap_class& file, const manifest_state& state, int count,
+                    manifest_lines& out, int& result, std::string* folder_path)
+{
+    std::vector<manifest_piece> pieces(static_cast<size_t>(count));
+    const char* at = file.cursor;
+    const size_t size = size_t(file.end - file.cursor);
+    for (int i = 0; i < count; ++i) {
+        manifest_piece& piece = pieces[size_t(i)];
+        piece.begin = at;
+        if (i + 1 == count) {
+            at = file.end;
+        } else {
+            const char* cut = std::max(at, file.cursor + size * size_t(i + 1) / size_t(count));
+            const void* newline = std::memchr(cut, '\n', size_t(file.end - cut));
+            at = newline ? static_cast<const char*>(newline) + 1 : file.end;
+        }
+        piece.end = at;
+    }
+    auto read_piece = [&](manifest_piece& piece) {
+        xmap_class part;
+        part.open_memory(piece.begin, size_t(piece.end - piece.begin), file.path);
+        reserve_histories(piece.lines.histories, count_lines(piece.begin, piece.end));
+        manifest_state own = state;
+        piece.result = scan_lines(part, own, true, piece.lines, &piece.folder);
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < pieces.size(); ++i) threads.emplace_back(read_piece, std::ref(pieces[i]));
+    read_piece(pieces[0]);
+    for (std::thread& t : threads) t.join();
+
+    size_t total = 0;
+    for (const manifest_piece& piece : pieces) {
+        if (piece.result == k_scan_whole_body) return false;
+        total += piece.lines.histories.size();
+        if (piece.result == UTL_read_names_folder) break;
+    }
+    reserve_histories(out.histories, total);
+    for (manifest_piece& piece : pieces) {
+        bool first = true;
+        for (file_history_struct& h : piece.lines.histories) {
+            if (first && !out.histories.empty() &&
+                out.histories.back().newest().path == h.versions.front().path) {
+                for (file_version_struct& v : h.versions)
+                    out.histories.back().versions.push_back(std::move(v));
+            } else {
+                out.histories.push_back(std::move(h));
+            }
+            first = false;
+        }
+        std::vector<file_history_struct>().swap(piece.lines.histories);
+        out.arena.adopt(std::move(piece.lines.arena));
+        for (std::string& path : piece.lines.refused) out.refused.push_back(std::move(path));
+        if (piece.result == UTL_read_names_folder) {
+            if (folder_path) *folder_path = piece.folder;
+            result = UTL_read_names_folder;
+            return true;
+        }
+    }
+    result = UTL_read_ok;
+    return true;
+}
+
+} // namespace
+
+int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int source_kind,
+                       std::string* folder_path, int threads)
+{
+    description.histories.clear();
+    description.path_arena.clear(); // after the histories that borrow from it
+    description.refused_paths.clear();
+    description.manifest_version = 0;
+    description.data_source = source_kind;
+    manifest_state state;
+    state.disc = source_kind == ins_data_src_disc;
+    state.disc_number = state.disc ? 0 : -1;
+
+    description.manifest_version =
+        file.check_file(file_header_text, k_manifest_versions, "INSTALLER", nullptr);
+    if (description.manifest_version == 0) return UTL_read_bad_header;
+    state.v1000 = description.manifest_version == 1000;
+
+    const size_t body = size_t(file.end - file.cursor);
+    if (threads <= 0 && body >= 2 * k_bytes_per_piece)
+        threads = int(std::min<size_t>(size_t(std::clamp(UTL_count_processors(), 1, 8)),
+                                       body / k_bytes_per_piece));
+    manifest_lines lines;
+    lines.histories.swap(description.histories);
+    int result = UTL_read_ok;
+    const char* const start = file.cursor;
+    if (threads < 2 || !scan_in_pieces(file, state, threads, lines, result, folder_path)) {
+        lines.histories.clear();
+        lines.arena.clear();
+        lines.refused.clear();
+        file.cursor = start;
+        reserve_histories(lines.histories, count_lines(file.cursor, file.end));
+        result = scan_lines(file, state, false, lines, folder_path);
+    }
+    description.histories.swap(lines.histories);
+    description.path_arena = std::move(lines.arena);
+    // The release named files we will not install: whoever runs or made it
+    // must hear of each.
+    for (std::string& refused : lines.refused) {
+        halden_log_write(halden_log_error, "INS", "Refused manifest line for %s: %s", refused.c_str(),
+                         refused.front() == '/'
+                             ? "an absolute path leaves the installation folder"
+                             : "a path with '..' or a zero byte may leave the installation folder");
+        description.refused_paths.push_back(std::move(refused));
+    }
+    return result;
 }
 
 int UTL_read_directory(const std::string& path, sim_info_struct& description, int source_kind)

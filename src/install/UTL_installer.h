@@ -88,9 +88,11 @@ int UTL_read_directory(const std::string& path, sim_info_struct& description, in
 // The body reader over an open scanner (the description's histories emptied,
 // its version and source kind set): 0 or 5. A FILE line whose path names a
 // folder stops the reading and returns 8 with the path in *folder_path.
+// threads: how many threads share a large body (0: as the machine has);
+// the result is the same for any number.
 constexpr int UTL_read_names_folder = 8;
 int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int source_kind,
-                       std::string* folder_path);
+                       std::string* folder_path, int threads = 0);
 
 // True when the relative path stays inside the folder it is put in: not
 // absolute and no ".." component.

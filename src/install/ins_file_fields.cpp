@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 
@@ -271,6 +272,18 @@ const char* ins_path_arena::join(std::string_view a, std::string_view b)
     m_free += need;
     m_left -= need;
     return text;
+}
+
+void ins_path_arena::adopt(ins_path_arena&& other)
+{
+    if (m_blocks.empty()) {
+        *this = std::move(other);
+    } else {
+        // kept in front of the last block, which the free room points into
+        m_blocks.insert(m_blocks.end() - 1, std::make_move_iterator(other.m_blocks.begin()),
+                        std::make_move_iterator(other.m_blocks.end()));
+    }
+    other.clear();
 }
 
 void ins_path_arena::clear()

@@ -143,6 +143,9 @@ public:
     // a then b, and a zero byte; the result lives until clear().
     const char* join(std::string_view a, std::string_view b);
     void clear();
+    // Takes over other's texts, which live on here until clear(); other is
+    // left empty. New texts still go after this arena's own.
+    void adopt(ins_path_arena&& other);
 
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;

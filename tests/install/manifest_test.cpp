@@ -251,6 +251,94 @@ TEST(Manifest, FilesAndHeaders)
     }
 }
 
+// Every field of every version, and the refusals, as text.
+std::string dump(const sim_info_struct& d)
+{
+    std::ostringstream out;
+    for (const file_history_struct& h : d.histories) {
+        out << "history\n";
+        for (const file_version_struct& v : h.versions)
+            out << v.path << '|' << v.file_version << '|' << v.compressed_kb << '|'
+                << v.installed_kb << '|' << v.disc << '|' << v.target_os << '|' << v.part_bits
+                << '|' << v.packaging << '|' << v.scenery << '|' << v.lon_first << ','
+                << v.lat_first << ',' << v.lon_last << ',' << v.lat_last << '|' << v.wanted_md5
+                << '\n';
+    }
+    for (const std::string& path : d.refused_paths) out << "refused " << path << '\n';
+    return out.str();
+}
+
+// Runs of one path of one to four lines, refusals, noise and both line ends,
+// so that the pieces' cuts fall everywhere.
+std::string varied_body(int version, int lines, int first)
+{
+    std::string body;
+    int file = first;
+    for (int i = 0; i < lines; ++i) {
+        if (i % 4 == 0 || i % 7 == 3) ++file;
+        const std::string path = file % 5 == 0
+                                     ? "Global Scenery/Earth nav data/+40-130/+4" +
+                                           std::to_string(file % 10) + "-12" + std::to_string(file % 9) + ".dsf"
+                                     : "Resources/folder " + std::to_string(file % 7) + "/file " +
+                                           std::to_string(file) + ".txt";
+        const char* end = i % 2 ? "\r\n" : "\n";
+        if (version == 1004)
+            body += "FILE " + std::to_string(8 * (file % 32)) + " " + std::to_string(i) + " " +
+                    std::to_string(file % 36) + " " + std::to_string(file % 18) + " 3 4 " +
+                    std::to_string(i % 100) + ".5 2.25 " + k_md5 + " " + path + end;
+        else
+            body += "FILE 0 " + std::to_string(i % 4) + " " + std::to_string(i) + " 1.5 " +
+                    std::to_string(i % 10) + " " + k_md5 + " " + path + end;
+        if (i % 53 == 7) body += "FILE 64 1 0 0 0 0 1 1 " + k_md5 + " ../outside " + std::to_string(i) + end;
+        if (i % 41 == 5) body += std::string("# noise\n\n   ") + end;
+    }
+    return body;
+}
+
+// The body read by several threads gives exactly what one thread reads: a
+// history cut between two pieces joins up, refusals keep their order, a
+// folder path stops the reading at the same line, and a folder prefix or
+// disc numbers send the body back to one thread.
+TEST(Manifest, ReadInPiecesAsInOneGo)
+{
+    const std::string folder_line = "FILE 64 1 0 0 0 0 1 1 " + k_md5 + " Resources/a folder/\n";
+    struct body_case {
+        const char* name;
+        std::string text;
+        int source;
+    } cases[] = {
+        {"1004", manifest(1004, varied_body(1004, 600, 0)), ins_data_src_mirrors},
+        {"1000", manifest(1000, varied_body(1000, 600, 0)), ins_data_src_mirrors},
+        {"a folder path", manifest(1004, varied_body(1004, 450, 0) + folder_line + varied_body(1004, 150, 900)),
+         ins_data_src_mirrors},
+        {"a folder prefix", manifest(1004, varied_body(1004, 300, 0) + "DIR Sub/\n" + varied_body(1004, 300, 900)),
+         ins_data_src_mirrors},
+        {"disc numbers", manifest(1004, varied_body(1004, 300, 0) + "DISK 2\n" + varied_body(1004, 300, 900)),
+         ins_data_src_disc},
+    };
+    for (const body_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = [&](int threads, std::string& folder, std::string& text) {
+            xmap_class m;
+            m.open_memory(c.text.data(), c.text.size(), "directory.txt");
+            sim_info_struct d;
+            const int result = UTL_scan_directory(m, d, c.source, &folder, threads);
+            text = dump(d);
+            return result;
+        };
+        std::string one_folder, one;
+        const int one_result = read(1, one_folder, one);
+        ASSERT_NE(std::string::npos, one.find("history\n"));
+        for (int threads : {2, 3, 5, 8, 64}) {
+            SCOPED_TRACE(threads);
+            std::string folder, text;
+            EXPECT_EQ(one_result, read(threads, folder, text));
+            EXPECT_EQ(one_folder, folder);
+            EXPECT_EQ(one, text);
+        }
+    }
+}
+
 // A path that names a folder ends the program in order; the presenter shows
 // the alert's lines on standard error so the child's death can be matched.
 void print_alert(const std::string& title, const std::string& text, const std::string& line3,
