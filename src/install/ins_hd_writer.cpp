@@ -234,8 +234,9 @@ err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_par
     std::shared_ptr<ins_part_file> part(new ins_part_file);
     // Unnamed, the file costs its folder no entry until it is placed, so the
     // threads that fill part files do not queue on the folder's lock with the
-    // writer's renames.
-    part->m_fd = openat(dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0660);
+    // writer's renames. It is placed through /proc: without it, named.
+    static const bool can_place_unnamed = access("/proc/self/fd", X_OK) == 0;
+    if (can_place_unnamed) part->m_fd = openat(dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0660);
     if (part->m_fd < 0) {
         for (int attempt = 0;; ++attempt) {
             part->m_name = temp_name();
@@ -277,7 +278,7 @@ namespace {
 
 // Gives the unnamed open file fd the name name in dir, through /proc as any
 // user may; linking by the descriptor itself needs a capability, or a recent
-// kernel, and serves where /proc is not mounted.
+// kernel, and serves where /proc turns out not to.
 int link_unnamed(int fd, int dir, const char* name)
 {
     char proc[40];
