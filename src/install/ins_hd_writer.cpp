@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,9 +87,13 @@ err_code_t open_parent(const std::string& root, const std::vector<std::string>& 
 bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
 
 // The file's local calendar date as an instant; the fields the date does not
-// give come from now, and the library decides on daylight saving.
+// give come from now, and the library decides on daylight saving. The
+// unpacking threads convert at once: the library's time-zone state is guarded
+// by a lock of its own that the thread checker cannot see, so by ours too.
 time_t convert_date(const int32_t date[6])
 {
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
     time_t now = time(nullptr);
     struct tm cal {};
     localtime_r(&now, &cal);
