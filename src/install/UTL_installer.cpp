@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 // ---------------------------------------------------------------------------
@@ -398,8 +399,14 @@ bool scan_in_pieces(xmap_class& file, const manifest_state& state, int count,
         piece.result = scan_lines(part, own, true, piece.lines, &piece.folder);
     };
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < pieces.size(); ++i) threads.emplace_back(read_piece, std::ref(pieces[i]));
+    size_t started = 1;
+    try {
+        for (; started < pieces.size(); ++started) threads.emplace_back(read_piece, std::ref(pieces[started]));
+    } catch (const std::system_error&) {
+        // no thread to be had: this one reads the rest
+    }
     read_piece(pieces[0]);
+    for (size_t i = started; i < pieces.size(); ++i) read_piece(pieces[i]);
     for (std::thread& t : threads) t.join();
 
     size_t total = 0;
