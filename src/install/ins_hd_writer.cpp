@@ -120,6 +120,14 @@ time_t date_to_time(const int32_t date[6])
     return last_time;
 }
 
+// Access and modification times of a file dated date.
+void times_of(const int32_t date[6], timespec times[2])
+{
+    times[0].tv_sec = date_to_time(date);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+}
+
 // A name no manifest file carries, unique among the writers of this process
 // and, through the pid, among processes sharing the folder.
 constexpr std::string_view k_part_prefix = FILE_part_file_prefix;
@@ -171,11 +179,12 @@ err_code_t make_temp_link(int dir, const std::string& tmp, const one_decoded_fil
 
 // A checked part file made by an earlier stage: its permissions and time
 // unless that stage gave them, then placed at name in dir.
-err_code_t take_part_file(int dir, const std::string& name, const one_decoded_file& file,
-                          const timespec times[2])
+err_code_t take_part_file(int dir, const std::string& name, const one_decoded_file& file)
 {
     ins_part_file& part = *file.part;
     if (!part.has_mode_and_time()) {
+        timespec times[2];
+        times_of(file.date, times);
         if (file.mode != 0) (void)fchmod(part.fd(), file.mode & 0777); // never the set-id bits
         (void)futimens(part.fd(), times);
     }
@@ -186,11 +195,10 @@ err_code_t take_part_file(int dir, const std::string& name, const one_decoded_fi
 // Writes one file or link named name into the open folder dir.
 err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_file& file)
 {
+    // the unpacking thread mostly gave the part file its time already
+    if (file.part && !is_link_mode(file.mode)) return take_part_file(dir, name, file);
     timespec times[2];
-    times[0].tv_sec = date_to_time(file.date);
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
-    if (file.part && !is_link_mode(file.mode)) return take_part_file(dir, name, file, times);
+    times_of(file.date, times);
 
     std::string tmp;
     err_code_t e;
@@ -271,9 +279,7 @@ ins_part_file::~ins_part_file()
 void ins_part_file::set_mode_and_time(uint16_t mode, const int32_t date[6])
 {
     timespec times[2];
-    times[0].tv_sec = date_to_time(date);
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
+    times_of(date, times);
     if (mode != 0) (void)fchmod(m_fd, mode & 0777); // never the set-id bits
     (void)futimens(m_fd, times);
     m_sealed = true;
@@ -281,16 +287,22 @@ void ins_part_file::set_mode_and_time(uint16_t mode, const int32_t date[6])
 
 namespace {
 
-// Gives the unnamed open file fd the name name in dir, through /proc as any
-// user may; linking by the descriptor itself needs a capability, or a recent
-// kernel, and serves where /proc turns out not to.
+// Gives the unnamed open file fd the name name in dir. Linking by the
+// descriptor itself skips the walk through /proc, but needs a capability or
+// a recent kernel and is refused with ENOENT otherwise; through /proc any
+// user may. Once /proc serves where the descriptor did not, it serves alone.
 int link_unnamed(int fd, int dir, const char* name)
 {
+    static std::atomic<bool> through_proc{false};
+    if (!through_proc.load(std::memory_order_relaxed)) {
+        if (linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT) return -1;
+    }
     char proc[40];
     snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
     const int r = linkat(AT_FDCWD, proc, dir, name, AT_SYMLINK_FOLLOW);
-    if (r == 0 || errno != ENOENT) return r;
-    return linkat(fd, "", dir, name, AT_EMPTY_PATH);
+    if (r == 0) through_proc.store(true, std::memory_order_relaxed);
+    return r;
 }
 
 } // namespace
