@@ -255,6 +255,7 @@ TEST_F(Frame, WorkAndPauseSettleNearThirtyThreeMilliseconds)
         for (int i = 0; i < 50; ++i) {   // the smoothing forgets 1/8 a frame
             clocks.advance(r.work + pause / 1000.0);
             xtim.xtim_update();
+            WIN_set_quiet_us(0);   // a busy user: a slow run must not turn into the wait for events
             g_sleeps.clear();
             rc.gl.clear();
             ins_app_update();

@@ -23,7 +23,8 @@ wait_for '^scroll ready' || exit 1
 xdotool windowfocus --sync "$ID"
 xdotool mousemove --window "$ID" 650 138 click 1
 focused 0 1
-xdotool type 'Zürich 3€'
+# a frame queues at most ten key events (downs and ups): slow frames need slow typing
+xdotool type --delay 100 'Zürich 3€'
 xdotool key Return
 wait_for '^edit 0 ' || exit 1
 xdotool mousemove --window "$ID" 700 138 click 1
