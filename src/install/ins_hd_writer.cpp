@@ -291,21 +291,27 @@ namespace {
 // descriptor itself skips the walk through /proc, but needs a capability or
 // a recent kernel and is refused with ENOENT otherwise; through /proc any
 // user may. Once /proc serves where the descriptor did not, it serves alone.
+std::atomic<bool> s_through_proc{false};
+
 int link_unnamed(int fd, int dir, const char* name)
 {
-    static std::atomic<bool> through_proc{false};
-    if (!through_proc.load(std::memory_order_relaxed)) {
+    if (!s_through_proc.load(std::memory_order_relaxed)) {
         if (linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
         if (errno != ENOENT) return -1;
     }
     char proc[40];
     snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
     const int r = linkat(AT_FDCWD, proc, dir, name, AT_SYMLINK_FOLLOW);
-    if (r == 0) through_proc.store(true, std::memory_order_relaxed);
+    if (r == 0) s_through_proc.store(true, std::memory_order_relaxed);
     return r;
 }
 
 } // namespace
+
+void ins_set_link_through_proc(bool on)
+{
+    s_through_proc.store(on, std::memory_order_relaxed);
+}
 
 err_code_t ins_part_file::place(int dir, const std::string& name)
 {

@@ -91,6 +91,10 @@ private:
 // and nothing else; pid gets the writing process's id.
 bool ins_is_part_file_name(std::string_view name, long* pid);
 
+// Tests only: unnamed part files are placed through /proc, as where the
+// kernel refuses linking by descriptor (the first such refusal turns it on).
+void ins_set_link_through_proc(bool on);
+
 // Tests only: called with the part file's name after it is complete and
 // before the rename (a test kills the process there). Null: none.
 void ins_set_before_rename_hook(void (*hook)(const std::string& part_name));

@@ -379,7 +379,7 @@ TEST(HdWriter, APartlyWrittenFileNeverStandsUnderItsName)
 
 // A part file filled by an earlier stage is placed at its name by the writer:
 // at a free name, over a file, over a link (never following it), not over a
-// folder; the same for an unprivileged user.
+// folder; the same for an unprivileged user, and through /proc.
 TEST(HdWriter, PartFilesArePlacedOverWhatStandsAtTheirName)
 {
     temp_dir d;
@@ -390,7 +390,7 @@ TEST(HdWriter, PartFilesArePlacedOverWhatStandsAtTheirName)
         int want_errno;
     } rows[] = {{"new.txt", 0}, {"old.txt", 0}, {"link", 0}, {"folder", EISDIR}};
     std::map<std::string, int> slots;
-    for (const char* who : {"mine", "nobody"})
+    for (const char* who : {"mine", "proc", "nobody"})
         for (const row& r : rows) slots[std::string(who) + "/" + r.name] = m.add(std::string(who) + "/" + r.name, "new");
 
     auto place_all = [&](const std::string& who) -> err_code_t {
@@ -408,7 +408,7 @@ TEST(HdWriter, PartFilesArePlacedOverWhatStandsAtTheirName)
         }
         return ins_part_file::live() == 0 ? err_ok : os_err(EBADFD);
     };
-    for (const char* who : {"mine", "nobody"}) {
+    for (const char* who : {"mine", "proc", "nobody"}) {
         SCOPED_TRACE(who);
         const std::string folder = d / who;
         ASSERT_EQ(0, mkdir(folder.c_str(), 0777));
@@ -417,8 +417,10 @@ TEST(HdWriter, PartFilesArePlacedOverWhatStandsAtTheirName)
         write_file(folder + "/target.txt", "target");
         ASSERT_EQ(0, symlink("target.txt", (folder + "/link").c_str()));
         ASSERT_EQ(0, mkdir((folder + "/folder").c_str(), 0755));
-        if (std::string(who) == "mine") {
+        if (std::string(who) != "nobody") {
+            ins_set_link_through_proc(std::string(who) == "proc");
             EXPECT_EQ(err_ok, place_all(who));
+            ins_set_link_through_proc(false);
         } else {
             const err_code_t e = halden_test::as_nobody([&] { return place_all(who); });
             if (halden_test::child_could_not_run(e)) GTEST_SKIP() << "cannot become the user nobody here";
