@@ -287,12 +287,12 @@ void ins_part_file::set_mode_and_time(uint16_t mode, const int32_t date[6])
 
 namespace {
 
+std::atomic<bool> s_through_proc{false};
+
 // Gives the unnamed open file fd the name name in dir. Linking by the
 // descriptor itself skips the walk through /proc, but needs a capability or
 // a recent kernel and is refused with ENOENT otherwise; through /proc any
 // user may. Once /proc serves where the descriptor did not, it serves alone.
-std::atomic<bool> s_through_proc{false};
-
 int link_unnamed(int fd, int dir, const char* name)
 {
     if (!s_through_proc.load(std::memory_order_relaxed)) {
