@@ -291,13 +291,14 @@ std::atomic<bool> s_through_proc{false};
 
 // Gives the unnamed open file fd the name name in dir. Linking by the
 // descriptor itself skips the walk through /proc, but needs a capability or
-// a recent kernel and is refused with ENOENT otherwise; through /proc any
-// user may. Once /proc serves where the descriptor did not, it serves alone.
+// a recent kernel; through /proc any user may. A taken name is the answer
+// either way; any other refusal is asked again through /proc, and once /proc
+// serves where the descriptor did not, it serves alone.
 int link_unnamed(int fd, int dir, const char* name)
 {
     if (!s_through_proc.load(std::memory_order_relaxed)) {
         if (linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
-        if (errno != ENOENT) return -1;
+        if (errno == EEXIST) return -1;
     }
     char proc[40];
     snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);

@@ -92,7 +92,8 @@ private:
 bool ins_is_part_file_name(std::string_view name, long* pid);
 
 // Tests only: unnamed part files are placed through /proc, as where the
-// kernel refuses linking by descriptor (the first such refusal turns it on).
+// kernel refuses linking by descriptor (the first refusal that /proc then
+// serves turns it on).
 void ins_set_link_through_proc(bool on);
 
 // Tests only: called with the part file's name after it is complete and
