@@ -182,12 +182,7 @@ err_code_t make_temp_link(int dir, const std::string& tmp, const one_decoded_fil
 err_code_t take_part_file(int dir, const std::string& name, const one_decoded_file& file)
 {
     ins_part_file& part = *file.part;
-    if (!part.has_mode_and_time()) {
-        timespec times[2];
-        times_of(file.date, times);
-        if (file.mode != 0) (void)fchmod(part.fd(), file.mode & 0777); // never the set-id bits
-        (void)futimens(part.fd(), times);
-    }
+    if (!part.has_mode_and_time()) part.set_mode_and_time(file.mode, file.date);
     if (auto hook = s_before_rename.load()) hook(part.name());
     return part.place(dir, name); // on failure the part file goes with its last holder
 }
@@ -247,7 +242,7 @@ err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_par
     std::shared_ptr<ins_part_file> part(new ins_part_file);
     // Unnamed, the file costs its folder no entry until it is placed, so the
     // threads that fill part files do not queue on the folder's lock with the
-    // writer's renames. It is placed through /proc: without it, named.
+    // writer's renames. Placing it may need /proc: without it, named.
     static const bool can_place_unnamed = access("/proc/self/fd", X_OK) == 0;
     if (can_place_unnamed) part->m_fd = openat(dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0660);
     if (part->m_fd < 0) {
@@ -270,8 +265,10 @@ int ins_part_file::live() { return s_live_parts.load(); }
 
 ins_part_file::~ins_part_file()
 {
-    if (m_fd >= 0) s_live_parts.fetch_sub(1);
-    if (m_fd >= 0) close(m_fd);
+    if (m_fd >= 0) {
+        s_live_parts.fetch_sub(1);
+        close(m_fd);
+    }
     if (!m_taken && m_dir >= 0) (void)unlinkat(m_dir, m_name.c_str(), 0);
     if (m_dir >= 0) close(m_dir);
 }
