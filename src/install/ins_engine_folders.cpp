@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,13 @@ struct dir_fd {
         if (fd >= 0) close(fd);
     }
 };
+
+// The folder part of a relative path, "" for a name at the top.
+std::string_view folder_of(std::string_view rel)
+{
+    const size_t cut = rel.rfind('/');
+    return cut == std::string_view::npos ? std::string_view() : rel.substr(0, cut);
+}
 
 // Opens the folder that holds the last name of rel (relative to root, no
 // final '/'), walking down without following links; name gets the last name.
@@ -116,9 +124,15 @@ bool may_still_be_written(long pid)
 // Part files that a killed run left in the folders the release installs
 // into: only the writer's own name pattern, only files and links, never a
 // name the release itself lists.
-void remove_stale_part_files(const std::set<std::string>& folders,
-                             const std::set<std::string>& listed)
+void remove_stale_part_files(const std::set<std::string, std::less<>>& folders)
 {
+    // The release's own paths, read only once a part file's name turns up.
+    std::unordered_set<std::string_view> listed;
+    auto is_listed = [&listed](const std::string& path) {
+        if (listed.empty())
+            for (const file_history_struct& h : sim_info.histories) listed.insert(h.newest().path.view());
+        return listed.count(path) != 0;
+    };
     for (const std::string& folder : folders) {
         dir_fd dir;
         if (open_folder_below(dest_dir_path, folder, dir)) continue; // none yet, or a link
@@ -133,7 +147,7 @@ void remove_stale_part_files(const std::set<std::string>& folders,
         while (const dirent* entry = readdir(listing)) {
             long pid = 0;
             if (!ins_is_part_file_name(entry->d_name, &pid) || may_still_be_written(pid)) continue;
-            if (listed.count(folder.empty() ? std::string(entry->d_name) : folder + "/" + entry->d_name))
+            if (is_listed(folder.empty() ? std::string(entry->d_name) : folder + "/" + entry->d_name))
                 continue;
             struct stat st;
             if (fstatat(dir.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -187,16 +201,18 @@ err_code_t make_dirs()
     }
 
     // 2. the folders of the files to install, a folder before those inside it
-    std::set<std::string> folders;
+    std::set<std::string, std::less<>> folders;
     const int count = int(sim_info.histories.size());
+    std::string_view last; // files come grouped by folder
     for (int i = 0; i < count; ++i) {
         const file_version_struct& v = sim_info.histories[size_t(i)].newest();
         if (!v.install || !want_newest(i)) continue;
-        std::string path = v.path;
-        for (size_t cut = path.rfind('/'); cut != std::string::npos; cut = path.rfind('/')) {
-            path.resize(cut);
-            if (!path.empty()) folders.insert(path);
-        }
+        const std::string_view folder = folder_of(v.path.view());
+        if (folder == last) continue;
+        last = folder;
+        // a folder already in has its parents in too
+        for (std::string_view f = folder; !f.empty(); f = folder_of(f))
+            if (!folders.emplace(f).second) break;
     }
 
     // 3. made without following links, so no manifest path leads outside
@@ -209,16 +225,18 @@ err_code_t make_dirs()
     }
 
     // 4. what a killed run left in the folders of the release's files
-    std::set<std::string> release_folders;
-    std::set<std::string> listed;
+    std::set<std::string, std::less<>> release_folders;
+    last = {};
+    bool first = true;
     for (int i = 0; i < count; ++i) {
-        const std::string& path = sim_info.histories[size_t(i)].newest().path;
-        listed.insert(path);
         if (!want_newest(i)) continue;
-        const size_t cut = path.rfind('/');
-        release_folders.insert(cut == std::string::npos ? std::string() : path.substr(0, cut));
+        const std::string_view folder = folder_of(sim_info.histories[size_t(i)].newest().path.view());
+        if (!first && folder == last) continue;
+        first = false;
+        last = folder;
+        release_folders.emplace(folder);
     }
-    remove_stale_part_files(release_folders, listed);
+    remove_stale_part_files(release_folders);
 
     // 5. the folders the simulator expects; a failure here does not stop the run
     const app_info* app = app_info::instance();

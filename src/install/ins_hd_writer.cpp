@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
@@ -382,11 +383,11 @@ void ins_set_before_rename_hook(void (*hook)(const std::string& part_name))
 
 // The letter case of each name repaired against the disk (an exact name wins,
 // else an entry differing only in case) as every file operation does, but
-// with each folder read once per run instead of once per file: a release
-// writes thousands of files into one folder, and reading the folder for each
-// new file made a fresh install quadratic in the folder's size. The last
-// folder stays open, as files arrive grouped by folder. Every folder is still
-// opened without following links.
+// with each folder read once per run (once more where a case differs)
+// instead of once per file: a release writes thousands of files into one
+// folder, and reading the folder for each new file made a fresh install
+// quadratic in the folder's size. The last folder stays open, as files arrive
+// grouped by folder. Every folder is still opened without following links.
 class ins_write_folders {
 public:
     explicit ins_write_folders(std::string root) : m_root(std::move(root)) {}
@@ -402,18 +403,42 @@ public:
         for (size_t i = 0; i + 1 < names.size(); ++i) folder_key += names[i] + '/';
         err_code_t e = open_folder(folder_key, names);
         if (e) return e;
-        std::string name = repair_case(m_open_real, m_open.get(), names.back());
+        if (!system_info->case_sensitive_files) {
+            real = m_open_real + names.back();
+            return write_in_folder(m_open.get(), names.back(), file);
+        }
+        if (!m_open_names) m_open_names = &names_of(m_open_real, m_open.get());
+        const std::string name = repair_case(*m_open_names, m_open.get(), names.back());
         real = m_open_real + name;
         e = write_in_folder(m_open.get(), name, file);
-        if (!e) {
-            auto listed = m_listings.find(m_open_real);
-            if (listed != m_listings.end()) listed->second.emplace(lower(name), name);
-        }
+        if (!e) note(*m_open_names, name);
         return e;
     }
 
 private:
-    using listing = std::unordered_map<std::string, std::string>; // lower case -> name
+    // A folder's names, kept first as two 64-bit hashes each (the letter case
+    // folded, and as it is), which costs no allocation per file written. The
+    // names themselves are read only once some name's folded hash is known
+    // but its exact one is not: then a differing case may need repairing.
+    struct hashes {
+        uint64_t folded = 0, exact = 0;
+    };
+    struct listing {
+        std::unordered_map<uint64_t, uint64_t> hashes;                     // folded -> exact, first seen
+        std::unique_ptr<std::unordered_map<std::string, std::string>> names; // lower case -> name
+    };
+
+    static hashes hash_of(std::string_view name)
+    {
+        constexpr uint64_t prime = 1099511628211ull;
+        hashes h{14695981039346656037ull, 14695981039346656037ull};
+        for (char c : name) {
+            const char folded = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            h.folded = (h.folded ^ uint64_t(static_cast<unsigned char>(folded))) * prime;
+            h.exact = (h.exact ^ uint64_t(static_cast<unsigned char>(c))) * prime;
+        }
+        return h;
+    }
 
     static std::string lower(std::string_view name)
     {
@@ -423,39 +448,60 @@ private:
         return out;
     }
 
-    // The names of the open folder dir at real, read once.
-    const listing& names_of(const std::string& real, int dir)
+    // The first name of each folded form wins, as the first entry read does.
+    static void note(listing& names, std::string_view name)
     {
-        auto found = m_listings.find(real);
-        if (found != m_listings.end()) return found->second;
-        listing& names = m_listings[real];
+        const hashes h = hash_of(name);
+        names.hashes.emplace(h.folded, h.exact);
+        if (names.names) names.names->emplace(lower(name), std::string(name));
+    }
+
+    // Calls take(name) for each entry of the folder dir.
+    template <class Take> static void read_folder(int dir, Take take)
+    {
         int copy = dup(dir);
         DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
         if (!d) {
             if (copy >= 0) close(copy);
-            return names;
+            return;
         }
-        while (dirent* entry = readdir(d)) names.emplace(lower(entry->d_name), entry->d_name);
+        rewinddir(d); // the copy shares its offset with every earlier reading
+        while (dirent* entry = readdir(d)) take(entry->d_name);
         closedir(d);
+    }
+
+    // The names of the open folder dir at real, read once.
+    listing& names_of(const std::string& real, int dir)
+    {
+        auto found = m_listings.find(real);
+        if (found != m_listings.end()) return found->second;
+        listing& names = m_listings[real];
+        read_folder(dir, [&names](const char* name) { note(names, name); });
         return names;
     }
 
     // name itself when it stands in dir (file, link or folder), else the
     // entry that differs from it only in case, else name.
-    std::string repair_case(const std::string& real, int dir, const std::string& name)
+    static std::string repair_case(listing& names, int dir, const std::string& name)
     {
-        if (!system_info->case_sensitive_files) return name;
         // Only an entry differing in case can change the answer, so the disk
         // is asked only then: a fresh install's new names cost no lookup in
         // folders of thousands of files.
-        const listing& names = names_of(real, dir);
-        auto found = names.find(lower(name));
-        if (found == names.end() || found->second == name) return name;
+        const hashes h = hash_of(name);
+        auto found = names.hashes.find(h.folded);
+        if (found == names.hashes.end() || found->second == h.exact) return name;
         struct stat st;
         if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+        if (!names.names) {
+            names.names = std::make_unique<std::unordered_map<std::string, std::string>>();
+            auto* read = names.names.get();
+            read_folder(dir, [read](const char* entry) { read->emplace(lower(entry), entry); });
+        }
+        auto variant = names.names->find(lower(name));
+        if (variant == names.names->end() || variant->second == name) return name;
         // gone since the folder was read (the main thread deletes files)
-        if (fstatat(dir, found->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return name;
-        return found->second;
+        if (fstatat(dir, variant->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return name;
+        return variant->second;
     }
 
     // Opens the folder holding the last of names, the one of key.
@@ -463,6 +509,7 @@ private:
     {
         if (m_open.get() >= 0 && key == m_open_key) return err_ok;
         m_open.reset();
+        m_open_names = nullptr;
         fd_holder dir(open(m_root.empty() ? "." : m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dir.get() < 0) return make_errno();
         std::string real;
@@ -470,8 +517,8 @@ private:
             constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
             int next = openat(dir.get(), names[i].c_str(), flags);
             std::string name = names[i];
-            if (next < 0 && errno == ENOENT) {
-                name = repair_case(real, dir.get(), names[i]);
+            if (next < 0 && errno == ENOENT && system_info->case_sensitive_files) {
+                name = repair_case(names_of(real, dir.get()), dir.get(), names[i]);
                 if (name != names[i]) next = openat(dir.get(), name.c_str(), flags);
                 else errno = ENOENT;
             }
@@ -489,6 +536,7 @@ private:
     std::unordered_map<std::string, listing> m_listings; // by real relative folder path
     fd_holder m_open;                                    // the last folder written into
     std::string m_open_key, m_open_real;                 // its path as asked and as found
+    listing* m_open_names = nullptr;                     // its names, once read
 };
 
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in,

@@ -298,6 +298,22 @@ TEST_F(EngineTest, MakeDirsReportsAFolderItCannotCreate)
     chmod(dir.path().c_str(), 0755);
 }
 
+TEST_F(EngineTest, MakeDirsRemovesPartFilesAKilledRunLeftButNoneTheReleaseLists)
+{
+    temp_dir dir;
+    dest_dir_path = dir.path();
+    file_version_struct f = version("A/B/f.txt"), listed = version("A/B/.halden-part-99999999-2");
+    f.install = 1;
+    manifest({f, listed});
+    ASSERT_EQ(err_ok, make_dirs());
+    write_file(dir / "A/B/.halden-part-99999999-1", "left");
+    write_file(dir / "A/B/.halden-part-99999999-2", "listed");
+
+    EXPECT_EQ(err_ok, make_dirs());
+    EXPECT_FALSE(exists(dir / "A/B/.halden-part-99999999-1"));
+    EXPECT_TRUE(exists(dir / "A/B/.halden-part-99999999-2"));
+}
+
 TEST_F(EngineTest, DeleteRemovesFileAndTheFoldersItEmptied)
 {
     temp_dir dir;
