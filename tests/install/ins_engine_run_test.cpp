@@ -48,7 +48,7 @@ protected:
     {
         install_files_kill();
         ins_set_url_timing(ins_url_timing());
-        ins_set_readers_per_mirror(4);
+        ins_set_readers_per_mirror(6);
     }
     void serve_from(const mirror_server& server)
     {
