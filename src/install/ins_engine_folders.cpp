@@ -226,13 +226,10 @@ err_code_t make_dirs()
 
     // 4. what a killed run left in the folders of the release's files
     std::set<std::string, std::less<>> release_folders;
-    last = {};
-    bool first = true;
     for (int i = 0; i < count; ++i) {
         if (!want_newest(i)) continue;
         const std::string_view folder = folder_of(sim_info.histories[size_t(i)].newest().path.view());
-        if (!first && folder == last) continue;
-        first = false;
+        if (!release_folders.empty() && folder == last) continue;
         last = folder;
         release_folders.emplace(folder);
     }
