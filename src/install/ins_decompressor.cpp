@@ -324,6 +324,7 @@ void ins_decompressor::log_raw_zip_err(const std::string& name, const std::vecto
 float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
 {
     std::unique_ptr<ins_encoded_file> blob(in);
+    ins_part_file::close_placed();
     // Given back on a way out that hands nothing on; the decoded files take
     // the count on to the writer, as they hold the memory now.
     ins_blob_budget_hold back(m_budget, blob->budgeted);

@@ -233,29 +233,63 @@ err_code_t ins_write_installed_file(const std::string& root, const std::string& 
     return write_in_folder(dir.get(), names.back(), file);
 }
 
+namespace {
+
+// The folder of the last unnamed part file made on this thread, kept open:
+// files arrive grouped by folder, and walking down to the folder again cost
+// more system calls than the file itself. Where an unnamed file lands is the
+// writer's own walk, so a folder moved since gives it only its file system,
+// which a move cannot change; a removed one refuses and is walked to anew.
+struct last_part_folder {
+    std::string key; // the installation folder, then the relative folder
+    fd_holder dir;
+};
+thread_local last_part_folder t_last_part_folder;
+
+std::string part_folder_key(const std::vector<std::string>& names)
+{
+    std::string key = dest_dir_path;
+    key += '\0';
+    for (size_t i = 0; i + 1 < names.size(); ++i) key.append(names[i]).push_back('/');
+    return key;
+}
+
+int open_unnamed(int dir) { return openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0660); }
+
+} // namespace
+
 err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_part_file>& out)
 {
     std::vector<std::string> names;
     if (!split_inside(rel, names)) return errno_err(EINVAL);
-    fd_holder dir;
-    err_code_t e = open_parent(dest_dir_path, names, dir);
-    if (e) return e;
     std::shared_ptr<ins_part_file> part(new ins_part_file);
     // Unnamed, the file costs its folder no entry until it is placed, so the
     // threads that fill part files do not queue on the folder's lock with the
     // writer's renames. Placing it may need /proc: without it, named.
     static const bool can_place_unnamed = access("/proc/self/fd", X_OK) == 0;
-    if (can_place_unnamed) part->m_fd = openat(dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0660);
+    last_part_folder& last = t_last_part_folder;
+    std::string key;
+    if (can_place_unnamed) {
+        key = part_folder_key(names);
+        if (last.dir.get() >= 0 && last.key == key) part->m_fd = open_unnamed(last.dir.get());
+    }
     if (part->m_fd < 0) {
-        for (int attempt = 0;; ++attempt) {
+        fd_holder dir;
+        err_code_t e = open_parent(dest_dir_path, names, dir);
+        if (e) return e;
+        if (can_place_unnamed) part->m_fd = open_unnamed(dir.get());
+        if (part->m_fd >= 0) {
+            last.key = std::move(key);
+            last.dir.reset(dir.release());
+        }
+        for (int attempt = 0; part->m_fd < 0; ++attempt) {
             part->m_name = temp_name();
             part->m_fd = openat(dir.get(), part->m_name.c_str(),
                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0660);
-            if (part->m_fd >= 0) break;
+            if (part->m_fd >= 0) part->m_dir = dir.release();
             // a stale part file of a crashed run of the same pid: take another name
-            if (errno != EEXIST || attempt == 8) return make_errno();
+            else if (errno != EEXIST || attempt == 8) return make_errno();
         }
-        part->m_dir = dir.release();
     }
     s_live_parts.fetch_add(1);
     out = std::move(part);
@@ -264,9 +298,37 @@ err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_par
 
 int ins_part_file::live() { return s_live_parts.load(); }
 
+namespace {
+
+// Descriptors of part files the writer stage placed, closed by the
+// unpacking threads: the writer is the one thread every file passes through,
+// and closing them took a seventh of its time. They count as open part files
+// until closed. Elsewhere a placed part file closes as it goes.
+std::mutex s_placed_lock;
+std::vector<int> s_placed_fds;
+thread_local bool t_on_writer_stage = false;
+
+} // namespace
+
+void ins_part_file::close_placed()
+{
+    std::vector<int> placed;
+    {
+        const std::lock_guard<std::mutex> hold(s_placed_lock);
+        placed.swap(s_placed_fds);
+    }
+    for (int fd : placed) {
+        close(fd);
+        s_live_parts.fetch_sub(1);
+    }
+}
+
 ins_part_file::~ins_part_file()
 {
-    if (m_fd >= 0) {
+    if (m_fd >= 0 && m_taken && t_on_writer_stage) {
+        const std::lock_guard<std::mutex> hold(s_placed_lock);
+        s_placed_fds.push_back(m_fd);
+    } else if (m_fd >= 0) {
         s_live_parts.fetch_sub(1);
         close(m_fd);
     }
@@ -545,7 +607,11 @@ ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in,
 {
 }
 
-ins_hd_writer::~ins_hd_writer() = default;
+ins_hd_writer::~ins_hd_writer()
+{
+    stop();
+    ins_part_file::close_placed();
+}
 
 float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
 {
@@ -555,7 +621,10 @@ float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
     result->files.reserve(decoded->files.size());
     result->err = decoded->err;
     result->slots = std::move(decoded->slots);
-    if (!m_folders) m_folders = std::make_unique<ins_write_folders>(dest_dir_path);
+    if (!m_folders) {
+        m_folders = std::make_unique<ins_write_folders>(dest_dir_path);
+        t_on_writer_stage = true; // the stage's own thread, for its life
+    }
 
     for (const one_decoded_file& file : decoded->files) {
         one_file_result entry;

@@ -77,6 +77,9 @@ public:
     // makes it fail. Afterwards nothing is removed.
     err_code_t place(int dir, const std::string& name);
     static int live();                 // part files open now, in the whole process
+    // Closes the descriptors of the part files placed since the last call.
+    // The writer leaves them to the unpacking threads and to its own end.
+    static void close_placed();
     std::string md5;                   // digest text of the contents, once checked
 
 private:

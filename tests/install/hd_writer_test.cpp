@@ -440,6 +440,41 @@ TEST(HdWriter, PartFilesArePlacedOverWhatStandsAtTheirName)
     }
 }
 
+// A thread that fills part files keeps its last folder open. A folder removed
+// and made again between two files still takes the second; one moved away
+// with a link left at its name lets nothing through the link.
+TEST(HdWriter, APartFilesFolderChangedBetweenTwoFilesOfOneThread)
+{
+    temp_dir d, outside;
+    manifest m(d.path());
+    const std::string sub = d / "sub", moved = outside / "moved";
+    ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
+    auto place = [&](const std::string& name) -> err_code_t {
+        writer_rig rig; // the writer keeps its folders for a run: a run each
+        const std::string rel = "sub/" + name;
+        one_decoded_file f = file_for(m.add(rel, name), "", 0100644);
+        if (err_code_t e = ins_part_file::create(rel, f.part)) return e;
+        if (err_code_t e = f.part->append(name.data(), name.size())) return e;
+        f.part->set_mode_and_time(f.mode, f.date);
+        auto result = rig.run({f});
+        return result ? result->files[0].err.code : os_err(ETIME);
+    };
+    ASSERT_EQ(err_ok, place("first"));
+
+    std::filesystem::remove_all(sub);
+    ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
+    EXPECT_EQ(err_ok, place("again"));
+    EXPECT_EQ("again", read_file(sub + "/again"));
+
+    ASSERT_EQ(0, rename(sub.c_str(), moved.c_str()));
+    ASSERT_EQ(0, symlink(moved.c_str(), sub.c_str()));
+    const err_code_t e = place("through");
+    EXPECT_TRUE(e == os_err(ELOOP) || e == os_err(ENOTDIR)) << error_str(e); // as a link answers
+    EXPECT_FALSE(exists(moved + "/through"));
+    EXPECT_EQ(0, part_files_in(d.path()));
+    EXPECT_EQ(0, part_files_in(outside.path()));
+}
+
 TEST(HdWriter, PermissionFailureAsAnUnprivilegedUser)
 {
     temp_dir d;

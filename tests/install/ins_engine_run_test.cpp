@@ -10,6 +10,7 @@
 #include "WIN_app.h"
 #include "engine_globals_guard.h"
 #include "ins_globals.h"
+#include "ins_hd_writer.h"
 #include "mirror_fixture.h"
 #include "sample_run_util.h"
 #include "test_support.h"
@@ -97,6 +98,7 @@ TEST_F(RunTest, ARunInstallsEveryFileAndReportsItsStatistics)
     EXPECT_LT(stats.chunk_count, stats.file_count); // the packed folder is one download
     EXPECT_EQ(0, stats.retry_count);
     EXPECT_GT(stats.total_kb, 0);
+    EXPECT_EQ(0, ins_part_file::live()) << "every placed part file is closed by the run's end";
     EXPECT_EQ("", run_command("diff -r --no-dereference -x Output " + shell_quote(dir / "source") +
                               " " + shell_quote(dest_dir_path) + " || true"));
 }
@@ -154,6 +156,7 @@ TEST_F(RunTest, KillWithWorkInFlightEndsWithoutLoggingCancellations)
     EXPECT_EQ(1, install_files_kill());
     EXPECT_FALSE(install_files_running());
     EXPECT_EQ(0, log_count("Error processing"));
+    EXPECT_EQ(0, ins_part_file::live());
     EXPECT_EQ(1, install_files_kill()); // nothing left to do
 }
 
