@@ -45,8 +45,8 @@ constexpr int k_decode_capacity = 32;
 constexpr int k_out_capacity = 1024;
 // Kept connections to each mirror: one request at a time on one connection
 // leaves it idle for a round trip per file, which small files cannot hide.
-// Six, as browsers keep to one server.
-constexpr int k_readers_per_mirror = 6;
+// Eight, as the scripts a user would write instead keep (aria2c -j 8).
+constexpr int k_readers_per_mirror = 8;
 int s_readers_per_mirror = k_readers_per_mirror;
 constexpr int k_sign_capacity = 64;
 // Fetched blobs not yet written, in bytes: enough to keep every decoder and

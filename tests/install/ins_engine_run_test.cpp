@@ -49,7 +49,7 @@ protected:
     {
         install_files_kill();
         ins_set_url_timing(ins_url_timing());
-        ins_set_readers_per_mirror(6);
+        ins_set_readers_per_mirror(8);
     }
     void serve_from(const mirror_server& server)
     {
