@@ -29,6 +29,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <locale.h>
+#include <memory>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,23 +312,78 @@ void log_entry_failure(const char* what, err_code_t e, const std::string& path)
                     std::to_string(sErrLine) + ". inFile=" + path + ".\n");
 }
 
+// The open entry inflated into the open file fd a chunk at a time, so memory
+// stays flat whatever the entry's size and a lying header reserves nothing;
+// fewer bytes than the announced size (or more) fail, and closing the entry
+// checks its CRC.
+err_code_t inflate_entry_into(unzFile zf, const unz_file_info64& info, int fd)
+{
+    const uint64_t want = info.uncompressed_size;
+    constexpr uint64_t chunk = uint64_t(1) << 18;
+    std::unique_ptr<char[]> buffer(new char[size_t(std::clamp<uint64_t>(want, 1, chunk))]);
+    const unsigned room = unsigned(std::clamp<uint64_t>(want, 1, chunk));
+    uint64_t got = 0;
+    for (;;) {
+        const int n = unzReadCurrentFile(zf, buffer.get(), room);
+        if (n <= 0) break; // a damaged stream reads as a short one
+        got += uint64_t(n);
+        if (got > want) break;
+        for (size_t done = 0; done < size_t(n);) {
+            const ssize_t w = ::write(fd, buffer.get() + done, size_t(n) - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                const err_code_t e = errno_or_eio();
+                unzCloseCurrentFile(zf);
+                return ARC_FAIL(e);
+            }
+            done += size_t(w);
+        }
+    }
+    if (got != want) {
+        unzCloseCurrentFile(zf);
+        return ARC_FAIL(zip_err_short_read);
+    }
+    const int r = unzCloseCurrentFile(zf); // reports a CRC mismatch
+    return r == UNZ_OK ? err_ok : ARC_FAIL(zip_code(r));
+}
+
 // The current entry as a file at parts inside root; path is for the log.
+// It is filled under a part-file name and then renamed over whatever stands
+// at its name (a link is replaced, never followed), so a damaged entry leaves
+// the old file whole and nothing half-written.
 err_code_t unzip_file(unzFile zf, const extract_root& root, const std::vector<std::string>& parts,
                       const std::string& path, const unz_file_info64& info)
 {
-    std::vector<char> bytes;
     unique_fd dir;
-    err_code_t e = read_current_entry(zf, info, bytes);
+    err_code_t e = info.uncompressed_size >= zip_entry_limit ? ARC_FAIL(zip_err_short_read) : err_ok;
     if (!e) e = root.open_folders(parts, parts.size() - 1, dir);
     if (!e) {
-        unsigned mode = 0;
-        entry_times times;
-        if (info.external_fa != 0) {
-            mode = unsigned(info.external_fa >> 16) & 0777;
-            times = zip_entry_time(info.tmu_date);
-        }
-        e = write_entry_file(dir.get(), parts.back(), bytes.data(), bytes.size(), mode, times, err_ok);
+        const int r = unzOpenCurrentFile(zf);
+        if (r != UNZ_OK) e = ARC_FAIL(zip_code(r));
     }
+    std::string part;
+    unique_fd fd;
+    for (int attempt = 0; !e && fd.get() < 0; ++attempt) {
+        part = FILE_part_file_name();
+        fd = unique_fd(::openat(dir.get(), part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        // a stale part file of a crashed run of the same pid: take another name
+        if (fd.get() < 0 && (errno != EEXIST || attempt == 8)) {
+            e = ARC_FAIL(errno_or_eio());
+            unzCloseCurrentFile(zf);
+        }
+    }
+    if (!e) e = inflate_entry_into(zf, info, fd.get());
+    if (!e && info.external_fa != 0) {
+        const unsigned mode = unsigned(info.external_fa >> 16) & 0777;
+        const entry_times times = zip_entry_time(info.tmu_date);
+        if (mode != 0 && ::fchmod(fd.get(), mode) != 0) e = ARC_FAIL(errno_or_eio());
+        struct timespec both[2] = {times.mtime, times.mtime};
+        if (!e && times.set && ::futimens(fd.get(), both) != 0) e = ARC_FAIL(errno_or_eio());
+    }
+    if (!e && ::close(fd.release()) != 0) e = ARC_FAIL(errno_or_eio());
+    if (!e && ::renameat(dir.get(), part.c_str(), dir.get(), parts.back().c_str()) != 0)
+        e = ARC_FAIL(errno_or_eio());
+    if (e && !part.empty()) (void)::unlinkat(dir.get(), part.c_str(), 0);
     if (e) log_entry_failure("Zip to file failed with error ", e, path);
     return e;
 }

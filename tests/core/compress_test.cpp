@@ -439,15 +439,22 @@ TEST(ZipExtract, HostileArchivesAreRefusedOrContained)
         {"a CRC mismatch",
          {[] { raw_entry e{"crc.bin", "data"}; e.bad_crc = true; return e; }()},
          make_err(err_domain_zip, UNZ_CRCERROR), {}, {"crc.bin"}},
+        {"a CRC mismatch over a file already there",
+         {[] { raw_entry e{"kept.txt", "damaged"}; e.bad_crc = true; return e; }()},
+         make_err(err_domain_zip, UNZ_CRCERROR), {"kept.txt"}, {}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         temp_dir out;
         write_file(victim, "original");
+        write_file(out / "kept.txt", "whole");
         std::string zip = build_zip(r.entries);
         EXPECT_EQ(r.want, mem_to_file(zip.data(), zip.size(), out.path(), nullptr, 0));
         for (const std::string& p : r.present) EXPECT_TRUE(exists_no_follow(out / p)) << p;
         for (const std::string& p : r.absent) EXPECT_FALSE(exists_no_follow(out / p)) << p;
+        EXPECT_EQ("whole", read_file(out / "kept.txt")) << "a damaged entry leaves the old file whole";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out.path()))
+            EXPECT_NE(0u, entry.path().filename().string().rfind(".halden-part-", 0)) << entry.path();
         EXPECT_EQ("original", read_file(victim));
         EXPECT_FALSE(exists_no_follow(outside + "x.txt"));
         EXPECT_FALSE(exists_no_follow(outside + "abs.txt"));
