@@ -143,6 +143,60 @@ TEST(HdWriter, RegularFilesGetPermissionBitsTimeAndManifestMark)
     EXPECT_EQ(0, part_files_in(d.path()));
 }
 
+// A file's time is its local calendar date as mktime reads it, in a zone
+// with daylight saving too: away from a change of clocks, just before and
+// after one, in the hour the spring change skips and in the hour the autumn
+// change repeats.
+TEST(HdWriter, LocalDatesAroundChangesOfClocks)
+{
+    const char* const old_tz = getenv("TZ");
+    const std::string kept = old_tz ? old_tz : "";
+    struct row {
+        const char* name;
+        int32_t date[6];
+        bool repeated = false; // either instant of the hour shows the date
+    } rows[] = {
+        {"summer", {30, 15, 12, 14, 6, 2021}},
+        {"winter", {5, 40, 8, 3, 0, 2021}},
+        {"two hours before the spring change", {0, 30, 0, 28, 2, 2021}},
+        {"in the hour the spring change skips", {0, 30, 2, 28, 2, 2021}},
+        {"just after the spring change", {0, 30, 3, 28, 2, 2021}},
+        {"in the hour the autumn change repeats", {0, 30, 2, 31, 9, 2021}, true},
+        {"a day after the autumn change", {0, 0, 10, 1, 10, 2021}},
+        {"the last second of a leap year", {59, 59, 23, 31, 11, 2020}},
+        {"a day out of its month", {0, 0, 12, 30, 1, 2021}},
+    };
+    // the last: a zone that counts leap seconds, where the offset alone is
+    // not the whole difference between the date and the instant
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "UTC0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+                             "right/UTC"}) {
+        SCOPED_TRACE(zone);
+        if (zone[0] == 'r' && access("/usr/share/zoneinfo/right/UTC", R_OK) != 0) continue;
+        setenv("TZ", zone, 1);
+        tzset();
+        temp_dir d;
+        manifest m(d.path());
+        writer_rig rig;
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.name);
+            const std::string rel = std::string(r.name) + ".txt";
+            auto result = rig.run({file_for(m.add(rel, "x"), "x", 0100644, r.date)});
+            ASSERT_TRUE(result);
+            EXPECT_EQ(err_ok, result->files[0].err.code);
+            const time_t got = lstat_of(d / rel).st_mtime;
+            struct tm shown {};
+            localtime_r(&got, &shown);
+            if (r.repeated)
+                EXPECT_EQ(r.date[2] * 60 + r.date[1], shown.tm_hour * 60 + shown.tm_min);
+            else
+                EXPECT_EQ(local_instant(r.date), got);
+        }
+    }
+    if (old_tz) setenv("TZ", kept.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
 // The blob's memory is gone once its files are written, failed or not: its
 // count against the budget goes back, so the readers may fetch again.
 TEST(HdWriter, WrittenBlobsGiveTheirBudgetBack)
