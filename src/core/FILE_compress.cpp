@@ -319,9 +319,8 @@ void log_entry_failure(const char* what, err_code_t e, const std::string& path)
 err_code_t inflate_entry_into(unzFile zf, const unz_file_info64& info, int fd)
 {
     const uint64_t want = info.uncompressed_size;
-    constexpr uint64_t chunk = uint64_t(1) << 18;
-    std::unique_ptr<char[]> buffer(new char[size_t(std::clamp<uint64_t>(want, 1, chunk))]);
-    const unsigned room = unsigned(std::clamp<uint64_t>(want, 1, chunk));
+    const unsigned room = unsigned(std::clamp<uint64_t>(want, 1, uint64_t(1) << 18));
+    std::unique_ptr<char[]> buffer(new char[room]);
     uint64_t got = 0;
     for (;;) {
         const int n = unzReadCurrentFile(zf, buffer.get(), room);
@@ -361,13 +360,15 @@ err_code_t unzip_file(unzFile zf, const extract_root& root, const std::vector<st
         const int r = unzOpenCurrentFile(zf);
         if (r != UNZ_OK) e = ARC_FAIL(zip_code(r));
     }
-    std::string part;
+    std::string part; // once made by us
     unique_fd fd;
     for (int attempt = 0; !e && fd.get() < 0; ++attempt) {
-        part = FILE_part_file_name();
-        fd = unique_fd(::openat(dir.get(), part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        // a stale part file of a crashed run of the same pid: take another name
-        if (fd.get() < 0 && (errno != EEXIST || attempt == 8)) {
+        const std::string name = FILE_part_file_name();
+        constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        fd = unique_fd(::openat(dir.get(), name.c_str(), flags, 0666));
+        if (fd.get() >= 0) {
+            part = name;
+        } else if (errno != EEXIST || attempt == 8) { // EEXIST: a crashed run's of the same pid
             e = ARC_FAIL(errno_or_eio());
             unzCloseCurrentFile(zf);
         }
