@@ -9,12 +9,14 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -462,6 +464,27 @@ TEST(ZipExtract, HostileArchivesAreRefusedOrContained)
         EXPECT_FALSE(exists_no_follow(out.path() + "../up.txt"));
         EXPECT_FALSE(exists_no_follow(out.path() + "../up2.txt"));
     }
+}
+
+// The write runs out of room half-way (a file-size limit in a child): the
+// file already at the entry's name stays whole and no part file remains.
+TEST(ZipExtract, AWriteThatFailsKeepsTheOldFileWhole)
+{
+    temp_dir out;
+    write_file(out / "big.bin", "the old, complete file");
+    const std::string zip = build_zip({{"big.bin", std::string(1 << 20, 'z')}});
+    const err_code_t e = halden_test::in_child(
+        [] {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim = {4096, 4096};
+            return setrlimit(RLIMIT_FSIZE, &lim) == 0;
+        },
+        [&] { return mem_to_file(zip.data(), zip.size(), out.path(), nullptr, 0); });
+    ASSERT_FALSE(halden_test::child_could_not_run(e));
+    EXPECT_EQ(errno_err(EFBIG), e) << error_str(e);
+    EXPECT_EQ("the old, complete file", read_file(out / "big.bin").substr(0, 64)); // a short report
+    for (const auto& entry : std::filesystem::directory_iterator(out.path()))
+        EXPECT_EQ("big.bin", entry.path().filename().string());
 }
 
 TEST(ZipExtract, LinksAlreadyOnDiskAreNeverWrittenThrough)
