@@ -151,6 +151,21 @@ struct entry_times {
     struct timespec mtime = {};
 };
 
+// All of bytes into fd; false with errno (or EIO) set when a write fails.
+bool write_fully(int fd, const char* bytes, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, std::min<size_t>(size - done, 1u << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
 // A new regular file holding bytes; mode 0 keeps the new file's default.
 err_code_t write_entry_file(int dir, const std::string& leaf, const char* bytes, size_t size,
                             unsigned mode, const entry_times& times, err_code_t short_write)
@@ -159,13 +174,7 @@ err_code_t write_entry_file(int dir, const std::string& leaf, const char* bytes,
     int raw = ::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (raw < 0) return ARC_FAIL(errno_or_eio());
     unique_fd fd(raw);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd.get(), bytes + done, std::min<size_t>(size - done, 1u << 30));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return ARC_FAIL(short_write ? short_write : errno_or_eio());
-        done += size_t(n);
-    }
+    if (!write_fully(fd.get(), bytes, size)) return ARC_FAIL(short_write ? short_write : errno_or_eio());
     if (mode != 0 && ::fchmod(fd.get(), mode) != 0) return ARC_FAIL(errno_or_eio());
     if (times.set) {
         struct timespec both[2] = {times.mtime, times.mtime};
@@ -327,15 +336,10 @@ err_code_t inflate_entry_into(unzFile zf, const unz_file_info64& info, int fd)
         if (n <= 0) break; // a damaged stream reads as a short one
         got += uint64_t(n);
         if (got > want) break;
-        for (size_t done = 0; done < size_t(n);) {
-            const ssize_t w = ::write(fd, buffer.get() + done, size_t(n) - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                const err_code_t e = errno_or_eio();
-                unzCloseCurrentFile(zf);
-                return ARC_FAIL(e);
-            }
-            done += size_t(w);
+        if (!write_fully(fd, buffer.get(), size_t(n))) {
+            const err_code_t e = errno_or_eio();
+            unzCloseCurrentFile(zf);
+            return ARC_FAIL(e);
         }
     }
     if (got != want) {
