@@ -7,6 +7,7 @@
 #include "mnw.h"
 #include "tman_refs.h"
 #include "wins.h"
+#include "xtim.h"
 
 BTN_buttons_state btn_buttons;
 
@@ -79,9 +80,19 @@ int BTN_action(float x, float y, float width, int on_state, int look, const std:
     const bool inside = mnw.mouse_x >= x - b.width / 2 && mnw.mouse_x <= x + b.width / 2 && mnw.mouse_y >= y - 10 &&
                         mnw.mouse_y <= y + 10;
     int click = 0;
+    // A press and its release within one frame (a quick click during a slow
+    // frame, or a synthetic one) is a click too, and leaves no press pending
+    // to draw a button pressed afterwards. As with a release, the first
+    // button drawn under the pointer takes it.
+    static std::uint64_t quick_taken_frame = ~std::uint64_t(0);
     if (mnw.mouse_up_now[0] && x == btn_buttons.btn_x_center && y == btn_buttons.btn_y_center) {
         forget_press();
         click = no_menu_open() && inside;
+    } else if (mnw.mouse_down_now[0] && mnw.mouse_up_now[0] && inside && no_menu_open() &&
+               quick_taken_frame != xtim.frame_count) {
+        forget_press();
+        quick_taken_frame = xtim.frame_count;
+        click = 1;
     }
     const bool own = x == btn_buttons.btn_x_center && y == btn_buttons.btn_y_center;
     bool pressed = btn_buttons.btn_being_clicked && own && inside;
@@ -91,7 +102,7 @@ int BTN_action(float x, float y, float width, int on_state, int look, const std:
 
     if (no_menu_open() && inside) {
         help.pending_tip = b.tip;
-        if (mnw.mouse_down_now[0]) {
+        if (mnw.mouse_down_now[0] && !mnw.mouse_up_now[0]) {
             btn_buttons.btn_x_center = x;
             btn_buttons.btn_y_center = y;
             btn_buttons.btn_being_clicked = 1;

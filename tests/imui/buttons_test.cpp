@@ -162,15 +162,42 @@ TEST_F(Buttons, OfTwoButtonsWithOneCentreTheFirstDrawnTakesTheClick)
     EXPECT_EQ(0, BTN_action(300, 200, 100, 0, 1, "Second", "-"));
 }
 
-TEST_F(Buttons, PressAndReleaseInOneFrameGiveNoClickAndKeepThePress)
+TEST_F(Buttons, APressAndItsReleaseInOneFrameAreAClickThatLeavesNoPress)
 {
+    struct row {
+        const char* name;
+        float x;
+        int menu;
+        int clicks;
+    };
+    const row rows[] = {
+        {"on the button", 300, -1, 1},
+        {"beside it", 400, -1, 0},
+        {"with a menu open", 300, 0, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        rest();
+        frame(r.x, 200, tap);
+        mbar.open_menu = r.menu;
+        EXPECT_EQ(r.clicks, BTN_action(300, 200, 100, 0, 1, "OK", "-"));
+        EXPECT_EQ(0, btn_buttons.btn_being_clicked);
+        mbar.open_menu = -1;
+    }
+
+    // the first of two buttons with one centre takes it; the next frame's tap clicks again
+    rest();
     frame(300, 200, tap);
+    EXPECT_EQ(1, BTN_action(300, 200, 100, 0, 1, "First", "-"));
+    EXPECT_EQ(0, BTN_action(300, 200, 100, 0, 1, "Second", "-"));
+    frame(300, 200, tap);
+    EXPECT_EQ(1, BTN_action(300, 200, 100, 0, 1, "First", "-"));
+
+    // nothing is left to draw it pressed on the next frame
+    frame(300, 200, hold);
+    rc.gl.clear();
     EXPECT_EQ(0, BTN_action(300, 200, 100, 0, 1, "OK", "-"));
-    EXPECT_EQ(1, btn_buttons.btn_being_clicked);
-    EXPECT_EQ(300, btn_buttons.btn_x_center);
-    EXPECT_EQ(200, btn_buttons.btn_y_center);
-    frame(300, 200, release);   // a later release on it still clicks
-    EXPECT_EQ(1, BTN_action(300, 200, 100, 0, 1, "OK", "-"));
+    EXPECT_EQ(1u, bars().size());
 }
 
 TEST_F(Buttons, ADeadButtonIsHalfTransparentAndDeaf)

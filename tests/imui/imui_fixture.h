@@ -79,6 +79,7 @@ protected:
         mnw.mouse_up_now[0] = b == release || b == tap;
         mnw.mouse_held_quarter[0] = quarter;
         xtim.real_tick_200ms = tick;
+        ++xtim.frame_count;
     }
     // The textured quads drawn since the last look: corners and texels (in
     // sheet units times the scale given) of each, and its colour's red.
