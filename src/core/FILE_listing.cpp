@@ -184,7 +184,7 @@ int opensave_getitems(const std::string& folder, file_type_t request, std::vecto
         __ZAZOVO_alert("Working path does not appear to be a directory!",
                        "This is not consistent with my labelling practices!",
                        "I need to end all paths with the directory indicator!", folder, ZAZOVO_alert_assert,
-                       __FILE__, __LINE__);
+                       UTL_SOURCE_HERE);
         return 0;
     }
 

@@ -174,7 +174,7 @@ void xdl_add_command_indexed(xdl* l, int mode, int n, int m, const float* pos, c
 {
     if (mode != GL_POINTS && mode != GL_LINES && mode != GL_TRIANGLES && mode != GL_QUADS) {
         __ZAZOVO_alert("Polygon or stripped primitive or unknown command in indexed XDL.", "", "", "",
-                       ZAZOVO_alert_assert, "source_code/core/OGL/OGL_xdl", 463);
+                       ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         return;
     }
     const uint32_t c = uint32_t(l->vertex_count);

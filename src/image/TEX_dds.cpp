@@ -131,7 +131,7 @@ bool TEX_save_dds(const std::string& path_in, const unsigned char* bytes, const 
 {
     if (desc.format != GL_RGBA && desc.format != GL_RGB) {
         ZAZOVO_rel_assert_failed("in_desc.format == GL_RGBA || in_desc.format == GL_RGB", "TEX_save_dds",
-                                 __FILE__, __LINE__);
+                                 UTL_SOURCE_HERE);
         return false;
     }
     if (desc.width < 1 || desc.height < 1) return false;

@@ -10,7 +10,6 @@
 #include "UTL_translate.h"
 #include "WIN_app.h"
 #include "ZAZOVO_alert.h"
-#include "WIN_app.h"
 #include "mnw.h"
 #include "wins.h"
 
@@ -102,12 +101,12 @@ int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::strin
 {
     if (open_save != k_open_win && open_save != k_save_win) {
         __ZAZOVO_alert("Bad open_save arg to LIN_WIN_installer_folder_chooser!", "", "", "", ZAZOVO_alert_assert,
-                       __FILE__, __LINE__);
+                       UTL_SOURCE_HERE);
         return 0;
     }
     if (type < 0 || type > 21) {
         __ZAZOVO_alert("Bad file_type arg to LIN_WIN_installer_folder_chooser!", "", "", "", ZAZOVO_alert_assert,
-                       __FILE__, __LINE__);
+                       UTL_SOURCE_HERE);
         return 0;
     }
     const bool save = open_save == k_save_win;

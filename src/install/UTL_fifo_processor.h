@@ -26,6 +26,7 @@
 #pragma once
 #include "FILE_errors.h"
 #include "UTL_atomic_fifo.h"
+#include "UTL_source_loc.h"
 #include "UTL_thread.h"
 
 #include <atomic>
@@ -399,7 +400,7 @@ void UTL_fifo_processor<In, Out>::fifo_processor_worker()
                     if (!out) UTL_sleep(10);
                 }
                 id.give(out);
-                set_failure(out, failure, what.empty() ? m_name : what, __FILE__, __LINE__);
+                set_failure(out, failure, what.empty() ? m_name : what, UTL_SOURCE_HERE);
             }
             if (!reserve) reserve = new (std::nothrow) record_t<Out>();
         }

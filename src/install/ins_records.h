@@ -9,6 +9,7 @@
 // [SECTION] checksum pipeline
 #pragma once
 #include "FILE_errors.h"
+#include "UTL_source_loc.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -43,7 +44,7 @@ void ins_set_err(ins_err& err, err_code_t code, std::string_view path, int32_t o
 
 // Records a failure with the caller's own source position.
 #define INS_FAIL(err, code, path, origin) \
-    ins_set_err((err), (code), (path), (origin), __FILE__, __LINE__)
+    ins_set_err((err), (code), (path), (origin), UTL_SOURCE_HERE)
 
 // [SECTION] install pipeline
 

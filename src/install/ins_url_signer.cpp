@@ -2,6 +2,7 @@
 #include "ins_url_signer.h"
 
 #include "UTL_log.h"
+#include "UTL_source_loc.h"
 #include "ins_analytics.h"
 
 #include <cerrno>
@@ -65,7 +66,7 @@ float ins_url_signer::sign_batch(std::vector<ins_req_file*>& batch)
                              int(batch.size()), error_str(code).c_str(), answer.message.c_str());
             if (url_service_is_service_failure(code))
                 m_hooks.report(url_service_report_category, answer.message,
-                               "fifo_processor_worker", __FILE__, __LINE__);
+                               "fifo_processor_worker", UTL_SOURCE_HERE);
         }
     }
     for (ins_req_file* r : batch) INS_FAIL(r->err, code, r->path, ins_origin_download);
