@@ -68,7 +68,10 @@ constexpr int k_lang_russian = 3;
 // Texture options of the atlas by bytes a texel: alpha, red-green, RGBA;
 // each with edge clamping, no mipmaps, linear filtering, full resolution
 // and no complaint about sides that are not powers of two.
-constexpr unsigned k_flags_alpha = 0x220C03, k_flags_rg = 0x220C0A, k_flags_rgba = 0x220C02;
+constexpr tex_filter_type k_flags_atlas = tex_res_full | tex_no_pow2_warning_a | tex_clamp | tex_prefer_png;
+constexpr tex_filter_type k_flags_alpha = k_flags_atlas | tex_alpha;          // 0x220C03
+constexpr tex_filter_type k_flags_rg = k_flags_atlas | tex_red_green;         // 0x220C0A
+constexpr tex_filter_type k_flags_rgba = k_flags_atlas | tex_rgba;            // 0x220C02
 
 enum font_uniform { u_mvp_matrix = 0, u_tex = 1 };
 const char* const k_uniforms[] = {"u_mvp_matrix", "u_tex", nullptr};

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int k_width = 256, k_height = 128;
-constexpr tex_filter_type k_flags = 0x200443;   // alpha, mipmapped, prefer ".png", full resolution
+constexpr tex_filter_type k_flags = tex_alpha | tex_mipmap | tex_prefer_png | tex_res_full;   // 0x200443
 
 // One level: the soft dot of radius H / 4 (one-texel linear edge) on the
 // left, the square of H / 2 on the right, each a quarter of the half's side

@@ -33,6 +33,7 @@ typedef unsigned tex_filter_type;
 constexpr tex_filter_type tex_colour_mask = 0x0F;
 constexpr tex_filter_type tex_rgb = 1;                // colour modes (the low four bits)
 constexpr tex_filter_type tex_rgba = 2;
+constexpr tex_filter_type tex_alpha = 3;
 constexpr tex_filter_type tex_depth = 7;
 constexpr tex_filter_type tex_red_green = 10;
 constexpr tex_filter_type tex_target_mask = 0x30;
