@@ -1,4 +1,5 @@
-// UTL_header: writing and checking the common file header.
+// UTL_header: writing the common file header; xmap_class::check_file
+// (xmap.cpp) reads it back.
 #include "UTL_header.h"
 
 #include "FILE_ops.h"
@@ -13,7 +14,7 @@ bool ouf_open(std::ofstream& stream, const std::string& path, int kind, int vers
               const std::string& notice)
 {
     if (kind != file_header_binary && kind != file_header_text) {
-        __ZAZOVO_alert("Bad ouf_open type!", path, "", "", ZAZOVO_alert_assert, __FILE__, __LINE__);
+        __ZAZOVO_alert("Bad ouf_open type!", path, "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         return false;
     }
     std::string full = path;
@@ -54,49 +55,8 @@ bool ouf_open(std::ofstream& stream, const std::string& path, int kind, int vers
                    UTL_translate_string("Try putting this app in the background and then flag the file "
                                         "as NOT read-only, or creating the folder listed in the path "
                                         "above."),
-                   ZAZOVO_alert_notice, __FILE__, __LINE__);
+                   ZAZOVO_alert_notice, UTL_SOURCE_HERE);
     return false;
-}
-
-int xmap_class::check_file(int kind, const int* versions, const char* keyword, std::string* rest)
-{
-    if (kind != file_header_binary && kind != file_header_text) {
-        __ZAZOVO_alert("Bad check_file type!", path, "", "", ZAZOVO_alert_assert, __FILE__, __LINE__);
-        return 0;
-    }
-    if (!begin || begin == end) return 0;
-    cursor = begin;
-
-    int version = 0;
-    if (kind == file_header_binary) {
-        if (*cursor == 'i')
-            swap_bytes = 0;
-        else if (*cursor == 'a')
-            swap_bytes = 1;
-        else
-            return 0;
-        ++cursor;
-        version = BIN_int_scan();
-    } else {
-        if (end - begin > 3 && static_cast<unsigned char>(begin[0]) == 0xEF &&
-            static_cast<unsigned char>(begin[1]) == 0xBB && static_cast<unsigned char>(begin[2]) == 0xBF)
-            cursor += 3;
-        char letter = *cursor++;
-        TXT_str_scan_eoln(nullptr);
-        if (letter != 'I' && letter != 'A') return 0;
-        version = TXT_int_scan();
-        TXT_str_scan_eoln(rest);
-    }
-
-    bool accepted = false;
-    for (const int* v = versions; v && *v; ++v)
-        if (*v == version) accepted = true;
-    if (!accepted) return 0;
-
-    if (!keyword) return version;
-    if (!TXT_str_scan_match(keyword, 1, '\0')) return 0;
-    TXT_str_scan_eoln(nullptr);
-    return version;
 }
 
 int io_file::xmap_io_open(int mode_, const std::string& path, int kind, const int* versions)

@@ -3,7 +3,7 @@
 // version as 4 bytes in that order. Text (kind 10001): an optional UTF-8
 // byte-order mark, a line starting 'I' or 'A', the version line
 // ("10 version"), and for keyworded formats a line starting with the type
-// keyword. The reader is xmap_class::check_file; the writer is ouf_open.
+// keyword. The reader is xmap_class::check_file (xmap.cpp); the writer is ouf_open.
 // Neither reports a mismatch: callers word their own messages.
 #pragma once
 #include "xmap.h"

@@ -1,8 +1,9 @@
 // xmap: opening, closing and the out-of-line scans of xmap_class, and the
-// conditional sections.
+// conditional sections, and the check of the common file header.
 // [SECTION] opening and closing
 // [SECTION] scans
 // [SECTION] conditional sections
+// [SECTION] the common file header
 #include "xmap.h"
 
 #include "FILE_paths.h"
@@ -224,7 +225,7 @@ void xmap_class::read_n_rev(void* dest, int n)
 int xmap_class::scan_past_end() const
 {
     __ZAZOVO_alert("Trying to scan beyond the end of the file!", path, "", "", ZAZOVO_alert_notice,
-                   __FILE__, __LINE__);
+                   UTL_SOURCE_HERE);
     return 0;
 }
 
@@ -308,4 +309,47 @@ void conditional_scanner::scan_more()
         if (stack_.back() > 0) return;
         skip_line();
     }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] the common file header (written by ouf_open, UTL_header)
+int xmap_class::check_file(int kind, const int* versions, const char* keyword, std::string* rest)
+{
+    if (kind != file_header_binary && kind != file_header_text) {
+        __ZAZOVO_alert("Bad check_file type!", path, "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
+        return 0;
+    }
+    if (!begin || begin == end) return 0;
+    cursor = begin;
+
+    int version = 0;
+    if (kind == file_header_binary) {
+        if (*cursor == 'i')
+            swap_bytes = 0;
+        else if (*cursor == 'a')
+            swap_bytes = 1;
+        else
+            return 0;
+        ++cursor;
+        version = BIN_int_scan();
+    } else {
+        if (end - begin > 3 && static_cast<unsigned char>(begin[0]) == 0xEF &&
+            static_cast<unsigned char>(begin[1]) == 0xBB && static_cast<unsigned char>(begin[2]) == 0xBF)
+            cursor += 3;
+        char letter = *cursor++;
+        TXT_str_scan_eoln(nullptr);
+        if (letter != 'I' && letter != 'A') return 0;
+        version = TXT_int_scan();
+        TXT_str_scan_eoln(rest);
+    }
+
+    bool accepted = false;
+    for (const int* v = versions; v && *v; ++v)
+        if (*v == version) accepted = true;
+    if (!accepted) return 0;
+
+    if (!keyword) return version;
+    if (!TXT_str_scan_match(keyword, 1, '\0')) return 0;
+    TXT_str_scan_eoln(nullptr);
+    return version;
 }

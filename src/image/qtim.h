@@ -41,9 +41,6 @@ public:
     void mov_memorize_screen();
     void mov_compress_screen();
     void draw_stuff_after_qt_capture_and_sbuff();
-    // The settings window, drawn once a frame while it shows: it finishes a
-    // running recording first, so what it edits belongs to the next one.
-    void qtim_wind();
 
     float frame_rate = 20.0f;         // movie frames per second
     int x_res = 320;                  // movie width; made even when a recording starts

@@ -115,7 +115,6 @@ int go_scenery = 0;
 int foce_update_after_scenery = 0;
 int current_disk = -2;
 int want_file_disk = 0;
-wizard_func* g_wizard = nullptr;
 
 namespace {
 

@@ -177,7 +177,6 @@ public:
 void ins_set_beta(int beta);
 
 class ins_analytics_recorder;
-class wizard_func;
 
 extern sim_info_struct sim_info;
 extern stg_class stg;
@@ -194,7 +193,6 @@ extern int foce_update_after_scenery; // ... and for an update after it
 // comes from the net, 0 after a disc scan, else the checked disc's number.
 extern int current_disk;
 extern int want_file_disk;            // index into sim_info.histories of the file awaited on disc
-extern wizard_func* g_wizard;         // the current step; null before main sets it
 
 // The system's temporary folder, ending in '/': TMPDIR when it is a full
 // path, else "/tmp/".

@@ -11,6 +11,8 @@ wizard_func::wizard_func(wizard_collection* owner, std::string_view name)
 {
 }
 
+wizard_func* g_wizard = nullptr;
+
 namespace {
 
 // The index of the step's first occurrence, or -1.

@@ -114,6 +114,8 @@ public:
     std::string error_text;
 };
 
+extern wizard_func* g_wizard;   // the current step; null before main sets it
+
 // The open rule: makes the step current (g_wizard) and opens it, following
 // each redirect until a step accepts; answers the step that accepted.
 wizard_func* wizard_open(wizard_func* step);

@@ -14,6 +14,7 @@
 #include "help.h"
 #include "mnw.h"
 #include "qtim.h"
+#include "qtim_wind.h"
 #include "sheet_fixture.h"
 #include "toolkit_state.h"
 #include "wins.h"
@@ -70,7 +71,7 @@ protected:
     void draw_window()
     {
         rec.gl.clear();
-        qtim.qtim_wind();
+        qtim_wind(qtim);
     }
     // The window background of that frame covers the whole panel, its rim
     // reaching 9 units out at the sides, 14 below and 4 above.
