@@ -209,6 +209,20 @@ TEST(ConvexHullFrontEnd, TwoStagesOnFlatPointsFallBackToOne)
     EXPECT_EQ(planes1, planes2);
 }
 
+TEST(ConvexHullFrontEnd, TwoStagesWhoseExtremesAreTwoPointsKeepTheOthers)
+{
+    // the six extremes are the first two points: their hull has no inside,
+    // so the third point must not be trimmed away
+    const floats points = {91 / 256.0f, -1 / 256.0f, 81 / 256.0f, -1 / 256.0f, 0, 0, -1 / 256.0f, -1 / 256.0f, 46 / 256.0f};
+    floats planes1, triangles1, planes2, triangles2;
+    testing::internal::CaptureStdout();
+    UTL_create_ch_brute_force(points, planes1, triangles1);
+    UTL_create_ch_two_stage(points, planes2, triangles2);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(2u * 9, triangles1.size());
+    EXPECT_EQ(triangle_set(triangles1), triangle_set(triangles2));
+}
+
 TEST(ConvexHullFrontEnd, TwoStagesOnADenseCloudGiveTheSameHullFromFewerPoints)
 {
     // dense in the middle: most points lie inside the six extremes' hull
