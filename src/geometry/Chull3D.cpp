@@ -9,6 +9,7 @@
 
 #include "UTL_memory.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -191,6 +192,16 @@ Chull3D::~Chull3D()
 void Chull3D::compute()
 {
     if (!vertices) return;
+    // the signs are exact for finite coordinates only
+    const Chull3D_vertex* v = vertices;
+    do {
+        for (float c : v->pos)
+            if (!std::isfinite(c)) {
+                std::printf("Some vertex coordinates are not finite\n");
+                return;
+            }
+        v = v->next;
+    } while (v != vertices);
     if (double_triangle() != 0 && !faces) return;
     // after a coplanar start every later point sees no face and is dropped
     construct_hull();
@@ -333,26 +344,149 @@ void Chull3D::clean_vertices(Chull3D_vertex*& next)
 
 // ---------------------------------------------------------------------------
 // [SECTION] tests of position
+// A sign that is wrong by rounding on nearly coplanar faces makes the region
+// a point sees something other than a disc, and the cone then leaves an edge
+// with one face. So the signs are exact: a double evaluation whose error is
+// bounded answers when the bound allows, and otherwise the determinant is
+// summed exactly as an expansion of doubles (error-free sums and products).
+// Every finite float fits: the differences, products and error terms of
+// float coordinates neither overflow nor underflow a double.
+
+namespace {
+
+struct two_part {
+    double hi, lo; // hi + lo exactly
+};
+
+two_part two_sum(double a, double b)
+{
+    const double s = a + b;
+    const double bv = s - a;
+    const double av = s - bv;
+    return {s, (a - av) + (b - bv)};
+}
+
+two_part two_diff(double a, double b) { return two_sum(a, -b); }
+
+two_part two_product(double a, double b)
+{
+    const double p = a * b;
+    return {p, std::fma(a, b, -p)};
+}
+
+// A sum of doubles kept exactly: components that do not overlap, smallest
+// first, none zero, so the last one carries the sign of the whole.
+struct exact_sum {
+    static constexpr int capacity = 192; // six products of three two-part factors
+    double c[capacity];
+    int n = 0;
+
+    void add(double x)
+    {
+        if (x == 0) return;
+        double q = x;
+        int out = 0;
+        for (int i = 0; i < n; ++i) {
+            const two_part s = two_sum(q, c[i]);
+            if (s.lo != 0) c[out++] = s.lo;
+            q = s.hi;
+        }
+        if (q != 0) c[out++] = q;
+        n = out;
+    }
+    int sign() const { return n == 0 ? 0 : c[n - 1] > 0 ? 1 : -1; }
+};
+
+// sum += s * x * y (* z), each factor exactly hi + lo
+void add_product(exact_sum& sum, double s, const two_part& x, const two_part& y)
+{
+    for (double xi : {x.hi, x.lo})
+        for (double yi : {y.hi, y.lo}) {
+            if (xi == 0 || yi == 0) continue;
+            const two_part p = two_product(xi, yi);
+            sum.add(s * p.hi);
+            sum.add(s * p.lo);
+        }
+}
+
+void add_product(exact_sum& sum, double s, const two_part& x, const two_part& y, const two_part& z)
+{
+    for (double xi : {x.hi, x.lo})
+        for (double yi : {y.hi, y.lo}) {
+            if (xi == 0 || yi == 0) continue;
+            const two_part p = two_product(xi, yi);
+            for (double pk : {p.hi, p.lo})
+                for (double zi : {z.hi, z.lo}) {
+                    if (pk == 0 || zi == 0) continue;
+                    const two_part q = two_product(pk, zi);
+                    sum.add(s * q.hi);
+                    sum.add(s * q.lo);
+                }
+        }
+}
+
+int exact_orientation(const float* a, const float* b, const float* c, const float* p)
+{
+    const float* rows[3] = {a, b, c};
+    two_part d[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) d[r][k] = two_diff(rows[r][k], p[k]);
+    // the determinant as its six signed products, one column from each row
+    static constexpr int perms[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+    exact_sum sum;
+    for (int i = 0; i < 6; ++i)
+        add_product(sum, i < 3 ? 1.0 : -1.0, d[0][perms[i][0]], d[1][perms[i][1]], d[2][perms[i][2]]);
+    return sum.sign();
+}
+
+// The bound on the double evaluation's error relative to its permanent,
+// rounded differences included: (7 + 56 eps) eps with eps = 2^-53.
+constexpr double k_eps = 1.1102230246251565e-16;
+constexpr double k_orientation_bound = (7.0 + 56.0 * k_eps) * k_eps;
+
+} // namespace
+
+int Chull3D::orientation(const float* a, const float* b, const float* c, const float* p)
+{
+    const double adx = double(a[0]) - p[0], ady = double(a[1]) - p[1], adz = double(a[2]) - p[2];
+    const double bdx = double(b[0]) - p[0], bdy = double(b[1]) - p[1], bdz = double(b[2]) - p[2];
+    const double cdx = double(c[0]) - p[0], cdy = double(c[1]) - p[1], cdz = double(c[2]) - p[2];
+    const double bc = bdx * cdy, cb = cdx * bdy;
+    const double ca = cdx * ady, ac = adx * cdy;
+    const double ab = adx * bdy, ba = bdx * ady;
+    const double det = adz * (bc - cb) + bdz * (ca - ac) + cdz * (ab - ba);
+    const double permanent = (std::fabs(bc) + std::fabs(cb)) * std::fabs(adz) +
+                             (std::fabs(ca) + std::fabs(ac)) * std::fabs(bdz) +
+                             (std::fabs(ab) + std::fabs(ba)) * std::fabs(cdz);
+    const double bound = k_orientation_bound * permanent;
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+    // no product of nonzero differences rounds to 0, so every term is 0
+    if (permanent == 0) return 0;
+    return exact_orientation(a, b, c, p);
+}
 
 int Chull3D::volume_sign(const Chull3D_face* f, const Chull3D_vertex* p)
 {
-    const float ax = f->verts[0]->pos[0] - p->pos[0], ay = f->verts[0]->pos[1] - p->pos[1],
-                az = f->verts[0]->pos[2] - p->pos[2];
-    const float bx = f->verts[1]->pos[0] - p->pos[0], by = f->verts[1]->pos[1] - p->pos[1],
-                bz = f->verts[1]->pos[2] - p->pos[2];
-    const float cx = f->verts[2]->pos[0] - p->pos[0], cy = f->verts[2]->pos[1] - p->pos[1],
-                cz = f->verts[2]->pos[2] - p->pos[2];
-    const float vol = ax * (by * cz - bz * cy) + ay * (bz * cx - bx * cz) + az * (bx * cy - by * cx);
-    if (vol > 0.0f) return 1;
-    if (vol < 0.0f) return -1;
-    return 0;
+    return orientation(f->verts[0]->pos, f->verts[1]->pos, f->verts[2]->pos, p->pos);
 }
 
 bool Chull3D::are_collinear(const Chull3D_vertex* a, const Chull3D_vertex* b, const Chull3D_vertex* c)
 {
-    const float ux = c->pos[0] - a->pos[0], uy = c->pos[1] - a->pos[1], uz = c->pos[2] - a->pos[2];
-    const float wx = b->pos[0] - a->pos[0], wy = b->pos[1] - a->pos[1], wz = b->pos[2] - a->pos[2];
-    return uy * wz - uz * wy == 0.0f && uz * wx - ux * wz == 0.0f && ux * wy - uy * wx == 0.0f;
+    two_part u[3], w[3];
+    for (int k = 0; k < 3; ++k) {
+        u[k] = two_diff(c->pos[k], a->pos[k]);
+        w[k] = two_diff(b->pos[k], a->pos[k]);
+    }
+    // every component of u x w is exactly 0
+    for (int k = 0; k < 3; ++k) {
+        const int i = (k + 1) % 3, j = (k + 2) % 3;
+        exact_sum sum;
+        add_product(sum, 1.0, u[i], w[j]);
+        add_product(sum, -1.0, u[j], w[i]);
+        if (sum.sign() != 0) return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 // faces to itself. Vertices, edges and faces live on three circular doubly
 // linked lists owned by the hull; each record is its own heap allocation, so
 // a record freed too early is caught by the address checker.
-// Single precision with exact sign tests and no tolerance. The only reports
-// are a line on standard output for collinear or coplanar input.
+// Single-precision coordinates; the sign tests are exact for every finite
+// float, so nearly coplanar points never leave the hull open. The only
+// reports are a line on standard output for collinear or coplanar input, or
+// for a coordinate that is not finite (then nothing is built).
 // One hull belongs to one thread.
 // [SECTION] records
 // [SECTION] the hull
@@ -79,6 +81,9 @@ public:
     void clean_vertices(Chull3D_vertex*& next);
 
     static int volume_sign(const Chull3D_face* f, const Chull3D_vertex* p); // -1 p sees f, 0 on its plane, +1
+    // The exact sign of (a - p) . ((b - p) x (c - p)) for finite coordinates:
+    // +1 when a, b, c run clockwise seen from p.
+    static int orientation(const float* a, const float* b, const float* c, const float* p);
     static bool are_collinear(const Chull3D_vertex* a, const Chull3D_vertex* b, const Chull3D_vertex* c);
 
     // 1: hands out count x 3 floats and face count x 3 vertex positions,

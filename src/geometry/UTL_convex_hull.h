@@ -6,7 +6,10 @@
 // point p inside gives a*p.x + b*p.y + c*p.z + d > 0 for every plane.
 // Point lists hold whole points and plane lists whole planes. Degenerate
 // input leaves the outputs empty (fewer than three points, collinear points)
-// or gives the two triangles of a flat hull (coplanar points).
+// or gives the two triangles of a flat hull (coplanar points). A coordinate
+// that is not a number, infinite or 2^53 or more in size has no grid cell:
+// the front-ends print "Some vertex coordinates are out of range" and leave
+// both outputs empty.
 #pragma once
 #include <vector>
 
@@ -16,8 +19,9 @@ void UTL_create_ch_brute_force(const std::vector<float>& points, std::vector<flo
                                std::vector<float>& triangles);
 
 // The same hull, faster on large inputs that span all three axes: the points
-// strictly inside the hull of the six axis-extreme points are dropped first.
-// Prints how many floats it would have used and how many it does.
+// (snapped) strictly inside the hull of the six axis-extreme points are
+// dropped first. Prints how many floats it would have used and how many it
+// does.
 void UTL_create_ch_two_stage(const std::vector<float>& points, std::vector<float>& planes,
                              std::vector<float>& triangles);
 

@@ -45,6 +45,9 @@ Point2 to_lon_lat(const Point2& p, float height, const UTL_geoid& geo)
     const double B = c * p.y - H * s - s * R;
     const double lat = std::asin(-B / std::sqrt(p.x * p.x + A * A + B * B)) * k_deg;
     double lon = double(std::atan2(float(p.x), float(A))) * k_deg + double(geo.ref_lon_deg);
+    // a turn at a time would take for ever from far out (and never ends from
+    // an infinity, which becomes NaN here)
+    if (std::fabs(lon) > 540) lon = std::fmod(lon, 360.0);
     while (lon < -180) lon += 360;
     while (lon > 180) lon -= 360;
     return {lon, lat};

@@ -59,8 +59,8 @@ struct measure {
 
 // Simplifies the points from first to last inclusive and writes the kept ones
 // to out, without the point at last (the caller adds it). A locked interior
-// point is always kept. tolerance must be above 0, or collinear points split
-// for ever.
+// point is always kept. tolerance should be above 0: at 0 or below, every
+// point off a chord is kept (collinear ones still go).
 template <class It, class Out, class Lock, class Measure>
 void douglas_peuker(It first, It last, Out& out, double tolerance, Lock lock, Measure dist_to)
 {
@@ -88,7 +88,9 @@ void douglas_peuker(It first, It last, Out& out, double tolerance, Lock lock, Me
                 far = it;
             }
         }
-        if (best >= tolerance) {
+        // far == last: nothing off the chord, which a tolerance of 0 or less
+        // would split again for ever
+        if (best >= tolerance && far != last) {
             douglas_peuker(first, far, out, tolerance, lock, dist_to);
             first = far;
             continue;

@@ -47,9 +47,16 @@ long long pick_middle(const std::vector<Spelling>& choices, float length, Spelli
     const int n = int(choices.size());
     const int lo = std::min(n / 4, n - 1);
     const int hi = std::min(3 * n / 4, n - 1);
+    if (!(length > reach(choices.back()) + reach(out))) return seed;
+    // a pick that does not lengthen the spelling would repeat for ever
+    for (int k = lo; k <= hi; ++k)
+        if (!rel_assert(reach(choices[k]) > 0)) return seed;
     while (length > reach(choices.back()) + reach(out)) {
+        const float before = reach(out);
         append(out, choices[lo + int(float(hi - lo + 1) * random_ratio(seed))]);
         ++seed;
+        // far enough out, adding a short choice no longer changes a float
+        if (!rel_assert(reach(out) > before)) return seed;
     }
     return seed;
 }
@@ -103,6 +110,7 @@ void UTL_pick_spelling(const std::vector<UTL_spelling_t>& choices, float length,
                        int seed)
 {
     if (!rel_assert(!choices.empty())) return;
+    if (!rel_assert(!std::isinf(length))) return;
     pick_middle(choices, length, out, seed, [](const UTL_spelling_t& s) { return s.length; });
 
     // the end: the choice that lands closest to length, taken at once when
@@ -131,6 +139,7 @@ void UTL_pick_spelling(const std::vector<UTL_spelling_slop_t>& choices, float le
                        UTL_spelling_slop_t& out, int seed)
 {
     if (!rel_assert(!choices.empty())) return;
+    if (!rel_assert(!std::isinf(length))) return;
     const long long end_seed = pick_middle(choices, length, out, seed,
                                            [](const UTL_spelling_slop_t& s) { return s.max_length; });
 

@@ -9,7 +9,9 @@
 // randrat_count, so the same choices, length and seed always give the same
 // spelling. A table of choices is ordered by ascending length (ascending
 // maximum length for stretchable ones) and must not be empty: an empty one,
-// like more than 30 tile sizes, is refused by the release assertion.
+// like more than 30 tile sizes, is refused by the release assertion. So is
+// an infinite length, and a length the middle of the table cannot reach
+// (its choices 0 long or shorter, or too short to add to a float that far).
 // Single-threaded, no state of its own.
 // [SECTION] spellings
 // [SECTION] tile subsets

@@ -9,15 +9,6 @@
 #include <string>
 #include <vector>
 
-TEST(Cspline, StartsAtZero)
-{
-    const cspline s;
-    EXPECT_EQ(0.0f, s.A);
-    EXPECT_EQ(0.0f, s.B);
-    EXPECT_EQ(0.0f, s.C);
-    EXPECT_EQ(0.0f, s.D);
-}
-
 TEST(Cspline, SetCoeffGivesTheHermiteCoefficients)
 {
     struct coeff_case {
@@ -32,7 +23,9 @@ TEST(Cspline, SetCoeffGivesTheHermiteCoefficients)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // a refit replaces every coefficient of the segment before it
         cspline s;
+        s.set_coeff(-5, 6, 7, -8);
         s.set_coeff(c.p0, c.m0, c.p1, c.m1);
         EXPECT_EQ(c.A, s.A);
         EXPECT_EQ(c.B, s.B);

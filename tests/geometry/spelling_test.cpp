@@ -356,6 +356,37 @@ TEST(SpellingDeathTest, EmptyChoiceTablesAndThirtyOneSizesAreRefused)
          "!choices.empty()", "UTL_pick_spelling"},
         {"31 sizes", [] { UTL_pick_tiles(100, 0, std::vector<float>(31, 1.0f), nullptr); },
          "sizes.size() <= UTL_pick_tiles_max_sizes", "UTL_pick_tiles"},
+        // the middle would append for ever
+        {"infinite length",
+         [] {
+             UTL_spelling_t out;
+             UTL_pick_spelling(plain_choices(), std::numeric_limits<float>::infinity(), out, 0);
+         },
+         "!std::isinf(length)", "UTL_pick_spelling"},
+        {"infinite length, stretchable",
+         [] {
+             UTL_spelling_slop_t out;
+             UTL_pick_spelling(slop_choices({{1, 2}}), std::numeric_limits<float>::infinity(), out, 0);
+         },
+         "!std::isinf(length)", "UTL_pick_spelling"},
+        {"longest choice 0 long",
+         [] {
+             UTL_spelling_t out;
+             UTL_pick_spelling(std::vector<UTL_spelling_t>{{{0}, {0}, 0}}, 5, out, 0);
+         },
+         "reach(choices[k]) > 0", "pick_middle"},
+        {"stretchable choices shrinking",
+         [] {
+             UTL_spelling_slop_t out;
+             UTL_pick_spelling(slop_choices({{-3, -2}, {-2, -1}}), 5, out, 0);
+         },
+         "reach(choices[k]) > 0", "pick_middle"},
+        {"a length past where a float still grows by the choices",
+         [] {
+             UTL_spelling_t out;
+             UTL_pick_spelling(std::vector<UTL_spelling_t>{{{0}, {1}, 1}}, 1e9f, out, 0);
+         },
+         "reach(out) > before", "pick_middle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
