@@ -290,7 +290,7 @@ float gui_detent_slider_provider_wrapper::get_control_value(int id)
 
 void gui_detent_slider_provider_wrapper::set_control_value(int id, float v)
 {
-    const int current = int(m_wrapped->get_control_value(id));
+    const int current = gui_control_int(m_wrapped->get_control_value(id));
     const float snapped = std::round(v / m_spacing) * m_spacing;
     if (!m_editing || std::fabs(v - snapped) <= m_tolerance) {
         m_cached = snapped;

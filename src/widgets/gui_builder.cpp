@@ -27,6 +27,7 @@
 
 #include "UTL_log.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <typeinfo>
@@ -132,6 +133,13 @@ T* gui_builder::need_cur(const char* call)
     return t;
 }
 
+bool gui_builder::need_phase(int phase, const char* call)
+{
+    if (phase >= 0 && phase < 6) return true;
+    halden_log_write(halden_log_debug, k_tag, "builder: %s with phase %d outside 0..5, ignored", call, phase);
+    return false;
+}
+
 void gui_builder::pop(const char* call)
 {
     if (!need_top(call)) return;
@@ -208,11 +216,18 @@ void gui_builder::PROP_add_decorator_clipped_rrect(float radius)
         w->add_decorator(new gui_decorator_clipped_roundrect(w, radius * scale));
 }
 
-void gui_builder::PROP_add_decorator_rounded_solid_bkgnd(int colour_a, int /*colour_b*/, float radius)
+// The rounded background paints one colour slot, opaque, with a corner
+// radius in whole points: colour_a and the radius truncated (never below 0),
+// unscaled. A second colour has nowhere to go and is said so in the log.
+void gui_builder::PROP_add_decorator_rounded_solid_bkgnd(int colour_a, int colour_b, float radius)
 {
-    // the rounded background paints one colour slot, opaque
-    if (auto* w = need_cur<gui_widget>("PROP_add_decorator_rounded_solid_bkgnd"))
-        w->add_decorator(new gui_decorator_rounded_solid_bkgnd(w, int(radius), colour_a, 1.0f));
+    const char* call = "PROP_add_decorator_rounded_solid_bkgnd";
+    auto* w = need_cur<gui_widget>(call);
+    if (!w) return;
+    if (colour_b != colour_a)
+        halden_log_write(halden_log_debug, k_tag, "builder: %s paints colour %d only, colour %d unused", call,
+                         colour_a, colour_b);
+    w->add_decorator(new gui_decorator_rounded_solid_bkgnd(w, std::max(0, gui_control_int(radius)), colour_a, 1.0f));
 }
 
 void gui_builder::PROP_add_decorator_solid_bkgnd(int colour, float alpha)
@@ -265,7 +280,9 @@ void gui_builder::PROP_button_make_toggle_into_checkbox()
 
 void gui_builder::PROP_button_set_phase_label(int phase, const std::string& text, int colour)
 {
-    if (auto* b = need_cur<gui_basic_button>("PROP_button_set_phase_label")) b->set_phase_label(phase, text, colour);
+    const char* call = "PROP_button_set_phase_label";
+    if (!need_phase(phase, call)) return;
+    if (auto* b = need_cur<gui_basic_button>(call)) b->set_phase_label(phase, text, colour);
 }
 
 void gui_builder::PROP_button_set_width_minima(int min_width, int label_margin)
@@ -400,6 +417,7 @@ void gui_builder::ADD_segment(int id, const std::string& label)
 
 void gui_builder::PROP_segment_state_color(int id, int phase, int colour)
 {
+    if (!need_phase(phase, "PROP_segment_state_color")) return;
     segment_phase_colors.emplace(id, std::make_pair(phase, colour));
 }
 

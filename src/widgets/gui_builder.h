@@ -319,6 +319,8 @@ private:
     gui_theme* art_theme() const;    // the default theme without one
     // The top container, or null after logging that call needs one.
     gui_widget* need_top(const char* call);
+    // A button phase, 0 to 5; false after logging that call has another.
+    bool need_phase(int phase, const char* call);
     // The current widget as T, or null after logging why call cannot use it.
     template <typename T>
     T* need_cur(const char* call);

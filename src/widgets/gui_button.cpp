@@ -7,6 +7,7 @@
 
 #include "OGL_draw_context.h"
 #include "OGL_font.h"
+#include "UTL_log.h"
 #include "UTL_string.h"
 
 #include <algorithm>
@@ -30,6 +31,14 @@ int art_x(const std::string& res)
 int art_y(const std::string& res)
 {
     return res.empty() ? 0 : gui_resource_y(res);
+}
+
+// The per-phase arrays have six entries.
+bool phase_ok(int phase, const char* call)
+{
+    if (phase >= 0 && phase < 6) return true;
+    halden_log_write(halden_log_debug, "GUI", "button: %s with phase %d outside 0..5, ignored", call, phase);
+    return false;
 }
 
 const unsigned char* bytes(const std::string& s)
@@ -59,8 +68,8 @@ int control_enabled(gui_controls_provider* p, int id)
 
 int control_on(gui_controls_provider* p, int id)
 {
-    // the whole part: 0.5 is off, -1 is on
-    return p ? int(p->get_control_value(id)) : 0;
+    // the whole part: 0.5 is off, -1 is on, NaN is off
+    return p ? gui_control_int(p->get_control_value(id)) : 0;
 }
 
 } // namespace
@@ -310,12 +319,14 @@ bool gui_basic_button::gesture_can_begin(gui_gesture_recognizer const* r) const
 
 void gui_basic_button::set_phase_label(int phase, const std::string& label)
 {
+    if (!phase_ok(phase, "set_phase_label")) return;
     phase_label[phase] = label;
     sizes_changed();
 }
 
 void gui_basic_button::set_phase_label(int phase, const std::string& label, int color)
 {
+    if (!phase_ok(phase, "set_phase_label")) return;
     phase_label[phase] = label;
     phase_style[phase].main_col = color;
     sizes_changed();
@@ -338,6 +349,7 @@ void gui_basic_button::set_all_label(const std::string& label, int color)
 
 void gui_basic_button::set_phase_pic(int phase, int row)
 {
+    if (!phase_ok(phase, "set_phase_pic")) return;
     phase_pic[phase] = row;
     sizes_changed();
 }
@@ -358,6 +370,7 @@ void gui_basic_button::reset_image_stack(int art_rows_, int* rows, int art_label
 
 void gui_basic_button::set_phase_icon(int phase, int row, int color)
 {
+    if (!phase_ok(phase, "set_phase_icon")) return;
     phase_icon[phase] = row;
     phase_icon_color[phase] = color;
     sizes_changed();

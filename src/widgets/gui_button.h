@@ -70,7 +70,8 @@ public:
 
     int get_state_now();
 
-    // Appearance; phase is 0 to 5. All but the first four mark the minimum sizes stale.
+    // Appearance; phase is 0 to 5 (another is logged and ignored). All but
+    // the first four mark the minimum sizes stale.
     void set_label_align(just_t a) { label_align = a; }
     void set_icon_align(just_t a) { icon_align = a; }
     void set_icon_keep_aspect_ratio(bool k) { icon_keep_aspect_ratio = k; }

@@ -46,13 +46,18 @@ void gui_layering_widget::minimum_height(int width, int& out)
 gui_squisher::gui_squisher(int id, gui_widget* parent, gui_controls_provider* provider)
     : gui_widget(id, parent, 0), provider(provider)
 {
-    provider->control_subscribe(id, this, 0, 0);
+    if (provider) provider->control_subscribe(id, this, 0, 0);
+}
+
+float gui_squisher::value()
+{
+    return provider ? provider->get_control_value(getID()) : 0.0f;
 }
 
 // Any value but exactly 0 (NaN included) keeps the child's size in the layout.
 bool gui_squisher::shows_minimum()
 {
-    return !(provider->get_control_value(getID()) == 0.0f);
+    return !(value() == 0.0f);
 }
 
 void gui_squisher::minimum_width(int& out)
@@ -77,7 +82,7 @@ void gui_squisher::repack()
     get_bounds(b);
     // Truncated toward zero; NaN, which has no whole value, shows the child
     // as it does in the measures.
-    const float v = provider->get_control_value(getID());
+    const float v = value();
     if (std::isnan(v) || std::trunc(v) != 0.0f) {
         c->set_bounds(b);
         return;

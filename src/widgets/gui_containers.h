@@ -28,7 +28,7 @@ public:
 };
 
 // Shows its child while the control value is non-zero, else collapses it to
-// a point at the lower-left corner.
+// a point at the lower-left corner. Without a provider the value reads 0.
 class gui_squisher : public gui_widget, public UTL_listener {
 public:
     gui_squisher(int id, gui_widget* parent, gui_controls_provider* provider);
@@ -40,6 +40,7 @@ public:
     void ReceiveMessage(long msg, long param) override;
 
 private:
+    float value();
     bool shows_minimum();
     gui_controls_provider* provider;   // not owned
 };

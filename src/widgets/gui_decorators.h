@@ -27,6 +27,9 @@ public:
     gui_decorator_rounded_solid_bkgnd(gui_widget* w, int radius, int colour, float alpha);
     void draw_before(OGL_draw_context* ctx, float alpha, int const* visible) override;
     void draw_after(OGL_draw_context*, float, int const*) override {}
+    int radius() const { return m_radius; }
+    int colour() const { return m_colour; }
+    float alpha() const { return m_alpha; }
 
 private:
     int m_radius;
@@ -42,6 +45,7 @@ public:
     gui_decorator_clipped_roundrect(gui_widget* w, float radius);
     void draw_before(OGL_draw_context* ctx, float alpha, int const* visible) override;
     void draw_after(OGL_draw_context* ctx, float alpha, int const* visible) override;
+    float radius() const { return m_radius; }
 
 private:
     float m_radius;
@@ -65,6 +69,7 @@ public:
     gui_decorator_focus_ring(gui_widget* w, std::string resource);
     void draw_before(OGL_draw_context*, float, int const*) override {}
     void draw_after(OGL_draw_context* ctx, float alpha, int const* visible) override;
+    const std::string& resource() const { return m_resource; }
 
 private:
     std::string m_resource;
@@ -77,6 +82,8 @@ public:
     gui_decorator_depth_frame(gui_widget* w, std::string mask, std::string frame);
     void draw_before(OGL_draw_context* ctx, float alpha, int const* visible) override;
     void draw_after(OGL_draw_context* ctx, float alpha, int const* visible) override;
+    const std::string& mask() const { return m_mask; }
+    const std::string& frame() const { return m_frame; }
 
 private:
     std::string m_mask;
@@ -88,6 +95,7 @@ public:
     gui_decorator_tex_bkgnd(gui_widget* w, std::string resource, float alpha, pos_t h, pos_t v);
     void draw_before(OGL_draw_context* ctx, float alpha, int const* visible) override;
     void draw_after(OGL_draw_context*, float, int const*) override {}
+    const std::string& resource() const { return m_resource; }
 
 private:
     std::string m_resource;

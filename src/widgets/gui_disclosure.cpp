@@ -28,12 +28,12 @@ gui_disclosure::gui_disclosure(const std::string& label, const std::string& bkgn
       bkgnd_mode(bkgnd_mode)
 {
     setID(id);
-    provider->control_subscribe(id, this, 0, 0);
+    if (provider) provider->control_subscribe(id, this, 0, 0);
 }
 
 bool gui_disclosure::is_open()
 {
-    return provider->get_control_value(getID()) != 0.0f;
+    return provider && provider->get_control_value(getID()) != 0.0f;
 }
 
 std::string gui_disclosure::triangle_res() const
@@ -93,7 +93,7 @@ gui_event_result gui_disclosure::click_down(float x, float y, int, int)
     const float left = float(b[0] + k_triangle_inset);
     if (x > left && x < left + float(gui_resource_x(tri)) && y > float(b[3] - gui_resource_y(bkgnd_res)) &&
         y < float(b[3])) {
-        provider->set_control_value(getID(), 1.0f - provider->get_control_value(getID()));
+        if (provider) provider->set_control_value(getID(), 1.0f - provider->get_control_value(getID()));
         inval_repack(k_relayout);
         pressed = 1;
         return gui_ate_it;

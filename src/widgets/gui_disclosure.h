@@ -18,7 +18,7 @@ class gui_disclosure : public gui_container, public UTL_listener {
 public:
     // bkgnd_res: the header art, whose height is the header band's. An
     // empty label clips the children to the section. theme, font and
-    // provider are not owned.
+    // provider are not owned. Without a provider the section stays closed.
     gui_disclosure(const std::string& label, const std::string& bkgnd_res, bkgnd_mode_t bkgnd_mode, int id,
                    gui_widget* parent, gui_theme* theme, OGL_font* font, gui_controls_provider* provider);
 

@@ -71,7 +71,7 @@ gui_edit_text::gui_edit_text(int id, gui_text_provider* provider, OGL_font* font
       live_update(live_update),
       m_owned(owns_provider ? provider : nullptr)
 {
-    provider->text_subscribe(id, this, 0, 0);
+    if (provider) provider->text_subscribe(id, this, 0, 0);
 }
 
 gui_edit_text::~gui_edit_text()
@@ -82,12 +82,13 @@ gui_edit_text::~gui_edit_text()
 std::string gui_edit_text::debug_name()
 {
     std::string text;
-    provider->get_text(getID(), text);
+    if (provider) provider->get_text(getID(), text);
     return text;
 }
 
 void gui_edit_text::load_from_provider()
 {
+    if (!provider) return;   // the typed text is the field's own
     std::string text;
     provider->get_text(getID(), text);
     if (text == edit_buffer) return;
@@ -183,7 +184,7 @@ void gui_edit_text::focus_start()
 void gui_edit_text::focus_end()
 {
     m_focused = false;
-    if (!live_update) provider->set_text(getID(), edit_buffer);
+    if (!live_update && provider) provider->set_text(getID(), edit_buffer);
 }
 
 void gui_edit_text::handle_key(int code_point, int vkey, int flags)
@@ -295,7 +296,7 @@ void gui_edit_text::ReplaceText(int start, int end, const char* b, const char* e
     start = std::clamp(start, 0, n);
     end = std::clamp(end, start, n);
     edit_buffer.replace(size_t(start), size_t(end - start), b ? b : "", b ? size_t(e - b) : 0);
-    if (live_update) provider->set_text(getID(), edit_buffer);
+    if (live_update && provider) provider->set_text(getID(), edit_buffer);
 }
 
 float gui_edit_text::GetLineHeight()

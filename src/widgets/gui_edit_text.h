@@ -34,7 +34,8 @@ enum gui_edit_scroll_mode : int {
 // [SECTION] the field
 class gui_edit_text : public gui_widget, public gui_keyboard, public OGLE, public UTL_listener {
 public:
-    // Subscribes to the provider's changes for the id.
+    // Subscribes to the provider's changes for the id. Without a provider
+    // the typed text stays the field's own and goes nowhere.
     gui_edit_text(int id, gui_text_provider* provider, OGL_font* font, gui_widget* parent, int live_update,
                   gui_edit_scroll_mode scroll_mode, int box_width, bool owns_provider);
     ~gui_edit_text() override;   // an owned provider goes first

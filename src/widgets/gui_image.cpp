@@ -21,18 +21,25 @@ gui_image::gui_image(gui_image_provider* provider, gui_widget* parent, pos_t h_p
 std::string gui_image::art()
 {
     std::string name;
-    provider->get_image(getID(), name);
+    if (provider) provider->get_image(getID(), name);
     return name;
 }
 
+// No name (no provider, or one with nothing to show) is no picture: nothing
+// to measure or draw, rather than a missing resource.
 void gui_image::minimum_width(int& out)
 {
-    out = int(float(gui_resource_x(art())) * scale);
+    const std::string name = art();
+    out = name.empty() ? 0 : int(float(gui_resource_x(name)) * scale);
 }
 
 void gui_image::minimum_height(int width, int& out)
 {
     const std::string name = art();
+    if (name.empty()) {
+        out = 0;
+        return;
+    }
     if (!keep_aspect) {
         out = int(float(gui_resource_y(name)) * scale);
         return;
@@ -43,6 +50,8 @@ void gui_image::minimum_height(int width, int& out)
 
 void gui_image::draw(OGL_draw_context* ctx, const int* bounds, const int*)
 {
-    gui_plot_resource(ctx, art(), bounds[0], bounds[1], bounds[2], bounds[3], 0, 0, 1, 1, h_pos, v_pos, keep_aspect,
+    const std::string name = art();
+    if (name.empty()) return;
+    gui_plot_resource(ctx, name, bounds[0], bounds[1], bounds[2], bounds[3], 0, 0, 1, 1, h_pos, v_pos, keep_aspect,
                       69, get_opacity());
 }

@@ -11,7 +11,8 @@
 
 class gui_image : public gui_widget {
 public:
-    // owns_provider: the image deletes the provider with itself.
+    // owns_provider: the image deletes the provider with itself. Without a
+    // provider the image has no art.
     gui_image(int id, gui_image_provider* provider, gui_widget* parent, pos_t h_pos, pos_t v_pos, bool keep_aspect,
               bool owns_provider);
     gui_image(gui_image_provider* provider, gui_widget* parent, pos_t h_pos, pos_t v_pos, bool keep_aspect,

@@ -3,6 +3,7 @@
 #include "gui_theme.h"
 
 #include <algorithm>
+#include <climits>
 
 gui_page_control::gui_page_control(int id, gui_controls_provider* provider, gui_widget* parent,
                                    const std::string& dot_res, const std::string& track_res,
@@ -11,10 +12,13 @@ gui_page_control::gui_page_control(int id, gui_controls_provider* provider, gui_
 {
 }
 
+// Without a provider there are no pages: limits 0 and -1.
 int gui_page_control::page_count(float& lo, float& hi)
 {
-    provider->get_control_limits(getID(), lo, hi);
-    return int(hi - lo + 1);
+    lo = 0;
+    hi = -1;
+    if (provider) provider->get_control_limits(getID(), lo, hi);
+    return std::max(0, gui_control_int(hi - lo + 1));   // none when hi < lo
 }
 
 void gui_page_control::minimum_width(int& out)
@@ -34,13 +38,14 @@ void gui_page_control::draw(OGL_draw_context* ctx, const int* bounds, const int*
 {
     float lo, hi;
     const int n = page_count(lo, hi);
-    const float v = provider->get_control_value(getID());
+    const float v = provider ? provider->get_control_value(getID()) : 0.0f;
     const int l = bounds[0], b = bounds[1], r = bounds[2], t = bounds[3];
     if (n >= dot_limit) {
         const int seg = std::max(1, (r - l) / n);
         gui_plot_resource(ctx, track_res, l, b, r, t, 0, 0, 1, 1, pos_caps, pos_center, false);
-        const int x0 = int(float(l) + float(seg) * v);
-        const int x1 = v == hi ? r : x0 + seg;   // the last page takes the division's remainder
+        const int x0 = gui_control_int(float(l) + float(seg) * v);
+        // the last page takes the division's remainder
+        const int x1 = v == hi ? r : int(std::min<long long>(INT_MAX, (long long)x0 + seg));
         gui_plot_resource(ctx, thumb_res, x0, b, x1, t, 0, 0, 1, 1, pos_caps, pos_center, false);
         return;
     }

@@ -105,6 +105,7 @@ void gui_slider::get_thumb_bounds(int* out)
     } else {
         const float v = provider->get_control_value(getID());
         p = tr.p_min + (v - lo) * (tr.p_max - tr.p_min) / (hi - lo);
+        if (std::isnan(p)) p = tr.p_min;   // a value that is no number rests at the low end
         p = std::clamp(p, std::min(tr.p_min, tr.p_max), std::max(tr.p_min, tr.p_max));
     }
     int t[4];

@@ -6,6 +6,9 @@ namespace {
 
 constexpr int k_grab_margin = 3;   // either side of the bar
 constexpr gui_repack_bits k_relayout = gui_repack_self | gui_repack_min_width | gui_repack_min_height;
+// A split is a distance in points from the start edge: held far inside int,
+// so that sums with coordinates cannot overflow whatever the value says.
+constexpr int k_split_range = 1 << 24;
 
 } // namespace
 
@@ -21,6 +24,7 @@ gui_splitter_widget::gui_splitter_widget(int vertical, int pane1_id, int pane2_i
                         : gui_resource_x(gui_scale_res_path(theme->splitter_v, theme->get_scale()))),
       provider(provider)
 {
+    if (!provider) return;   // no data source: every value reads 0
     if (pane1_id) provider->control_subscribe(pane1_id, this, 0, 0);
     if (pane2_id) provider->control_subscribe(pane2_id, this, 0, 0);
     provider->control_subscribe(split_id, this, 0, 0);
@@ -36,12 +40,18 @@ void gui_splitter_widget::set_limits(int p1_min, int p1_max, int p2_min, int p2_
 
 int gui_splitter_widget::get_split()
 {
-    return int(provider->get_control_value(split_id));
+    if (!provider) return 0;
+    return std::clamp(gui_control_int(provider->get_control_value(split_id)), -k_split_range, k_split_range);
+}
+
+void gui_splitter_widget::store_split(float v)
+{
+    if (provider) provider->set_control_value(split_id, v);
 }
 
 bool gui_splitter_widget::shown(int pane_id, int child)
 {
-    return get_nth_child(child) && (pane_id == 0 || provider->get_control_value(pane_id) != 0.0f);
+    return get_nth_child(child) && (pane_id == 0 || (provider && provider->get_control_value(pane_id) != 0.0f));
 }
 
 bool gui_splitter_widget::has_c1()
@@ -74,12 +84,13 @@ void gui_splitter_widget::sanitize(bool no_repack)
     else
         fixed = std::min(split, std::max(lo, std::min(pane1_max, room - pane2_min)));
     if (fixed == split) return;
-    provider->set_control_value(split_id, float(fixed));
+    store_split(float(fixed));
     if (!no_repack) inval_repack(gui_repack_self);
 }
 
 void gui_splitter_widget::swap_split()
 {
+    if (!provider) return;
     const float old = provider->get_control_value(split_id);
     provider->set_control_value(split_id, alt_split);
     alt_split = old;
@@ -198,7 +209,7 @@ gui_event_result gui_splitter_widget::click_down(float x, float y, int, int clic
 gui_event_result gui_splitter_widget::click_drag(float x, float y, int)
 {
     if (dragging) {
-        provider->set_control_value(split_id, along(x, y) - grab_offset - float(start()));
+        store_split(along(x, y) - grab_offset - float(start()));
         sanitize(false);
         inval_repack(gui_repack_self);
     }

@@ -53,6 +53,7 @@ public:
 
 private:
     bool shown(int pane_id, int child);
+    void store_split(float v);   // dropped without a provider
     float along(float x, float y) const { return vertical ? y : x; }
     int start() const;   // the bottom (stacked) or left edge
     bool in_grab_zone(float p);

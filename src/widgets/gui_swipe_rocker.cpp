@@ -36,9 +36,9 @@ void gui_swipe_rocker::click_up(float x, float y, int)
     // along the axis: the release, the press, the far (forward) and near ends
     const float p = vertical ? y : x, down = vertical ? down_y : down_x;
     const float far_end = float(vertical ? b[3] : b[2]), near_end = float(vertical ? b[1] : b[0]);
-    if (p > far_end && p - down > k_min_travel)
+    if (provider && p > far_end && p - down > k_min_travel)
         provider->btn_command_received(command_forward);
-    else if (p < near_end && down - p > k_min_travel)
+    else if (provider && p < near_end && down - p > k_min_travel)
         provider->btn_command_received(command_back);
     pressed = false;
 }

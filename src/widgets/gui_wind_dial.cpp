@@ -26,13 +26,21 @@ void gui_wind_dial::centre(float& x, float& y) const
     y = float(b[1] + b[3]) / 2;
 }
 
+// One remainder, not steps of 360: a float past 2^24 no longer moves by
+// adding 360, and a step loop would never end.
+float gui_wind_dial::needle_angle(float heading)
+{
+    if (!std::isfinite(heading)) heading = 0;
+    float a = std::fmod(180 - heading, 360.0f);
+    if (a < 0) a += 360;
+    return a >= 360 ? 0 : a;   // a remainder just below 0 rounds up to 360
+}
+
 void gui_wind_dial::draw(OGL_draw_context* ctx, int const* b, int const*)
 {
-    const float v = provider->get_control_value(getID());
+    const float v = provider ? provider->get_control_value(getID()) : 0.0f;
     gui_plot_resource(ctx, face_res, b[0], b[1], b[2], b[3], 0, 0, 1, 1, pos_center, pos_center, false);
-    float a = 180 - v;
-    while (a < 0) a += 360;
-    while (a >= 360) a -= 360;
+    const float a = needle_angle(v);
     const float c = std::cos(a / k_degrees), s = std::sin(a / k_degrees);
     const int w = gui_resource_x(needle_res), h = gui_resource_y(needle_res) / 2;
     float cx, cy;
@@ -64,13 +72,13 @@ gui_event_result gui_wind_dial::click_drag(float x, float y, int)
     float angle = std::atan2(x - cx, y - cy) * k_degrees;
     while (angle < 1) angle += 359;
     while (angle > 360) angle -= 359;
-    provider->set_control_value(getID(), angle);
+    if (provider) provider->set_control_value(getID(), angle);
     return gui_ate_it;
 }
 
 bool gui_wind_dial::handle_controller_input(controller_button button, int flags)
 {
-    if ((flags & cb_flag_released) || (button != cb_up && button != cb_down)) return false;
+    if ((flags & cb_flag_released) || (button != cb_up && button != cb_down) || !provider) return false;
     const float step = (flags & cb_flag_pressed) ? 1.0f : 5.0f;
     const float v = provider->get_control_value(getID());
     provider->set_control_value(getID(), button == cb_up ? v + step : v - step);

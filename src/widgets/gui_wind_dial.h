@@ -12,7 +12,8 @@
 
 class gui_wind_dial : public gui_widget {
 public:
-    // needle_res: two rows, 0 idle and 1 dragging. provider is not owned.
+    // needle_res: two rows, 0 idle and 1 dragging. provider is not owned;
+    // without one the dial shows 0 and its drags and steps go nowhere.
     gui_wind_dial(int id, const std::string& face_res, const std::string& needle_res, const std::string& focus_res,
                   gui_controls_provider* provider, gui_widget* parent);
 
@@ -27,6 +28,10 @@ public:
     gui_event_result cursor_adjust(float x, float y, mouse_cursor_type* cursor) override;
     void minimum_width(int& out) override;
     void minimum_height(int width, int& out) override;
+
+    // The needle's counter-clockwise turn in degrees, 0 to under 360, for a
+    // heading of any size; NaN and the infinities turn it as 0 does.
+    static float needle_angle(float heading);
 
 private:
     void centre(float& x, float& y) const;

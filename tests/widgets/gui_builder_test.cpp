@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -437,13 +439,15 @@ TEST_F(Builder, PropCallsOnTheCurrentWidget)
     b.PROP_button_set_all_label("all", 12);
     b.PROP_button_set_phase_label(2, "on", 13);
     b.PROP_button_set_label_align(just_right);
+    log_ring ring;
     b.PROP_add_decorator_solid_bkgnd(1, 0.5f);
-    b.PROP_add_decorator_rounded_solid_bkgnd(1, 2, 3.0f);
-    b.PROP_add_decorator_clipped_rrect(4.0f);
+    b.PROP_add_decorator_rounded_solid_bkgnd(4, 4, 3.7f);
+    b.PROP_add_decorator_clipped_rrect(4.3f);
     b.PROP_add_decorator_tex_bkgnd("bg.png", 1.0f, pos_stretch, pos_stretch);
     b.PROP_add_decorator_focus_ring("ring.png");
     b.PROP_add_decorator_frame("a.png", "b.png");
     b.PROP_add_decorator(new gui_decorator_solid_bkgnd(btn, 3, 1.0f));
+    EXPECT_EQ(0, halden_test::log_lines_with("builder:"));
     EXPECT_EQ(7, btn->getID());
     EXPECT_EQ("tip", btn->help_tip);
     EXPECT_EQ(60, btn->min_width);
@@ -455,6 +459,27 @@ TEST_F(Builder, PropCallsOnTheCurrentWidget)
     EXPECT_EQ(13, btn->phase_style[2].main_col);
     EXPECT_EQ(just_right, btn->label_align);
     EXPECT_EQ(7, btn->count_decorators());
+    // the rounded background: one colour, opaque, its radius in whole points and unscaled
+    auto* rounded = dynamic_cast<gui_decorator_rounded_solid_bkgnd*>(btn->get_nth_decorator(1));
+    ASSERT_NE(nullptr, rounded);
+    EXPECT_EQ(3, rounded->radius());
+    EXPECT_EQ(4, rounded->colour());
+    EXPECT_EQ(1.0f, rounded->alpha());
+    // the clipped corners: the radius times the scale, not rounded
+    auto* clipped = dynamic_cast<gui_decorator_clipped_roundrect*>(btn->get_nth_decorator(2));
+    ASSERT_NE(nullptr, clipped);
+    EXPECT_FLOAT_EQ(8.6f, clipped->radius());
+    // art names take the scale's variant
+    auto* tex = dynamic_cast<gui_decorator_tex_bkgnd*>(btn->get_nth_decorator(3));
+    ASSERT_NE(nullptr, tex);
+    EXPECT_EQ("bg2x.png", tex->resource());
+    auto* ring_art = dynamic_cast<gui_decorator_focus_ring*>(btn->get_nth_decorator(4));
+    ASSERT_NE(nullptr, ring_art);
+    EXPECT_EQ("ring2x.png", ring_art->resource());
+    auto* frame = dynamic_cast<gui_decorator_depth_frame*>(btn->get_nth_decorator(5));
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ("a2x.png", frame->mask());
+    EXPECT_EQ("b2x.png", frame->frame());
 
     auto* text = b.ADD_text_static("t", 0);
     b.PROP_text_set_wrapping(false);
@@ -466,6 +491,41 @@ TEST_F(Builder, PropCallsOnTheCurrentWidget)
     EXPECT_EQ(3.0f, img->scale) << "the image's own factor, not times the builder's";
     b.END_packer();
     b.finish();
+}
+
+// The rounded background has one colour and a radius in whole points: a
+// second colour is said to be unused, and a radius of any size, NaN
+// included, becomes a whole number of 0 or more.
+TEST_F(Builder, RoundedBackgroundTakesOneColourAndAWholeRadius)
+{
+    const struct {
+        const char* name;
+        int colour_b;
+        float radius;
+        int want_radius;
+        int unused_lines;
+    } rows[] = {
+        {"a second colour", 5, 6.9f, 6, 1},
+        {"the same colour twice", 4, 6.0f, 6, 0},
+        {"a negative radius", 4, -5.0f, 0, 0},
+        {"NaN", 4, std::nanf(""), 0, 0},
+        {"past the int range", 4, 1e20f, INT_MAX, 0},
+    };
+    log_ring ring;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        gui_builder b(&ctl, &g_pln_theme, 2.0f);
+        gui_packer* p = b.START_packer("p");
+        const int before = halden_test::log_lines_with("unused");
+        b.PROP_add_decorator_rounded_solid_bkgnd(4, r.colour_b, r.radius);
+        EXPECT_EQ(before + r.unused_lines, halden_test::log_lines_with("unused"));
+        auto* d = dynamic_cast<gui_decorator_rounded_solid_bkgnd*>(p->get_nth_decorator(0));
+        ASSERT_NE(nullptr, d);
+        EXPECT_EQ(r.want_radius, d->radius());
+        EXPECT_EQ(4, d->colour());
+        b.END_packer();
+        b.finish();
+    }
 }
 
 TEST_F(Builder, FinishReplacesTheRootInPlace)
@@ -561,6 +621,19 @@ TEST_F(Builder, BrokenLimitsTable)
          [](gui_builder& b) {
              b.BEGIN_custom_container(nullptr);
              b.START_packer("p");   // still the root
+         }},
+        {"a button phase outside 0..5",
+         [](gui_builder& b) {
+             b.START_packer("p");
+             b.ADD_action_button_std_text("x", 1);
+             b.PROP_button_set_phase_label(6, "y", 3);
+         }},
+        {"a segment phase outside 0..5",
+         [](gui_builder& b) {
+             b.BEGIN_segmented_control("a.png", "b.png", "c.png", 0, 93, 2);
+             b.ADD_segment(1, "one");
+             b.PROP_segment_state_color(1, -1, 3);
+             b.END_segmented_control();
          }},
         {"END_ once more than opened",
          [](gui_builder& b) {

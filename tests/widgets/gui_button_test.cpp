@@ -7,11 +7,13 @@
 #include "gui_commander.h"
 
 #include "OGL_draw_context.h"
+#include "UTL_log.h"
 #include "mnw.h"
 #include "xtim.h"
 
 #include "fake_font.h"
 #include "recording_controller.h"
+#include "test_support.h"
 #include "widget_art.h"
 
 #include <gtest/gtest.h>
@@ -400,4 +402,61 @@ TEST_F(Buttons, OwnedProvidersGoWithTheirButtonTheOthersStay)
         gui_momentary_button m(nullptr, "btn.png", "", 1, false, false, &kept, style);
     }
     EXPECT_EQ(deaths, 2);
+}
+
+// A control value counts by its whole part, held to the int range: NaN is
+// off (a plain cast made it "on" on x86), values past the range are on.
+TEST_F(Buttons, ControlValuesOfAnySizeCountByTheirWholePart)
+{
+    const struct {
+        const char* name;
+        float value;
+        int on;
+    } rows[] = {
+        {"a half", 0.5f, 0},
+        {"minus one", -1.0f, 1},
+        {"NaN", std::nanf(""), 0},
+        {"past the range", 1e20f, 1},
+        {"far below it", -1e20f, 1},
+        {"infinity", INFINITY, 1},
+        {"minus infinity", -INFINITY, 1},
+    };
+    for (kind k : {toggle, momentary}) {
+        auto b = make(k, true);
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(k_kind_names[k]) + ", " + r.name);
+            rc.values[k_id] = r.value;
+            EXPECT_EQ(r.on != 0, b->is_on() != 0);
+        }
+    }
+}
+
+// The six-entry phase arrays: another phase is logged and ignored, the
+// arrays and the rest of the button left as they were.
+TEST_F(Buttons, PhaseSettersIgnoreAPhaseOutsideZeroToFive)
+{
+    struct log_ring {
+        log_ring() { halden_log_start(); }
+        ~log_ring() { halden_log_stop(); }
+    } ring;
+    auto b = make(toggle, true);
+    b->set_all_label("same", 7);
+    const std::vector<int> pics(b->phase_pic, b->phase_pic + 6), icons(b->phase_icon, b->phase_icon + 6);
+    const int before = log_lines_with("outside 0..5");
+    for (int phase : {-1, 6, 1000, -1000}) {
+        SCOPED_TRACE(phase);
+        b->set_phase_label(phase, "far");
+        b->set_phase_label(phase, "far", 3);
+        b->set_phase_pic(phase, 4);
+        b->set_phase_icon(phase, 4, 3);
+    }
+    EXPECT_EQ(before + 16, log_lines_with("outside 0..5"));
+    for (int p = 0; p < 6; ++p) {
+        EXPECT_EQ("same", b->phase_label[p]);
+        EXPECT_EQ(7, b->phase_style[p].main_col);
+    }
+    EXPECT_EQ(pics, std::vector<int>(b->phase_pic, b->phase_pic + 6));
+    EXPECT_EQ(icons, std::vector<int>(b->phase_icon, b->phase_icon + 6));
+    b->set_phase_label(5, "edge", 9);   // the last phase still takes it
+    EXPECT_EQ("edge", b->phase_label[5]);
 }

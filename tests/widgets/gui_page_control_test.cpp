@@ -3,6 +3,8 @@
 // and limits that give no page.
 #include "theme_fixture.h"
 
+#include <cmath>
+
 #include "drawn_quads.h"
 #include "gui_page_control.h"
 #include "recording_controller.h"
@@ -93,6 +95,11 @@ TEST_F(PageControl, MeasuresByTheFormAndNeverBelowZero)
         {"8 pages: the track", 0, 7, 30, 10},
         {"no page", 0, -1, 0, 10},
         {"limits far apart the wrong way", 0, -5, 0, 10},
+        // a page count past the int range is held to it, never wrapped
+        {"pages past the int range", 0, 1e20f, 30, 10},
+        {"infinitely many pages", 0, INFINITY, 30, 10},
+        {"past the range the wrong way", 0, -1e20f, 0, 10},
+        {"limits that are no number", std::nanf(""), 5, 0, 10},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -105,4 +112,9 @@ TEST_F(PageControl, MeasuresByTheFormAndNeverBelowZero)
         EXPECT_EQ(r.h, h);
     }
     EXPECT_TRUE(draw(100, -1, 0).empty()) << "no page draws nothing";
+    for (float v : {1e20f, -1e20f, INFINITY, std::nanf("")}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(2u, draw(100, 1e20f, v).size()) << "the track and a thumb, wherever the value puts it";
+        EXPECT_EQ(2u, draw(100, 7, v).size());
+    }
 }

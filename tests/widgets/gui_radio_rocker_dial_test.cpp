@@ -171,3 +171,46 @@ TEST_F(Controls, WindDialPointsByCompassAndStepsWithoutWrapping)
     }
     EXPECT_EQ((std::array<int, 2>{70, 70}), min_size(dial, 100)) << "half the needle's art";
 }
+
+// The needle turns by one remainder of 180 - v: a heading of any size draws
+// at once (steps of 360 never ended past about 1e10, and took millions of
+// turns from 1e6), and NaN or an infinity points as 0 does.
+TEST_F(Controls, WindDialTurnsAHeadingOfAnySize)
+{
+    const struct {
+        const char* name;
+        float heading, turn;
+    } rows[] = {
+        {"north", 0, 180},          {"east", 90, 90},        {"south", 180, 0},
+        {"west", 270, 270},         {"a full turn", 360, 180}, {"below zero", -90, 270},
+        {"many turns on", 360 * 2778 + 90, 90},
+        {"NaN", std::nanf(""), 180}, {"infinity", INFINITY, 180}, {"minus infinity", -INFINITY, 180},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FLOAT_EQ(r.turn, gui_wind_dial::needle_angle(r.heading));
+    }
+    for (float huge : {1e10f, -1e10f, 3e38f, 1e7f}) {
+        SCOPED_TRACE(huge);
+        const float a = gui_wind_dial::needle_angle(huge);
+        EXPECT_GE(a, 0.0f);
+        EXPECT_LT(a, 360.0f);
+    }
+
+    constexpr int id = 4;
+    gui_wind_dial dial(id, "face.png", "needle.png", "", &provider, nullptr);
+    const int b[4] = {0, 0, 100, 100};
+    dial.set_bounds(b);
+    for (float v : {1e10f, INFINITY, std::nanf(""), -3e38f}) {
+        SCOPED_TRACE(v);
+        provider.values[id] = v;
+        dial.draw(&ctx, b, b);
+        for (const halden_test::gl_draw& d : drawn())
+            for (const halden_test::gl_vertex& p : d.vertices) {
+                EXPECT_TRUE(std::isfinite(p.position[0]) && std::isfinite(p.position[1]));
+                EXPECT_LE(std::hypot(p.position[0] - 50, p.position[1] - 50), 80.0f) << "the needle turns about the centre";
+            }
+        rc.gl.clear();
+        ctx.start_using_ctx();
+    }
+}

@@ -10,6 +10,7 @@
 #include "mnw.h"
 
 #include <array>
+#include <cmath>
 
 using namespace widgets_test;
 
@@ -96,6 +97,9 @@ TEST_F(SliderTest, TheThumbTravelsTheTrackPastEachEndByItsOverhang)
         {"reversed limits", false, {10, 0}, 10, {100, 110, 120, 130}},
         {"equal limits: the middle", false, {4, 4}, 9, {190, 110, 210, 130}},
         {"vertical, high end", true, {0, 10}, 10, {110, 280, 130, 300}},
+        {"a value that is no number rests at the low end", false, {0, 10}, std::nanf(""), {100, 110, 120, 130}},
+        {"limits that are no number", false, {std::nanf(""), 10}, 5, {100, 110, 120, 130}},
+        {"infinite limits", false, {-INFINITY, INFINITY}, 5, {100, 110, 120, 130}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

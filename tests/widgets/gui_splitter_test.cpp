@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,33 @@ TEST_F(Splitter, DragsMeetTheLimits)
         s->click_drag(400, 50, 0);
         EXPECT_EQ(r.want, split()) << "released: no more dragging";
     }
+}
+
+// A split of any size counts by its whole part, held to the splitter: the
+// layout then brings it within the room like any other.
+TEST_F(Splitter, ASplitOfAnySizeIsBroughtWithinTheRoom)
+{
+    const struct {
+        const char* name;
+        float split, stored;
+        rect a, b;
+    } rows[] = {
+        {"past the int range", 1e20f, 494, {100, 0, 594, 100}, {600, 0, 600, 100}},
+        {"infinity", INFINITY, 494, {100, 0, 594, 100}, {600, 0, 600, 100}},
+        {"far below the range", -1e20f, 0, {100, 0, 100, 100}, {106, 0, 600, 100}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        provider.values[k_split] = r.split;
+        make(false);
+        EXPECT_EQ(r.stored, split());
+        EXPECT_EQ(r.a, bounds_of(*p1));
+        EXPECT_EQ(r.b, bounds_of(*p2));
+    }
+    provider.values[k_split] = std::nanf("");   // counts as 0, which needs no correction
+    make(false);
+    EXPECT_EQ((rect{100, 0, 100, 100}), bounds_of(*p1));
+    EXPECT_EQ((rect{106, 0, 600, 100}), bounds_of(*p2));
 }
 
 TEST_F(Splitter, TheLayoutCorrectsTheSplitWithoutAskingForAnotherLayout)

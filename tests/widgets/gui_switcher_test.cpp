@@ -160,6 +160,21 @@ TEST_F(SwitcherTest, AValueNoPageHasShiftsEveryPageLeftAndAnnouncingRepacks)
     EXPECT_FALSE(s.get_repack_bits() & gui_repack_self);
 }
 
+// A value past the int range, infinite or no number names no page (it is
+// held to the range, never cast as it is).
+TEST_F(SwitcherTest, AValueOfAnySizeNamesNoPage)
+{
+    gui_switcher& s = make(false, false);
+    for (float v : {1e20f, -1e20f, INFINITY, std::nanf("")}) {
+        SCOPED_TRACE(v);
+        provider.values[7] = v;
+        EXPECT_EQ(3, s.get_current_child());
+        provider.announce(7);
+        frame(s);
+        EXPECT_EQ(100 - 600, left_of(0));
+    }
+}
+
 TEST_F(SwitcherTest, ControllerLeftAndRightStepTheValueWithinThePages)
 {
     struct nav_case {
