@@ -62,9 +62,9 @@ bool install_files_running();
 // The time-outs and clocks given to every download stage of the next run
 // (tests shorten them). Main thread, while no run is going on.
 void ins_set_url_timing(const ins_url_timing& timing);
-// Download readers (kept connections) opened on each mirror by the next run;
-// 8 unless set (tests of one reader's time-out set 1). Main thread, while no
-// run is going on.
+// Download readers (kept connections) opened on each mirror, and for the
+// download-URL service, by the next run; 8 unless set (tests of one reader's
+// time-out set 1). Main thread, while no run is going on.
 void ins_set_readers_per_mirror(int readers);
 // The hooks given to the download-URL stage of the next download-service run
 // (tests shorten its wait). Main thread, while no run is going on.
