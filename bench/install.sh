@@ -7,7 +7,8 @@
 #   unzip per folder over 8 processes; md5sum -c over 8 processes) and
 #   against the no-network limit (bench/limit/unpack_limit: the same zips
 #   from the page cache, inflated, checked and written by 8 threads in one
-#   process);
+#   process); and the same install through the download-URL service (the
+#   loopback mirror's service handing out nginx addresses) beside it;
 # - update of the 1 GB release to one with 5 % of its files changed and 1 %
 #   deleted, against md5sum -c over 8 processes plus the fetch and unpack of
 #   what it found changed;
@@ -15,7 +16,7 @@
 #   limit.
 # Every line ends in "ratio X" (above 1: the installer is faster); the results
 # go to $HALDEN_BENCH_RESULTS. Releases are kept in $HALDEN_BENCH_DATA
-# (bench/lib/release.sh).
+# (bench/lib/release.sh). HALDEN_BENCH_ONLY (below) runs a part alone.
 set -euo pipefail
 build="$(cd "${BUILD:-build-bench}" && pwd)"
 src="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,7 +29,12 @@ port="$HALDEN_BENCH_PORT"
 tool="$src/tools/make_sample_release.py"
 packed="Resources/packed shaders"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halden-bench-install.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+service_pid=""
+end_all() { # the download-URL service is stopped by its pid
+  [ -z "$service_pid" ] || { kill -TERM "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap end_all EXIT
 
 # ------------------------------------------------------------------ releases
 
@@ -80,22 +86,32 @@ PY
     --out "$data/one/served" --md5-list "$data/one/md5.txt"
 }
 
+# HALDEN_BENCH_ONLY="20k_small one_1GiB_file 1GB update service" (any of them)
+# runs those alone, and makes only their releases; the update starts from
+# the 1GB install, so it brings that in. "service" adds the install through
+# the download-URL service to the fresh installs named with it ("1GB
+# service"); alone, to the 20k small files.
+want() { [ -z "${HALDEN_BENCH_ONLY:-}" ] || [[ " $HALDEN_BENCH_ONLY " == *" $1 "* ]]; }
+only_service() { [ "${HALDEN_BENCH_ONLY:-}" = service ]; }
+want_small() { want 20k_small || only_service; }
+want_big() { want 1GB || want update; }
+
 mkdir -p "$www"
-generate big 10.50r1 105001 11 2000 --mean-size 500000 &
-big_job=$!
-generate small 10.60r1 106001 12 20000 --size-range 1024:4096 &
-small_job=$!
-RECIPE_EXTRA="$(declare -f make_one_file)" make_release one make_one_file &
-one_job=$!
-wait "$big_job"
-wait "$small_job"
-wait "$one_job"
-RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update make_update
+jobs_=()
+if want_big; then generate big 10.50r1 105001 11 2000 --mean-size 500000 & jobs_+=($!); fi
+if want_small; then generate small 10.60r1 106001 12 20000 --size-range 1024:4096 & jobs_+=($!); fi
+if want one_1GiB_file; then
+  RECIPE_EXTRA="$(declare -f make_one_file)" make_release one make_one_file &
+  jobs_+=($!)
+fi
+for job in "${jobs_[@]}"; do wait "$job"; done
+! want update || RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update make_update
 for served in big/served/10.50r1 small/served/10.60r1 one/served/10.70r1 update/served/10.50r2; do
-  ln -sfn "$data/$served" "$www/$(basename "$served")"
+  [ ! -d "$data/$served" ] || ln -sfn "$data/$served" "$www/$(basename "$served")"
 done
 mkdir -p "$www/_lookup_10_"   # the driver is told each release by name
-cp "$data/big/served/_lookup_10_/server_list_10.txt" "$www/_lookup_10_/"
+lists=("$data"/*/served/_lookup_10_/server_list_10.txt)
+cp "${lists[0]}" "$www/_lookup_10_/"
 
 # ------------------------------------------------------------------ the sides
 
@@ -118,10 +134,32 @@ timed() { # COMMAND...: sets $seconds; the command's status
   return "$status"
 }
 
-# Sets $seconds and $rss_mb (peak resident memory) of one driver run.
-driver() { # RELEASE DEST
+# The download-URL service of tools/mirror.py, whose addresses name nginx:
+# sets $service_url. The files still come from nginx; only the addresses
+# come from the service, one exchange a batch of 200.
+start_service() {
+  [ -z "$service_pid" ] || return 0
+  mkdir -p "$work/service-root"
+  python3 "$src/tools/mirror.py" --root "$work/service-root" --url-base "http://127.0.0.1:$port/" \
+    --port-file "$work/service-port" >/dev/null &
+  service_pid=$!
+  local i
+  for i in $(seq 1 200); do
+    [ -s "$work/service-port" ] && break
+    kill -0 "$service_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$work/service-port" ] || { echo "bench: the download-URL service did not start" >&2; exit 1; }
+  service_url="http://127.0.0.1:$(cut -d' ' -f2 "$work/service-port")/url-service"
+}
+
+# Sets $seconds and $rss_mb (peak resident memory) of one driver run; with
+# "service", through the download-URL service instead of the mirror.
+driver() { # RELEASE DEST [service]
+  local source=(--server="127.0.0.1:$port/")
+  [ "${3:-}" != service ] || source=(--pref:url_service_address="$service_url")
   if ! timed /usr/bin/time -f %M -o "$work/rss" "$build/install_driver" --to="$2" \
-      --lookup="127.0.0.1:$port" --server="127.0.0.1:$port/" --release="$1" --frame_ms=2 \
+      --lookup="127.0.0.1:$port" "${source[@]}" --release="$1" --frame_ms=2 \
       --log="$work/driver.log" >"$work/driver.out" 2>&1; then
     cat "$work/driver.out" >&2
     echo "bench: the installer failed on $1" >&2
@@ -170,7 +208,9 @@ script_install() { # NAME RELEASE FETCHED DEST aria2c|curl
 
 fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
   local name="$1" release="$2" label="$3" memory="${4:-}" i
-  local ours=() theirs=() curls=() limit=() rss=()
+  local ours=() theirs=() curls=() limit=() rss=() served=() served_rss=()
+  local service=""
+  [ -n "$memory" ] || ! want service || { start_service; service=1; }
   local files mb served_mb
   files=$(find "$data/$name/source" -type f -o -type l | wc -l)
   mb=$(du -sm "$data/$name/source" | cut -f1)
@@ -184,6 +224,15 @@ fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
     ours+=("$seconds")
     rss+=("$rss_mb")
     [ "$i" -gt 1 ] || check_all "$data/$name/md5.txt" "$work/ours"
+
+    if [ -n "$service" ]; then
+      settle "$work/served-install"
+      driver "$release" "$work/served-install" service
+      served+=("$seconds")
+      served_rss+=("$rss_mb")
+      [ "$i" -gt 1 ] || check_all "$data/$name/md5.txt" "$work/served-install"
+      settle "$work/served-install"
+    fi
 
     if [ -z "$memory" ]; then
       settle "$work/fetched" "$work/theirs"
@@ -215,6 +264,18 @@ fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
       "per folder + md5sum -c, 8 processes $c s (runs ${curls[*]}) ratio $(bench_ratio "$o" "$c")"
     bench_record "install_${label}_vs_aria2c_script" "$o" "$t" "$m"
     bench_record "install_${label}_vs_curl8_script" "$o" "$c" "$m"
+    if [ -n "$service" ]; then
+      local s sm
+      s=$(bench_median "${served[@]}")
+      sm=$(printf '%s\n' "${served_rss[@]}" | sort -n | tail -1)
+      echo "fresh install $label through the download-URL service: installer $s s (runs ${served[*]};" \
+        "peak RSS $sm MB)" \
+        "vs aria2c -j 8 + unzip per folder + md5sum -c from the mirror $t s ratio $(bench_ratio "$s" "$t")"
+      echo "fresh install $label through the download-URL service: installer $s s vs the installer" \
+        "from the mirror $o s ratio $(bench_ratio "$s" "$o")"
+      bench_record "install_${label}_service_vs_aria2c_script" "$s" "$t" "$sm"
+      bench_record "install_${label}_service_vs_mirror" "$s" "$o" "$sm"
+    fi
   else
     echo "fresh install $label ($files files, $mb MB, $served_mb MB served): installer $o s" \
       "(runs ${ours[*]}), peak RSS $m MB"
@@ -230,12 +291,9 @@ fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
   settle "$work/ours" "$work/fetched" "$work/theirs" "$work/limit"
 }
 
-# HALDEN_BENCH_ONLY="20k_small one_1GiB_file 1GB update" (any of them) runs
-# those alone; the update starts from the 1GB install, so it brings that in.
-want() { [ -z "${HALDEN_BENCH_ONLY:-}" ] || [[ " $HALDEN_BENCH_ONLY " == *" $1 "* ]]; }
-! want 20k_small || fresh small 10.60r1 20k_small
+! want_small || fresh small 10.60r1 20k_small
 ! want one_1GiB_file || fresh one 10.70r1 one_1GiB_file memory
-! want 1GB && ! want update || fresh big 10.50r1 1GB
+! want_big || fresh big 10.50r1 1GB
 
 # ------------------------------------------------------------------ update
 

@@ -34,7 +34,8 @@ Control endpoints (never counted, never subject to rules):
 Every request to "/collect" and every POST or PUT elsewhere is recorded and,
 unless a rule says otherwise, answered 200 with an empty body.
 POST /url-service is the download-URL service: a batch of release paths in,
-one address on this mirror per path out (docs/download-url-service.md).
+one address on this mirror per path out (docs/download-url-service.md), or
+on --url-base, another server holding the same files.
 """
 
 import argparse
@@ -135,6 +136,7 @@ class Mirror:
         }
         self.service_routes = {URL_SERVICE_PATH: Handler.route_url_service}
         self.signing_key = os.urandom(16)
+        self.url_base = None     # "http://host:port/" the service's addresses name; None: this mirror
 
     # -- rules --
     def set_rules(self, rules):
@@ -488,15 +490,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except ValueError as e:     # also bad UTF-8 and bad JSON
             self.send_json({"error": "bad batch: %s" % e}, 400)
             return 400
-        host = self.headers.get("Host") or "127.0.0.1:%d" % self.server.server_address[1]
+        base = self.mirror.url_base or "http://%s/" % (
+            self.headers.get("Host") or "127.0.0.1:%d" % self.server.server_address[1])
         expires = int(time.time()) + 3600
         urls = []
         for f in files:
             name = f.lstrip("/")
             mac = hmac.new(self.mirror.signing_key, ("%s\n%d" % (name, expires)).encode(),
                            hashlib.sha256).hexdigest()
-            urls.append("http://%s/%s?expires=%d&signature=%s"
-                        % (host, urllib.parse.quote(name, safe="/"), expires, mac))
+            urls.append("%s%s?expires=%d&signature=%s"
+                        % (base, urllib.parse.quote(name, safe="/"), expires, mac))
         self.send_json({"urls": urls})
         return 200
 
@@ -574,11 +577,17 @@ def main(argv=None):
                     help="misbehave on PATH, e.g. --rule /a.zip status=404,times=1")
     ap.add_argument("--rules-file", help="JSON object {path: rule} loaded at start")
     ap.add_argument("--verbose", action="store_true", help="log every request to stderr")
+    ap.add_argument("--url-base", help="the download-URL service's addresses name this server "
+                    "(http://HOST:PORT/) instead of the mirror itself")
     args = ap.parse_args(argv)
 
     if not os.path.isdir(args.root):
         ap.error("no such folder: %s" % args.root)
     mirror = Mirror(args.root)
+    if args.url_base:
+        if not args.url_base.startswith(("http://", "https://")):
+            ap.error("--url-base must be an http:// or https:// address")
+        mirror.url_base = args.url_base if args.url_base.endswith("/") else args.url_base + "/"
     try:
         if args.rules_file:
             with open(args.rules_file) as f:

@@ -19,6 +19,7 @@
 #include "ins_globals.h"
 #include "ins_engine.h"
 #include "ins_hd_writer.h"
+#include "ins_rate_meter.h"
 #include "ins_stage_slots.h"
 #include "UTL_clock.h"
 
@@ -83,6 +84,12 @@ struct run_state {
     float s_start_time = 0;
     float s_down_now = 0;
     float s_down_tot = 0;
+    // What the page shows: one meter a server row, the entries whose result
+    // came for good, and the kilobytes done as last shown (never less).
+    std::vector<ins_rate_meter> s_rate_meters;
+    std::vector<size_t> s_reader_row; // the row of each net reader, in order
+    std::vector<char> s_settled;
+    float s_shown_done = 0;
 
     // A fresh record that keeps the two figures the progress display still
     // reads once the run has ended.
@@ -124,6 +131,22 @@ int disc_of(int entry)
 void skip_not_installed(int& index)
 {
     while (index < entry_count() && !install_flag(index)) ++index;
+}
+
+// The entry being installed now: the first wanted one whose result has not
+// come. Readers finish out of order, so the highest entry done would run
+// ahead to the end while earlier large files still download.
+void skip_settled(int& progress)
+{
+    const int settled = int(s_run.s_settled.size());
+    while (progress < entry_count() &&
+           (!install_flag(progress) || (progress < settled && s_run.s_settled[size_t(progress)])))
+        ++progress;
+}
+
+void settle(int slot)
+{
+    if (slot >= 0 && size_t(slot) < s_run.s_settled.size()) s_run.s_settled[size_t(slot)] = 1;
 }
 
 std::string request_path(int entry, int disc)
@@ -212,16 +235,23 @@ void build_any_pipeline()
         s_run.s_sign_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_sign_capacity);
         s_run.s_url_signer = UTL_start_stage<ins_url_signer>(
             s_run.s_in_fifo.get(), s_run.s_sign_fifo.get(), s_signer_hooks);
-        s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
-            s_run.s_sign_fifo.get(), s_run.s_encode_fifo.get(), std::string(), s_timing,
-            s_run.s_blob_budget.get()));
+        // as many kept connections as a mirror gets: one would idle for a
+        // round trip per file
+        for (int i = 0; i < s_readers_per_mirror; ++i) {
+            s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
+                s_run.s_sign_fifo.get(), s_run.s_encode_fifo.get(), std::string(), s_timing,
+                s_run.s_blob_budget.get()));
+            s_run.s_reader_row.push_back(0);
+        }
     } else {
         // every mirror takes from the same queue, so a fast one takes more
         for (const UTL_server_info& mirror : server_list.mirrors)
-            for (int i = 0; i < s_readers_per_mirror; ++i)
+            for (int i = 0; i < s_readers_per_mirror; ++i) {
                 s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
                     s_run.s_in_fifo.get(), s_run.s_encode_fifo.get(),
                     "http://" + mirror.host + mirror.path, s_timing, s_run.s_blob_budget.get()));
+                s_run.s_reader_row.push_back(size_t(&mirror - server_list.mirrors.data()));
+            }
     }
     s_run.s_decompressor =
         UTL_start_stage<ins_decompressor>(s_run.s_encode_fifo.get(), s_run.s_decode_fifo.get(),
@@ -235,6 +265,13 @@ void build_any_pipeline()
     for (const file_history_struct& h : sim_info.histories)
         if (h.newest().install) s_run.s_down_tot += h.newest().compressed_kb;
     s_run.s_start_time = UTL_app_time();
+    s_run.s_settled.assign(sim_info.histories.size(), 0);
+    const size_t rows = sim_info.data_source == ins_data_src_mirrors ? server_list.mirrors.size()
+                        : sim_info.data_source == ins_data_src_url_service ? 1
+                                                                              : 0;
+    s_run.s_rate_meters.assign(rows, ins_rate_meter());
+    const double now = double(UTL_fifo_monotonic_us()) / 1e6;
+    for (ins_rate_meter& meter : s_run.s_rate_meters) meter.sample(now, 0);
 }
 
 void nuke_any_pipeline()
@@ -246,6 +283,8 @@ void nuke_any_pipeline()
     auto drop_requests = [] {
         ins_req_file* r = nullptr;
         while (s_run.s_in_fifo && s_run.s_in_fifo->read(r, 0)) delete r;
+        // signed ones too, once the service's stage has stopped writing them
+        while (!s_run.s_url_signer && s_run.s_sign_fifo && s_run.s_sign_fifo->read(r, 0)) delete r;
     };
     if (s_run.s_dvd_reader) {
         drop_requests();
@@ -402,18 +441,21 @@ int install_files(int& next, int disc, int& progress)
                 halden_log_write(halden_log_error, "INS", "Halting on our %d bad DL of %d tickets.\n",
                                  s_run.s_bad_dl, s_run.s_tickets_out);
             store_error(*first);
+            // its files are not asked again: the page moves past them
+            for (int slot : result->slots) settle(slot);
+            for (const one_file_result& f : result->files) settle(f.slot);
             return ins_run_halted;
         }
         for (const one_file_result& f : result->files) {
             const file_version_struct* v = ins_newest_version(f.slot);
             if (!v || !v->install) continue;
             s_run.s_down_now += v->compressed_kb;
-            progress = std::max(progress, f.slot + 1);
+            settle(f.slot);
             ++s_run.s_installed_files;
         }
     }
 
-    skip_not_installed(progress);
+    skip_settled(progress);
 
     if (next >= entry_count()) {
         if (s_run.s_tickets_in == s_run.s_tickets_out && s_run.s_retry_list.empty()) {
@@ -480,28 +522,40 @@ void install_get_download_stats(dl_stats& stats)
 void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& done,
                                 float& total)
 {
-    if (sim_info.data_source == ins_data_src_mirrors) {
-        // one figure a mirror: the sum of its readers out of the box, -1 when
-        // all of them sit out a time-out
-        const size_t per = size_t(s_readers_per_mirror);
-        const size_t mirrors = s_run.s_net_readers.size() / per;
-        for (size_t m = 0; m < mirrors; ++m) {
-            const std::string name = m < server_list.mirrors.size() ? server_list.mirrors[m].name : "";
-            float rate = -1.0f;
-            for (size_t i = m * per; i < (m + 1) * per; ++i) {
-                const auto& reader = s_run.s_net_readers[i];
-                if (!reader->is_in_penalty_box_now()) rate = std::max(rate, 0.0f) + reader->get_dl_rate_now();
-            }
-            rates.emplace_back(name, rate);
-        }
-    } else if (sim_info.data_source == ins_data_src_url_service && !s_run.s_net_readers.empty()) {
-        const auto& reader = s_run.s_net_readers.front();
-        const bool waiting = reader->is_in_penalty_box_now() ||
-                             (s_run.s_url_signer && s_run.s_url_signer->is_in_penalty_box_now());
-        rates.emplace_back(UTL_get_url_service_name(), waiting ? -1.0f : reader->get_dl_rate_now());
+    // Rows of readers: each mirror's, or the service's. A row's rate is what
+    // its server really sent over the last seconds; -1 while every reader of
+    // the row (or the service's stage) sits out a time-out.
+    const double now = double(UTL_fifo_monotonic_us()) / 1e6;
+    const size_t rows = s_run.s_rate_meters.size();
+    std::vector<long long> received(rows, 0);
+    std::vector<char> all_in_box(rows, 1), any_reader(rows, 0);
+    long long in_flight = 0;
+    for (size_t i = 0; i < s_run.s_net_readers.size() && i < s_run.s_reader_row.size(); ++i) {
+        const auto& reader = s_run.s_net_readers[i];
+        in_flight += reader->transfer_bytes();
+        const size_t row = s_run.s_reader_row[i];
+        if (row >= rows) continue;
+        any_reader[row] = 1;
+        received[row] += reader->received_bytes();
+        if (!reader->is_in_penalty_box_now()) all_in_box[row] = 0;
     }
-    done = s_run.s_down_now;
+    const bool service = sim_info.data_source == ins_data_src_url_service;
+    const bool signer_waits = service && s_run.s_url_signer && s_run.s_url_signer->is_in_penalty_box_now();
+    for (size_t row = 0; row < rows; ++row) {
+        if (!any_reader[row]) continue;
+        const float rate = s_run.s_rate_meters[row].sample(now, received[row]);
+        std::string name = service ? UTL_get_url_service_name()
+                           : row < server_list.mirrors.size() ? server_list.mirrors[row].name
+                                                              : std::string();
+        rates.emplace_back(std::move(name), signer_waits || all_in_box[row] ? -1.0f : rate);
+    }
+    // Files count in whole when written; the bytes of transfers going on
+    // count meanwhile, so the bar moves while a large file downloads. A file
+    // between its transfer and its write is in neither: the bar holds still.
     total = s_run.s_down_tot;
+    done = std::max(s_run.s_shown_done, s_run.s_down_now + float(double(in_flight) / 1000.0));
+    if (total > 0) done = std::min(done, std::max(total, s_run.s_down_now));
+    s_run.s_shown_done = done;
 }
 
 void ins_set_url_timing(const ins_url_timing& timing) { s_timing = timing; }

@@ -30,7 +30,8 @@ enum ins_run_result : int {
 };
 
 // One frame of the run; main thread, never blocks. next and progress start at
-// 0 and are advanced here; disc is the disc in the drive, -1 for net sources.
+// 0 and are advanced here (progress: the first wanted entry whose result has
+// not come yet); disc is the disc in the drive, -1 for net sources.
 int install_files(int& next, int disc, int& progress);
 // Cancels and tears down a running pipeline (waits for what is in flight);
 // does nothing when none runs. Always 1.
@@ -44,7 +45,11 @@ std::string install_files_get_error_path();
 // these files out, so it is no plain success.
 int install_refused_count();
 void install_get_download_stats(dl_stats& stats);
-// Appends (server name, kilobytes per second; -1 while in its penalty box).
+// Appends one (server name, kilobytes per second) per mirror, or one for the
+// download service: the bytes it sent over the last seconds of wall time, -1
+// while all its readers sit out a time-out. done: the kilobytes of the files
+// written plus those of the transfers going on, never less than last shown.
+// Main thread, once a frame: each call is a sample of the rates.
 void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& done,
                                 float& total);
 // True while the pipeline exists.
@@ -57,9 +62,9 @@ bool install_files_running();
 // The time-outs and clocks given to every download stage of the next run
 // (tests shorten them). Main thread, while no run is going on.
 void ins_set_url_timing(const ins_url_timing& timing);
-// Download readers (kept connections) opened on each mirror by the next run;
-// 8 unless set (tests of one reader's time-out set 1). Main thread, while no
-// run is going on.
+// Download readers (kept connections) opened on each mirror, and for the
+// download-URL service, by the next run; 8 unless set (tests of one reader's
+// time-out set 1). Main thread, while no run is going on.
 void ins_set_readers_per_mirror(int readers);
 // The hooks given to the download-URL stage of the next download-service run
 // (tests shorten its wait). Main thread, while no run is going on.

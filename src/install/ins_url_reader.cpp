@@ -63,12 +63,21 @@ void ins_url_reader::cleanup()
 size_t ins_url_reader::write_cb(char* bytes, size_t size, size_t count, void* reader)
 {
     auto* self = static_cast<ins_url_reader*>(reader);
-    const size_t n = size * count;
-    std::vector<char>* target = self->m_write_target;
+    const size_t n = self->store(bytes, size * count);
+    if (n) {
+        self->m_received_bytes.fetch_add((long long)n, std::memory_order_relaxed);
+        self->m_transfer_bytes.fetch_add((long long)n, std::memory_order_relaxed);
+    }
+    return n;
+}
+
+size_t ins_url_reader::store(char* bytes, size_t n)
+{
+    std::vector<char>* target = m_write_target;
     if (!target) return 0;
-    if (self->m_write_part) {
-        if (self->m_write_part->append(bytes, n)) return 0; // result 23
-        self->m_stall.restart();
+    if (m_write_part) {
+        if (m_write_part->append(bytes, n)) return 0; // result 23
+        m_stall.restart();
         return n;
     }
     // A blob in memory is at most what a whole-file write accepts; a server
@@ -77,19 +86,19 @@ size_t ins_url_reader::write_cb(char* bytes, size_t size, size_t count, void* re
     try {
         curl_off_t length = -1;
         if (target->capacity() == 0)
-            curl_easy_getinfo(self->m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         // A large blob goes to a part file in its target's folder, so memory
         // does not grow with the size of one file; where none can be made it
         // stays in memory.
         if ((length > ins_stream_threshold ||
              (long long)(target->size() + n) > ins_stream_threshold) &&
-            self->m_part_target && !self->m_part_target->empty() &&
-            !ins_part_file::create(*self->m_part_target, self->m_write_part)) {
-            if (self->m_write_part->append(target->data(), target->size()) ||
-                self->m_write_part->append(bytes, n))
+            m_part_target && !m_part_target->empty() &&
+            !ins_part_file::create(*m_part_target, m_write_part)) {
+            if (m_write_part->append(target->data(), target->size()) ||
+                m_write_part->append(bytes, n))
                 return 0;
             std::vector<char>().swap(*target);
-            self->m_stall.restart();
+            m_stall.restart();
             return n;
         }
         // room for the announced length at once: growing by doubling would
@@ -99,7 +108,7 @@ size_t ins_url_reader::write_cb(char* bytes, size_t size, size_t count, void* re
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    self->m_stall.restart();
+    m_stall.restart();
     return n;
 }
 
@@ -159,6 +168,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
         m_part_target = first ? &first->path : nullptr;
         m_stall.restart();
         result = curl_easy_perform(m_curl);
+        m_transfer_bytes.store(0, std::memory_order_relaxed);
         m_write_target = nullptr;
         m_part_target = nullptr;
         blob->part = std::move(m_write_part);

@@ -4,7 +4,8 @@
 // reused libcurl handle. A network failure sends the reader into a growing
 // time-out (10, 70, 130 ... 310 s) so that other mirrors take the queued
 // requests; more than 300 s without a failure after a time-out ended forgets
-// the run of failures. Rates are measured per transfer for display and report.
+// the run of failures. Rates are measured per transfer for the report; the
+// bytes are also counted as they arrive, for the install page.
 // [SECTION] timing
 // [SECTION] the stage
 #pragma once
@@ -66,6 +67,11 @@ public:
     float rate_count() const { return m_rate_count.load(std::memory_order_relaxed); }
     float rate_mean() const { return m_rate_mean.load(std::memory_order_relaxed); }
     float rate_square_sum() const { return m_rate_square_sum.load(std::memory_order_relaxed); }
+    // Any thread: body bytes received so far, counted as they arrive (failed
+    // transfers too), and those of the transfer going on now (0 between
+    // transfers): what the install page's rate and bar follow.
+    long long received_bytes() const { return m_received_bytes.load(std::memory_order_relaxed); }
+    long long transfer_bytes() const { return m_transfer_bytes.load(std::memory_order_relaxed); }
     // Read after the blob of a failure has been taken from the output queue.
     int error_count() const { return m_error_count.load(); }
     float retry_time() const { return m_retry_time.load(); }
@@ -79,6 +85,7 @@ protected:
 
 private:
     static size_t write_cb(char* bytes, size_t size, size_t count, void* reader);
+    size_t store(char* bytes, size_t n); // write_cb's work: n, or 0 to fail the transfer
     static int progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     float app_now() const;
@@ -100,6 +107,8 @@ private:
     std::atomic<float> m_rate_square_sum{0};
     std::atomic<float> m_total_kb{0};
     std::atomic<float> m_total_seconds{0};
+    std::atomic<long long> m_received_bytes{0};
+    std::atomic<long long> m_transfer_bytes{0};
 
     std::vector<char>* m_write_target = nullptr; // worker thread, during a transfer
     const ins_rel_path* m_part_target = nullptr; // the path a large blob's part file goes beside

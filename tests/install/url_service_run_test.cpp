@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +98,33 @@ TEST_F(ServiceRun, EveryFileComesThroughItsSignedAddressAndTheTreeIsReproduced)
     const int asked = server->request_count("/url-service");
     EXPECT_GE(asked, 1);
     EXPECT_LE(asked, stats.chunk_count);
+}
+
+// The service's addresses are fetched over as many kept connections as a
+// mirror's: one answer that stalls holds up none of the other files.
+TEST_F(ServiceRun, OneStalledDownloadHoldsUpNoOtherFile)
+{
+    std::string stalled;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "served/10.50r1/Resources"))
+        if (e.is_regular_file() && e.path().filename().string().rfind("packed", 0) != 0) {
+            stalled = "/10.50r1/Resources/" + e.path().filename().string();
+            break;
+        }
+    ASSERT_FALSE(stalled.empty());
+    ASSERT_TRUE(server->set_rule(stalled, R"({"stall": 50, "times": 1})"));
+    int next = 0, progress = 0;
+    const int others = int(sim_info.histories.size()) - 1;
+    dl_stats stats;
+    const auto end = steady::now() + std::chrono::seconds(40); // within the stall
+    do {
+        xtim.xtim_update();
+        const int r = install_files(next, -1, progress);
+        ASSERT_TRUE(r == ins_run_running || r == ins_run_no_reader) << r;
+        install_get_download_stats(stats);
+        std::this_thread::yield();
+    } while (stats.file_count < others && steady::now() < end);
+    EXPECT_EQ(others, stats.file_count) << "the other files waited behind the stalled one";
+    EXPECT_EQ(1, server->request_count(stalled));
 }
 
 TEST_F(ServiceRun, TheDriverFetchesTheManifestAndTheFilesThroughTheService)

@@ -70,6 +70,23 @@ class UrlServiceTest(unittest.TestCase):
         self.assertEqual(b"first\n", self.fetch(urls[1]))
         self.assertEqual(b"second\n", self.fetch(urls[2]))
 
+    def test_url_base_names_another_server_holding_the_files(self):
+        # the second mirror answers the service; its addresses name the first
+        proc, port = start_mirror(self.root, "--url-base", "http://127.0.0.1:%d" % self.port)
+        try:
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            conn.request("POST", "/url-service", body=json.dumps({"files": ["rel/sub dir/a b.txt.zip"]}),
+                         headers={"Content-Type": "application/json"})
+            r = conn.getresponse()
+            urls = json.loads(r.read())["urls"]
+            conn.close()
+        finally:
+            stop_mirror(proc)
+        self.assertEqual(200, r.status)
+        self.assertTrue(urls[0].startswith("http://127.0.0.1:%d/rel/sub%%20dir/a%%20b.txt.zip?" % self.port),
+                        urls[0])
+        self.assertEqual(b"first\n", self.fetch(urls[0]))
+
     def test_a_full_batch_of_200_is_taken_and_201_refused(self):
         status, answer = self.ask({"files": ["rel/f%d.zip" % i for i in range(200)]})
         self.assertEqual(200, status)
