@@ -224,7 +224,6 @@ wait "$PID"
 echo "exit $?" >>"$OUT"
 mv "$LOG" first.log
 launch
-import -window root again.png
 kill -TERM "$PID"
 wait "$PID"
 echo "exit $?" >>"$OUT"
