@@ -38,6 +38,10 @@ SCENERY_PARTS = 0x30
 # A path holding one of these is scenery; format 1000 infers the same.
 SCENERY_MARKERS = ("Global Scenery/", "/-global overlays-/", "/-global terrain-/",
                    "/default scenery/DSF 820")
+# The simulator's files that only a full installation holds (part bit 0x20:
+# a demo leaves them out); start-up counts this folder to tell a demo.
+GLOBAL_PART = 0x20
+GLOBAL_PART_FOLDERS = ("Resources/bitmaps/earth orbit textures/",)
 LOOKUP_PATH = "_lookup_10_/server_list_10.txt"
 # the same list, fetched by installs through the download-URL service
 CDN_LOOKUP_PATH = "_lookup_10_/server_list_cdn.txt"
@@ -232,6 +236,8 @@ def newest_record(e, target):
         cell = find_sector(e.path)
         if cell:
             marker, cells = 1, [cell[0], cell[1], cell[0], cell[1]]
+    elif e.path.startswith(GLOBAL_PART_FOLDERS):
+        parts = GLOBAL_PART
     return dict(target=target, marker=marker, parts=parts, packaging=e.packaging,
                 version=e.version, cells=cells, csize=e.csize / 1000.0,
                 isize=e.size / 1000.0 if e.kind else 0.0, md5=e.md5, path=e.path)
@@ -431,6 +437,11 @@ FOLDERS = ["Resources/default data", "Resources/plugins", "Resources/plugins/sam
            "Aircraft/Sample Plane/liveries/Blue", "Custom Data", "Resources/sounds"]
 EXTS = [".txt", ".dat", ".obj", ".cfg", ".bin", ".wav"]
 PACKED_FOLDER = "Resources/packed shaders"
+# What start-up looks for in an installation: at least 50 entries here (fewer
+# is a demo), and the folders that make a folder an installation.
+ORBIT_FOLDER = "Resources/bitmaps/earth orbit textures"
+ORBIT_TEXTURES = 50
+INSTALLATION_FILES = ("Airfoils/README.txt", "Instructions/README.txt")
 
 
 def even_local_time(rng):
@@ -497,7 +508,18 @@ def generate_tree(root, seed, files, cells, mean_size, size_range=None):
         os.utime(full, (t, t))
     t = even_local_time(rng)
     os.utime(os.path.join(root, "Resources/current readme.txt"), (t, t), follow_symlinks=False)
-    return [PACKED_FOLDER]
+    # Besides the random files, from a generator of their own, so that the
+    # random part of a seed's tree stays as it was; tiny, in one download.
+    fixed = random.Random("installation %d" % seed)
+    made.clear()
+    for i in range(ORBIT_TEXTURES):
+        put("%s/orbit_%02d.dds" % (ORBIT_FOLDER, i), b"earth orbit texture %02d\n" % i)
+    for rel in INSTALLATION_FILES:
+        put(rel, b"Sample release made by make_sample_release.py.\n")
+    for full in made:
+        t = even_local_time(fixed)
+        os.utime(full, (t, t))
+    return [PACKED_FOLDER, ORBIT_FOLDER]
 
 
 # ---------------------------------------------------------------- main

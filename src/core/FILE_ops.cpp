@@ -459,7 +459,13 @@ int launch_app(const std::string& app, const std::string& arg, int save_state, i
     halden_log_line() << "Launching: " << path << " with " << arg << "\n";
 
     const char* args[] = {"-path", arg.c_str(), nullptr};
-    if (!WIN_launch_app(path.c_str(), arg.empty() ? nullptr : args)) return -1;
+    // this program ends only once the other one runs: a file that cannot be
+    // executed is the caller's to report
+    int exec_error = 0;
+    if (!WIN_launch_app(path.c_str(), arg.empty() ? nullptr : args, &exec_error)) {
+        errno = exec_error;
+        return -1;
+    }
     run_finishup(save_state ? 1 : 0);
     std::exit(0);
 }

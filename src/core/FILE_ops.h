@@ -90,8 +90,8 @@ bool file_gone(const std::string& path, file_gone_check_type request);
 // ---------------------------------------------------------------------------
 
 // Starts app (with "-path" and arg as two arguments when arg is not empty) and
-// ends this program in order; returns -1, and this program goes on, only when
-// the program could not be started.
+// ends this program in order once it runs; returns -1 with errno set, and this
+// program goes on, when no process could be made or app could not be executed.
 int launch_app(const std::string& app, const std::string& arg, int save_state, int unused);
 // The bare form: fork, exec path with argv as given, and end this program.
 // Returns errno only when the fork failed.

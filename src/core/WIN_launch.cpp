@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,7 +81,7 @@ void child_report_exec_failure(int err)
 
 } // namespace
 
-bool WIN_launch_app(const char* path, const char* const* args)
+bool WIN_launch_app(const char* path, const char* const* args, int* exec_error)
 {
     // the vector is built before the fork: the child of a threaded program must
     // not allocate
@@ -89,21 +90,56 @@ bool WIN_launch_app(const char* path, const char* const* args)
     for (const char* const* a = args; a && *a; ++a) argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
 
+    // The child writes its exec's errno here; a successful exec closes the
+    // pipe unwritten, so end of file means the program runs.
+    int report[2] = {-1, -1};
+    if (exec_error) {
+        *exec_error = 0;
+        if (pipe2(report, O_CLOEXEC) != 0) {
+            const int err = errno;
+            WIN_say("Fork fail: %d\n", err);
+            *exec_error = err;
+            return false;
+        }
+    }
+
     std::fflush(stdout); // our earlier lines come out before anything the child prints
     pid_t pid = fork();
     if (pid < 0) {
         int err = errno;
         WIN_say("Fork fail: %d\n", err);
+        if (exec_error) {
+            close(report[0]);
+            close(report[1]);
+            *exec_error = err;
+        }
         return false;
     }
     if (pid == 0) {
         execv(path, argv.data());
         int err = errno;
+        if (report[1] >= 0) {
+            ssize_t written = write(report[1], &err, sizeof err);
+            (void)written; // the parent then sees end of file and takes it for a start
+        }
         child_report_exec_failure(err);
         _exit(err);
     }
     WIN_say("Launched PID: %d\n", int(pid));
-    return true;
+    if (!exec_error) return true;
+
+    close(report[1]);
+    int err = 0;
+    ssize_t got;
+    while ((got = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (got != ssize_t(sizeof err)) return true;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    *exec_error = err;
+    return false;
 }
 
 void LIN_open_url(const std::string& url)

@@ -20,8 +20,10 @@ void ZAZOVO_set_app_path_from_link(const char* link, std::string* out, app_path_
 // Starts path with path itself and the entries of args (null-terminated; args
 // may be null) as its argument vector, without waiting for it. False only when
 // the fork failed; a program that cannot be executed ends its child with errno
-// as exit status. Any thread.
-bool WIN_launch_app(const char* path, const char* const* args);
+// as exit status. With exec_error, waits until the child runs path or fails
+// to: false also when the exec failed, and *exec_error is the errno of the
+// failure (0 when path runs). Any thread.
+bool WIN_launch_app(const char* path, const char* const* args, int* exec_error = nullptr);
 
 // Runs "xdg-open" from the search path with url as its one argument and waits
 // for it (its exit status is ignored); prints "Open URL %s failed: %d" when

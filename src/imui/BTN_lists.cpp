@@ -322,7 +322,8 @@ int BTN_textlist(float x, float y, int* selection, const std::string& items_text
     }
 
     BTN_frame1(10, x + 10, y + 5, w + 28, 69, 1.0f);
-    BTN_util_draw_label(x - w / 2 - 5, y, 0, text, 0, 1.0f);
+    // the frame spans x - w/2 - 4 to x + w/2 + 24: both label parts keep 6 clear of it
+    BTN_util_draw_label(x - w / 2 - 10, y, 0, text, 0, 1.0f);
     BTN_util_draw_label(x + w / 2 + 30, y, 2, second, 0, 1.0f);
 
     const int key = int(y * 1024 + x);

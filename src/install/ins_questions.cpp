@@ -31,14 +31,16 @@ void paint_panel()
     s_ui->fillwin(1, 24);
 }
 
-// The buttons of the file question in the order they are tested.
+// The buttons of the file question in the order they are tested. A push
+// button's bar is 26 high: rows 28 apart and columns 8 apart keep each
+// button whole.
 struct select_button {
     float x, y, width;
     int answer;
 };
 constexpr select_button k_select_buttons[] = {
-    {90, 40, 160, ins_answer_act},         {90, 20, 160, ins_answer_keep},
-    {310, 40, 280, ins_answer_act_folder}, {310, 20, 280, ins_answer_keep_folder},
+    {90, 48, 160, ins_answer_act},         {90, 20, 160, ins_answer_keep},
+    {318, 48, 280, ins_answer_act_folder}, {318, 20, 280, ins_answer_keep_folder},
     {590, 20, 220, ins_answer_cancel},
 };
 

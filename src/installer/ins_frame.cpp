@@ -206,8 +206,10 @@ void launch_simulator(wizard_func* old_step, bool asked_by_go)
     log_flushed("launch \"" + path + "\"");
     err_code_t why = ins_launch_check(path);
     // On success the launch saves the preferences, shuts down and ends the
-    // process; it fails only when no process could be made.
-    if (why == err_ok && launch_app(path, "", 1, 0) == -1) why = make_err(err_domain_errno, EAGAIN);
+    // process; it fails when no process could be made or the file would not
+    // run (not a program for this machine, a missing interpreter).
+    if (why == err_ok && launch_app(path, "", 1, 0) == -1)
+        why = make_err(err_domain_errno, errno != 0 ? errno : EAGAIN);
     launch_failed(old_step, asked_by_go, path, why);
 }
 

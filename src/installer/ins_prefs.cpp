@@ -23,15 +23,18 @@ void ins_prefs_pass()
     float right = 0, top = 0;
     BTN_subwin(0, 16, -1, -1, -1, -1, UTL_translate_string("General Preferences"), &right, &top);
 
-    // Rows 0 to 2 are systems 1 to 3. The toolkit shows a value that names no
-    // row (0, every system, from the command line) as its first row, so the
-    // list only stores what the user picks.
-    int row = stg.target_os - 1;
-    if (BTN_textlist(250, 300, &row, UTL_translate_string("Macintosh-Windows-Linux"),
+    // Rows 0 to 2 are systems 1 to 3. Every system (0, only from the command
+    // line) names no row: the list then leads with an empty row, shown as
+    // chosen, so no system looks chosen, and each row's index is its system.
+    // The list only stores what the user picks.
+    const int first = stg.target_os == 0 ? 0 : 1;
+    int row = stg.target_os - first;
+    const std::string systems = UTL_translate_string("Macintosh-Windows-Linux");
+    if (BTN_textlist(250, 300, &row, first == 0 ? "-" + systems : systems,
                      UTL_translate_string("Operating System to download Halden for:|(Install and copy the entire "
                                           "Halden folder to another computer if you like)"),
                      '-'))
-        stg.target_os = row + 1;
+        stg.target_os = row + first;
 
     std::vector<int> languages;
     UTL_lang_get_languages(languages);

@@ -52,8 +52,9 @@ net_update_wizard::net_update_wizard(std::string install_path_, wizard_func* par
 
     any_get_install_info_net_msgs fetch_texts;
     fetch_texts.step_title = "Search for Updates";
-    fetch_texts.contact_text = UTL_translate_string("I am contacting ") + UTL_get_lookup_host() +
-                               UTL_translate_string(" to find an update server.");
+    fetch_texts.contact_text = "I am contacting";
+    fetch_texts.contact_host = UTL_get_lookup_host();   // the server list comes from there
+    fetch_texts.contact_end = UTL_TRANSLATABLE(" to find an update server.");
     fetch_texts.server_text = "I am downloading patch info from %1:server name%.";
     fetch_texts.percent_text =
         "I am checking the net for the latest version of Halden 10 right now, and I am %1:progress%% done checking.";

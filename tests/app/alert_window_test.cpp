@@ -370,7 +370,7 @@ TEST_F(Modal, TheAlertStartsFromAKnownGlState)
 TEST_F(Modal, TheEnginesQuestionsAnswerTheButtonClicked)
 {
     ZAZOVO_alert_window_install();
-    click_at(310, 40);
+    click_at(318, 48);
     EXPECT_EQ(ins_answer_act_folder, select_alert("/games/halden/Resources/plane.acf", 0));
     EXPECT_EQ(0, wins.cur_id);
     EXPECT_EQ(3, frames_with("OVERWRITE EVERY OLD FILE IN THIS DIRECTORY"));

@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -314,9 +315,10 @@ TEST_F(Sheets, EveryLabelLiesWithinItsColumnsInEveryBand)
 }
 
 // The three bands of the world map against the committed land mask, north
-// at the top: the background in its two flat colours, the offered band white
-// on grey with a frame round every 14-texel cell, the selected band blue sea
-// and tinted land inside the frames.
+// at the top: the background in its two flat colours, the offered band gold
+// land and blue sea, well apart from the background's, and the selected band
+// blue sea and tinted land, both with a dark frame round every 14-texel cell
+// (the top row's too), so that every cell shows whole against any land.
 TEST_F(Sheets, WorldMapBandsFollowTheLandMask)
 {
     std::ifstream in(std::string(HALDEN_SOURCE_DIR) + "/resources/art/land_mask.txt");
@@ -337,10 +339,16 @@ TEST_F(Sheets, WorldMapBandsFollowTheLandMask)
             SCOPED_TRACE(std::to_string(s) + "," + std::to_string(y) + (is_land ? " land" : " sea"));
             ASSERT_EQ(is_land ? 0xe4e7eb : 0x868d96, rgb(png.at(s, y)));
             if (frame) {
-                ASSERT_GE(png.at(s, 252 + y)[2], 0x9a);
+                ASSERT_EQ(0x17325c, rgb(png.at(s, 252 + y)));
+                ASSERT_EQ(0x17325c, rgb(png.at(s, 504 + y)));
                 continue;
             }
-            ASSERT_EQ(is_land ? 0xffffff : 0x9aa2ac, rgb(png.at(s, 252 + y)));
+            ASSERT_EQ(is_land ? 0xffeaa6 : 0xa9c1dc, rgb(png.at(s, 252 + y)));
+            // an offered cell stands apart from the map around it
+            const uint8_t *offered = png.at(s, 252 + y), *background = png.at(s, y);
+            int apart = 0;
+            for (int c = 0; c < 3; ++c) apart += std::abs(int(offered[c]) - int(background[c]));
+            ASSERT_GE(apart, 60);
             const uint8_t* top = png.at(s, 504 + y);
             if (is_land) ASSERT_LE(top[2], top[1]);   // green, tan or ice, never sea blue
             else ASSERT_GT(top[2], top[0] + 40);

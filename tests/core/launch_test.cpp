@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -173,6 +174,46 @@ TEST_F(Launch, LaunchAppPassesPathArgumentAndEndsThisProgram)
     EXPECT_EXIT(launch_app(script_ + "/", "", 0, 0), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ("0\n", wait_for_output(out2));
     EXPECT_EQ("0", read_file(dir_ / "finishup.txt"));
+    FILE_set_finishup(nullptr);
+}
+
+// Asked to wait for the exec, the launch tells a file that does not run
+// from a program that does, and launch_app stays in this program for it.
+TEST_F(Launch, WaitingForTheExecReportsAFileThatDoesNotRun)
+{
+    const std::string garbage = dir_ / "not a program";
+    write_file(garbage, std::string("\x01\x02 no format a kernel knows\n"));
+    ASSERT_EQ(0, chmod(garbage.c_str(), 0755));
+    const std::string no_interpreter = dir_ / "no interpreter";
+    write_file(no_interpreter, "#!" + (dir_ / "missing shell") + "\n");
+    ASSERT_EQ(0, chmod(no_interpreter.c_str(), 0755));
+    struct launch_case {
+        std::string path;
+        bool started;
+        int error;
+    };
+    const launch_case cases[] = {
+        {script_, true, 0},
+        {garbage, false, ENOEXEC},
+        {no_interpreter, false, ENOENT},
+        {dir_ / "missing", false, ENOENT},
+    };
+    for (const launch_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        unlink(out_.c_str());
+        int error = -1;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(c.started, WIN_launch_app(c.path.c_str(), nullptr, &error));
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.error, error);
+        if (c.started) EXPECT_EQ(0, wait_for_launched(printed));
+    }
+
+    FILE_set_finishup(record_finishup);
+    errno = 0;
+    EXPECT_EQ(-1, launch_app(garbage, "", 1, 0));
+    EXPECT_EQ(ENOEXEC, errno);
+    EXPECT_NE(0, access((dir_ / "finishup.txt").c_str(), F_OK)) << "no shut-down for a launch that failed";
     FILE_set_finishup(nullptr);
 }
 

@@ -325,6 +325,21 @@ TEST_F(Lists, TextlistClampsItsSelectionAndKeepsAnEmptyLastItem)
     EXPECT_EQ(1u, texts().size()) << "an open drop-down shows its label but no current item";
 }
 
+// The label ends, and its second part starts, a few units clear of the frame.
+TEST_F(Lists, TextlistLabelsKeepClearOfTheFrame)
+{
+    int sel = 0;
+    BTN_textlist(300, 200, &sel, "red-green-blue", "Colour|More", '-');
+    const std::vector<float> frame = sheet_box(-1e9f, 1e9f);   // left, bottom, right, top
+    float label_end = 0, second_start = 0;
+    for (const text_at& t : texts()) {
+        if (t.text == "Colour") label_end = t.x;   // right-aligned: drawn at its end
+        if (t.text == "More") second_start = t.x;
+    }
+    EXPECT_LE(label_end, frame[0] - 4);
+    EXPECT_GE(second_start, frame[2] + 4);
+}
+
 TEST_F(Lists, TextlistOpensThePopupOnAPressAndTakesThePickOnTheNextFrame)
 {
     const int key = int(200 * 1024 + 300);

@@ -19,7 +19,7 @@ const std::string k_mine = "99999999999999999999999999999999";
 
 // Where each answer's button sits on the file question.
 const std::map<int, std::pair<float, float>> k_button_of = {
-    {1, {90, 40}}, {2, {90, 20}}, {3, {590, 20}}, {4, {310, 40}}, {5, {310, 20}}};
+    {1, {90, 48}}, {2, {90, 20}}, {3, {590, 20}}, {4, {318, 48}}, {5, {318, 20}}};
 
 file_version_struct& add_entry(const std::string& path, const std::string& wanted,
                                const std::string& installed, const std::string& older = "")

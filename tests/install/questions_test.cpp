@@ -104,14 +104,14 @@ TEST(Questions, SelectAlertWordingAndButtons)
     const char* ins_heading = "I am about to install:";
     const char* ins_question = "but it appears you have modified this file. What to do?";
     const std::vector<row> rows = {
-        {"delete, this folder", 1, {310, 40}, 4, del_heading, del_question, delete_labels},
-        {"delete, keep folder", 1, {310, 20}, 5, del_heading, del_question, delete_labels},
-        {"install, overwrite", 0, {90, 40}, 1, ins_heading, ins_question, install_labels},
+        {"delete, this folder", 1, {318, 48}, 4, del_heading, del_question, delete_labels},
+        {"delete, keep folder", 1, {318, 20}, 5, del_heading, del_question, delete_labels},
+        {"install, overwrite", 0, {90, 48}, 1, ins_heading, ins_question, install_labels},
         {"install, keep", 0, {90, 20}, 2, ins_heading, ins_question, install_labels},
         {"install, cancel", 0, {590, 20}, 3, ins_heading, ins_question, install_labels},
         {"closed from elsewhere", 0, {-1, -1}, 3, ins_heading, ins_question, install_labels},
     };
-    const float xs[] = {90, 90, 310, 310, 590}, ys[] = {40, 20, 40, 20, 20},
+    const float xs[] = {90, 90, 318, 318, 590}, ys[] = {48, 20, 48, 20, 20},
                 widths[] = {160, 160, 280, 280, 220};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -132,6 +132,39 @@ TEST(Questions, SelectAlertWordingAndButtons)
             EXPECT_EQ(ys[i], ui.buttons[i].y);
             EXPECT_EQ(widths[i], ui.buttons[i].width);
         }
+    }
+}
+
+// Push buttons are drawn on a bar 26 high round their centre, its outer
+// rows a soft edge: rows 25 apart just meet, as the menus' do; nearer ones
+// cover each other. No button of either question may cover another.
+TEST(Questions, NoButtonCoversAnother)
+{
+    struct box {
+        float left, bottom, right, top;
+    };
+    const auto boxes = [](const fake_modal_ui& ui) {
+        std::vector<box> out;
+        for (const auto& b : ui.buttons)
+            out.push_back({b.x - b.width / 2, b.y - 12.5f, b.x + b.width / 2, b.y + 12.5f});
+        return out;
+    };
+    for (int question = 0; question < 2; ++question) {
+        SCOPED_TRACE(question == 0 ? "file question" : "abort question");
+        fake_modal_ui ui;
+        ui.pass_of_click = 1;
+        ui.clicks.push_back({-1, -1});   // closed from elsewhere after a pass that drew every button
+        scoped_modal_ui installed(&ui);
+        if (question == 0) select_alert("/inst/a.txt", 0);
+        else abort_alert("Stop?", "STOP", "Stops it.", "GO ON", "Goes on.");
+        const std::vector<box> b = boxes(ui);
+        ASSERT_EQ(question == 0 ? 5u : 2u, b.size());
+        for (size_t i = 0; i < b.size(); ++i)
+            for (size_t j = i + 1; j < b.size(); ++j) {
+                const bool apart = b[i].right <= b[j].left || b[j].right <= b[i].left || b[i].top <= b[j].bottom ||
+                                   b[j].top <= b[i].bottom;
+                EXPECT_TRUE(apart) << ui.buttons[i].label << " and " << ui.buttons[j].label;
+            }
     }
 }
 

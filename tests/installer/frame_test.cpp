@@ -7,6 +7,7 @@
 
 #include "BTN_focus.h"
 #include "clock_fixture.h"
+#include "drawn_text.h"
 #include "UTL_app_info.h"
 #include "UTL_http.h"
 #include "UTL_translate.h"
@@ -666,18 +667,31 @@ TEST_F(PrefsPanel, LanguagesLieInColumnsOfThree)
     }
 }
 
-TEST_F(PrefsPanel, SystemListStoresOnlyWhatIsPicked)
+TEST_F(PrefsPanel, SystemListShowsNoChoiceForEverySystemAndStoresOnlyWhatIsPicked)
 {
+    // the system the closed list shows as chosen
+    const auto shown = [this] {
+        std::vector<std::string> out;
+        for (const drawn_line& l : drawn_text(rc.gl, *font_from_enum(font_std), 0, 0))
+            if (l.text == "Macintosh" || l.text == "Windows" || l.text == "Linux") out.push_back(l.text);
+        return out;
+    };
     stg.target_os = 0;   // "--os=ALL": no row names it
     pass();
     pass();
     EXPECT_EQ(0, stg.target_os);
-    mbar.picked_owner = 300 * 1024 + 250;   // the list's popup answered Windows
-    mbar.picked_item = 1;
+    EXPECT_EQ(std::vector<std::string>{}, shown());
+    mbar.picked_owner = 300 * 1024 + 250;   // the list's popup answered Windows, below its empty row
+    mbar.picked_item = 2;
     pass();
     EXPECT_EQ(2, stg.target_os);
     pass();
     EXPECT_EQ(2, stg.target_os);
+    EXPECT_EQ(std::vector<std::string>{"Windows"}, shown());
+    mbar.picked_owner = 300 * 1024 + 250;   // Linux, the last of three rows now
+    mbar.picked_item = 2;
+    pass();
+    EXPECT_EQ(3, stg.target_os);
 }
 
 TEST_F(PrefsPanel, ProxyFieldStoresItsTextUpTo255Characters)

@@ -1,10 +1,13 @@
 // The update wizard's own pages: the destination on "Welcome", the choice on
 // "Pick Destination", the disk check's texts and its jump when nothing is to
 // do, and the last page's result, support button and clean leaving.
+#include "UTL_http.h"
 #include "UTL_memory.h"
+#include "UTL_translate.h"
 #include "WIN_services.h"
 #include "ins_disk_checks.h"
 #include "ins_globals.h"
+#include "ins_step_fetch.h"
 #include "ins_step_run.h"
 #include "ins_wizard_update.h"
 
@@ -48,6 +51,7 @@ protected:
         ins_disk_checks_reset();
         WIN_set_open_url(nullptr);
         UTL_set_lookup_host(saved_lookup_);
+        UTL_translate_clear();
         StepTest::TearDown();
     }
     static std::vector<std::string> names(const wizard_collection& w)
@@ -75,6 +79,33 @@ TEST_F(UpdateWizard, APathGivenRemovesThePickStep)
     std::vector<std::string> with_path = all;
     with_path.erase(with_path.begin() + 1);
     EXPECT_EQ(with_path, names(net_update_wizard("/inst/", nullptr, 0)));
+}
+
+// The contact line names the lookup host between two parts that come from
+// the table of the language the page is drawn in, also after a switch.
+TEST_F(UpdateWizard, TheContactLineFollowsTheLanguageOfThePage)
+{
+    UTL_http_init();
+    UTL_http_set_trace(false);
+    UTL_set_lookup_host("127.0.0.1:9");   // refused: the page is read before any answer
+    net_update_wizard wizard("/inst/", nullptr, 0);   // made in English
+    auto* fetch = find<any_get_install_info_net>(wizard);
+    ASSERT_NE(nullptr, fetch);
+    struct language_case {
+        int lang;
+        const char* text;
+    };
+    const language_case cases[] = {
+        {0, "I am contacting 127.0.0.1:9 to find an update server."},
+        {2 /* German */, "Ich kontaktiere 127.0.0.1:9 und suche einen Aktualisierungsserver."},
+    };
+    for (const language_case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        if (c.lang) UTL_translate_load(c.lang);
+        const wizard_screen s = page(fetch);
+        fetch->close();
+        EXPECT_EQ(c.text, s.text);
+    }
 }
 
 TEST_F(UpdateWizard, WelcomeSettlesTheDestinationAndPickKeepsContinueUntilOneIsChosen)

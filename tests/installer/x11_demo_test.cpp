@@ -76,7 +76,8 @@ ended
 class X11Demo : public testing::Test {
 protected:
     // A release with scenery, whose simulator is a stub that leaves a marker
-    // in the home; the list of the simulator's own files (no scenery).
+    // in the home; the list of the simulator's own files (no scenery, no
+    // earth-orbit textures).
     void SetUp() override
     {
         make_sample_release({"--generate", dir / "tree", "--seed", "7", "--files", "16", "--cells", "2", "--out",
@@ -84,7 +85,9 @@ protected:
         write_file(dir / "tree/Halden-x86_64", "#!/bin/sh\ntouch \"$HOME/launched\"\n");
         std::filesystem::permissions(dir / "tree/Halden-x86_64", std::filesystem::perms(0755));
         make_sample_release({"--source", dir / "tree", "--out", dir / "served", "--md5-list", dir / "all.md5"});
-        run_command("grep -v 'Global Scenery/' " + shell_quote(dir / "all.md5") + " >" + shell_quote(dir / "sim.md5"));
+        // a demo leaves out the scenery and the files only a full installation holds
+        run_command("grep -v -e 'Global Scenery/' -e 'earth orbit textures/' " + shell_quote(dir / "all.md5") + " >" +
+                    shell_quote(dir / "sim.md5"));
         std::filesystem::create_directories(home.path());
     }
     // The harness with these settings; HOME is home/, the mirror's host the lookup host.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -140,13 +141,21 @@ cat ae.txt >>"$OUT"
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
 
-// A choice that starts a simulator that is not there: the alert, then the
-// same page. A step whose own go starts it: the alert, then its Back target.
-TEST(X11InstallerFrame, AMissingSimulatorIsReportedAndTheRunGoesOn)
+// A choice that starts a simulator that is not there, or one that cannot
+// run (an executable file the system does not know how to start): the
+// alert, then the same page. A step whose own go starts it: the alert, then
+// its Back target.
+TEST(X11InstallerFrame, ASimulatorThatCannotStartIsReportedAndTheRunGoesOn)
 {
-    temp_dir dir;
-    const auto lines = run_on_private_display(dir, std::string(k_helpers) + R"SH(
-start --wizard=launch --dest="$PWD/none/" --lang=en --frames
+    for (const char* folder : {"none", "bad"}) {
+        SCOPED_TRACE(folder);
+        temp_dir dir;
+        std::filesystem::create_directories(dir / "bad");
+        write_file(dir / "bad/Halden-x86_64", std::string("\x7f\x01 not a program this machine runs\n"));
+        std::filesystem::permissions(dir / "bad/Halden-x86_64", std::filesystem::perms(0755));
+        const auto lines =
+            run_on_private_display(dir, std::string(k_helpers) + "start --wizard=launch --dest=\"$PWD/" + folder +
+                                            R"SH(/" --lang=en --frames
 window_height
 xdotool windowfocus --sync "$ID"
 push 500 350         # Start the Simulator
@@ -159,15 +168,17 @@ xdotool key Return
 wait_count '^step "Pick"' 3 || exit 1
 stop
 )SH",
-                                              "wizard_harness");
-    EXPECT_EQ((std::vector<std::string>{"step \"Pick\"", "step \"Pick\"", "step \"Run at Once\"", "step \"Pick\""}),
-              steps(lines))
-        << joined(lines);
-    EXPECT_EQ((std::vector<std::string>{"alert I could not start Halden.", "alert closed",
-                                        "alert I could not start Halden.", "alert closed"}),
-              only(lines, {"alert"}))
-        << joined(lines);
-    EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+                                   "wizard_harness");
+        EXPECT_EQ(
+            (std::vector<std::string>{"step \"Pick\"", "step \"Pick\"", "step \"Run at Once\"", "step \"Pick\""}),
+            steps(lines))
+            << joined(lines);
+        EXPECT_EQ((std::vector<std::string>{"alert I could not start Halden.", "alert closed",
+                                            "alert I could not start Halden.", "alert closed"}),
+                  only(lines, {"alert"}))
+            << joined(lines);
+        EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -176,3 +176,63 @@ stop
     EXPECT_EQ("mine\n", read_file(dir / "home/Halden 10 notes.txt"));
     EXPECT_EQ("mine\n", read_file(dir / "home/Halden 10 old/keep.txt"));
 }
+
+// The README's walk in the real program: from the first menu of an empty
+// home the release with every scenery cell goes into "Halden 10"; started
+// again, the program finds that installation whole and shows the
+// existing-installation menu, not the demo's upgrade.
+TEST_F(X11FullInstall, TheProgramFindsItsNewInstallationOnTheNextStart)
+{
+    mirror_server server(dir / "served");
+    serve_lists(server);
+    write_file(dir / "args.txt", "--lang=en --pref:mount_table=/dev/null " + net_args(server));
+    const auto lines = run_on_private_display(dir, "export HOME=" + dir / "home" + R"SH( LANG=en_US.UTF-8
+LOG="$HOME/Halden Installer Log.txt"
+log_wait() {
+  for _ in $(seq "${2:-1200}"); do grep -q "$1" "$LOG" 2>/dev/null && return 0; sleep 0.05; done
+  echo "timed out waiting for: $1" >&2
+  kill -TERM "$PID" 2>/dev/null
+  return 1
+}
+# starts the program, waits for its window and its first wizard; W is the window
+launch() {
+  # shellcheck disable=SC2046
+  "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
+  PID=$!
+  log_wait 'Starting with the ' || exit 1
+  W=""
+  for _ in $(seq 1200); do W=$(xdotool search --name Corvane 2>/dev/null | tail -n 1); [ -n "$W" ] && break; sleep 0.05; done
+  sleep 1
+  echo "started $(sed -n 's/.*Starting with the //p' "$LOG")" >>"$OUT"
+}
+# a press and its release at a layout point of the 800 x 600 window (y up);
+# push buttons act on a release in a later frame than the press
+press() { xdotool mousemove --window "$W" "$1" $((600 - $2)) mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.4; }
+launch
+press 500 325                  # "Install an Halden Product Purchase"
+log_wait 'step -> "Pick Destination"' || exit 1
+press 740 22                   # CONTINUE
+log_wait 'step -> "License"' || exit 1
+press 250 328                  # the agreement
+press 740 22
+log_wait 'step -> "Select Scenery"' || exit 1
+press 557 133                  # SELECT ALL
+press 740 22
+log_wait 'step -> "Finish"' 2400 || exit 1
+press 740 22                   # QUIT on the last page
+wait "$PID"
+echo "exit $?" >>"$OUT"
+mv "$LOG" first.log
+launch
+kill -TERM "$PID"
+wait "$PID"
+echo "exit $?" >>"$OUT"
+)SH",
+                                              "halden-installer");
+    EXPECT_EQ((std::vector<std::string>{"started main_menu_brand_new_wizard", "exit 0",
+                                        "started main_menu_existing_install_wizard", "exit 143"}),
+              only(lines, {"started", "exit", "script"}))
+        << joined(lines) << read_file(dir / "first.log");
+    EXPECT_EQ("", release_check());
+    EXPECT_EQ(dir / "home/Halden 10/\n", read_file(dir / "home/.halden/halden_install_10.txt"));
+}

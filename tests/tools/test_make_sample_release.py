@@ -70,14 +70,21 @@ class GeneratedReleaseTest(unittest.TestCase):
         shutil.rmtree(cls.tmp)
 
     def test_tree_has_the_promised_kinds(self):
+        # the 120 random files, then what start-up looks for in an installation
         paths = [f[4] for f in self.files]
-        self.assertEqual(len(paths), 120)
-        self.assertEqual(len(set(paths)), 120)
+        self.assertEqual(len(paths), 120 + 52)
+        self.assertEqual(len(set(paths)), 120 + 52)
         self.assertTrue(os.path.islink(os.path.join(self.src, "Resources/current readme.txt")))
-        self.assertEqual(sum(1 for f in self.files if f[0] & 0xC0 == 0xC0), 2)
+        self.assertEqual(sum(1 for f in self.files if f[0] & 0xC0 == 0xC0
+                             and f[4].startswith("Resources/packed shaders/")), 2)
         cells = {f[2] for f in self.files if f[0] & 8}
         self.assertEqual(len(cells), 5)
-        self.assertIn("files 120", self.result)
+        self.assertIn("files 172", self.result)
+        orbit = [f for f in self.files if f[4].startswith("Resources/bitmaps/earth orbit textures/")]
+        self.assertEqual(len(orbit), 50)
+        self.assertTrue(all(f[0] & 0xF8 == 0xC0 | 0x20 for f in orbit))   # packed, global part, no cell
+        for folder in ("Airfoils", "Instructions", "Resources"):
+            self.assertTrue(os.path.isdir(os.path.join(self.src, folder)), folder)
 
     def test_every_download_passes_unzip_t(self):
         zips = [os.path.join(d, n) for d, _, ns in os.walk(self.out) for n in ns
@@ -128,17 +135,20 @@ class GeneratedReleaseTest(unittest.TestCase):
         self.assertEqual(info.date_time, time.localtime(target_time)[:6])
 
     def test_packed_folder_is_one_zip_named_after_the_folder(self):
-        packed = [f[4] for f in self.files if f[0] & 0xC0 == 0xC0]
+        def in_folder(f):
+            return f[0] & 0xC0 == 0xC0 and f[4].startswith("Resources/packed shaders/")
+        packed = [f[4] for f in self.files if in_folder(f)]
         with zipfile.ZipFile(os.path.join(self.rel, "Resources/packed shaders.zip")) as z:
             self.assertEqual(z.namelist(), [p.rsplit("/", 1)[1] for p in packed])
             self.assertTrue(all(i.create_system == 3 for i in z.infolist()))
-        idx = [i for i, f in enumerate(self.files) if f[0] & 0xC0 == 0xC0]
+        idx = [i for i, f in enumerate(self.files) if in_folder(f)]
         self.assertEqual(idx, list(range(idx[0], idx[0] + len(idx))))   # consecutive
 
     def test_scenery_lines_carry_the_tile_cell(self):
         for flags, _, cells, _, path in self.files:
             if "Global Scenery/" not in path:
-                self.assertEqual(flags & 0x38, 0, path)
+                orbit = path.startswith("Resources/bitmaps/earth orbit textures/")
+                self.assertEqual(flags & 0x38, 0x20 if orbit else 0, path)
                 continue
             lon, lat = msr.find_sector(path)
             self.assertEqual((flags & 0x38, cells), (0x38, (lon, lat, lon, lat)), path)
