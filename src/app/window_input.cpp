@@ -212,8 +212,7 @@ void ZAZOVO_handle_click(int)
     mbar.popup_owner = 0;
     if (!can_zap()) return;
     const float x = mnw.mouse_x, y = mnw.mouse_y;
-    // the one close box the panel shows, at the title bar's right end
-    if (in_box(x, y, wins.panel_w - 25, wins.panel_w)) ZAZOVO_close_win();
+    if (in_box(x, y, 0, 25) || in_box(x, y, wins.panel_w - 25, wins.panel_w)) ZAZOVO_close_win();
 }
 
 void ZAZOVO_handle_release(int button)

@@ -183,9 +183,9 @@ void BTN_util_element(float x, float y, float sx, float sy, float hw, float hh, 
     sheet_square(x - hw, y - hh, x + hw, y + hh, sx - hw, sy - hh, sx + hw, sy + hh, colour);
 }
 
-// One close box, at the title bar's right end: a second one at the left end
-// read as two different controls.
 int BTN_zap_boxes(int pressed)
 {
-    return close_box(wins.panel_w - 16, wins.panel_h - 10, pressed) ? 1 : 0;
+    const float w = wins.panel_w, h = wins.panel_h;
+    if (close_box(16, h - 10, pressed)) return 1;
+    return close_box(w - 16, h - 10, pressed) ? 1 : 0;
 }

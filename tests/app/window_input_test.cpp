@@ -133,10 +133,9 @@ TEST_F(X11WindowInput, ThePanelsCloseBoxesReturnToScreenZero)
         float x, y_below_top;
         int after;
     };
-    // one close box, at the right end: the left corner closes nothing
-    for (row r : {row{993, true, 10, 5, 0}, row{998, true, 10, 19, 0}, row{993, false, 10, 5, 993},
-                  row{993, true, 300, 5, 993}, row{993, true, 10, 25, 993}, row{994, true, 10, 5, 994},
-                  row{0, true, 10, 5, 0}}) {
+    for (row r : {row{993, false, 10, 5, 0}, row{998, true, 10, 19, 0}, row{993, false, 300, 5, 993},
+                  row{993, false, 10, 25, 993}, row{994, false, 10, 5, 994},
+                  row{0, false, 10, 5, 0}}) {
         SCOPED_TRACE(r.screen);
         wins.start_win(r.screen);
         press_at_interface(r.from_right ? wins.panel_w - r.x : r.x, wins.panel_h - r.y_below_top);

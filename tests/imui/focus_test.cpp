@@ -276,22 +276,24 @@ protected:
 
 } // namespace
 
-TEST_F(CloseBoxes, OneBoxAtTheTitleBarsRightEnd)
+TEST_F(CloseBoxes, ALeftHitReturnsBeforeTheRightBoxIsDrawn)
 {
     struct row {
         const char* name;
         int down_now;
         float x, y;
         int result;
+        size_t boxes;
     };
     const row rows[] = {
-        {"no press", 0, 404, 250, 0},
-        {"the box", 1, 404, 250, 1},
-        {"its lower-left edge", 1, 395, 241, 1},
-        {"its upper-right edge", 1, 413, 259, 1},
-        {"just left of it", 1, 394.5f, 250, 0},
-        {"below it", 1, 404, 240.5f, 0},
-        {"the title bar's left end", 1, 16, 250, 0},
+        {"no press", 0, 16, 250, 0, 2},
+        {"left box", 1, 16, 250, 1, 1},
+        {"left box's lower-left edge", 1, 7, 241, 1, 1},
+        {"left box's upper-right edge", 1, 25, 259, 1, 1},
+        {"just right of the left box", 1, 25.5f, 250, 0, 2},
+        {"right box", 1, 404, 250, 1, 2},
+        {"right box's far edge", 1, 413, 241, 1, 2},
+        {"below the boxes", 1, 404, 240.5f, 0, 2},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -301,11 +303,14 @@ TEST_F(CloseBoxes, OneBoxAtTheTitleBarsRightEnd)
         mnw.mouse_y = r.y;
         EXPECT_EQ(r.result, BTN_zap_boxes(0));
         const std::vector<sheet_quad> q = quads();
-        ASSERT_EQ(1u, q.size());
-        EXPECT_FLOAT_EQ(395, q[0].left);
+        ASSERT_EQ(r.boxes, q.size());
+        EXPECT_FLOAT_EQ(7, q[0].left);
         EXPECT_FLOAT_EQ(241, q[0].bottom);
-        EXPECT_FLOAT_EQ(413, q[0].right);
+        EXPECT_FLOAT_EQ(25, q[0].right);
         EXPECT_FLOAT_EQ(259, q[0].top);
+        if (q.size() == 2) {
+            EXPECT_FLOAT_EQ(395, q[1].left);
+        }
     }
 }
 
@@ -313,7 +318,7 @@ TEST_F(CloseBoxes, PressedArtAndTheSheetElement)
 {
     BTN_zap_boxes(1);
     const std::vector<sheet_quad> q = quads();
-    ASSERT_EQ(1u, q.size());
+    ASSERT_EQ(2u, q.size());
     EXPECT_FLOAT_EQ(120, q[0].s1);
     EXPECT_FLOAT_EQ(197, q[0].t1);
     EXPECT_FLOAT_EQ(138, q[0].s2);

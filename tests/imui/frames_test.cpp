@@ -247,7 +247,7 @@ TEST_F(Frames, PanelAlphaSnapsAboveNinetyNineHundredths)
     }
 }
 
-TEST_F(Frames, WindowBackgroundDrawsItsCloseBoxWhereTheWindowCanClose)
+TEST_F(Frames, WindowBackgroundDrawsCloseBoxesWhereTheWindowCanClose)
 {
     wins.panel_w = 420;
     wins.panel_h = 260;
@@ -259,7 +259,7 @@ TEST_F(Frames, WindowBackgroundDrawsItsCloseBoxWhereTheWindowCanClose)
         int boxes = 0;
         for (const sheet_quad& q : interface_quads())
             if (q.s1 == 120 && q.t1 == 178 && q.s2 == 138 && q.t2 == 196) ++boxes;
-        EXPECT_EQ(id == 993 || id == 998 ? 1 : 0, boxes);
+        EXPECT_EQ(id == 993 || id == 998 ? 2 : 0, boxes);
     }
 }
 

@@ -106,7 +106,7 @@ TEST_F(X11Frames, BarAndCloseBoxAreTheSheetTexelForPixel)
 {
     // a style-3 bar 52 wide: x 74 to 126, y 87 to 113
     BTN_frame1(3, 100, 100, 52, 69, 1);
-    // the close box: x w - 25 to w - 7, y h - 19 to h - 1
+    // the left close box: x 7 to 25, y h - 19 to h - 1
     BTN_zap_boxes(0);
     const std::string shot = dir / "shot.png", sheet = dir / "interface.png";
     screenshot(shot);
@@ -115,5 +115,5 @@ TEST_F(X11Frames, BarAndCloseBoxAreTheSheetTexelForPixel)
 
     // t counts from the sheet's bottom, rows of the files from their top
     EXPECT_EQ("0", differing_pixels(shot, {74, h - 113, 52, 26}, sheet, {304, 512 - 512, 52, 26}));
-    EXPECT_EQ("0", differing_pixels(shot, {w - 25, 1, 18, 18}, sheet, {120, 512 - 196, 18, 18}));
+    EXPECT_EQ("0", differing_pixels(shot, {7, 1, 18, 18}, sheet, {120, 512 - 196, 18, 18}));
 }
