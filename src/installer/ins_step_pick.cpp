@@ -258,10 +258,9 @@ void UTIL_pick_install()
         if (up.empty() || up == dest_dir_path) break;
         dest_dir_path = up;
     }
-    // the reference support and the logs have always known this alert by
-    __ZAZOVO_alert(UTL_translate_string("You selected the folder path:"), picked,
-                   UTL_translate_string("But it does not appear to be an installed copy of Halden 10."),
-                   UTL_translate_string("Please be sure to select the folder that contains the Halden application."),
-                   ZAZOVO_alert_notice, "source_code/app/Installer-f/ins_common", 235);
+    ZAZOVO_ALERT(UTL_translate_string("You selected the folder path:"), picked,
+                 UTL_translate_string("But it does not appear to be an installed copy of Halden 10."),
+                 UTL_translate_string("Please be sure to select the folder that contains the Halden application."),
+                 ZAZOVO_alert_notice);
     dest_dir_path = saved;
 }

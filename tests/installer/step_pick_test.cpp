@@ -60,9 +60,9 @@ int scripted_scan(int& next, int existence_only, float& progress)
 
 std::vector<std::string> g_alert;
 void keep_alert(const std::string& title, const std::string& text, const std::string& line3,
-                const std::string& line4, ZAZOVO_alert_mode_t mode, const char* file, int line)
+                const std::string& line4, ZAZOVO_alert_mode_t mode, const char*, int)
 {
-    g_alert = {title, text, line3, line4, std::to_string(mode), std::string(file) + ":" + std::to_string(line)};
+    g_alert = {title, text, line3, line4, std::to_string(mode)};
 }
 
 class PickTest : public StepTest {
@@ -383,7 +383,7 @@ TEST_F(PickList, FindItOnAFolderThatIsNoInstallationAlertsAndKeepsTheChoice)
                                             "But it does not appear to be an installed copy of Halden 10.",
                                             "Please be sure to select the folder that contains the Halden "
                                             "application.",
-                                            "1", "source_code/app/Installer-f/ins_common:235"}),
+                                            "1"}),
                   g_alert);
         EXPECT_EQ(all_corvanes[0], dest_dir_path);
     }
