@@ -2,7 +2,7 @@
 # Whole installations from the private nginx of scripts/run-bench, each side
 # on the same data, median of 3 runs:
 # - fresh install of two releases (about 1 GB in 2,000 files; 20,000 files
-#   of 1 to 4 KB) by the headless driver, against the script a user would
+#   of 1 to 4 KB, also from three mirrors) by the headless driver, against the script a user would
 #   write (aria2c -j 8, or 8 curl processes keeping a connection each; one
 #   unzip per folder over 8 processes; md5sum -c over 8 processes) and
 #   against the no-network limit (bench/limit/unpack_limit: the same zips
@@ -122,7 +122,7 @@ timed() { # COMMAND...: sets $seconds; the command's status
 driver() { # RELEASE DEST
   if ! timed /usr/bin/time -f %M -o "$work/rss" "$build/install_driver" --to="$2" \
       --lookup="127.0.0.1:$port" --server="127.0.0.1:$port/" --release="$1" --frame_ms=2 \
-      --log="$work/driver.log" >"$work/driver.out" 2>&1; then
+      ${driver_extra:-} --log="$work/driver.log" >"$work/driver.out" 2>&1; then
     cat "$work/driver.out" >&2
     echo "bench: the installer failed on $1" >&2
     exit 1
@@ -230,10 +230,13 @@ fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
   settle "$work/ours" "$work/fetched" "$work/theirs" "$work/limit"
 }
 
-# HALDEN_BENCH_ONLY="20k_small one_1GiB_file 1GB update" (any of them) runs
+# HALDEN_BENCH_ONLY="20k_small 20k_small_3_mirrors one_1GiB_file 1GB update" (any of them) runs
 # those alone; the update starts from the 1GB install, so it brings that in.
 want() { [ -z "${HALDEN_BENCH_ONLY:-}" ] || [[ " $HALDEN_BENCH_ONLY " == *" $1 "* ]]; }
 ! want 20k_small || fresh small 10.60r1 20k_small
+# The same from three mirrors (three names of the one server): the readers
+# are capped in all, which must not make a short list slower.
+! want 20k_small_3_mirrors || driver_extra="--server_clone=2" fresh small 10.60r1 20k_small_3_mirrors
 ! want one_1GiB_file || fresh one 10.70r1 one_1GiB_file memory
 ! want 1GB && ! want update || fresh big 10.50r1 1GB
 
