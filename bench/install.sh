@@ -80,22 +80,34 @@ PY
     --out "$data/one/served" --md5-list "$data/one/md5.txt"
 }
 
+# HALDEN_BENCH_ONLY="20k_small 20k_small_3_mirrors one_1GiB_file 1GB update" (any of them) runs
+# those alone, and makes only the releases they need; the update starts from
+# the 1GB install, so it brings that in.
+want() { [ -z "${HALDEN_BENCH_ONLY:-}" ] || [[ " $HALDEN_BENCH_ONLY " == *" $1 "* ]]; }
+
 mkdir -p "$www"
-generate big 10.50r1 105001 11 2000 --mean-size 500000 &
-big_job=$!
-generate small 10.60r1 106001 12 20000 --size-range 1024:4096 &
-small_job=$!
-RECIPE_EXTRA="$(declare -f make_one_file)" make_release one make_one_file &
-one_job=$!
-wait "$big_job"
-wait "$small_job"
-wait "$one_job"
-RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update make_update
+jobs=()
+if want 1GB || want update; then
+  generate big 10.50r1 105001 11 2000 --mean-size 500000 &
+  jobs+=("$!")
+fi
+if want 20k_small || want 20k_small_3_mirrors; then
+  generate small 10.60r1 106001 12 20000 --size-range 1024:4096 &
+  jobs+=("$!")
+fi
+if want one_1GiB_file; then
+  RECIPE_EXTRA="$(declare -f make_one_file)" make_release one make_one_file &
+  jobs+=("$!")
+fi
+for job in "${jobs[@]}"; do wait "$job"; done
+! want update || RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update make_update
 for served in big/served/10.50r1 small/served/10.60r1 one/served/10.70r1 update/served/10.50r2; do
-  ln -sfn "$data/$served" "$www/$(basename "$served")"
+  [ ! -e "$data/$served" ] || ln -sfn "$data/$served" "$www/$(basename "$served")"
 done
 mkdir -p "$www/_lookup_10_"   # the driver is told each release by name
-cp "$data/big/served/_lookup_10_/server_list_10.txt" "$www/_lookup_10_/"
+for list in "$data"/{big,small,one}/served/_lookup_10_/server_list_10.txt; do
+  if [ -e "$list" ]; then cp "$list" "$www/_lookup_10_/"; break; fi
+done
 
 # ------------------------------------------------------------------ the sides
 
@@ -230,9 +242,6 @@ fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
   settle "$work/ours" "$work/fetched" "$work/theirs" "$work/limit"
 }
 
-# HALDEN_BENCH_ONLY="20k_small 20k_small_3_mirrors one_1GiB_file 1GB update" (any of them) runs
-# those alone; the update starts from the 1GB install, so it brings that in.
-want() { [ -z "${HALDEN_BENCH_ONLY:-}" ] || [[ " $HALDEN_BENCH_ONLY " == *" $1 "* ]]; }
 ! want 20k_small || fresh small 10.60r1 20k_small
 # The same from three mirrors (three names of the one server): the readers
 # are capped in all, which must not make a short list slower.
