@@ -2,7 +2,7 @@
 # Whole installations from the private nginx of scripts/run-bench, each side
 # on the same data, median of 3 runs:
 # - fresh install of two releases (about 1 GB in 2,000 files; 20,000 files
-#   of 1 to 4 KB) by the headless driver, against the script a user would
+#   of 1 to 4 KB, also from three mirrors) by the headless driver, against the script a user would
 #   write (aria2c -j 8, or 8 curl processes keeping a connection each; one
 #   unzip per folder over 8 processes; md5sum -c over 8 processes) and
 #   against the no-network limit (bench/limit/unpack_limit: the same zips
@@ -86,14 +86,15 @@ PY
     --out "$data/one/served" --md5-list "$data/one/md5.txt"
 }
 
-# HALDEN_BENCH_ONLY="20k_small one_1GiB_file 1GB update service" (any of them)
+# HALDEN_BENCH_ONLY="20k_small 20k_small_3_mirrors one_1GiB_file 1GB update service"
+# (any of them)
 # runs those alone, and makes only their releases; the update starts from
 # the 1GB install, so it brings that in. "service" adds the install through
 # the download-URL service to the fresh installs named with it ("1GB
 # service"); alone, to the 20k small files.
 want() { [ -z "${HALDEN_BENCH_ONLY:-}" ] || [[ " $HALDEN_BENCH_ONLY " == *" $1 "* ]]; }
 only_service() { [ "${HALDEN_BENCH_ONLY:-}" = service ]; }
-want_small() { want 20k_small || only_service; }
+want_small() { want 20k_small || want 20k_small_3_mirrors || only_service; }
 want_big() { want 1GB || want update; }
 
 mkdir -p "$www"
@@ -160,7 +161,7 @@ driver() { # RELEASE DEST [service]
   [ "${3:-}" != service ] || source=(--pref:url_service_address="$service_url")
   if ! timed /usr/bin/time -f %M -o "$work/rss" "$build/install_driver" --to="$2" \
       --lookup="127.0.0.1:$port" "${source[@]}" --release="$1" --frame_ms=2 \
-      --log="$work/driver.log" >"$work/driver.out" 2>&1; then
+      ${driver_extra:-} --log="$work/driver.log" >"$work/driver.out" 2>&1; then
     cat "$work/driver.out" >&2
     echo "bench: the installer failed on $1" >&2
     exit 1
@@ -291,7 +292,10 @@ fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
   settle "$work/ours" "$work/fetched" "$work/theirs" "$work/limit"
 }
 
-! want_small || fresh small 10.60r1 20k_small
+{ ! want 20k_small && ! only_service; } || fresh small 10.60r1 20k_small
+# The same from three mirrors (three names of the one server): the readers
+# are capped in all, which must not make a short list slower.
+! want 20k_small_3_mirrors || driver_extra="--server_clone=2" fresh small 10.60r1 20k_small_3_mirrors
 ! want one_1GiB_file || fresh one 10.70r1 one_1GiB_file memory
 ! want_big || fresh big 10.50r1 1GB
 

@@ -224,6 +224,9 @@ int run(int frame_ms)
                install_files_get_error_path().c_str());
     for (const std::string& path : sim_info.refused_paths)
         printf("refused: %s (the path leaves the installation folder)\n", path.c_str());
+    for (const auto& [from, to] : sim_info.moved_aside)
+        printf("moved aside: %s -> %s (it stood where the release puts a file or folder)\n", from.c_str(),
+               to.c_str());
     printf("files: %d\nchunks: %d\nkilobytes: %.3f\nseconds: %.3f\nframes: %d\n"
            "rate: %.1f kB/s\ndeviation: %.1f kB/s\nretries: %d\n",
            stats.file_count, stats.chunk_count, double(stats.total_kb), seconds, frames,
@@ -245,6 +248,7 @@ int main(int argc, const char** argv)
         }
     }
     UTL_stop_signals_catch();
+    ins_raise_file_limit();
     cmdline.init_unix(argc, argv); // also takes "--server" and friends for the server list
     UTL_url_service_settings_from_cmdline(cmdline);
     std::string to = cmdline.get_option("--to");

@@ -39,11 +39,34 @@ void os_fail(const char* call, int err, const char* file, int line)
 // ---------------------------------------------------------------------------
 // [SECTION] threads
 
+namespace {
+std::atomic<UTL_thread_start_fn> s_start_fn{nullptr};
+
+int start_thread(pthread_t* handle, void* (*fn)(void*), void* arg)
+{
+    const UTL_thread_start_fn start = s_start_fn.load();
+    return start ? start(handle, nullptr, fn, arg) : pthread_create(handle, nullptr, fn, arg);
+}
+} // namespace
+
+void UTL_thread_set_start_fn(UTL_thread_start_fn fn) { s_start_fn.store(fn); }
+
+int UTL_thread_try_create(void* (*fn)(void*), void* arg, unsigned long* thread,
+                          unsigned long* id_a, unsigned long* id_b)
+{
+    pthread_t handle{};
+    if (const int err = start_thread(&handle, fn, arg)) return err;
+    *thread = handle;
+    *id_a = *thread;
+    *id_b = *thread;
+    return 0;
+}
+
 void UTL_thread_create(void* (*fn)(void*), void* arg, unsigned long* thread,
                        unsigned long* id_a, unsigned long* id_b)
 {
     pthread_t handle{};
-    UTL_OS_CHECK("pthread_create", pthread_create(&handle, nullptr, fn, arg));
+    UTL_OS_CHECK("pthread_create", start_thread(&handle, fn, arg));
     *thread = handle;
     *id_a = *thread;
     *id_b = *thread;

@@ -27,6 +27,16 @@ static_assert(sizeof(unsigned long) == 8 && sizeof(pthread_t) == sizeof(unsigned
 // copied into *id_a and *id_b (all three must point somewhere).
 void UTL_thread_create(void* (*fn)(void*), void* arg, unsigned long* thread,
                        unsigned long* id_a, unsigned long* id_b);
+// As UTL_thread_create, for a caller that can do without the thread: a
+// start the system refuses (EAGAIN at a thread or memory limit) raises no
+// alert. Returns pthread_create's error, 0 when started; the outputs are
+// written only then.
+int UTL_thread_try_create(void* (*fn)(void*), void* arg, unsigned long* thread,
+                          unsigned long* id_a, unsigned long* id_b);
+// Stands in for pthread_create (tests: a system out of threads); null puts
+// the real one back.
+using UTL_thread_start_fn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+void UTL_thread_set_start_fn(UTL_thread_start_fn fn);
 // Waits for the thread to end and returns its exit value; id is not read.
 void* UTL_thread_join(unsigned long* thread, unsigned long* id);
 [[noreturn]] void UTL_thread_exit(void* result);

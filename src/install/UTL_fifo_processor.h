@@ -26,6 +26,7 @@
 #pragma once
 #include "FILE_errors.h"
 #include "UTL_atomic_fifo.h"
+#include "UTL_log.h"
 #include "UTL_source_loc.h"
 #include "UTL_thread.h"
 
@@ -95,6 +96,10 @@ public:
 
     const std::string& name() const { return m_name; }
     int thread_count() const { return m_thread_count; }
+    // Workers that start() got from the system, and why it refused the next
+    // one (err_ok when every one started). A stage with none never answers.
+    int started_count() const { return int(m_threads.size()); }
+    err_code_t start_error() const { return m_start_error; }
 
 protected:
     // Consumes in (the stage deletes it) and stores exactly one new record in
@@ -133,6 +138,7 @@ private:
     bool m_halt_sent = false;  // owner's thread only
     bool m_started = false;    // owner's thread only
     bool m_joined = false;     // owner's thread only
+    err_code_t m_start_error = err_ok; // owner's thread only
     UTL_owned_semaphore m_penalty_timer{0};
     std::atomic<int32_t> m_in_penalty_box{0};
     std::atomic<int32_t> m_input_wait_ms{0};
@@ -263,7 +269,14 @@ void UTL_fifo_processor<In, Out>::start()
     for (int i = 0; i < m_thread_count; ++i) {
         unsigned long handle = 0, id_a = 0, id_b = 0;
         m_live.fetch_add(1);
-        UTL_thread_create(fifo_processor_worker_cb, this, &handle, &id_a, &id_b);
+        if (const int err = UTL_thread_try_create(fifo_processor_worker_cb, this, &handle, &id_a, &id_b)) {
+            // the system is out of threads: the workers we have do the work
+            m_live.fetch_sub(1);
+            m_start_error = make_err(err_domain_errno, err);
+            halden_log_write(halden_log_error, "INS", "%s: %d of %d workers started: %s", m_name.c_str(),
+                             i, m_thread_count, error_str(m_start_error).c_str());
+            break;
+        }
         m_threads.emplace_back(handle, id_a);
     }
 }

@@ -86,6 +86,14 @@ int checksum_directory(int& next, int existence_only, float& progress)
         s_scan.calc = UTL_start_stage<ins_checksum_calc>(s_scan.data_fifo.get(), s_scan.result_fifo.get());
         s_scan.in = 0;
         s_scan.out = 0;
+        // a stage the system gave no thread would leave the scan waiting for ever
+        const bool reader_up = s_scan.reader->started_count() > 0;
+        if (!reader_up || s_scan.calc->started_count() == 0) {
+            s_scan.err_num = reader_up ? s_scan.calc->start_error() : s_scan.reader->start_error();
+            s_scan.err_msg = reader_up ? s_scan.calc->name() : s_scan.reader->name();
+            destroy_pipeline();
+            return 2;
+        }
     }
 
     while (next < count) {

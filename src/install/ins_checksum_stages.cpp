@@ -44,9 +44,9 @@ err_code_t open_for_digest(const std::string& real, ins_checksum_data* data)
     struct stat st;
     err_code_t code = err_ok;
     if (fstat(fd, &st) != 0) code = make_errno();
-    else if (S_ISDIR(st.st_mode)) code = make_err(err_domain_errno, EISDIR);
-    // a pipe, device or socket holds no release file: counted as missing, so
-    // the run puts the real file in its place
+    // a folder (one of an earlier release, say), pipe, device or socket holds
+    // no release file: counted as missing, so the run puts the real file in
+    // its place
     else if (!S_ISREG(st.st_mode)) code = make_err(err_domain_errno, EINVAL);
     if (code) {
         close(fd);
@@ -107,12 +107,13 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
     }
     const std::string real = path_to_full_helper(full); // letter case repaired once
     // Missing even after the repair: the link test and the open would only
-    // repair it again and fail.
+    // repair it again and fail. A file of an earlier release where this
+    // path wants a folder (ENOTDIR) leaves it missing too.
     struct stat st;
-    if (lstat(real.c_str(), &st) != 0 && errno == ENOENT) {
+    if (lstat(real.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         const size_t cut = real.rfind('/');
-        if (cut != std::string::npos && cut > 0 && lstat(real.substr(0, cut).c_str(), &st) != 0 &&
-            errno == ENOENT)
+        if (errno == ENOENT && cut != std::string::npos && cut > 0 &&
+            lstat(real.substr(0, cut).c_str(), &st) != 0 && errno == ENOENT)
             m_missing_folder = folder;
         out = data.release();
         return 0;

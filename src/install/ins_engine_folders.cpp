@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio> // renameat2
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
@@ -110,6 +111,60 @@ err_code_t open_folder_below(const std::string& root, const std::string& rel, di
     if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
     out.fd = openat(parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     return out.fd < 0 ? make_errno() : err_ok;
+}
+
+// Renames what stands at rel to a free name beside it ("<name> (moved
+// aside)", then numbered), never replacing anything, and notes both paths
+// for the user.
+err_code_t move_aside_below(const std::string& root, std::string_view rel)
+{
+    dir_fd parent;
+    std::string name;
+    if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
+    const std::string full = root + std::string(rel);
+    const std::string folder = full.substr(0, full.size() - name.size());
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = name + (n == 1 ? " (moved aside)" : " (moved aside " + std::to_string(n) + ")");
+        if (renameat2(parent.fd, name.c_str(), parent.fd, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            halden_log_write(halden_log_info, "INS", "Moving %s out of the release's way, to %s%s\n",
+                             full.c_str(), folder.c_str(), aside.c_str());
+            sim_info.moved_aside.emplace_back(full, folder + aside);
+            return err_ok;
+        }
+        if (errno != EEXIST) break;
+    }
+    const err_code_t e = make_errno();
+    halden_log_write(halden_log_error, "INS", "Could not move %s out of the release's way: %s\n",
+                     full.c_str(), error_str(e).c_str());
+    return e;
+}
+
+// A folder of the release's files where something else stands: a file of
+// an earlier release goes (its entry is to be deleted anyway), anything else
+// but a link is moved aside; then the folder is made. A link stays as it is:
+// the writer refuses to write through it.
+err_code_t make_way_for_folder(const std::string& root, std::string_view rel)
+{
+    dir_fd parent;
+    std::string name;
+    if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
+    struct stat st;
+    if (fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return make_errno();
+    if (S_ISDIR(st.st_mode)) return make_err(err_domain_errno, EEXIST);
+    bool listed = false;
+    for (const file_history_struct& h : sim_info.histories)
+        if (h.newest().path.view() == rel) listed = true;
+    if (listed) {
+        const err_code_t e = unlinkat(parent.fd, name.c_str(), 0) == 0 ? err_ok : make_errno();
+        halden_log_write(halden_log_info, "INS", "Replacing file %s%s by a folder: %s\n", root.c_str(),
+                         std::string(rel).c_str(), error_str(e).c_str());
+        if (e) return e;
+    } else if (S_ISLNK(st.st_mode)) {
+        return make_err(err_domain_errno, EEXIST);
+    } else if (err_code_t e = move_aside_below(root, rel)) {
+        return e;
+    }
+    return mkdirat(parent.fd, name.c_str(), 0755) == 0 ? err_ok : make_errno();
 }
 
 // Our own part files stay while we may be writing them, and so do another
@@ -217,7 +272,8 @@ err_code_t make_dirs()
 
     // 3. made without following links, so no manifest path leads outside
     for (const std::string& folder : folders) {
-        const err_code_t e = make_folder_below(dest_dir_path, folder);
+        err_code_t e = make_folder_below(dest_dir_path, folder);
+        if (e == make_err(err_domain_errno, EEXIST)) e = make_way_for_folder(dest_dir_path, folder);
         if (show_make_dir_err(e)) {
             make_dir_error(dest_dir_path + folder, e);
             return e;
@@ -296,5 +352,16 @@ void delete_files()
         std::string rel = it->substr(dest_dir_path.size());
         rel.pop_back();
         log_deletion(*it, remove_below(dest_dir_path, rel, AT_REMOVEDIR));
+    }
+
+    // A folder still standing where the release now puts a file holds what
+    // the release does not know (the user's own files): it is moved aside
+    // whole, never deleted.
+    for (const file_history_struct& h : sim_info.histories) {
+        const file_version_struct& v = h.newest();
+        struct stat st;
+        if (!v.install || lstat((dest_dir_path + v.path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        (void)move_aside_below(dest_dir_path, v.path.view()); // else the run reports the file
     }
 }

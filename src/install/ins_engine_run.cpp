@@ -49,6 +49,10 @@ constexpr int k_out_capacity = 1024;
 // Eight, as the scripts a user would write instead keep (aria2c -j 8).
 constexpr int k_readers_per_mirror = 8;
 int s_readers_per_mirror = k_readers_per_mirror;
+// Readers in all, whatever the length of the server list: past the first
+// few connections more of them add little speed, while each costs a thread
+// and its sockets, and a list of hundreds of mirrors would exhaust both.
+constexpr int k_max_net_readers = 16;
 constexpr int k_sign_capacity = 64;
 // Fetched blobs not yet written, in bytes: enough to keep every decoder and
 // the writer busy, little enough that a release of large files does not
@@ -75,6 +79,7 @@ struct run_state {
     UTL_fifo_stage<ins_decompressor> s_decompressor; // non-null exactly while the pipeline exists
     UTL_fifo_stage<ins_hd_writer> s_hd_writer;
     std::deque<std::unique_ptr<ins_req_file>> s_retry_list;
+    int s_readers_each = 1; // of each mirror that has readers, the first in the list
 
     int s_tickets_in = 0;
     int s_tickets_out = 0;
@@ -189,8 +194,9 @@ void log_all_errs(const ins_file_result& r)
 
 bool no_net_reader_free()
 {
+    // a reader the system gave no thread takes nothing
     for (const auto& reader : s_run.s_net_readers)
-        if (!reader->is_in_penalty_box_now()) return false;
+        if (reader->started_count() > 0 && !reader->is_in_penalty_box_now()) return false;
     return true; // also with no net reader at all, as with a disc
 }
 
@@ -219,6 +225,30 @@ void compute_stats(dl_stats& stats)
 // [SECTION] building and tearing down
 // ---------------------------------------------------------------------------
 
+// The stages that started without any thread, as the run's error: a stage
+// with some of its threads works on with those, readers of a mirror without
+// any leave the queue to the others, but a stage nobody stands in for would
+// leave the run waiting for ever.
+template <class Stage>
+bool lacks_workers(const UTL_fifo_stage<Stage>& stage, ins_err& err)
+{
+    if (!stage || stage->started_count() > 0) return false;
+    INS_FAIL(err, stage->start_error(), stage->name(), ins_origin_local);
+    return true;
+}
+
+ins_err pipeline_start_error()
+{
+    ins_err err;
+    if (lacks_workers(s_run.s_dvd_reader, err) || lacks_workers(s_run.s_url_signer, err) ||
+        lacks_workers(s_run.s_decompressor, err) || lacks_workers(s_run.s_hd_writer, err))
+        return err;
+    bool any_reader = s_run.s_net_readers.empty();
+    for (const auto& reader : s_run.s_net_readers) any_reader = any_reader || !lacks_workers(reader, err);
+    if (any_reader) err = ins_err();
+    return err;
+}
+
 void build_any_pipeline()
 {
     s_run.s_blob_budget = std::make_unique<ins_blob_budget>(k_blob_budget_bytes);
@@ -244,13 +274,19 @@ void build_any_pipeline()
             s_run.s_reader_row.push_back(0);
         }
     } else {
-        // every mirror takes from the same queue, so a fast one takes more
-        for (const UTL_server_info& mirror : server_list.mirrors)
-            for (int i = 0; i < s_readers_per_mirror; ++i) {
+        // every mirror takes from the same queue, so a fast one takes more;
+        // a long list shares the readers out among its first mirrors
+        const int mirrors = std::max<int>(1, int(server_list.mirrors.size()));
+        s_run.s_readers_each = std::clamp(k_max_net_readers / mirrors, 1, s_readers_per_mirror);
+        const size_t used = std::min(server_list.mirrors.size(),
+                                     size_t(std::max(1, k_max_net_readers / s_run.s_readers_each)));
+        for (size_t m = 0; m < used; ++m)
+            for (int i = 0; i < s_run.s_readers_each; ++i) {
                 s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
                     s_run.s_in_fifo.get(), s_run.s_encode_fifo.get(),
-                    "http://" + mirror.host + mirror.path, s_timing, s_run.s_blob_budget.get()));
-                s_run.s_reader_row.push_back(size_t(&mirror - server_list.mirrors.data()));
+                    "http://" + server_list.mirrors[m].host + server_list.mirrors[m].path, s_timing,
+                    s_run.s_blob_budget.get()));
+                s_run.s_reader_row.push_back(m);
             }
     }
     s_run.s_decompressor =
@@ -380,6 +416,13 @@ int install_files(int& next, int disc, int& progress)
         static const bool drain_registered = std::atexit(drain_at_exit) == 0;
         (void)drain_registered;
         build_any_pipeline();
+        const ins_err failed = pipeline_start_error();
+        if (failed.code != err_ok) {
+            log_err(failed);
+            store_error(failed);
+            nuke_any_pipeline();
+            return ins_run_halted;
+        }
     }
 
     // requests asked again that found the queue full, oldest first

@@ -8,6 +8,7 @@
 #include "UTL_http.h"
 
 #include <cstdlib>
+#include <sys/resource.h>
 #include <memory>
 #include <new>
 #include <unistd.h>
@@ -155,4 +156,12 @@ void ins_temp_path_remove()
     if (temp_path.empty() || temp_owner != getpid()) return;
     (void)recursive_delete_folder(temp_path); // what cannot go stays in the system's temp folder
     temp_path.clear();
+}
+
+void ins_raise_file_limit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    (void)setrlimit(RLIMIT_NOFILE, &limit);
 }

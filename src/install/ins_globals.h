@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One version of one file of a release, as its manifest line gives it, plus
@@ -155,6 +156,10 @@ public:
     // Manifest paths that would leave the installation folder: never installed,
     // logged, and reported at the end of the run.
     std::vector<std::string> refused_paths;
+    // What stood where the release puts a file or a folder and is not the
+    // release's own: moved aside with its contents by delete_files and
+    // make_dirs, as (full path, full path it now has), to be reported.
+    std::vector<std::pair<std::string, std::string>> moved_aside;
 };
 
 // The installer's settings block.
@@ -205,3 +210,8 @@ std::string ins_system_temp_folder();
 // ins_temp_path_remove. Main thread, at start-up.
 err_code_t ins_temp_path_setup();
 void ins_temp_path_remove(); // empties temp_path; safe to call twice
+
+// Raises the soft limit of open files to the hard one: the download readers
+// keep their connections open, and a run writes many files at once. Main
+// thread, at start-up; a refusal leaves the limit as it was.
+void ins_raise_file_limit();

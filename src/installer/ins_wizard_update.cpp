@@ -174,19 +174,27 @@ wizard_target net_done::go(wizard_screen& screen)
     screen.back = owner->parent;
     screen.title = UTL_translate_string("Finshed Web Update");   // as the release has always spelt it
 
-    if (ins_failure_page(screen, *owner,
-                         "There was a problem updating Halden.  Please check your internet connection and try again, "
-                         "or contact Tessaly Research tech support for help.",
-                         "There was a problem updating Halden.  Please try the updater again later or contact "
-                         "Tessaly Research tech support for help."))
-        return this;
-    screen.text = UTL_string_sub(stg.fetch_count != 0 || stg.delete_count != 0
-                                     ? UTL_translate_string("I have finished updating %1:install path%.")
-                                     : UTL_translate_string("This copy of Halden (%1:install path%) is already up "
-                                                            "to date."),
-                                 dest_dir_path);
-    screen.buttons.push_back(UTL_translate_string("Fly Halden Now"));
-    screen.button_targets.push_back(wizard_target::launch());
+    const bool failed = ins_failure_page(
+        screen, *owner,
+        "There was a problem updating Halden.  Please check your internet connection and try again, "
+        "or contact Tessaly Research tech support for help.",
+        "There was a problem updating Halden.  Please try the updater again later or contact "
+        "Tessaly Research tech support for help.");
+    if (!failed) {
+        screen.text = UTL_string_sub(stg.fetch_count != 0 || stg.delete_count != 0
+                                         ? UTL_translate_string("I have finished updating %1:install path%.")
+                                         : UTL_translate_string("This copy of Halden (%1:install path%) is already "
+                                                                "up to date."),
+                                     dest_dir_path);
+        screen.buttons.push_back(UTL_translate_string("Fly Halden Now"));
+        screen.button_targets.push_back(wizard_target::launch());
+    }
+    // whatever the outcome, the user learns where their things went
+    for (const auto& [from, to] : sim_info.moved_aside)
+        screen.text += UTL_string_sub(UTL_translate_string("\n\n%1:old path% stood where the update puts a file or "
+                                                           "folder. I moved it, with everything in it, to %2:new "
+                                                           "path%."),
+                                      from, to);
     return this;
 }
 

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
                      error_str(e).c_str());
     }
 
+    ins_raise_file_limit();
     // Server lists and manifests land here; no other user can reach them.
     err_code_t e = ins_temp_path_setup();
     if (e != err_ok) {

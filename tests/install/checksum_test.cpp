@@ -4,6 +4,7 @@
 #include "ins_checksum_stages.h"
 #include "ins_engine.h"
 #include "ins_globals.h"
+#include "UTL_thread.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -158,15 +159,40 @@ TEST_F(Checksum, EachKindOfEntryGetsItsResult)
     }
 }
 
-TEST_F(Checksum, FolderInPlaceOfAFileStopsTheScan)
+// An earlier release's folder where this one has a file, or its file where
+// this one has a folder: the entry is missing (the run puts it in place),
+// never a halt of the scan.
+TEST_F(Checksum, AFolderInPlaceOfAFileOrAFileInPlaceOfAFolderIsMissing)
 {
     mkdir((dir / "sub").c_str(), 0755);
+    write_file(dir / "plain", "abc");
     add_entry("sub", "x");
-    ASSERT_EQ(2, run_scan(0));
+    add_entry("plain/x", "x");
+    ASSERT_EQ(1, run_scan(0));
+    for (size_t i : {0u, 1u}) {
+        SCOPED_TRACE(version(i).path);
+        EXPECT_EQ("NONE", version(i).installed_md5);
+        EXPECT_EQ(0, version(i).up_to_date);
+    }
+}
+
+// A scan whose stages the system gives no thread ends with its answer
+// instead of waiting for ever.
+int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
+
+TEST_F(Checksum, NoThreadForTheScanEndsItWithTheSystemsAnswer)
+{
+    write_file(dir / "a", "abc");
+    add_entry("a", "x");
+    UTL_thread_set_start_fn(refuse_thread);
+    int next = 0;
+    float progress = 0;
+    const int r = checksum_directory(next, 0, progress);
+    UTL_thread_set_start_fn(nullptr);
+    EXPECT_EQ(2, r);
     std::string msg;
-    EXPECT_EQ(make_err(err_domain_errno, EISDIR), checksum_get_error(msg));
-    EXPECT_EQ(dir / "sub", msg);
-    EXPECT_EQ("untouched", version(0).installed_md5);
+    EXPECT_EQ(make_err(err_domain_errno, EAGAIN), checksum_get_error(msg));
+    EXPECT_EQ("Checksum Reader", msg);
 }
 
 // A folder found missing makes its later files missing without a look; a

@@ -4,6 +4,7 @@
 #include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_log.h"
+#include "UTL_thread.h"
 #include "ins_analytics.h" // with the run's header: one statistics record for both
 #include "ins_engine.h"
 #include "ins_engine_run.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -158,6 +161,61 @@ TEST_F(RunTest, KillWithWorkInFlightEndsWithoutLoggingCancellations)
     EXPECT_EQ(0, log_count("Error processing"));
     EXPECT_EQ(0, ins_part_file::live());
     EXPECT_EQ(1, install_files_kill()); // nothing left to do
+}
+
+// A system short of threads, as at a thread or memory limit: refuses every
+// second start, or every one.
+std::atomic<int> s_thread_starts{0};
+int refuse_every_second(pthread_t* thread, const pthread_attr_t* attr, void* (*fn)(void*), void* arg)
+{
+    if (s_thread_starts.fetch_add(1) % 2 == 1) return EAGAIN;
+    return pthread_create(thread, attr, fn, arg);
+}
+int refuse_all(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
+
+struct thread_starts_refused {
+    explicit thread_starts_refused(UTL_thread_start_fn fn)
+    {
+        s_thread_starts = 0;
+        UTL_thread_set_start_fn(fn);
+    }
+    ~thread_starts_refused() { UTL_thread_set_start_fn(nullptr); }
+};
+
+// Readers, and decompressor threads, that cannot start leave the work to
+// those that did: the run completes.
+TEST_F(RunTest, ThreadsTheSystemRefusesLeaveTheirWorkToTheOthers)
+{
+    if (UTL_count_processors() < 2) GTEST_SKIP() << "one decompressor thread: the writer's would be refused";
+    mirror_server server(dir / "served");
+    serve_from(server);
+    int next = 0, progress = 0;
+    xtim.xtim_update();
+    {
+        thread_starts_refused refused(refuse_every_second);
+        ASSERT_EQ(ins_run_running, install_files(next, -1, progress));
+        EXPECT_LT(2, s_thread_starts.load()) << "the refusals were never asked";
+    }
+    ASSERT_EQ(ins_run_done, run_frames(next, progress));
+    EXPECT_LE(1, log_count("Net Read: 0 of 1 workers started: "));
+    EXPECT_EQ("", run_command("diff -r --no-dereference -x Output " + shell_quote(dir / "source") +
+                              " " + shell_quote(dest_dir_path) + " || true"));
+}
+
+// With no thread at all the run halts with the system's answer instead of
+// waiting for ever.
+TEST_F(RunTest, NoThreadAtAllHaltsTheRun)
+{
+    mirror_server server(dir / "served");
+    serve_from(server);
+    int next = 0, progress = 0;
+    xtim.xtim_update();
+    thread_starts_refused refused(refuse_all);
+    EXPECT_EQ(ins_run_halted, install_files(next, -1, progress));
+    EXPECT_FALSE(install_files_running());
+    std::string msg;
+    EXPECT_EQ(make_err(err_domain_errno, EAGAIN), install_files_get_error(msg, true));
+    EXPECT_EQ(0, server.request_count("/10.50r1/README.txt.zip"));
 }
 
 } // namespace

@@ -36,11 +36,13 @@ struct driver_run {
 };
 
 // Runs the driver with these arguments; the log file goes next to the target.
-driver_run run_driver(const std::string& target, const std::vector<std::string>& args)
+// A shell prefix ("ulimit -n 200;") sets the driver's limits.
+driver_run run_driver(const std::string& target, const std::vector<std::string>& args,
+                      const std::string& prefix = "")
 {
     driver_run r;
     const std::string log = target.substr(0, target.size() - 1) + ".log";
-    std::string command = shell_quote(std::string(HALDEN_BINARY_DIR) + "/install_driver") +
+    std::string command = prefix + shell_quote(std::string(HALDEN_BINARY_DIR) + "/install_driver") +
                           " --to=" + shell_quote(target) + " --log=" + shell_quote(log) +
                           " --frame_ms=1";
     for (const auto& a : args) command += " " + shell_quote(a);
@@ -258,6 +260,63 @@ TEST_F(InstallRun, UpdateFetchesChangedFilesAndDeletesTheGoneOne)
     EXPECT_EQ(1, server->request_count("/10.50r1/README.txt.zip"));
     EXPECT_EQ(1, server->request_count("/10.50r1/Custom Data/file_0070.txt.zip"));
     EXPECT_FALSE(std::filesystem::exists(target + "Custom"));
+    expect_tree_matches(source);
+}
+
+// Release 2 has a folder where release 1 had a file, and a file where it had
+// a folder: the old file goes, the old folder goes with its release files, or
+// is moved aside whole when it holds something of the user's.
+TEST_F(InstallRun, AnUpdateTurnsAFileIntoAFolderAndAFolderIntoAFile)
+{
+    const std::string release1 = dir / "release1/", old_manifest = dir / "old.zip";
+    std::filesystem::create_directories(source + "Custom/was folder");
+    halden_test::write_file(source + "Custom/was file", "a file in release 1\n");
+    halden_test::write_file(source + "Custom/was folder/inside.txt", "a folder in release 1\n");
+    run_command("cp -a " + shell_quote(source) + " " + shell_quote(release1));
+    std::filesystem::remove_all(source + "Custom");
+    std::filesystem::create_directories(source + "Custom/was file");
+    halden_test::write_file(source + "Custom/was file/inside.txt", "a folder in release 2\n");
+    halden_test::write_file(source + "Custom/was folder", "a file in release 2\n");
+    // zip times have 2-second steps: an even time survives the trip whole
+    run_command("touch -d '2021-03-04 12:00:00' " + shell_quote(source + "Custom/was folder") + " " +
+                shell_quote(source + "Custom/was file/inside.txt"));
+
+    const std::string aside = target + "Custom/was folder (moved aside)";
+    for (const bool users_file : {false, true}) {
+        SCOPED_TRACE(users_file ? "the user's file in the old folder" : "only release files");
+        std::filesystem::remove_all(served);
+        std::filesystem::remove_all(target);
+        make_sample_release({"--source", release1, "--out", served});
+        ASSERT_EQ(0, install().status);
+        if (users_file) halden_test::write_file(target + "Custom/was folder/my notes.txt", "the user's own\n");
+        std::filesystem::copy_file(served + "10.50r1/directory.txt.zip", old_manifest,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(served);
+        make_sample_release({"--source", source, "--out", served, "--previous", old_manifest});
+
+        const driver_run r = install();
+        ASSERT_EQ(0, r.status) << r.output;
+        EXPECT_EQ(users_file, r.output.find("moved aside: " + target + "Custom/was folder -> " + aside + " (") !=
+                                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(users_file, std::filesystem::exists(aside + "/my notes.txt"));
+        if (users_file) {
+            EXPECT_EQ("the user's own\n", halden_test::read_file(aside + "/my notes.txt"));
+        }
+        std::filesystem::remove_all(aside);
+        expect_tree_matches(source);
+    }
+}
+
+// 43 mirrors where the system allows 200 open files, soft and hard: the
+// readers are few enough in all, whatever the length of the list.
+TEST_F(InstallRun, ALongServerListInstallsWithinALowDescriptorLimit)
+{
+    const driver_run r = run_driver(target,
+                                    {"--lookup=" + server->host(), "--server=" + server->host() + "/",
+                                     "--server_clone=42"},
+                                    "ulimit -n 200 && ");
+    ASSERT_EQ(0, r.status) << r.output << r.log;
     expect_tree_matches(source);
 }
 

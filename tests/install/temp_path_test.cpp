@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,28 @@ TEST(TempPath, PrivateFolderMadeAndRemoved)
     EXPECT_EQ("", temp_path);
     EXPECT_NE(0, stat(made.c_str(), &st));
     ins_temp_path_remove(); // twice is harmless
+}
+
+// Start-up lifts the soft limit of open files to the hard one (in a child,
+// so this process keeps its own limit).
+TEST(StartUp, TheFileLimitIsRaisedToTheHardOne)
+{
+    rlimit limit{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &limit));
+    if (limit.rlim_max <= 256) GTEST_SKIP() << "the hard limit is " << limit.rlim_max;
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit low = limit;
+        low.rlim_cur = 256;
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
+        ins_raise_file_limit();
+        rlimit now{};
+        _exit(getrlimit(RLIMIT_NOFILE, &now) == 0 && now.rlim_cur == limit.rlim_max ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 } // namespace

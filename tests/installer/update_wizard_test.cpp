@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <curl/curl.h>
 #include <string>
@@ -207,6 +208,25 @@ TEST_F(UpdateWizard, NothingToDoGoesStraightToTheUpToDatePage)
 
     stg.delete_count = 1;
     EXPECT_EQ("I have finished updating /inst/.", page(wizard.steps.back().get()).text);
+}
+
+// The last page says where a folder in the release's way went, after a
+// finished update and after a failed one alike.
+TEST_F(UpdateWizard, TheLastPageNamesWhatWasMovedAside)
+{
+    restore_on_exit<decltype(sim_info.moved_aside)> moved{sim_info.moved_aside};
+    sim_info.moved_aside = {{"/inst/Custom/maps", "/inst/Custom/maps (moved aside)"}};
+    const std::string said = "\n\n/inst/Custom/maps stood where the update puts a file or folder. I moved it, "
+                             "with everything in it, to /inst/Custom/maps (moved aside).";
+    net_update_wizard wizard("/inst/", nullptr, 0);
+    dest_dir_path = "/inst/";
+    stg.fetch_count = 1;
+    EXPECT_EQ("I have finished updating /inst/." + said, page(wizard.steps.back().get()).text);
+    wizard.error_code = make_err(err_domain_errno, ENOSPC);
+    wizard.error_text = "no room";
+    const std::string failed = page(wizard.steps.back().get()).text;
+    EXPECT_EQ(said, failed.substr(failed.size() - std::min(failed.size(), said.size()))) << failed;
+    wizard.steps.back()->close();
 }
 
 TEST_F(UpdateWizard, AFailureShowsItsTextTheSupportPageAndIsClearedOnLeaving)

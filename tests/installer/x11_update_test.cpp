@@ -230,6 +230,41 @@ TEST_F(X11Update, ClicksUpdateTheInstallationAndStartTheSimulator)
     EXPECT_TRUE(eventually([&] { return std::filesystem::exists(dir_ / "home/launched"); }));
 }
 
+// Release 1 had a file where the update has a folder, and a folder (holding
+// a file of the user's too) where it has a file: the file is replaced, the
+// folder moved aside whole.
+TEST_F(X11Update, AFileBecomesAFolderAndAFolderAFile)
+{
+    for (const std::string& tree : {dir_ / "old/", dir_ / "inst/"}) {
+        std::filesystem::create_directories(tree + "Custom/was folder");
+        write_file(tree + "Custom/was file", "a file in release 1\n");
+        write_file(tree + "Custom/was folder/inside.txt", "a folder in release 1\n");
+    }
+    write_file(dir_ / "inst/Custom/was folder/my notes.txt", "the user's own\n");
+    std::filesystem::create_directories(dir_ / "new/Custom/was file");
+    write_file(dir_ / "new/Custom/was file/inside.txt", "a folder in the update\n");
+    write_file(dir_ / "new/Custom/was folder", "a file in the update\n");
+    run_command("touch -d '2021-03-04 12:00:00' " + shell_quote(dir_ / "new/Custom/was file/inside.txt") + " " +
+                shell_quote(dir_ / "new/Custom/was folder"));
+    std::filesystem::remove_all(dir_ / "served_old");
+    std::filesystem::remove_all(dir_ / "served");
+    make_sample_release({"--source", dir_ / "old", "--out", dir_ / "served_old"});
+    make_sample_release({"--source", dir_ / "new", "--out", dir_ / "served", "--previous",
+                         dir_ / "served_old/10.50r1/directory.txt.zip", "--md5-list", dir_ / "new.md5"});
+
+    mirror_server server(dir_ / "served");
+    const auto lines = run(server, "click");
+    const std::string aside = dir_ / "inst/Custom/was folder (moved aside)";
+    EXPECT_EQ("the user's own\n", read_file(aside + "/my notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(aside + "/inside.txt"));   // the release's own file went
+    const std::string log = read_file(dir_ / "home/Halden Installer Log.txt");
+    EXPECT_NE(std::string::npos, log.find("Moving " + dir_ / "inst/Custom/was folder out of the release's way, to " +
+                                          aside + "\n"))
+        << log;
+    std::filesystem::remove_all(aside);
+    expect_the_release(lines);
+}
+
 TEST_F(X11Update, AnUpToDateInstallationSkipsTheInstall)
 {
     run_command("rm -rf " + shell_quote(dir_ / "inst") + " && cp -a " + shell_quote(dir_ / "new") + " " +
