@@ -35,6 +35,9 @@ public:
     void unlock_transition();
 
     void bkgnd_erase_per_frame(int const* bounds) override;   // the top page's
+    // Given up, it is laid out no more: what its container still plays ends
+    // now, or a page popped with delete would wait for it on the deletion list.
+    void will_be_deleted() override;
 
     const std::vector<gui_widget_controller*>& get_stack() const { return m_stack; }
 
