@@ -317,10 +317,14 @@ void gui_transition_container::apply_xon_queue()
     if (m_queue.empty()) return;
 
     // a transition still playing ends now, its child out and its callbacks run;
-    // so does a child that ended and awaits its deferred end
+    // so does a child that ended and awaits its deferred end. Either may be the
+    // incoming child's own old place: its command link, cleared as it left, is restored.
+    gui_widget_controller* incoming = m_queue.back().child.second;
+    gui_commander* incoming_link = incoming ? incoming->get_command_parent() : nullptr;
     finish_playing_now();
     take_departing_out();
     if (m_queue.empty()) return;   // a callback just run applied it
+    if (incoming && m_queue.back().child.second == incoming) incoming->set_command_parent(incoming_link);
 
     // a skipped request's child is the one its successor replaces
     const std::vector<transition_req> queue = std::move(m_queue);

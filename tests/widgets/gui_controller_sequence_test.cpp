@@ -308,7 +308,18 @@ protected:
 
 TEST_F(ControllerSequences, ManySeedsDeleteEachWidgetOnceAndLeaveNothingWaiting)
 {
-    for (std::uint32_t seed = 1; seed <= 200 && !HasFailure(); ++seed) run(seed, 80);
+    for (std::uint32_t seed = 1; seed <= 1000 && !HasFailure(); ++seed) run(seed, 120);
+}
+
+// Seeds that once failed: a popped page's command link outliving its container (8),
+// a stale deferred end taking out a page that had come back (13), a page coming
+// back from its deferred end left with no command link while the container's
+// focus still named it, read once the page was deleted (673).
+TEST_F(ControllerSequences, SeedsThatOnceFailed)
+{
+    run(8, 80);
+    run(13, 80);
+    run(673, 150);
 }
 
 } // namespace
