@@ -238,8 +238,8 @@ void gui_widget_controller::set_this_as_my_root_widget(gui_widget* w)
         if (m_root_widget) {
             host = m_root_widget->get_parent();
             // a root on its way out of a transition is not replaced there
-            if (auto* box = dynamic_cast<gui_transition_container*>(host); box && box->get_child().first != m_root_widget.get())
-                host = nullptr;
+            auto* box = dynamic_cast<gui_transition_container*>(host);
+            if (box && box->get_child().first != m_root_widget.get()) host = nullptr;
             rehost_child_widgets(w);
             m_root_widget.reset();
         }
