@@ -64,10 +64,15 @@ void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_
     }
     if (!top || !box) {
         // No transition takes the widget out: out now, and nothing waits for it.
+        // Requests held by a lock may still bring it in: they play first.
+        if (box) box->apply_xon_queue();
         if (gui_widget* w = popped->get_root_widget(); w && box && w->get_parent() == box) w->set_parent(nullptr);
         --page->pending_xon_count;
     }
     internal_remove_child_widget_controller(popped, true, nullptr);
+    // a page whose widget never came in (pushed and popped behind a lock) has no leaving to clear its link
+    gui_widget* w = popped->get_root_widget();
+    if (box && popped->get_command_parent() == box && (!w || w->get_parent() != box)) popped->set_command_parent(nullptr);
 }
 
 void gui_stack_widget_controller::lock_transition()

@@ -47,7 +47,7 @@ float limit_between(float v, float a, float b)
 void run_callbacks(gui_xon_pair outgoing, gui_xon_callback cb, const gui_xon_pending& pending)
 {
     if (cb) cb(outgoing);
-    for (const auto& [pair, pending_cb] : pending) pending_cb(pair);
+    for (const auto& [pair, pending_cb] : pending) pending_cb(pair.get());
 }
 
 } // namespace
@@ -180,20 +180,19 @@ void gui_xon_semantic_zoom::do_composite_child(float ratio, int const* bounds, i
 // ---------------------------------------------------------------------------
 // the deferred end
 
-finalize_xon::watched_pair::watched_pair(gui_xon_pair p) : widget(p.first), controller(p.second)
+gui_xon_watched_pair::gui_xon_watched_pair(gui_xon_pair p) : widget(p.first), controller(p.second)
 {
 }
 
-gui_xon_pair finalize_xon::watched_pair::get() const
+gui_xon_pair gui_xon_watched_pair::get() const
 {
     return {widget.get(), controller.get()};
 }
 
 finalize_xon::finalize_xon(gui_xon_pair outgoing, gui_xon_callback cb, gui_xon_pending const& pending,
                            gui_transition_container* from)
-    : m_outgoing(outgoing), m_cb(cb), m_from(from)
+    : m_outgoing(outgoing), m_cb(cb), m_pending(pending), m_from(from)
 {
-    for (const auto& [pair, pending_cb] : pending) m_pending.emplace_back(watched_pair(pair), pending_cb);
 }
 
 void finalize_xon::do_deferred_work()
@@ -240,7 +239,7 @@ void gui_transition_container::init_contents(gui_xon_pair p)
 
 void gui_transition_container::queue_xon(gui_xon_pair p, xon_info_t const& info, gui_xon_callback cb)
 {
-    m_queue.push_back({p, info, cb});
+    m_queue.push_back({p, info, cb, p.first, p.second});
     if (!m_locked) apply_xon_queue();
 }
 
@@ -319,22 +318,32 @@ void gui_transition_container::apply_xon_queue()
     // a transition still playing ends now, its child out and its callbacks run;
     // so does a child that ended and awaits its deferred end. Either may be the
     // incoming child's own old place: its command link, cleared as it left, is restored.
-    gui_widget_controller* incoming = m_queue.back().child.second;
+    gui_widget_controller* incoming = m_queue.back().controller_alive.get();
     gui_commander* incoming_link = incoming ? incoming->get_command_parent() : nullptr;
     finish_playing_now();
     take_departing_out();
     if (m_queue.empty()) return;   // a callback just run applied it
-    if (incoming && m_queue.back().child.second == incoming) incoming->set_command_parent(incoming_link);
+    if (incoming && m_queue.back().controller_alive.get() == incoming) incoming->set_command_parent(incoming_link);
 
     // a skipped request's child is the one its successor replaces
-    const std::vector<transition_req> queue = std::move(m_queue);
+    std::vector<transition_req> queue = std::move(m_queue);
     m_queue.clear();
+    for (transition_req& q : queue) q.child = {q.widget_alive.get(), q.controller_alive.get()};
     for (std::size_t i = 0; i + 1 < queue.size(); ++i)
-        if (queue[i + 1].cb) m_pending.push_back({queue[i].child, queue[i + 1].cb});
+        if (queue[i + 1].cb) m_pending.emplace_back(gui_xon_watched_pair(queue[i].child), queue[i + 1].cb);
 
-    const transition_req& last = queue.back();
+    // the last request whose widget still exists is the one shown
+    auto shown = std::find_if(queue.rbegin(), queue.rend(), [](const transition_req& q) { return q.child.first; });
     gui_widget* current = current_child();
-    if (last.info.kind == 0 || !current) {   // with nothing to animate away, at once
+    gui_widget_controller* current_ctl = current ? controller_of(current) : nullptr;
+    const transition_req last = shown != queue.rend() ? *shown : transition_req{{current, current_ctl}, {}, nullptr, {}, {}};
+    if (current == last.child.first) {
+        // the requests cancel out (a pop and a push back between lock and
+        // unlock, or none left alive): nothing changes, the callbacks still run once
+        new finalize_xon({current, current_ctl}, queue.front().cb, m_pending, this);
+        m_pending.clear();
+        if (current) m_controllers[current] = last.child.second;
+    } else if (last.info.kind == 0 || !current) {   // with nothing to animate away, at once
         gui_widget_controller* ctl = current ? controller_of(current) : nullptr;
         m_controllers.erase(current);
         if (current) current->set_parent(nullptr);
@@ -355,7 +364,7 @@ void gui_transition_container::apply_xon_queue()
         else last.child.first->set_parent(this);
     }
     if (last.child.second) move_my_focus_to(last.child.second);
-    else move_my_focus_to(last.child.first);
+    else if (last.child.first) move_my_focus_to(last.child.first);
 }
 
 gui_xon_pair gui_transition_container::get_child()

@@ -112,7 +112,15 @@ private:
 // ---------------------------------------------------------------------------
 // [SECTION] the container
 
-using gui_xon_pending = std::vector<std::pair<gui_xon_pair, gui_xon_callback>>;
+// A pair held past the moment it was given: reads null for what was deleted since.
+struct gui_xon_watched_pair {
+    explicit gui_xon_watched_pair(gui_xon_pair p);
+    gui_xon_pair get() const;
+    gui_watched<gui_widget> widget;
+    gui_watched<gui_widget_controller> controller;
+};
+
+using gui_xon_pending = std::vector<std::pair<gui_xon_watched_pair, gui_xon_callback>>;
 
 class gui_transition_container;
 
@@ -126,15 +134,9 @@ public:
     void do_deferred_work() override;
 
 private:
-    struct watched_pair {
-        explicit watched_pair(gui_xon_pair p);
-        gui_xon_pair get() const;
-        gui_watched<gui_widget> widget;
-        gui_watched<gui_widget_controller> controller;
-    };
-    watched_pair m_outgoing;
+    gui_xon_watched_pair m_outgoing;
     gui_xon_callback m_cb;
-    std::vector<std::pair<watched_pair, gui_xon_callback>> m_pending;
+    gui_xon_pending m_pending;
     gui_watched<gui_transition_container> m_from;
 };
 
@@ -144,6 +146,9 @@ public:
         gui_xon_pair child;
         xon_info_t info;
         gui_xon_callback cb;
+        // a widget or controller deleted while its request waits behind a lock reads null
+        gui_watched<gui_widget> widget_alive;
+        gui_watched<gui_widget_controller> controller_alive;
     };
 
     gui_transition_container(int id, gui_widget* parent);   // clips, flushes text, composites

@@ -7,7 +7,8 @@
 // controller has been deleted at most once (under AddressSanitizer in
 // test_widgets_asan a second delete or a use after it stops the run), and
 // whenever every transition has had time to end, the deletion list is empty
-// and the stack shows its top page.
+// and the stack shows its top page. Some steps run several changes between
+// a lock and an unlock of the stack's transitions.
 #include "controller_fixture.h"
 
 #include "gui_layering_widget_controller.h"
@@ -95,7 +96,7 @@ public:
 
     void step()
     {
-        switch (pick(14)) {
+        switch (pick(15)) {
         case 0:
         case 1:
         case 2: push(); break;
@@ -110,6 +111,7 @@ public:
         case 9: layer(); break;
         case 10: replace_stack(); break;
         case 11: frame_with_a_change_inside(); break;
+        case 12: several_as_one(); break;
         default: frame(float(pick(7)) * 0.1f); break;
         }
     }
@@ -175,6 +177,20 @@ private:
             m_stack->pop_sub_widget_controller(top);
             m_loose.push_back(top);
         }
+    }
+
+    // Between lock and unlock the changes animate as one.
+    void several_as_one()
+    {
+        m_stack->lock_transition();
+        for (int n = 1 + pick(3); n > 0; --n) {
+            switch (pick(4)) {
+            case 0: pop(pick(2) == 0); break;
+            case 1: delete_loose(); break;
+            default: push(); break;
+            }
+        }
+        m_stack->unlock_transition();
     }
 
     void delete_loose()
@@ -311,15 +327,11 @@ TEST_F(ControllerSequences, ManySeedsDeleteEachWidgetOnceAndLeaveNothingWaiting)
     for (std::uint32_t seed = 1; seed <= 1000 && !HasFailure(); ++seed) run(seed, 120);
 }
 
-// Seeds that once failed: a popped page's command link outliving its container (8),
-// a stale deferred end taking out a page that had come back (13), a page coming
-// back from its deferred end left with no command link while the container's
-// focus still named it, read once the page was deleted (673).
-TEST_F(ControllerSequences, SeedsThatOnceFailed)
+// A seed that once failed: a page pushed and popped behind a lock, its widget
+// never shown, kept its command link to a container deleted since.
+TEST_F(ControllerSequences, ASeedThatOnceFailed)
 {
-    run(8, 80);
-    run(13, 80);
-    run(673, 150);
+    run(3, 150);
 }
 
 } // namespace
