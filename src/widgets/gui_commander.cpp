@@ -18,6 +18,12 @@ gui_commander::~gui_commander()
     m_parent = nullptr;
 }
 
+std::weak_ptr<const void> gui_commander::lifetime()
+{
+    if (!m_lifetime) m_lifetime = std::make_shared<const char>(0);
+    return m_lifetime;
+}
+
 bool gui_commander::recursive_dispatch_controller_input(controller_button button, int flags)
 {
     if (m_focused_child && m_focused_child->recursive_dispatch_controller_input(button, flags)) return true;

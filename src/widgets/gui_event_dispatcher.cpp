@@ -106,9 +106,11 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clic
 gui_widget* gui_event_dispatcher::determine_mouse_focus(float x, float y, int b, int clicks)
 {
     const std::vector<gui_widget*>& list = s_buttons[b].click_eligible_widgets;
-    // by index: a widget may leave the list from its own click_down
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->click_down(x, y, b, clicks) == gui_ate_it) return list[i];
+    // a click_down may delete widgets of the list, itself included: those gone are not asked, nor given the press
+    for (safe_sequence<std::vector<gui_widget*>> it(list); !it.at_end(); it.advance()) {
+        gui_widget* w = it.current();
+        if (w->click_down(x, y, b, clicks) == gui_ate_it)
+            return std::find(list.begin(), list.end(), w) != list.end() ? w : nullptr;
         if (s_buttons[b].drag_focus) return nullptr;
     }
     return nullptr;
@@ -274,7 +276,12 @@ void gui_event_dispatcher::gui_do_drag(gui_drag_data* payload, int button)
         payload->destroy();   // no slot to carry it
         return;
     }
-    s_buttons[button].drag_focus = payload;
+    gui_dispatch_button& s = s_buttons[button];
+    if (s.drag_focus && s.drag_focus != payload) {   // the drag in progress ends as a cancel
+        if (s.drop_focus) s.drop_focus->drag_leave(s.drag_focus);
+        end_drag(button);
+    }
+    s.drag_focus = payload;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,7 +70,7 @@ public:
     static int event_help_tip(float x, float y, std::string* text);                // unchanged unless 0
 
     // Called from a click_down; the dispatcher owns the payload from then on.
-    // Only while no drag is in progress on that button.
+    // A drag still in progress on that button ends first, as a cancel.
     static void gui_do_drag(gui_drag_data* payload, int button);
     // The tree, then (overlays) the popup and each button's drag image.
     // second takes no part in drawing.

@@ -4,15 +4,22 @@
 
 gui_stack_widget_controller::~gui_stack_widget_controller()
 {
+    // A popped page may still be shown leaving: it goes back to its owner (or
+    // its wait on the deletion list ends) before the container goes.
+    if (gui_transition_container* box = container()) box->settle_xons();
     if (m_stack.empty()) return;
     m_stack.pop_back();   // still a child controller: it goes with them
     for (gui_widget_controller* page : m_stack) {
         if (!page) continue;
-        // a page still leaving in a transition hangs on the container, which goes with the tree
         if (gui_widget* w = page->get_root_widget(); w && w->get_parent()) w->set_parent(nullptr);
         page->set_command_parent(nullptr);
         page->schedule_delete();
     }
+}
+
+void gui_stack_widget_controller::will_be_deleted()
+{
+    if (gui_transition_container* box = container()) box->settle_xons();
 }
 
 gui_transition_container* gui_stack_widget_controller::container()
@@ -57,10 +64,15 @@ void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_
     }
     if (!top || !box) {
         // No transition takes the widget out: out now, and nothing waits for it.
+        // Requests held by a lock may still bring it in: they play first.
+        if (box) box->apply_xon_queue();
         if (gui_widget* w = popped->get_root_widget(); w && box && w->get_parent() == box) w->set_parent(nullptr);
         --page->pending_xon_count;
     }
     internal_remove_child_widget_controller(popped, true, nullptr);
+    // a page whose widget never came in (pushed and popped behind a lock) has no leaving to clear its link
+    gui_widget* w = popped->get_root_widget();
+    if (box && popped->get_command_parent() == box && (!w || w->get_parent() != box)) popped->set_command_parent(nullptr);
 }
 
 void gui_stack_widget_controller::lock_transition()

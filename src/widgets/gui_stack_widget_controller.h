@@ -21,8 +21,9 @@ public:
         : gui_widget_controller(std::move(name)), m_container_id(container_id)
     {
     }
-    // The top page goes with the child controllers; the covered ones are
-    // scheduled for deletion, bottom first.
+    // A popped page still shown leaving is settled first (back to its owner,
+    // or free to go from the deletion list); the top page goes with the child
+    // controllers; the covered ones are scheduled for deletion, bottom first.
     ~gui_stack_widget_controller() override;
 
     void push_sub_widget_controller(gui_widget_controller* page, xon_info_t const& info);
@@ -35,6 +36,9 @@ public:
     void unlock_transition();
 
     void bkgnd_erase_per_frame(int const* bounds) override;   // the top page's
+    // Given up, it is laid out no more: what its container still plays ends
+    // now, or a page popped with delete would wait for it on the deletion list.
+    void will_be_deleted() override;
 
     const std::vector<gui_widget_controller*>& get_stack() const { return m_stack; }
 

@@ -47,7 +47,7 @@ float limit_between(float v, float a, float b)
 void run_callbacks(gui_xon_pair outgoing, gui_xon_callback cb, const gui_xon_pending& pending)
 {
     if (cb) cb(outgoing);
-    for (const auto& [pair, pending_cb] : pending) pending_cb(pair);
+    for (const auto& [pair, pending_cb] : pending) pending_cb(pair.get());
 }
 
 } // namespace
@@ -180,13 +180,27 @@ void gui_xon_semantic_zoom::do_composite_child(float ratio, int const* bounds, i
 // ---------------------------------------------------------------------------
 // the deferred end
 
+gui_xon_watched_pair::gui_xon_watched_pair(gui_xon_pair p) : widget(p.first), controller(p.second)
+{
+}
+
+gui_xon_pair gui_xon_watched_pair::get() const
+{
+    return {widget.get(), controller.get()};
+}
+
+finalize_xon::finalize_xon(gui_xon_pair outgoing, gui_xon_callback cb, gui_xon_pending const& pending,
+                           gui_transition_container* from)
+    : m_outgoing(outgoing), m_cb(cb), m_pending(pending), m_from(from)
+{
+}
+
 void finalize_xon::do_deferred_work()
 {
-    auto [child, ctl] = m_outgoing;
-    if (child) child->set_parent(nullptr);
-    if (ctl) ctl->set_command_parent(nullptr);
-    else if (child) child->set_command_parent(nullptr);
-    run_callbacks(m_outgoing, m_cb, m_pending);
+    // the container clears the command link as the child leaves
+    if (gui_transition_container* box = m_from.get()) box->end_departure(m_outgoing.get().first);
+    if (m_cb) m_cb(m_outgoing.get());
+    for (const auto& [pair, pending_cb] : m_pending) pending_cb(pair.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -207,6 +221,8 @@ gui_widget_controller* gui_transition_container::controller_of(gui_widget* w)
 void gui_transition_container::clear_transition()
 {
     m_strategy.reset();
+    m_outgoing = nullptr;
+    m_incoming = nullptr;
     m_completion_cb = nullptr;
     m_pending.clear();
     m_outgoing_idx = -1;
@@ -223,8 +239,70 @@ void gui_transition_container::init_contents(gui_xon_pair p)
 
 void gui_transition_container::queue_xon(gui_xon_pair p, xon_info_t const& info, gui_xon_callback cb)
 {
-    m_queue.push_back({p, info, cb});
+    m_queue.push_back({p, info, cb, p.first, p.second});
     if (!m_locked) apply_xon_queue();
+}
+
+gui_widget* gui_transition_container::current_child() const
+{
+    for (int i = 0; i < count_children(); ++i)
+        if (gui_widget* c = get_nth_child(i); c != m_departing) return c;
+    return nullptr;
+}
+
+void gui_transition_container::finish_playing_now()
+{
+    if (!m_strategy) return;
+    gui_widget* out = m_outgoing;
+    gui_widget_controller* ctl = controller_of(out);
+    const gui_xon_callback cb = m_completion_cb;
+    const gui_xon_pending pending = std::move(m_pending);
+    m_controllers.erase(out);
+    clear_transition();   // first: its leaving must not end the transition a second time
+    out->set_parent(nullptr);
+    if (ctl) ctl->set_command_parent(nullptr);
+    run_callbacks({out, ctl}, cb, pending);
+}
+
+void gui_transition_container::take_departing_out()
+{
+    if (m_departing) m_departing->set_parent(nullptr);   // child_removed forgets it
+}
+
+void gui_transition_container::end_departure(gui_widget* w)
+{
+    if (w && w == m_departing) w->set_parent(nullptr);
+}
+
+void gui_transition_container::settle_xons()
+{
+    if (!m_queue.empty()) apply_xon_queue();
+    finish_playing_now();
+    take_departing_out();
+}
+
+void gui_transition_container::child_removed(gui_widget* w)
+{
+    if (w == m_departing) m_departing = nullptr;
+    // a command link to a host it has left would outlive the host
+    if (gui_widget_controller* c = w->get_owning_controller(); c && c->get_command_parent() == this)
+        c->set_command_parent(nullptr);
+    if (m_strategy && (w == m_outgoing || w == m_incoming)) {
+        // over as if its time were up; the outgoing child's callbacks at the end of the frame
+        gui_widget* out = m_outgoing;
+        new finalize_xon({out, controller_of(out)}, m_completion_cb, m_pending, this);
+        m_controllers.erase(out);
+        clear_transition();
+        if (out != w) m_departing = out;
+    }
+    m_controllers.erase(w);
+}
+
+void gui_transition_container::child_added(gui_widget* w)
+{
+    if (m_controllers.count(w)) return;
+    gui_widget_controller* c = w->get_owning_controller();
+    m_controllers[w] = (c && c->get_root_widget() == w) ? c : nullptr;
 }
 
 void gui_transition_container::unlock_xon()
@@ -237,32 +315,39 @@ void gui_transition_container::apply_xon_queue()
 {
     if (m_queue.empty()) return;
 
-    // a transition still playing ends now, its child out and its callbacks run
-    if (m_strategy) {
-        gui_widget* out = get_nth_child(m_outgoing_idx);
-        gui_widget_controller* ctl = out ? controller_of(out) : nullptr;
-        if (out) out->set_parent(nullptr);
-        if (ctl) ctl->set_command_parent(nullptr);
-        const gui_xon_callback cb = m_completion_cb;
-        const gui_xon_pending pending = std::move(m_pending);
-        m_controllers.erase(out);
-        clear_transition();
-        run_callbacks({out, ctl}, cb, pending);
-    }
+    // a transition still playing ends now, its child out and its callbacks run;
+    // so does a child that ended and awaits its deferred end. Either may be the
+    // incoming child's own old place: its command link, cleared as it left, is restored.
+    gui_widget_controller* incoming = m_queue.back().controller_alive.get();
+    gui_commander* incoming_link = incoming ? incoming->get_command_parent() : nullptr;
+    finish_playing_now();
+    take_departing_out();
+    if (m_queue.empty()) return;   // a callback just run applied it
+    if (incoming && m_queue.back().controller_alive.get() == incoming) incoming->set_command_parent(incoming_link);
 
     // a skipped request's child is the one its successor replaces
-    const std::vector<transition_req> queue = std::move(m_queue);
+    std::vector<transition_req> queue = std::move(m_queue);
     m_queue.clear();
+    for (transition_req& q : queue) q.child = {q.widget_alive.get(), q.controller_alive.get()};
     for (std::size_t i = 0; i + 1 < queue.size(); ++i)
-        if (queue[i + 1].cb) m_pending.push_back({queue[i].child, queue[i + 1].cb});
+        if (queue[i + 1].cb) m_pending.emplace_back(gui_xon_watched_pair(queue[i].child), queue[i + 1].cb);
 
-    const transition_req& last = queue.back();
-    if (last.info.kind == 0) {
-        gui_widget* current = get_nth_child(0);
+    // the last request whose widget still exists is the one shown
+    auto shown = std::find_if(queue.rbegin(), queue.rend(), [](const transition_req& q) { return q.child.first; });
+    gui_widget* current = current_child();
+    gui_widget_controller* current_ctl = current ? controller_of(current) : nullptr;
+    const transition_req last = shown != queue.rend() ? *shown : transition_req{{current, current_ctl}, {}, nullptr, {}, {}};
+    if (current == last.child.first) {
+        // the requests cancel out (a pop and a push back between lock and
+        // unlock, or none left alive): nothing changes, the callbacks still run once
+        new finalize_xon({current, current_ctl}, queue.front().cb, m_pending, this);
+        m_pending.clear();
+        if (current) m_controllers[current] = last.child.second;
+    } else if (last.info.kind == 0 || !current) {   // with nothing to animate away, at once
         gui_widget_controller* ctl = current ? controller_of(current) : nullptr;
         m_controllers.erase(current);
         if (current) current->set_parent(nullptr);
-        new finalize_xon({current, ctl}, queue.front().cb, std::move(m_pending));   // the deferred queue owns it
+        new finalize_xon({current, ctl}, queue.front().cb, m_pending, this);   // the deferred queue owns it
         m_pending.clear();
         m_controllers[last.child.first] = last.child.second;
         last.child.first->set_parent(this);
@@ -273,16 +358,18 @@ void gui_transition_container::apply_xon_queue()
         m_start_time = xtim.real_time;
         m_end_time = xtim.real_time + last.info.duration;
         m_controllers[last.child.first] = last.child.second;
+        m_outgoing = current;
+        m_incoming = last.child.first;
         if (m_outgoing_idx == 1) last.child.first->set_parent_front(this);
         else last.child.first->set_parent(this);
     }
     if (last.child.second) move_my_focus_to(last.child.second);
-    else move_my_focus_to(last.child.first);
+    else if (last.child.first) move_my_focus_to(last.child.first);
 }
 
 gui_xon_pair gui_transition_container::get_child()
 {
-    gui_widget* w = get_nth_child(m_strategy ? 1 - m_outgoing_idx : 0);
+    gui_widget* w = m_strategy ? m_incoming : current_child();
     if (!w) return {nullptr, nullptr};
     return {w, controller_of(w)};
 }
@@ -330,7 +417,7 @@ void gui_transition_container::repack()
     int b[4];
     get_bounds(b);
     if (!m_strategy) {
-        if (gui_widget* c = get_nth_child(0)) c->set_bounds(b);
+        if (gui_widget* c = current_child()) c->set_bounds(b);
         return;
     }
     float ratio = 0.5f;
@@ -351,11 +438,11 @@ void gui_transition_container::repack()
         return;
     }
     // over: the outgoing child stays, at its final place, until the end of the frame
-    gui_widget* out = get_nth_child(m_outgoing_idx);
-    gui_widget_controller* ctl = out ? controller_of(out) : nullptr;
-    new finalize_xon({out, ctl}, m_completion_cb, m_pending);   // the deferred queue owns it
+    gui_widget* out = m_outgoing;
+    new finalize_xon({out, controller_of(out)}, m_completion_cb, m_pending, this);   // the deferred queue owns it
     m_controllers.erase(out);
     clear_transition();
+    m_departing = out;
 }
 
 void gui_transition_container::get_all_click_eligible_widgets_recursive(float x, float y, int a, int b,
@@ -366,7 +453,7 @@ void gui_transition_container::get_all_click_eligible_widgets_recursive(float x,
     const int xi = int(x), yi = int(y);
     if (get_opacity() <= 0 || xi < r[0] || xi > r[2] || yi < r[1] || yi > r[3]) return;
     for (int i = 0; i < count_children(); ++i) {
-        if (m_strategy && i == m_outgoing_idx) continue;
+        if (m_strategy && get_nth_child(i) == m_outgoing) continue;
         get_nth_child(i)->get_all_click_eligible_widgets_recursive(x, y, a, b, out);
     }
     out.push_back(this);
@@ -382,12 +469,12 @@ void gui_transition_container::minimum_width(int& out)
 {
     out = 0;
     if (!m_strategy) {
-        if (gui_widget* c = get_nth_child(0)) c->get_minimum_width(out);
+        if (gui_widget* c = current_child()) c->get_minimum_width(out);
         return;
     }
     int mo = 0, mi = 0;
-    if (gui_widget* c = get_nth_child(m_outgoing_idx)) c->get_minimum_width(mo);
-    if (gui_widget* c = get_nth_child(1 - m_outgoing_idx)) c->get_minimum_width(mi);
+    m_outgoing->get_minimum_width(mo);
+    m_incoming->get_minimum_width(mi);
     out = blend_minimum(mo, mi);
 }
 
@@ -395,11 +482,11 @@ void gui_transition_container::minimum_height(int width, int& out)
 {
     out = 0;
     if (!m_strategy) {
-        if (gui_widget* c = get_nth_child(0)) c->get_minimum_height(width, out);
+        if (gui_widget* c = current_child()) c->get_minimum_height(width, out);
         return;
     }
     int mo = 0, mi = 0;
-    if (gui_widget* c = get_nth_child(m_outgoing_idx)) c->get_minimum_height(width, mo);
-    if (gui_widget* c = get_nth_child(1 - m_outgoing_idx)) c->get_minimum_height(width, mi);
+    m_outgoing->get_minimum_height(width, mo);
+    m_incoming->get_minimum_height(width, mi);
     out = blend_minimum(mo, mi);
 }

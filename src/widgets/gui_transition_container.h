@@ -112,21 +112,32 @@ private:
 // ---------------------------------------------------------------------------
 // [SECTION] the container
 
-using gui_xon_pending = std::vector<std::pair<gui_xon_pair, gui_xon_callback>>;
+// A pair held past the moment it was given: reads null for what was deleted since.
+struct gui_xon_watched_pair {
+    explicit gui_xon_watched_pair(gui_xon_pair p);
+    gui_xon_pair get() const;
+    gui_watched<gui_widget> widget;
+    gui_watched<gui_widget_controller> controller;
+};
 
-// Takes the outgoing child out at the end of the frame, then runs the callbacks.
+using gui_xon_pending = std::vector<std::pair<gui_xon_watched_pair, gui_xon_callback>>;
+
+class gui_transition_container;
+
+// Takes the outgoing child out of from at the end of the frame (unless it has
+// left already, or come back as the current child), then runs the callbacks.
+// A widget or controller gone meanwhile reaches them as null.
 class finalize_xon : public gui_defer {
 public:
-    finalize_xon(gui_xon_pair outgoing, gui_xon_callback cb, gui_xon_pending pending)
-        : m_outgoing(outgoing), m_cb(cb), m_pending(std::move(pending))
-    {
-    }
+    finalize_xon(gui_xon_pair outgoing, gui_xon_callback cb, gui_xon_pending const& pending,
+                 gui_transition_container* from);
     void do_deferred_work() override;
 
 private:
-    gui_xon_pair m_outgoing;
+    gui_xon_watched_pair m_outgoing;
     gui_xon_callback m_cb;
     gui_xon_pending m_pending;
+    gui_watched<gui_transition_container> m_from;
 };
 
 class gui_transition_container : public gui_widget {
@@ -135,10 +146,14 @@ public:
         gui_xon_pair child;
         xon_info_t info;
         gui_xon_callback cb;
+        // a widget or controller deleted while its request waits behind a lock reads null
+        gui_watched<gui_widget> widget_alive;
+        gui_watched<gui_widget_controller> controller_alive;
     };
 
     gui_transition_container(int id, gui_widget* parent);   // clips, flushes text, composites
-    // Runs none of the callbacks it still holds; deletes the children attached.
+    // Runs none of the callbacks it still holds; deletes the children attached
+    // (a controller's root widget is only let go).
     ~gui_transition_container() override;
 
     // The first child, without a transition; its controller takes the focus.
@@ -153,6 +168,12 @@ public:
     gui_xon_pair get_child();   // the current, or the incoming while one plays
     float get_xon_ratio();      // 0 to 1; 0.5 when start and end coincide
     bool is_playing() const { return m_strategy != nullptr; }
+    // Ends everything in flight at once (queued requests applied, a playing
+    // transition finished, a child awaiting its deferred end taken out), so
+    // that only the current child is left; the deferred callbacks still run.
+    void settle_xons();
+    // The deferred end of a transition: w leaves if it still awaits it.
+    void end_departure(gui_widget* w);
     int get_outgoing_idx() const { return m_outgoing_idx; }
 
     int want_composite_child(int index, gui_widget* child, int const* child_bounds) override;
@@ -165,8 +186,15 @@ public:
     void get_all_click_eligible_widgets_recursive(float x, float y, int a, int b, std::vector<gui_widget*>& out) override;
     void minimum_width(int& out) override;
     void minimum_height(int width, int& out) override;
+    // A child that leaves while a transition plays ends it.
+    void child_removed(gui_widget* w) override;
+    // A child put here directly (a controller's new root in its old one's place) is its controller's.
+    void child_added(gui_widget* w) override;
 
 private:
+    void finish_playing_now();   // the outgoing child out and its callbacks run
+    void take_departing_out();
+    gui_widget* current_child() const;   // the first child not awaiting its deferred end
     // Without a strategy: the current child's; with one, glides from the outgoing's to the incoming's.
     int blend_minimum(int out_value, int in_value);
     gui_widget_controller* controller_of(gui_widget* w);   // recorded as null when unknown
@@ -181,4 +209,8 @@ private:
     float m_start_time = -1;
     float m_end_time = -1;
     std::map<gui_widget*, gui_widget_controller*> m_controllers;
+    // Kept as pointers: once one of them leaves, the indexes shift.
+    gui_widget* m_outgoing = nullptr;
+    gui_widget* m_incoming = nullptr;
+    gui_widget* m_departing = nullptr;   // ended, still attached until its deferred end
 };

@@ -40,6 +40,13 @@ gui_widget::~gui_widget()
     for (auto& d : m_decorators) d.reset();
     for (auto& c : m_children) {
         c->m_parent = nullptr;   // so its own leaving does not touch this list
+        gui_widget_controller* owner = c->m_owning_controller;
+        if (owner && owner->get_root_widget() == c.get()) {
+            // a controller's root is its controller's: hosting it here only shows it
+            (void)c.release();
+            if (owner->get_command_parent() == this) owner->set_command_parent(nullptr);
+            continue;
+        }
         c.reset();
     }
 }

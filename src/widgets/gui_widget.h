@@ -60,7 +60,8 @@ public:
     // With a parent, the widget joins the back of its list.
     gui_widget(gui_widget* parent, gui_widget_flags flags);
     gui_widget(int id, gui_widget* parent, gui_widget_flags flags);
-    // Tells the dispatcher, leaves the parent, deletes the decorators, then the children.
+    // Tells the dispatcher, leaves the parent, deletes the decorators, then the
+    // children; a child that is a controller's root widget is only let go.
     ~gui_widget() override;
 
     // gui_commander

@@ -8,6 +8,7 @@
 #include "gui_focus_map.h"
 #include "gui_theme.h"
 #include "gui_timer.h"
+#include "gui_transition_container.h"
 #include "gui_widget.h"
 #include "gui_widget_tree.h"
 
@@ -232,18 +233,42 @@ void gui_widget_controller::set_opacity_by_id(int id, float a)
 
 void gui_widget_controller::set_this_as_my_root_widget(gui_widget* w)
 {
-    gui_widget* host = nullptr;
-    if (m_root_widget) {
-        host = m_root_widget->get_parent();
-        m_root_widget.reset();
-    }
-    m_root_widget.reset(w);
-    if (w) {
-        w->set_owning_controller(this);
-        w->set_parent(host);
+    if (!w || w != m_root_widget.get()) {   // the same widget again is kept as it stands
+        gui_widget* host = nullptr;
+        if (m_root_widget) {
+            host = m_root_widget->get_parent();
+            // a root on its way out of a transition is not replaced there
+            auto* box = dynamic_cast<gui_transition_container*>(host);
+            if (box && box->get_child().first != m_root_widget.get()) host = nullptr;
+            rehost_child_widgets(w);
+            m_root_widget.reset();
+        }
+        m_root_widget.reset(w);
+        if (w) {
+            w->set_owning_controller(this);
+            w->set_parent(host);
+        }
     }
     gui_commander* target = get_default_focus_target();
     if (target != this) set_latent_focus_to(target);
+}
+
+void gui_widget_controller::rehost_child_widgets(gui_widget* new_root)
+{
+    gui_widget* old_root = m_root_widget.get();
+    for (gui_widget_controller* k : m_children) {
+        gui_widget* kw = k->get_root_widget();
+        gui_widget* slot = kw ? kw->get_parent() : nullptr;
+        if (!slot || !slot->is_in_tree(old_root)) continue;
+        gui_widget* same = (new_root && slot->getID() != -1) ? new_root->findByID(slot->getID()) : nullptr;
+        if (same) {
+            kw->set_parent_front(same);
+            k->set_command_parent(same);
+        } else {
+            kw->set_parent(nullptr);
+            k->set_command_parent(nullptr);
+        }
+    }
 }
 
 void gui_widget_controller::remove_dying_child_widget_controller(gui_widget_controller* c)

@@ -109,7 +109,9 @@ public:
     virtual void add_explicit_focus_targets(gui_focus_map&) {}
     virtual void edit_focus_targets_before_linking(gui_focus_map&) {}
     virtual void edit_focus_targets_after_linking(gui_focus_map&) {}
-    // Deletes the old root; the new one takes its place in a host widget.
+    // Deletes the old root; the new one takes its place in a host widget. The
+    // child controllers' widgets hosted in the old tree are theirs: they move to
+    // the widget of the same id in the new tree, or out of any tree.
     virtual void set_this_as_my_root_widget(gui_widget* w);
     // A child's destructor: unlinks it, tells nothing.
     virtual void remove_dying_child_widget_controller(gui_widget_controller* c);
@@ -206,6 +208,7 @@ private:
     bool poll(text_push_info& p);
     bool is_active() const;
     bool has_child(gui_widget_controller* c) const;
+    void rehost_child_widgets(gui_widget* new_root);
 
     std::unique_ptr<gui_widget> m_root_widget;
     gui_widget_controller* m_parent = nullptr;

@@ -302,4 +302,82 @@ TEST_F(Dispatcher, AFocusedWidgetThatDetachesHearsACancelAndOneThatDiesDoesNot)
     }
 }
 
+// A second drag started on the same button dropped the first payload without destroy().
+TEST_F(Dispatcher, ADragStartedDuringAnotherEndsTheFirstAsACancel)
+{
+    event_log second_log;
+    rec_payload first(&log), second(&second_log);
+    rec_widget& src = child("S", *root, {0, 0, 50, 50});
+    rec_widget& b = child("B", *root, {200, 0, 300, 100});
+    b.accepts = 1;
+    src.on_down = [&] { gui_event_dispatcher::gui_do_drag(&first, 0); };
+    at(10);
+    press(10, 10);
+    drag(250, 50);
+    take();
+    src.on_down = [&] { gui_event_dispatcher::gui_do_drag(&second, 0); };
+    at(20);
+    press(10, 10);   // a press whose release never came
+    EXPECT_EQ((event_log{"S down 10 10 1", "B drag_leave", "payload destroy"}), take());
+    EXPECT_EQ(&second, gui_event_dispatcher::button_state(0).drag_focus);
+    release(10, 10);
+    EXPECT_EQ((event_log{"payload reject", "payload destroy"}), second_log);
+}
+
+// A click_down that deleted a widget of the click list shifted the list under
+// the loop: the press went to the wrong widget, or was read past the end.
+TEST_F(Dispatcher, AClickDownThatDeletesAWidgetOfTheClickList)
+{
+    // the list runs F (deepest), K, root
+    rec_widget* k = &child("K", *root, {0, 0, 100, 100});
+    rec_widget* f = &child("F", *k, {0, 0, 100, 100});
+    f->takes_press = false;
+    k->on_down = [&] {
+        delete f;   // already asked
+        f = nullptr;
+    };
+    at(10);
+    EXPECT_EQ(0, press(10, 10));
+    EXPECT_EQ(k, gui_event_dispatcher::button_state(0).mouse_focus) << "the widget that took it";
+    release(10, 10);
+
+    // the last of the list deletes one asked before it
+    k->on_down = nullptr;
+    k->takes_press = false;
+    f = &child("F", *k, {0, 0, 100, 100});
+    f->takes_press = false;
+    root->takes_press = true;
+    root->on_down = [&] {
+        delete f;
+        f = nullptr;
+    };
+    at(20);
+    EXPECT_EQ(0, press(10, 10));
+    EXPECT_EQ(root, gui_event_dispatcher::button_state(0).mouse_focus);
+    release(10, 10);
+    root->on_down = nullptr;
+}
+
+// Its derived part is gone by then, so what it hears is not seen; the payload is rejected and the drag goes on.
+TEST_F(Dispatcher, ADyingDropTargetIsLeftAndTheDragGoesOnToTheNext)
+{
+    rec_payload payload(&log);
+    rec_widget& src = child("S", *root, {0, 0, 50, 50});
+    src.on_down = [&] { gui_event_dispatcher::gui_do_drag(&payload, 0); };
+    rec_widget* a = &child("A", *root, {100, 0, 200, 100});
+    rec_widget& b = child("B", *root, {200, 0, 300, 100});
+    a->accepts = b.accepts = 1;
+    at(10);
+    press(10, 10);
+    drag(150, 50);
+    take();
+    delete a;
+    EXPECT_EQ((event_log{"payload reject"}), take());
+    EXPECT_EQ(nullptr, gui_event_dispatcher::button_state(0).drop_focus);
+    EXPECT_EQ(&payload, gui_event_dispatcher::button_state(0).drag_focus);
+    drag(250, 50);
+    EXPECT_EQ(0, release(250, 50));
+    EXPECT_EQ((event_log{"B drag_enter", "B drag_drop", "payload accept", "payload destroy"}), take());
+}
+
 } // namespace

@@ -156,6 +156,77 @@ TEST_F(StackController, DestroyedDuringATransitionItDeletesEachPageOnce)
     EXPECT_EQ((ctl_log{"p1 scheduled", "p2 dying", "p1 dying"}), take());
 }
 
+// The popped page's widget hung on the container, which deleted it with the
+// tree while the page still owned it; a page popped with delete waited on
+// the deletion list for a callback that never came, and held back the rest.
+TEST_F(StackController, DestroyedWhileAPopStillShowsThePoppedPageItSettlesThatPage)
+{
+    for (bool with_delete : {false, true}) {
+        SCOPED_TRACE(with_delete ? "popped with delete" : "popped");
+        gui_widget_controller::set_root_controller(nullptr);
+        stack = std::make_unique<gui_stack_widget_controller>("stack", 7);
+        stack->set_this_as_my_root_widget(new gui_transition_container(7, nullptr));
+        gui_widget_controller::set_root_controller(stack.get());
+        log_ctl *p1 = page("p1"), *p2 = page("p2");
+        stack->push_sub_widget_controller(p1, kind(0));
+        stack->push_sub_widget_controller(p2, kind(1));
+        frame(0);
+        frame(1);
+        if (with_delete) stack->pop_delete_sub_widget_controller(p2);
+        else stack->pop_sub_widget_controller(p2);
+        frame(1.5f);   // the reverse transition shows p2 leaving
+        gui_widget_controller::set_root_controller(nullptr);
+        log.clear();
+        stack.reset();
+        EXPECT_EQ(nullptr, p2->get_root_widget()->get_parent());
+        EXPECT_EQ(nullptr, p2->get_command_parent());
+        if (!with_delete) delete p2;   // the caller's again
+        (new log_ctl("later", &log))->schedule_delete();
+        gui_widget_controller::end_widgets_per_frame();
+        EXPECT_TRUE(gui_widget_controller::delete_worklist.empty());
+        EXPECT_EQ(with_delete ? (ctl_log{"p1 dying", "later scheduled", "p2 dying", "later dying"})
+                              : (ctl_log{"p1 dying", "p2 dying", "later scheduled", "later dying"}),
+                  take());
+    }
+}
+
+// Once the popped page's widget left the container, the page below slid to
+// index 0 and was taken for the outgoing one when the transition ended: the
+// stack showed nothing and its count went to -1.
+TEST_F(StackController, APageDeletedRightAfterItsPopLeavesThePageBelowShown)
+{
+    for (bool mid_frame : {false, true}) {
+        SCOPED_TRACE(mid_frame ? "deleted after the layout ended the transition" : "deleted right after the pop");
+        const float t = mid_frame ? 10.0f : 0.0f;
+        log_ctl *p1 = page("p1"), *p2 = page("p2");
+        stack->push_sub_widget_controller(p1, kind(0));
+        stack->push_sub_widget_controller(p2, kind(1));
+        frame(t);
+        frame(t + 1);
+        stack->pop_sub_widget_controller(p2);   // kind 6: the outgoing child in front, at index 0
+        if (mid_frame) {
+            xtim.real_time = t + 5;
+            const int b[4] = {0, 0, 300, 100};
+            gui_widget_controller::begin_widgets_per_frame(b);   // over: its end is deferred
+            delete p2;
+            gui_widget_controller::end_widgets_per_frame();
+        } else {
+            delete p2;
+            frame(t + 1.5f);
+            frame(t + 5);
+        }
+        EXPECT_FALSE(box->is_playing());
+        EXPECT_EQ(p1->get_root_widget(), box->get_nth_child(0));
+        EXPECT_EQ(1, box->count_children());
+        EXPECT_EQ(p1, box->get_child().second);
+        EXPECT_EQ(0, p1->pending_xon_count);
+        stack->pop_delete_sub_widget_controller(p1);
+        frame(t + 6);
+        EXPECT_TRUE(gui_widget_controller::delete_worklist.empty());
+        log.clear();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // navigation pages
 
@@ -217,6 +288,48 @@ TEST_F(HostingControllers, ASubControllerSitsInItsSlotUntilTakenOut)
     EXPECT_FALSE(host.is_sub_widget_attached(5));
     EXPECT_EQ(nullptr, c.get_command_parent());
     EXPECT_EQ(nullptr, c.get_parent_controller());
+}
+
+// Counts its deletions.
+class counted_widget : public gui_widget {
+public:
+    explicit counted_widget(int* deleted, int id = -1) : gui_widget(id, nullptr, 0), deleted(deleted) {}
+    ~counted_widget() override { ++*deleted; }
+    int* deleted;
+};
+
+// The old tree deleted the sub-controller's widget with it, and deleting the
+// layout controller then freed it again.
+TEST_F(HostingControllers, ANewTreeKeepsTheSubControllersWidgetInTheSlotOfTheSameId)
+{
+    int deleted = 0;
+    auto host = std::make_unique<gui_layout_widget_controller>("host");
+    auto* root = new gui_widget(nullptr, 0);
+    new gui_wc_placeholder(5, root);
+    host->set_this_as_my_root_widget(root);
+    auto* c = new log_ctl("c", &log);   // a child from now on: deleted with the host
+    auto* cw = new counted_widget(&deleted);
+    c->set_this_as_my_root_widget(cw);
+    host->add_sub_widget_controller(5, c);
+
+    auto* again = new gui_widget(nullptr, 0);
+    auto* slot2 = new gui_wc_placeholder(5, again);
+    host->set_this_as_my_root_widget(again);
+    EXPECT_EQ(0, deleted);
+    EXPECT_EQ(slot2, cw->get_parent());
+    EXPECT_EQ(slot2, c->get_command_parent());
+    EXPECT_TRUE(host->is_sub_widget_attached(5, c));
+
+    host->set_this_as_my_root_widget(new gui_widget(nullptr, 0));   // no such slot now
+    EXPECT_EQ(0, deleted);
+    EXPECT_EQ(nullptr, cw->get_parent());
+    EXPECT_EQ(nullptr, c->get_command_parent());
+
+    host->set_this_as_my_root_widget(host->get_root_widget());   // the same again: kept
+    ASSERT_NE(nullptr, host->get_root_widget());
+    EXPECT_EQ(nullptr, host->find_by_id(5));
+    host.reset();
+    EXPECT_EQ(1, deleted);
 }
 
 // Takes the focus when asked.

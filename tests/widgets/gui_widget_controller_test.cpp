@@ -372,4 +372,120 @@ TEST_F(ControllerFrame, AControllerStillShownHoldsBackTheDeletionList)
     EXPECT_TRUE(gui_widget_controller::delete_worklist.empty());
 }
 
+// ---------------------------------------------------------------------------
+// the controller's own tree
+
+class focusable : public gui_widget {
+public:
+    focusable(int id, gui_widget* parent, int l, int r) : gui_widget(id, parent, 0) { set_bounds(l, 0, r, 100); }
+    bool can_take_focus() override { return true; }
+};
+
+TEST_F(Controller, WidgetsByIdAndTheTreeItOwns)
+{
+    log_ctl c("c", nullptr);
+    EXPECT_FALSE(c.contains_widget(nullptr));
+    gui_widget outsider(nullptr, 0);
+    EXPECT_FALSE(c.contains_widget(&outsider)) << "no tree yet";
+    c.hide_by_id(3);   // nothing to find: nothing happens
+    auto* root = new gui_widget(1, nullptr, 0);
+    auto* mid = new gui_widget(2, root, 0);
+    auto* leaf = new gui_widget(3, mid, 0);
+    c.set_this_as_my_root_widget(root);
+
+    c.hide_by_id(3);
+    EXPECT_EQ(0, leaf->get_own_opacity());
+    c.set_opacity_by_id(3, 0.25f);
+    EXPECT_EQ(0.25f, leaf->get_own_opacity());
+    c.show_by_id(3);
+    EXPECT_EQ(1, leaf->get_own_opacity());
+    c.hide_by_id(9);
+    EXPECT_EQ(1, root->get_own_opacity());
+    EXPECT_EQ(1, mid->get_own_opacity());
+
+    EXPECT_TRUE(c.contains_widget(root));
+    EXPECT_TRUE(c.contains_widget(leaf));
+    EXPECT_FALSE(c.contains_widget(&outsider));
+}
+
+TEST_F(Controller, OnScreenThroughItsOutermostAncestor)
+{
+    log_ctl outer("outer", nullptr), inner("inner", nullptr), other("other", nullptr);
+    outer.adopt(&inner);
+    EXPECT_FALSE(inner.is_on_screen()) << "an empty stack";
+    gui_widget_controller::set_root_controller(&outer);
+    EXPECT_TRUE(outer.is_on_screen());
+    EXPECT_TRUE(inner.is_on_screen());
+    EXPECT_FALSE(other.is_on_screen());
+    gui_widget_controller::push_widget_controller_OBSOLETE(&other, nullptr, nullptr);
+    EXPECT_FALSE(inner.is_on_screen()) << "covered";
+    gui_widget_controller::reset_statics();
+    outer.drop(&inner);
+}
+
+TEST_F(Controller, OnlyANavigationRootMovesTheFocusWithTheArrows)
+{
+    log_ctl outer("outer", nullptr), inner("inner", nullptr);
+    auto* root = new gui_widget(nullptr, 0);
+    root->set_bounds(0, 0, 300, 100);
+    auto* left = new focusable(1, root, 0, 100);
+    auto* right = new focusable(2, root, 200, 300);
+    outer.set_this_as_my_root_widget(root);
+    gui_commander::set_root(&outer);
+    ASSERT_TRUE(left->try_take_focus());
+
+    EXPECT_FALSE(outer.handle_controller_input(cb_right, cb_flag_released)) << "a release moves nothing";
+    EXPECT_TRUE(outer.handle_controller_input(cb_right, cb_flag_pressed));
+    EXPECT_TRUE(right->has_focus());
+
+    // hosted, the same controller leaves the arrows to its navigation root
+    outer.adopt(&inner);
+    inner.set_this_as_my_root_widget(new focusable(3, nullptr, 0, 100));
+    EXPECT_FALSE(inner.is_navigation_root());
+    EXPECT_FALSE(inner.handle_controller_input(cb_left, cb_flag_pressed));
+    EXPECT_TRUE(right->has_focus());
+    outer.drop(&inner);
+    EXPECT_TRUE(inner.is_navigation_root());
+    gui_commander::set_root(nullptr);
+}
+
+// Counts its deletions.
+class counted : public gui_widget {
+public:
+    explicit counted(int* deleted) : gui_widget(nullptr, 0), deleted(deleted) {}
+    ~counted() override { ++*deleted; }
+    int* deleted;
+};
+
+TEST_F(Controller, ARootReplacedInsideAHostTakesTheOldOnesPlace)
+{
+    int deleted = 0;
+    gui_widget host(nullptr, 0);
+    auto* before = new gui_widget(&host, 0);
+    log_ctl c("c", nullptr);
+    auto* first = new counted(&deleted);
+    c.set_this_as_my_root_widget(first);
+    first->set_parent(&host);
+    auto* after = new gui_widget(&host, 0);
+    (void)before;
+    (void)after;
+
+    auto* second = new counted(&deleted);
+    c.set_this_as_my_root_widget(second);
+    EXPECT_EQ(1, deleted);
+    EXPECT_EQ(&host, second->get_parent());
+    EXPECT_EQ(&c, second->get_owning_controller());
+    EXPECT_EQ(3, host.count_children());
+
+    // Setting the root it has deleted it and kept the freed pointer.
+    c.set_this_as_my_root_widget(second);
+    EXPECT_EQ(1, deleted);
+    EXPECT_EQ(second, c.get_root_widget());
+    EXPECT_EQ(&host, second->get_parent());
+
+    c.set_this_as_my_root_widget(nullptr);
+    EXPECT_EQ(2, deleted);
+    EXPECT_EQ(2, host.count_children());
+}
+
 } // namespace
