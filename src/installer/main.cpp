@@ -7,6 +7,7 @@
 #include "UTL_analytics.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
+#include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_interaction.h"
 #include "UTL_log.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
     // and quit from inside the parse, before any window opens.
     cmdline.init_unix(argc, const_cast<const char**>(argv));
     UTIL_disc_settings_from_cmdline(cmdline);
+    // libcurl's transfer traces would bury the terminal: only when asked for
+    UTL_http_set_trace(cmdline.has_option("--verbose"));
 
     // Run from a disc, the program runs a copy of itself instead, so the disc
     // can be changed while it works.
