@@ -17,6 +17,7 @@
 #include "ins_analytics.h"
 #include "ins_frame.h"
 #include "ins_globals.h"
+#include "ins_help.h"
 #include "ins_step_fetch.h"
 #include "ins_step_run.h"
 #include "ins_url_service.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
 {
     // First of all: the immediate options ("--version", "--help" ...) print
     // and quit from inside the parse, before any window opens.
+    cmdline.set_program_help(ins_help_text);
     cmdline.init_unix(argc, const_cast<const char**>(argv));
     UTIL_disc_settings_from_cmdline(cmdline);
     // libcurl's transfer traces would bury the terminal: only when asked for
