@@ -207,6 +207,8 @@ void ZAZOVO_init(int argc, const char* const* argv)
 
     const std::string path = log_path();
     if (!reporter) (void)halden_log_open(path);   // a log that cannot be made writes nothing
+    // translators find the texts a table lacks beside the log, not in the program's folder
+    UTL_translate_set_missing_folder(path.substr(0, path.rfind('/') + 1));
     log_header();
     system_info_writable.is_64bit = true;
     std::snprintf(system_info_writable.platform_text, sizeof system_info_writable.platform_text, "LIN_%dbit",

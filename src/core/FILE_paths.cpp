@@ -35,9 +35,13 @@ void get_OS_abs_path(os_dir_type kind, std::string& out)
     case os_dir_default_apps:
         if (home) out = std::string(home) + "/";
         return;
-    case os_dir_temp:
-        out = "/tmp/";
+    case os_dir_temp: {
+        // an absolute TMPDIR, as the system's other programs take it
+        const char* tmp = std::getenv("TMPDIR");
+        out = tmp && tmp[0] == '/' ? tmp : "/tmp/";
+        if (out.back() != '/') out += '/';
         return;
+    }
     case os_dir_prefs:
         if (home) {
             out = std::string(home) + "/.halden/";

@@ -23,7 +23,7 @@ enum os_dir_type : int { // every int is a value: callers may pass an unknown ki
     os_dir_this_exe = 1,     // the executable's full path
     os_dir_desktop = 2,      // "$HOME/": the desktop is the home folder here
     os_dir_default_apps = 3, // the same as the desktop
-    os_dir_temp = 4,         // "/tmp/"
+    os_dir_temp = 4,         // "$TMPDIR/" when that is a full path, else "/tmp/"
     os_dir_prefs = 5         // "$HOME/.halden/", created on every call
 };
 

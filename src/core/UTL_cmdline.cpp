@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 UTL_cmdline cmdline;
@@ -276,9 +277,15 @@ bool UTL_cmdline::immediate_reply(std::string& out) const
     }
     if (has_option("-h") || has_option("--help")) {
         out = UTL_cmdline_usage;
+        if (!program_help_.empty()) out += "\n" + program_help_;
         return true;
     }
     return false;
+}
+
+void UTL_cmdline::set_program_help(std::string text)
+{
+    program_help_ = std::move(text);
 }
 
 void UTL_cmdline::init_common()

@@ -32,12 +32,16 @@ public:
     // What the immediate options print: true (with the text in out) when the
     // process should print it and quit, false when the run goes on.
     bool immediate_reply(std::string& out) const;
+    // The program's own options, printed after the usage text by "-h" and
+    // "--help"; set before init_unix. Empty by default.
+    void set_program_help(std::string text);
 
 private:
     void set(std::string name, std::string value);
     void init_common();
 
     std::map<std::string, std::string> options_;
+    std::string program_help_;
 };
 
 extern UTL_cmdline cmdline;

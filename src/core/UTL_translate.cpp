@@ -144,6 +144,7 @@ struct miss_recorder {
     std::unordered_set<std::string> logged;
     std::ofstream file;
     bool opened = false; // the first recorded miss of the run opens the file
+    std::string folder;  // empty: the application folder prefix
 };
 
 miss_recorder& recorder()
@@ -169,7 +170,8 @@ void record_miss(const std::string& text)
     if (!r.logged.insert(text).second) return;
     if (!r.opened) {
         r.opened = true;
-        r.file.open(app_info::instance()->app_folder + UTL_untranslated_file_name,
+        const std::string& folder = r.folder.empty() ? app_info::instance()->app_folder : r.folder;
+        r.file.open(folder + UTL_untranslated_file_name,
                     std::ios::out | std::ios::trunc | std::ios::binary);
     }
     if (!r.file.is_open()) return; // a file that cannot be opened swallows the lines
@@ -597,4 +599,15 @@ void UTL_translate_set_missing_switch(int* sw)
 int* UTL_translate_missing_switch()
 {
     return g_missing_switch.load();
+}
+
+void UTL_translate_set_missing_folder(const std::string& folder)
+{
+    miss_recorder& r = recorder();
+    StLocker hold(r.lock);
+    r.folder = folder;
+    // the next miss starts the file afresh there, with every text it meets
+    r.file.close();
+    r.opened = false;
+    r.logged.clear();
 }

@@ -106,6 +106,11 @@ extern UTL_stat UTL_translate_debug_stat;
 void UTL_translate_set_missing_switch(int* sw);
 int* UTL_translate_missing_switch();
 
-// The file of untranslated strings: the application folder prefix followed
-// by this name, opened on the first recorded miss and kept for the run.
+// The file of untranslated strings: this name in the folder set below (the
+// application folder prefix until one is set), opened on the first recorded
+// miss and kept for the run.
 extern const char* const UTL_untranslated_file_name; // "Untranslated Strings.txt"
+// Where the file goes (ending in '/'; empty: the application folder prefix).
+// Start-up puts it where the log goes. A new folder closes the file; the
+// next miss starts it afresh there. Any thread.
+void UTL_translate_set_missing_folder(const std::string& folder);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mntent.h>
+#include <vector>
 
 std::string key_file;
 
@@ -148,14 +149,19 @@ int UTL_read_dvd_directory(sim_info_struct& description)
             marker.check_file(file_header_text, k_marker_versions, "DVD", nullptr) != 1000)
             return UTL_read_bad_marker;
         std::string line;
+        std::vector<std::string> lines;
         while (marker.cursor != marker.end) {
             if (marker.TXT_str_scan_match("VERSION", 1, '\0')) {
                 marker.TXT_str_scan_eoln(&description.release_name);
             } else {
                 marker.TXT_str_scan_eoln(&line);
-                if (!line.empty()) description.disc_lines.push_back(line);
+                if (!line.empty()) lines.push_back(line);
             }
         }
+        // A marker without a release name is read again by every scan of the
+        // menus (each frame): its lines are kept only once a name stops that.
+        if (!description.release_name.empty())
+            description.disc_lines.insert(description.disc_lines.end(), lines.begin(), lines.end());
     }
     UTL_limit_lang(marker_path);
     if (description.release_name.empty()) return UTL_read_already;

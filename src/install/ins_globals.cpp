@@ -128,12 +128,7 @@ void remove_at_exit() { ins_temp_path_remove(); }
 std::string ins_system_temp_folder()
 {
     std::string base;
-    const char* env = std::getenv("TMPDIR");
-    if (env && env[0] == '/')
-        base = env;
-    else
-        get_OS_abs_path(os_dir_temp, base);
-    if (base.empty() || base.back() != '/') base += '/';
+    get_OS_abs_path(os_dir_temp, base);
     return base;
 }
 

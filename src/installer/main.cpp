@@ -7,6 +7,7 @@
 #include "UTL_analytics.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
+#include "UTL_http.h"
 #include "UTL_installer.h"
 #include "UTL_interaction.h"
 #include "UTL_log.h"
@@ -16,6 +17,7 @@
 #include "ins_analytics.h"
 #include "ins_frame.h"
 #include "ins_globals.h"
+#include "ins_help.h"
 #include "ins_step_fetch.h"
 #include "ins_step_run.h"
 #include "ins_url_service.h"
@@ -32,8 +34,11 @@ int main(int argc, char** argv)
 {
     // First of all: the immediate options ("--version", "--help" ...) print
     // and quit from inside the parse, before any window opens.
+    cmdline.set_program_help(ins_help_text);
     cmdline.init_unix(argc, const_cast<const char**>(argv));
     UTIL_disc_settings_from_cmdline(cmdline);
+    // libcurl's transfer traces would bury the terminal: only when asked for
+    UTL_http_set_trace(cmdline.has_option("--verbose"));
 
     // Run from a disc, the program runs a copy of itself instead, so the disc
     // can be changed while it works.

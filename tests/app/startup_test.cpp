@@ -15,6 +15,7 @@
 #include "UTL_http.h"
 #include "UTL_log.h"
 #include "UTL_resource.h"
+#include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_startup.h"
 #include "colr.h"
@@ -305,6 +306,43 @@ TEST(X11Startup, WhereTheLogGoes)
         if (r.log) {
             EXPECT_EQ(0u, read_file(dir / r.log).find("Installer log.txt for "));
         }
+    }
+}
+
+// Translators find the texts a table lacks where the log goes (the home
+// folder, or --log_path's folder), not in the working folder.
+TEST(X11Startup, UntranslatedStringsGoWhereTheLogGoes)
+{
+    struct row {
+        const char* name;
+        const char* log_option;   // under the test's folder; null: none
+        const char* folder;       // where the log and the file go
+    };
+    const row rows[] = {
+        {"the home folder", nullptr, "home/"},
+        {"--log_path", "logs/x.txt", "logs/"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        temp_dir dir;
+        std::filesystem::create_directories(dir / "home");
+        std::filesystem::create_directories(dir / "logs");
+        const std::string option = r.log_option ? "--log_path=" + dir / r.log_option : "--lang=de";
+        const child_result c = run_in_child([&] {
+            setenv("HOME", (dir / "home").c_str(), 1);
+            if (chdir(dir.path().c_str()) != 0) return;
+            halden_log_stop();
+            cmdline = UTL_cmdline();
+            font_from_enum(font_std)->tex_dirty = 1;   // as start_and_report: the atlas again
+            std::vector<const char*> args = {"halden-installer", "--lang=de", "--missing_strings", option.c_str()};
+            ZAZOVO_init(int(args.size()), args.data());
+            UTL_translate_string("A text no table holds");
+            ZAZOVO_finishup(1);
+        });
+        EXPECT_EQ(0, c.status) << c.out;
+        EXPECT_NE(std::string::npos, read_file(dir / r.folder + UTL_untranslated_file_name)
+                                         .find("STRING A text no table holds====A text no table holds\n"));
+        EXPECT_FALSE(std::filesystem::exists(dir / UTL_untranslated_file_name));
     }
 }
 

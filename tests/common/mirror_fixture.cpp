@@ -14,11 +14,11 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace halden_test {
 
@@ -126,26 +126,13 @@ mirror_server::mirror_server(const std::string& root, const std::vector<std::str
     std::vector<std::string> words = {"python3", tools_path("mirror.py"), "--root", root,
                                       "--port", "0"};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
 
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe2 failed";
         return;
     }
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        // The mirror ends with the test process: one that dies (an abort, a
-        // sanitizer stop) must not leave it holding ctest's output pipe.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
-        ::dup2(pipe_fds[1], STDOUT_FILENO);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
+    pid_ = start_tied_child(std::move(words), pipe_fds[1]);
     ::close(pipe_fds[1]);
     if (pid_ < 0) {
         ::close(pipe_fds[0]);

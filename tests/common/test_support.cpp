@@ -11,7 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <poll.h>
 #include <pwd.h>
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -136,6 +140,62 @@ err_code_t as_nobody(const std::function<err_code_t()>& fn)
 bool child_could_not_run(err_code_t e)
 {
     return e == os_err(ENOSYS) || e == os_err(ECHILD);
+}
+
+pid_t start_tied_child(std::vector<std::string> words, int out_fd)
+{
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+        dup2(out_fd, STDOUT_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool ends_with_a_dying_test(const std::function<pid_t()>& start)
+{
+    int to_parent[2], to_child[2];
+    if (pipe(to_parent) != 0) return false;
+    if (pipe(to_child) != 0) {
+        close(to_parent[0]);
+        close(to_parent[1]);
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const pid_t started = start();
+        (void)!write(to_parent[1], &started, sizeof started);
+        char go;
+        (void)!read(to_child[0], &go, 1);
+        std::abort();
+    }
+    close(to_parent[1]);
+    close(to_child[0]);
+    pid_t started = -1;
+    const bool told = child > 0 && read(to_parent[0], &started, sizeof started) == ssize_t(sizeof started);
+    close(to_parent[0]);
+    // the started process is no child of ours: a pidfd sees its end all the same
+    const int pidfd = started > 0 ? int(syscall(SYS_pidfd_open, started, 0)) : -1;
+    (void)!write(to_child[1], "x", 1);
+    close(to_child[1]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    if (!told || pidfd < 0) {
+        ADD_FAILURE() << "nothing was started";
+        return false;
+    }
+    pollfd p{pidfd, POLLIN, 0};
+    const bool ended = poll(&p, 1, 30000) == 1;
+    if (!ended) kill(started, SIGKILL);
+    close(pidfd);
+    return ended;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace halden_test {
 
 // ---------------------------------------------------------------------------
@@ -77,6 +79,15 @@ bool become_nobody();
 err_code_t as_nobody(const std::function<err_code_t()>& fn);
 // The answers of in_child that mean the child never ran fn as asked.
 bool child_could_not_run(err_code_t e);
+// Starts the program words[0] (found on PATH) with its arguments and its
+// standard output on out_fd. It is killed when the thread that started it
+// ends (the test's own thread): a test that dies (an abort, a sanitizer stop)
+// leaves no server holding ctest's output. -1 when fork failed.
+pid_t start_tied_child(std::vector<std::string> words, int out_fd);
+// Runs start() in a forked child that then aborts, as a dying test would;
+// true when the process whose id start() answered ends within 30 seconds
+// (it is killed otherwise).
+bool ends_with_a_dying_test(const std::function<pid_t()>& start);
 
 // ---------------------------------------------------------------------------
 // [SECTION] programs on the search path

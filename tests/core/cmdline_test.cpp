@@ -28,7 +28,7 @@ struct child_result {
 };
 
 // Runs init_unix in a child process, which the immediate options end.
-child_result parse_in_child(std::vector<const char*> args)
+child_result parse_in_child(std::vector<const char*> args, const std::string& program_help = "")
 {
     args.insert(args.begin(), "halden-installer");
     child_result r;
@@ -40,6 +40,7 @@ child_result parse_in_child(std::vector<const char*> args)
         dup2(fds[1], 1);
         close(fds[0]);
         UTL_cmdline c;
+        c.set_program_help(program_help);
         c.init_unix(static_cast<int>(args.size()), args.data());
         fflush(stdout);
         _exit(42); // the run went on
@@ -162,6 +163,11 @@ TEST(Cmdline, ImmediateOptionsPrintAndQuitInOrder)
         EXPECT_EQ(r.status, got.status);
         EXPECT_EQ(r.out, got.out);
     }
+
+    // the program's own options follow the general text, and only in the help
+    const std::string own = "-path <folder>/\n    Updates it.\n";
+    EXPECT_EQ(std::string(UTL_cmdline_usage) + "\n" + own, parse_in_child({"-h"}, own).out);
+    EXPECT_EQ("Halden Installer 3.40r3\n", parse_in_child({"--version"}, own).out);
 }
 
 TEST(Cmdline, UsageTextOpensAndIsGroupedAsTheUserSeesIt)
@@ -193,8 +199,9 @@ TEST(Cmdline, InstallerAnswersImmediateOptionsWhenRunForReal)
     std::string exe = std::string(HALDEN_BINARY_DIR) + "/halden-installer";
     if (access(exe.c_str(), X_OK) != 0) GTEST_SKIP() << "not built: " << exe;
     EXPECT_EQ("Halden Installer 3.40r3\n", halden_test::run_command(exe + " --version"));
-    EXPECT_EQ(UTL_cmdline_usage, halden_test::run_command(exe + " -h"));
-    EXPECT_EQ(UTL_cmdline_usage, halden_test::run_command(exe + " --help"));
+    // the general text first; the installer's own options follow (tests/installer)
+    for (const char* help : {" -h", " --help"})
+        EXPECT_EQ(0u, halden_test::run_command(exe + help).rfind(UTL_cmdline_usage, 0)) << help;
 }
 
 TEST(Cmdline, UnattendedRunsAreTold)

@@ -2,6 +2,7 @@
 #include "FILE_compress.h"
 #include "xtim.h"
 
+#include "clock_fixture.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -220,12 +221,14 @@ TEST(Xtim, HoursMinutesSeconds)
     }
 }
 
+// The test's own clocks: a loaded machine must not stretch the first frame.
 TEST(Xtim, FirstUpdateStartsTheClockNearZero)
 {
+    halden_test::fake_clocks time;
     xtim_class clock;
     clock.xtim_update();
     EXPECT_EQ(1u, clock.frame_count);
-    EXPECT_LT(clock.real_time.load(), 0.5f);
+    EXPECT_EQ(0.0f, clock.real_time.load());
     EXPECT_EQ(0.0010000999f, clock.frame_dt);   // a near-zero first frame is clamped up
 }
 

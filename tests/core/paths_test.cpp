@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,8 +59,17 @@ TEST(StandardFolders, FromHomeAndFixedPlaces)
     out.clear();
     get_OS_abs_path(os_dir_default_apps, out);
     EXPECT_EQ(h + "/", out);
-    get_OS_abs_path(os_dir_temp, out);
-    EXPECT_EQ("/tmp/", out);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string saved_tmp = tmp ? tmp : "";
+    const std::pair<const char*, const char*> temps[] = {
+        {nullptr, "/tmp/"}, {"/var/run-tmp", "/var/run-tmp/"}, {"/var/t/", "/var/t/"}, {"relative", "/tmp/"}, {"", "/tmp/"}};
+    for (const auto& [env, want] : temps) {
+        SCOPED_TRACE(env ? env : "unset");
+        if (env) setenv("TMPDIR", env, 1); else unsetenv("TMPDIR");
+        get_OS_abs_path(os_dir_temp, out);
+        EXPECT_EQ(want, out);
+    }
+    if (tmp) setenv("TMPDIR", saved_tmp.c_str(), 1); else unsetenv("TMPDIR");
 
     get_OS_abs_path(os_dir_prefs, out);
     EXPECT_EQ(h + "/.halden/", out);

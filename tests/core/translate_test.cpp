@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -467,6 +468,28 @@ TEST_F(Translate, MissingStringsAreRecordedOnce)
     *UTL_translate_missing_switch() = 0;
     app_info::writable()->app_folder = old_folder;
     EXPECT_EQ(std::string::npos, read_file(dir / UTL_untranslated_file_name).find("Silent"));
+}
+
+// Start-up names the log's folder: misses go there, whatever the working
+// folder, and the file starts afresh in a newly named folder.
+TEST_F(Translate, MissingStringsGoToTheFolderNamed)
+{
+    temp_dir app, logs, later;
+    halden_test::restore_on_exit<std::string> folder(app_info::writable()->app_folder);
+    app_info::writable()->app_folder = app.path();
+    {
+        cmdline_scope options({"--missing_strings"});
+        UTL_translate_load_path(k_german, "RESOURCE:tr_German.txt");
+    }
+    UTL_translate_set_missing_folder(logs.path());
+    UTL_translate_string("Beside the log");
+    EXPECT_EQ("STRING Beside the log====Beside the log\n", read_file(logs / UTL_untranslated_file_name));
+    UTL_translate_set_missing_folder(later.path());
+    UTL_translate_string("Beside the log");
+    EXPECT_EQ("STRING Beside the log====Beside the log\n", read_file(later / UTL_untranslated_file_name));
+    EXPECT_FALSE(std::filesystem::exists(app / UTL_untranslated_file_name));
+    UTL_translate_set_missing_folder("");
+    *UTL_translate_missing_switch() = 0;
 }
 
 // Readers on other threads see the old tables or the new ones, whole, while

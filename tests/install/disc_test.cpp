@@ -201,6 +201,18 @@ TEST_F(DiscRead, MarkerResults)
     EXPECT_EQ("", none.disc_root);
 }
 
+// The menus scan for a disc every frame: a marker without a release name
+// adds its lines no more on the tenth scan than on the first.
+TEST_F(DiscRead, AMarkerWithoutAReleaseNameAddsNothingOnEveryScan)
+{
+    disc("DISC", "I\n1000\nDVD\nLANG de\nDisc 1 of 8\n", "10.50", "");
+    sim_info_struct d;
+    d.disc_lines.push_back("kept");
+    for (int scan = 0; scan < 10; ++scan) EXPECT_EQ(1, UTL_read_dvd_directory(d));
+    EXPECT_EQ(std::vector<std::string>{"kept"}, d.disc_lines);
+    EXPECT_EQ("", d.release_name);
+}
+
 TEST_F(DiscRead, ReadsWhatTheBuilderWrites)
 {
     halden_test::make_sample_release({"--generate", dir_ / "tree", "--seed", "5", "--files", "30",

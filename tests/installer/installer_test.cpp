@@ -1,6 +1,8 @@
 // halden-installer itself on an X server of its own with a window manager:
 // it opens its window, runs frames until the desktop closes it, and shuts
 // down in order, writing the installer preferences on the way out.
+#include "UTL_cmdline.h"
+#include "ins_help.h"
 #include "private_display.h"
 #include "test_support.h"
 
@@ -119,4 +121,16 @@ TEST(InstallerOnADisc, RunsACopyOfItselfAndEndsBeforeAnyWindow)
         return std::filesystem::exists(log) && read_file(log).find("could not open an X display") != std::string::npos;
     }));
     EXPECT_TRUE(eventually([&] { return running(copies[0].string()) == 0; }));
+}
+
+// "--help" keeps the engine's general text and adds what a user of the
+// installer needs: the path of an installation, a recording, the servers.
+TEST(InstallerHelp, AddsTheInstallersOwnOptionsAfterTheGeneralText)
+{
+    const std::string help = run_command(HALDEN_BINARY_DIR "/halden-installer --help");
+    EXPECT_EQ(std::string(UTL_cmdline_usage) + "\n" + ins_help_text, help);
+    const std::string own = ins_help_text;
+    for (const char* option : {"\n-path <folder>/\n", "\n--os=", "\n--qa_script=<file>\n", "\n--verbose\n",
+                               "\n--pref:lookup_host=", "\n--pref:url_service_address=", "\n--pref:mount_table="})
+        EXPECT_NE(std::string::npos, own.find(option)) << option;
 }

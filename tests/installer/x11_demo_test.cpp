@@ -175,7 +175,7 @@ TEST_F(X11Demo, TooLittleSpaceKeepsThePickStepGrey)
 }
 
 // The whole flow in German, with every text asked for recorded when the
-// table lacks it: nothing is missing.
+// table lacks it, beside the log in the home folder: nothing is missing.
 TEST_F(X11Demo, GermanHasEveryText)
 {
     mirror_server server(dir / "served");
@@ -183,8 +183,9 @@ TEST_F(X11Demo, GermanHasEveryText)
     EXPECT_EQ(5u, only(lines, {"step "}).size()) << joined(lines);
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
     EXPECT_TRUE(eventually([&] { return std::filesystem::exists(home / "launched"); })) << joined(lines);
-    EXPECT_FALSE(std::filesystem::exists(work / "Untranslated Strings.txt"))
-        << read_file(work / "Untranslated Strings.txt");
+    ASSERT_TRUE(std::filesystem::exists(home / "Halden Installer Log.txt"));
+    EXPECT_FALSE(std::filesystem::exists(home / "Untranslated Strings.txt"))
+        << read_file(home / "Untranslated Strings.txt");
 }
 
 } // namespace

@@ -151,6 +151,8 @@ TEST_F(X11Scenery, SelectingANewCellInstallsIt)
     EXPECT_EQ(k_whole_run, steps());
     EXPECT_EQ((std::vector<std::string>{"Complete: yes", "Fatal Errors: 0"}),
               only(lines, {"Complete:", "Fatal Errors:"}));
+    // without --verbose the downloads leave no transfer trace on the terminal
+    EXPECT_EQ(std::vector<std::string>{}, only(lines, {"* ", "> GET ", "< HTTP/"})) << joined(lines);
     EXPECT_EQ("", differences({"Global Scenery/Pack 2/Earth nav data/-70+030"}));
 }
 

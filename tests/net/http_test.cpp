@@ -26,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace halden_test;
@@ -430,12 +431,7 @@ public:
             "s.serve_forever()\n";
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::execlp("python3", "python3", "-c", script, cert.c_str(), key.c_str(), nullptr);
-            ::_exit(127);
-        }
+        pid_ = start_tied_child({"python3", "-c", script, cert, key}, fds[1]);
         ::close(fds[1]);
         std::string line;
         pollfd p{fds[0], POLLIN, 0};
@@ -455,6 +451,7 @@ public:
             ::waitpid(pid_, nullptr, 0);
         }
     }
+    pid_t pid() const { return pid_; }
     std::string cert;
     int port = 0;
 
@@ -488,6 +485,17 @@ TEST_F(HttpTest, HttpsChecksThePeerAgainstTheGivenBundle)
         EXPECT_EQ(t.get_error(), make_err(err_domain_errno, ENOENT));
     }
     EXPECT_EQ(sub.calls.load(), 1);
+}
+
+// A test that dies must not leave its server holding ctest's output.
+TEST(HttpTlsServer, EndsWithTheProcessThatStartedIt)
+{
+    temp_dir dir;
+    EXPECT_TRUE(ends_with_a_dying_test([&] {
+        static std::optional<tls_server> server;   // alive until the abort
+        server.emplace(dir);
+        return server->port > 0 ? server->pid() : -1;
+    })) << "the TLS server outlived the test that started it";
 }
 
 TEST(HttpHelpers, UrlsPathsAndBadNetCodes)

@@ -5,12 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <poll.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <optional>
 
 using namespace halden_test;
 
@@ -77,35 +72,9 @@ TEST(MirrorFixture, LoopbackHttpSeesDroppedAnswersAsNoAnswer)
 TEST(MirrorFixture, TheMirrorEndsWithTheProcessThatStartedIt)
 {
     temp_dir tmp;
-    int to_parent[2], to_child[2];
-    ASSERT_EQ(0, ::pipe(to_parent));
-    ASSERT_EQ(0, ::pipe(to_child));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        mirror_server mirror(tmp.path());
-        const pid_t started = mirror.running() ? mirror.pid() : -1;
-        (void)!::write(to_parent[1], &started, sizeof started);
-        char go;
-        (void)!::read(to_child[0], &go, 1);
-        std::abort();
-    }
-    ::close(to_parent[1]);
-    ::close(to_child[0]);
-    pid_t mirror = -1;
-    ASSERT_EQ(ssize_t(sizeof mirror), ::read(to_parent[0], &mirror, sizeof mirror));
-    ASSERT_GT(mirror, 0);
-    // the mirror is no child of ours: a pidfd sees its end all the same
-    const int pidfd = int(::syscall(SYS_pidfd_open, mirror, 0));
-    ASSERT_GE(pidfd, 0);
-    ASSERT_EQ(1, ::write(to_child[1], "x", 1));
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
-    pollfd p{pidfd, POLLIN, 0};
-    EXPECT_EQ(1, ::poll(&p, 1, 30000)) << "the mirror outlived the test that started it";
-    if (!(p.revents & POLLIN)) ::kill(mirror, SIGKILL);
-    ::close(pidfd);
-    ::close(to_parent[0]);
-    ::close(to_child[1]);
+    EXPECT_TRUE(ends_with_a_dying_test([&] {
+        static std::optional<mirror_server> mirror;   // alive until the abort
+        mirror.emplace(tmp.path());
+        return mirror->running() ? mirror->pid() : -1;
+    })) << "the mirror outlived the test that started it";
 }

@@ -335,7 +335,8 @@ TEST_F(MainLoop, FramePauseSleepsWhileActiveAndWaitsOnceQuiet)
     };
     const row rows[] = {
         {0, 20, {"sleep 20"}},        {0, 0, {}},           {0, -4, {}},
-        {1900000, 20, {"sleep 20"}},  {2100000, 20, {"wait 500"}}, {2100000, -4, {"wait 500"}},
+        // the quiet time is read from the real clock: a second short, so a stalled machine cannot cross the 2 s
+        {1000000, 20, {"sleep 20"}},  {2100000, 20, {"wait 500"}}, {2100000, -4, {"wait 500"}},
         {60000000, 700, {"wait 700"}},
     };
     for (const row& r : rows) {

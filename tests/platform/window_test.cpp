@@ -155,22 +155,23 @@ TEST(X11MainWindow, MakingAWindowLeavesOtherWindowsEventsQueued)
 {
     window_settings_guard guard;
     WIN_initialize(0);
+    Display* dpy = WIN_x11.dpy;
     WIN_ogl_window* first = WIN_ogl_window_create(0, 0, 64, 64, 64, 64, WIN_style_windowed, nullptr);
     ASSERT_NE(first, nullptr);
-    XEvent note{};
-    note.xclient.type = ClientMessage;
-    note.xclient.window = first->window;
-    note.xclient.message_type = XInternAtom(WIN_x11.dpy, "HALDEN_TEST_NOTE", False);
-    note.xclient.format = 32;
-    XSendEvent(WIN_x11.dpy, first->window, False, 0, &note);
-    XSync(WIN_x11.dpy, False);   // the note is queued before the second window asks for its map
+    // The first window mapped again: its own map report, of the kind the
+    // second window waits for, stands first in the queue when that one is made.
+    XUnmapWindow(dpy, first->window);
+    XSync(dpy, False);
+    XEvent got{};
+    while (XCheckIfEvent(dpy, &got, [](Display*, XEvent*, XPointer) -> Bool { return True; }, nullptr)) {}
+    XMapWindow(dpy, first->window);
+    XSync(dpy, False);
 
     WIN_ogl_window* second = WIN_ogl_window_create(80, 0, 64, 64, 64, 64, WIN_style_windowed, nullptr);
     ASSERT_NE(second, nullptr);
-    XEvent got{};
-    EXPECT_TRUE(XCheckTypedWindowEvent(WIN_x11.dpy, first->window, ClientMessage, &got))
-        << "the first window's event is still there for the event pump";
-    EXPECT_EQ(note.xclient.message_type, got.xclient.message_type);
+    EXPECT_TRUE(XCheckTypedWindowEvent(dpy, first->window, MapNotify, &got))
+        << "the first window's map report is still there for the event pump";
+    EXPECT_FALSE(XCheckTypedWindowEvent(dpy, second->window, MapNotify, &got)) << "the second's was taken";
     EXPECT_EQ(glXGetCurrentContext(), second->context);
     WIN_ogl_window_destroy(second);
     WIN_ogl_window_destroy(first);
