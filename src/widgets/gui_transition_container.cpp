@@ -490,3 +490,8 @@ void gui_transition_container::minimum_height(int width, int& out)
     m_incoming->get_minimum_height(width, mi);
     out = blend_minimum(mo, mi);
 }
+
+bool gui_transition_container::child_stays(const gui_widget* child) const
+{
+    return (m_strategy ? m_incoming : current_child()) == child;   // as get_child() names it
+}

@@ -166,6 +166,7 @@ public:
     void unlock_xon();
     void apply_xon_queue();
     gui_xon_pair get_child();   // the current, or the incoming while one plays
+    bool child_stays(const gui_widget* child) const override;
     float get_xon_ratio();      // 0 to 1; 0.5 when start and end coincide
     bool is_playing() const { return m_strategy != nullptr; }
     // Ends everything in flight at once (queued requests applied, a playing

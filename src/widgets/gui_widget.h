@@ -112,6 +112,8 @@ public:
     virtual bool gesture_can_begin(gui_gesture_recognizer const*) const { return true; }   // safe for any widget
     virtual void child_added(gui_widget*) {}     // on the new parent, after the child joined
     virtual void child_removed(gui_widget*) {}   // on the old parent, after the child left
+    // false for a child on its way out that a new widget must not take the place of
+    virtual bool child_stays(const gui_widget*) const { return true; }
     virtual void minimum_width(int& out) { out = 0; }
     virtual void minimum_height(int /*width*/, int& out) { out = 0; }
 

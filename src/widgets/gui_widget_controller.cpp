@@ -8,7 +8,6 @@
 #include "gui_focus_map.h"
 #include "gui_theme.h"
 #include "gui_timer.h"
-#include "gui_transition_container.h"
 #include "gui_widget.h"
 #include "gui_widget_tree.h"
 
@@ -238,8 +237,7 @@ void gui_widget_controller::set_this_as_my_root_widget(gui_widget* w)
         if (m_root_widget) {
             host = m_root_widget->get_parent();
             // a root on its way out of a transition is not replaced there
-            auto* box = dynamic_cast<gui_transition_container*>(host);
-            if (box && box->get_child().first != m_root_widget.get()) host = nullptr;
+            if (host && !host->child_stays(m_root_widget.get())) host = nullptr;
             rehost_child_widgets(w);
             m_root_widget.reset();
         }
