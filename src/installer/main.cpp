@@ -56,6 +56,14 @@ int main(int argc, char** argv)
     get_OS_abs_path(os_dir_this_app, folder);
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
+    // checked before the window, the log or any file of the run is made
+    const std::string refusal = start_path_arg_refusal(start_read_path_arg(argc, argv, ""), argc > 2 ? argv[2] : "");
+    if (!refusal.empty()) {
+        std::fputs(refusal.c_str(), stderr);
+        ins_temp_path_remove();
+        return 2;
+    }
+
     ZAZOVO_init(argc, argv);
     // the addresses a user may point elsewhere ("--pref:analytics_collect_url=..."); empty by default
     UTL_analytics_settings_from_cmdline(cmdline);

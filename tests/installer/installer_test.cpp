@@ -1,6 +1,7 @@
 // halden-installer itself on an X server of its own with a window manager:
 // it opens its window, runs frames until the desktop closes it, and shuts
 // down in order, writing the installer preferences on the way out.
+#include "mirror_fixture.h"
 #include "private_display.h"
 #include "test_support.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace halden_test;
@@ -119,4 +121,36 @@ TEST(InstallerOnADisc, RunsACopyOfItselfAndEndsBeforeAnyWindow)
         return std::filesystem::exists(log) && read_file(log).find("could not open an X display") != std::string::npos;
     }));
     EXPECT_TRUE(eventually([&] { return running(copies[0].string()) == 0; }));
+}
+
+// "-path" to a folder that is no installation, or to a plain file beside
+// none, is refused before anything is made: no window, no log, no folder.
+TEST(InstallerPath, RefusesWhatIsNotAnInstallationBeforeWritingAnything)
+{
+    temp_dir dir;
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::create_directories(dir / "tmp");
+    write_file(dir / "home/notes.txt", "mine\n");
+    const std::pair<std::string, std::string> rows[] = {
+        {dir / "home/Halden 10/", "does not exist"},
+        {dir / "home/notes.txt", "is not an installed copy of Halden 10"},
+    };
+    for (const auto& [path, why] : rows) {
+        SCOPED_TRACE(path);
+        // no display either: the refusal comes before the window
+        const int status = std::system(("cd " + dir.path() + " && env -u DISPLAY HOME=" + dir / "home" + " TMPDIR=" +
+                                        dir / "tmp" + " " HALDEN_BINARY_DIR "/halden-installer -path " +
+                                        shell_quote(path) + " >out.txt 2>&1")
+                                           .c_str());
+        const std::string out = read_file(dir / "out.txt");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find("-path " + path + ": the folder ")) << out;
+        EXPECT_NE(std::string::npos, out.find(why)) << out;
+        std::vector<std::string> home, tmp;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "home")) home.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) tmp.push_back(e.path().filename());
+        EXPECT_EQ(std::vector<std::string>{"notes.txt"}, home);
+        EXPECT_EQ(std::vector<std::string>{}, tmp);
+        EXPECT_EQ("mine\n", read_file(dir / "home/notes.txt"));
+    }
 }
