@@ -59,6 +59,32 @@ void UTL_register_halden(const std::string& folder)
     std::fclose(list);
 }
 
+void UTL_forget_halden(const std::string& folder)
+{
+    std::string product;
+    get_OS_abs_path(os_dir_prefs, product);
+    if (product.empty()) return;
+    const std::string path = product + k_list_name;
+    std::string kept;
+    bool listed = false;
+    if (!read_list(path, [&](const std::string& line) {
+            if (line == folder)
+                listed = true;
+            else
+                kept += line + "\n";
+            return false;
+        }) ||
+        !listed)
+        return;
+    // written whole beside the list, then put in its place: a failure keeps the old list
+    const std::string part = path + ".part";
+    FILE* list = std::fopen(part.c_str(), "w");
+    const bool written = list && std::fwrite(kept.data(), 1, kept.size(), list) == kept.size();
+    if (list && std::fclose(list) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0) return;
+    std::remove(part.c_str());
+    halden_log_line() << "WARNING: I could not remove " << folder << " from the file " << path << ".\n";
+}
+
 void UTL_locate_all_haldens(std::vector<std::string>& folders)
 {
     folders.clear();

@@ -100,6 +100,7 @@ int main(int argc, char** argv)
         if (!script.empty()) interaction_recorder::instance()->start_playback(script);
         // a stop signal now stops a running install in order instead of ending the program where it stands
         ins_catch_stop_signals();
+        ins_route_desktop_close();
         ZAZOVO_set_app_update(ins_app_update_or_stop);
         WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
         ins_stop_if_signalled();   // a signal that ended the loop between frames
