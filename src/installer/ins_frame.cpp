@@ -264,9 +264,16 @@ void ins_app_update()
         quit_installer();
     } else {
         wizard_func* old_step = g_wizard;
+        // taken before go: a close that ends a question go asked is for the step go leads to
+        bool desktop_close = std::exchange(ins_frame.desktop_close, false);
         draw_step_list(old_step);
         wizard_screen screen;
         const wizard_target proposal = old_step->go(screen);
+        if (desktop_close && !proposal.is_none() && proposal != wizard_target(old_step)) {
+            // the step leaves by itself this frame (an install that just ended): the next one is asked
+            ins_frame.desktop_close = true;
+            desktop_close = false;
+        }
         draw_page(screen);
         note_page_activity(old_step, screen);
 
@@ -278,7 +285,7 @@ void ins_app_update()
 
         int measured = 0;   // the width of the last sheet button measured
         bool quitting = false;
-        if (std::exchange(ins_frame.desktop_close, false) && wizard_quit_asked(old_step)) {
+        if (desktop_close && wizard_quit_asked(old_step)) {
             quit_installer();
             quitting = true;
         }
