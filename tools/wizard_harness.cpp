@@ -20,7 +20,8 @@
 // Push buttons act on a release in a later frame than their press: send
 // "mousedown 1", wait for a frame line, then "mouseup 1". The bottom-bar
 // buttons act on the press, so a plain click works there.
-// SIGTERM or the desktop's close request ends the run in order. The name is
+// SIGTERM ends the run in order; the desktop's close request is QUIT of the
+// current step, as in the installer. The name is
 // a test wizard of k_wizards ("pages", "launch", "eula", "pick", "scan",
 // "fetch", "map", "run_sim_wizard", "run_sim_demo", "demo_install_wizard",
 // "full_install_menu", "main_menu_existing_demo_wizard"; add a row for
@@ -444,6 +445,7 @@ int main(int argc, char** argv)
         chosen ? chosen->make() : start_make_wizard({*product, dest_dir_path, 0});
     wizard_open(wizard->steps.front().get());
     ZAZOVO_set_app_update(update);
+    ins_route_desktop_close();
 
     ZAZOVO_event_proc_once();   // the first frame places screen 0
     const halden_window* window = wmgr_get_main_window();

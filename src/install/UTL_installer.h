@@ -118,6 +118,7 @@ int UTL_read_dvd_directory(sim_info_struct& description);
 // [SECTION] known installations
 // The list "halden_install_10.txt" in the user's product folder.
 void UTL_register_halden(const std::string& folder);  // appends it unless listed
+void UTL_forget_halden(const std::string& folder);    // drops its lines
 void UTL_locate_all_haldens(std::vector<std::string>& folders); // listed ones that exist
 
 // ---------------------------------------------------------------------------

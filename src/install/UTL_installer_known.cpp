@@ -59,6 +59,42 @@ void UTL_register_halden(const std::string& folder)
     std::fclose(list);
 }
 
+void UTL_forget_halden(const std::string& folder)
+{
+    std::string product;
+    get_OS_abs_path(os_dir_prefs, product);
+    if (product.empty()) return;
+    const std::string path = product + k_list_name;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return;
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
+    std::fclose(in);
+
+    // other lines stay byte for byte, however long; a line is the folder up to its CR
+    std::string kept;
+    bool listed = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        if (line.substr(0, line.find_first_of(std::string("\r\n\0", 3))) == folder)
+            listed = true;
+        else
+            kept += line;
+        at = end;
+    }
+    if (!listed) return;
+    // written whole beside the list, then put in its place: a failure keeps the old list
+    const std::string part = path + ".part";
+    FILE* out = std::fopen(part.c_str(), "wb");
+    const bool written = out && std::fwrite(kept.data(), 1, kept.size(), out) == kept.size();
+    if (out && std::fclose(out) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0) return;
+    std::remove(part.c_str());
+    halden_log_line() << "WARNING: I could not remove " << folder << " from the file " << path << ".\n";
+}
+
 void UTL_locate_all_haldens(std::vector<std::string>& folders)
 {
     folders.clear();

@@ -171,6 +171,7 @@ public:
     int available_cells[36][18] = {};
     int beta = 0;                     // non-zero: beta releases; set through ins_set_beta
     int analytics_allowed = 0;        // non-zero: the user allows analytics
+    int analytics_decided = 0;        // non-zero: the user chose on a consent box, or moved on from one ticked
     float download_kb = 0;            // the four size counters of the choice of files
     float install_kb = 0;
     int fetch_count = 0;

@@ -11,6 +11,7 @@
 #include "UTL_thread.h"
 #include "UTL_translate.h"
 #include "WIN_app.h"
+#include "WIN_app_hooks.h"
 #include "WIN_services.h"
 #include "ZAZOVO_alert.h"
 #include "ZAZOVO_frame.h"
@@ -21,6 +22,7 @@
 #include "installer_start.h"
 #include "mnw.h"
 #include "tman_refs.h"
+#include "window_input.h"
 #include "wins.h"
 #include "wizard.h"
 #include "xtim.h"
@@ -28,6 +30,7 @@
 #include <cerrno>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +247,16 @@ void note_page_activity(const wizard_func* step, const wizard_screen& screen)
 
 } // namespace
 
+void ins_route_desktop_close()
+{
+    WIN_app_hooks hooks = WIN_get_app_hooks();
+    hooks.desktop_close = [] {
+        ins_frame.desktop_close = true;
+        if (wins.cur_id != 0) ZAZOVO_close_win();
+    };
+    WIN_set_app_hooks(hooks);
+}
+
 void ins_app_update()
 {
     pace_frame();
@@ -253,9 +266,16 @@ void ins_app_update()
         quit_installer();
     } else {
         wizard_func* old_step = g_wizard;
+        // taken before go: a close that ends a question go asked is for the step go leads to
+        bool desktop_close = std::exchange(ins_frame.desktop_close, false);
         draw_step_list(old_step);
         wizard_screen screen;
         const wizard_target proposal = old_step->go(screen);
+        if (desktop_close && !proposal.is_none() && proposal != wizard_target(old_step)) {
+            // the step leaves by itself this frame (an install that just ended): the next one is asked
+            ins_frame.desktop_close = true;
+            desktop_close = false;
+        }
         draw_page(screen);
         note_page_activity(old_step, screen);
 
@@ -267,8 +287,13 @@ void ins_app_update()
 
         int measured = 0;   // the width of the last sheet button measured
         bool quitting = false;
+        if (desktop_close && wizard_quit_asked(old_step)) {
+            quit_installer();
+            quitting = true;
+        }
         if (!screen.next.is_quit()) {
-            if (interface_rect(30, 12, ir_quit, 1, &measured, 1, ic_normal) && wizard_quit_asked(old_step)) {
+            if (interface_rect(30, 12, ir_quit, 1, &measured, 1, ic_normal) && !quitting &&
+                wizard_quit_asked(old_step)) {
                 quit_installer();
                 quitting = true;
             }

@@ -60,6 +60,7 @@ struct ins_frame_state {
     // frame time, and the clock's frame count when it was last brought up to date.
     float paused = 0;
     std::uint64_t paused_at_frame = 0;
+    bool desktop_close = false;         // the desktop's close box was pressed; the next frame asks the step
 };
 extern ins_frame_state ins_frame;
 void ins_frame_reset();   // as at start-up
@@ -68,6 +69,12 @@ void ins_frame_reset();   // as at start-up
 // with a progress bar, or one that differs from the last frame's, notes
 // activity: the frame slows down only once its picture stands still.
 void ins_app_update();
+
+// Routes the desktop's close box through the current step as QUIT: the step
+// may ask its question (a running install asks whether to stop) and closes
+// before the program ends. A question or panel that is up is closed first,
+// as its own close box would. Main thread, at start-up.
+void ins_route_desktop_close();
 
 // Milliseconds the frame sleeps for a smoothed frame time in seconds: below
 // 0.03 s up to about 33 ms a frame, else none (a NaN included). The frame

@@ -19,6 +19,11 @@ void start_analytics_session()
 
 } // namespace
 
+int see_eula_consent_shown()
+{
+    return stg.analytics_decided ? stg.analytics_allowed : 1;
+}
+
 see_eula::see_eula(wizard_collection* owner) : wizard_func(owner, "License")
 {
 }
@@ -36,7 +41,8 @@ wizard_target see_eula::go(wizard_screen& screen)
 
     BTN_bool(250, 325, &agreed, UTL_translate_string("|-I agree to the terms of the EULA."), 0);
 
-    const int was_ticked = consent_box;
+    const int was_ticked = see_eula_consent_shown();
+    int consent_box = was_ticked;
     OGL_string(52, 230, 230,
                UTL_translate_string("Help make Halden better by allowing Halden to send us information about how "
                                     "you use it. We do not collect personally identifying information."),
@@ -52,18 +58,18 @@ wizard_target see_eula::go(wizard_screen& screen)
                    ""))
         WIN_open_url(UTL_lookup_page_url("/_lookup_10_/installer_about_analytics.html"));
 
-    if (!was_ticked && consent_box) {
-        stg.analytics_allowed = 1;
-        start_analytics_session();
-    } else if (was_ticked && !consent_box) {
-        stg.analytics_allowed = 0;
+    if (consent_box != was_ticked) {
+        stg.analytics_decided = 1;
+        stg.analytics_allowed = consent_box;
+        if (consent_box) start_analytics_session();
     }
     return this;
 }
 
 int see_eula::check_can_close(ins_btn_type how)
 {
-    if (how == ins_btn_continue && consent_box) {
+    if (how == ins_btn_continue && see_eula_consent_shown()) {
+        stg.analytics_decided = 1;
         stg.analytics_allowed = 1;
         if (g_analytics && !g_analytics->session_started()) start_analytics_session();
     }

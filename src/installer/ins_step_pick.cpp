@@ -208,10 +208,15 @@ wizard_target any_pick_install::go(wizard_screen& screen)
 
 bool path_is_to_a_sim()
 {
-    if (dest_dir_path.empty() || dest_dir_path.back() != '/') return false;
+    return path_is_to_a_sim(dest_dir_path);
+}
+
+bool path_is_to_a_sim(const std::string& folder)
+{
+    if (folder.empty() || folder.back() != '/') return false;
     std::vector<std::string> names;
     std::vector<file_type_t> kinds;
-    opensave_getitems(dest_dir_path, file_type_any, names, kinds, "");
+    opensave_getitems(folder, file_type_any, names, kinds, "");
     bool found[4] = {};
     const char* const wanted[4] = {"Airfoils", "Instructions", "Output", "Resources"};
     for (size_t i = 0; i < names.size() && i < kinds.size(); ++i) {

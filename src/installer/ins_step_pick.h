@@ -89,3 +89,5 @@ void UTIL_pick_install();
 // True when dest_dir_path holds sub-folders naming "Airfoils",
 // "Instructions", "Output" and "Resources" (a name containing each).
 bool path_is_to_a_sim();
+// The same test on folder (ending in '/').
+bool path_is_to_a_sim(const std::string& folder);

@@ -199,6 +199,8 @@ void any_run_install::remove_fresh_folder()
     if (err_code_t e = recursive_delete_folder(made_folder))
         halden_log_write(halden_log_error, "INS", "Recursive delete on %s failed: %s", made_folder.c_str(),
                          error_str(e).c_str());
+    else
+        UTL_forget_halden(made_folder);   // no later start offers to update what is gone
     made_folder.clear();
 }
 

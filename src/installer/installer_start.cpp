@@ -12,6 +12,7 @@
 #include "tman.h"
 #include "tman_refs.h"
 #include "ins_menus.h"
+#include "ins_step_pick.h"
 #include "ins_wizard_full.h"
 #include "ins_wizard_scenery.h"
 #include "ins_wizard_update.h"
@@ -149,6 +150,21 @@ void start_apply_path_arg(const start_path_arg& arg)
     foce_update_after_scenery = arg.update_after;
     launch_app_name = arg.launch_name;
     if (arg.beta >= 0) ins_set_beta(arg.beta);
+}
+
+std::string start_path_arg_refusal(const start_path_arg& arg, const std::string& given)
+{
+    // A typo must not turn an update into a new installation in a place nobody chose.
+    if (arg.folder.empty() || path_is_to_a_sim(arg.folder)) return "";
+    const std::string head = "-path " + given + ": the folder " + arg.folder;
+    const std::string tail = "; nothing was installed. Give the folder of an installed copy of Halden 10, or start "
+                             "the installer without -path to install it anew.\n";
+    if (!dir_exists(arg.folder)) return head + " does not exist" + tail;
+    // a path without its final '/' names the executable inside the folder
+    const std::string named = arg.folder + arg.launch_name;
+    const std::string hint = dir_exists(named) ? " (to name the folder " + named + " itself, end it with '/')" : "";
+    return head + " is not an installed copy of Halden 10 (it lacks the folders Airfoils, Instructions, Output and "
+                  "Resources)" + hint + tail;
 }
 
 // ---------------------------------------------------------------------------

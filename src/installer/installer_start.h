@@ -54,6 +54,9 @@ start_path_arg start_read_path_arg(int argc, const char* const* argv, const std:
 // Into cmd_line_path, go_scenery, foce_update_after_scenery, launch_app_name
 // and the beta choice.
 void start_apply_path_arg(const start_path_arg& arg);
+// Why "-path" is refused, for standard error; empty when its folder is an
+// installation or no folder was given. given: the argument as typed.
+std::string start_path_arg_refusal(const start_path_arg& arg, const std::string& given);
 
 // [SECTION] the first wizard
 

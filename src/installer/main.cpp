@@ -62,6 +62,14 @@ int main(int argc, char** argv)
     get_OS_abs_path(os_dir_this_app, folder);
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
+    // checked before the window, the log or any file of the run is made
+    const std::string refusal = start_path_arg_refusal(start_read_path_arg(argc, argv, ""), argc > 2 ? argv[2] : "");
+    if (!refusal.empty()) {
+        std::fputs(refusal.c_str(), stderr);
+        ins_temp_path_remove();
+        return 2;
+    }
+
     ZAZOVO_init(argc, argv);
     // the addresses a user may point elsewhere ("--pref:analytics_collect_url=..."); empty by default
     UTL_analytics_settings_from_cmdline(cmdline);
@@ -98,6 +106,7 @@ int main(int argc, char** argv)
         if (!script.empty()) interaction_recorder::instance()->start_playback(script);
         // a stop signal now stops a running install in order instead of ending the program where it stands
         ins_catch_stop_signals();
+        ins_route_desktop_close();
         ZAZOVO_set_app_update(ins_app_update_or_stop);
         WIN_run_app(ZAZOVO_pre_event_proc, ZAZOVO_post_event_proc);
         ins_stop_if_signalled();   // a signal that ended the loop between frames

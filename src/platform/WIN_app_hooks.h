@@ -27,6 +27,9 @@ struct WIN_app_hooks {
     // running work in order; the program then ends with status 1 (the hook
     // may end it itself).
     void (*display_lost)() = nullptr;
+    // The desktop asked to close the main window (its close box). Null: the
+    // program ends, as WIN_quit_app.
+    void (*desktop_close)() = nullptr;
 };
 
 void WIN_set_app_hooks(const WIN_app_hooks& hooks);

@@ -1,6 +1,7 @@
 #include "WIN_x11_events.h"
 
 #include "WIN_app.h"
+#include "WIN_app_hooks.h"
 #include "WIN_say.h"
 
 #include <X11/XKBlib.h>
@@ -167,8 +168,12 @@ void LIN_handleevt(XEvent* event)
         Display* display = event->xclient.display ? event->xclient.display : WIN_x11.dpy;
         if (!display) break;
         if (event->xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", False) &&
-            Atom(event->xclient.data.l[0]) == XInternAtom(display, "WM_DELETE_WINDOW", False))
-            WIN_quit_app();
+            Atom(event->xclient.data.l[0]) == XInternAtom(display, "WM_DELETE_WINDOW", False)) {
+            if (void (*close)() = WIN_get_app_hooks().desktop_close)
+                close();
+            else
+                WIN_quit_app();
+        }
         break;
     }
     case CreateNotify:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -89,6 +90,21 @@ TEST_F(KnownInstallations, LongLinesAreReadInPieces)
     halden_test::write_file(home_ / ".halden/halden_install_10.txt", deep + tail + "\n");
     UTL_register_halden(tail);
     EXPECT_EQ(deep + tail + "\n", halden_test::read_file(list_path()));
+}
+
+TEST_F(KnownInstallations, ForgettingDropsEveryLineOfTheFolderAndKeepsTheRest)
+{
+    const std::string a = folder("a"), b = folder("b");
+    std::string deep = installs_.path();
+    while (deep.size() < 3000) deep += "x";
+    deep += "/";
+    const std::string text = b + "\r\n" + a + "\n" + deep + "\n" + a + "\r\n" + a.substr(0, a.size() - 1) + "\n\n";
+    halden_test::write_file(list_path(), text);
+    UTL_forget_halden(a);
+    EXPECT_EQ(b + "\r\n" + deep + "\n" + a.substr(0, a.size() - 1) + "\n\n", halden_test::read_file(list_path()));
+    UTL_forget_halden("/not/listed/");   // nothing to drop: the file stays as it is
+    EXPECT_EQ(b + "\r\n" + deep + "\n" + a.substr(0, a.size() - 1) + "\n\n", halden_test::read_file(list_path()));
+    EXPECT_FALSE(std::filesystem::exists(list_path() + ".part"));
 }
 
 TEST_F(KnownInstallations, FailuresOnlyWarnInTheLog)

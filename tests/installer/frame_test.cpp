@@ -12,6 +12,7 @@
 #include "UTL_http.h"
 #include "UTL_translate.h"
 #include "WIN_app.h"
+#include "WIN_app_hooks.h"
 #include "WIN_services.h"
 #include "ZAZOVO_alert.h"
 #include "ins_frame.h"
@@ -478,6 +479,43 @@ TEST_F(Frame, TransitionsFollowTheControlsInTheirOrder)
         reset_toolkit();
         g_wizard = nullptr;
     }
+}
+
+// The desktop's close box is QUIT of the step the next frame shows: asked
+// once, after go, and passed on when go leaves by itself in that frame.
+TEST_F(Frame, TheDesktopsCloseAsksTheStepAsQuitDoes)
+{
+    const WIN_app_hooks saved = WIN_get_app_hooks();
+    ins_route_desktop_close();
+    struct row {
+        const char* name;
+        int answer;      // index of the step go answers first; -1 itself
+        int can_close;
+        int frames;
+        bool quit;
+        std::vector<std::string> calls;
+    };
+    const row rows[] = {
+        {"agreed", -1, 1, 1, true, {"A.go", "A.check0", "A.close"}},
+        {"refused, and not asked again", -1, 0, 2, false, {"A.go", "A.check0", "A.go"}},
+        {"go leaves: the next step is asked", 2, 1, 2, true, {"A.go", "A.close", "C.open", "C.go", "C.check0", "C.close"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test_wizard w({"A", "B", "C"});
+        if (r.answer >= 0) w.step[0]->answer = w.step[size_t(r.answer)];
+        for (test_step* s : w.step) s->can_close = r.can_close;
+        start_at(w, 0);
+        WIN_get_app_hooks().desktop_close();
+        EXPECT_FALSE(WIN_is_app_done());   // nothing ends before the step is asked
+        for (int i = 0; i < r.frames; ++i) run({});
+        EXPECT_EQ(r.quit, WIN_is_app_done());
+        EXPECT_EQ(r.calls, w.calls);
+        WIN_reset_quit();
+        ins_frame.desktop_close = false;
+        g_wizard = nullptr;
+    }
+    WIN_set_app_hooks(saved);
 }
 
 TEST_F(Frame, ProgressBarFillsItsShareOfTheTrough)

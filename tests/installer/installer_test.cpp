@@ -3,6 +3,7 @@
 // down in order, writing the installer preferences on the way out.
 #include "UTL_cmdline.h"
 #include "ins_help.h"
+#include "mirror_fixture.h"
 #include "private_display.h"
 #include "test_support.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace halden_test;
@@ -133,4 +135,34 @@ TEST(InstallerHelp, AddsTheInstallersOwnOptionsAfterTheGeneralText)
     for (const char* option : {"\n-path <folder>/\n", "\n--os=", "\n--qa_script=<file>\n", "\n--verbose\n",
                                "\n--pref:lookup_host=", "\n--pref:url_service_address=", "\n--pref:mount_table="})
         EXPECT_NE(std::string::npos, own.find(option)) << option;
+// "-path" to a folder that is no installation, or to a plain file beside
+// none, is refused before anything is made: no window, no log, no folder.
+TEST(InstallerPath, RefusesWhatIsNotAnInstallationBeforeWritingAnything)
+{
+    temp_dir dir;
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::create_directories(dir / "tmp");
+    write_file(dir / "home/notes.txt", "mine\n");
+    const std::pair<std::string, std::string> rows[] = {
+        {dir / "home/Halden 10/", "does not exist"},
+        {dir / "home/notes.txt", "is not an installed copy of Halden 10"},
+    };
+    for (const auto& [path, why] : rows) {
+        SCOPED_TRACE(path);
+        // no display either: the refusal comes before the window
+        const int status = std::system(("cd " + dir.path() + " && env -u DISPLAY HOME=" + dir / "home" + " TMPDIR=" +
+                                        dir / "tmp" + " " HALDEN_BINARY_DIR "/halden-installer -path " +
+                                        shell_quote(path) + " >out.txt 2>&1")
+                                           .c_str());
+        const std::string out = read_file(dir / "out.txt");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find("-path " + path + ": the folder ")) << out;
+        EXPECT_NE(std::string::npos, out.find(why)) << out;
+        std::vector<std::string> home, tmp;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "home")) home.push_back(e.path().filename());
+        for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) tmp.push_back(e.path().filename());
+        EXPECT_EQ(std::vector<std::string>{"notes.txt"}, home);
+        EXPECT_EQ(std::vector<std::string>{}, tmp);
+        EXPECT_EQ("mine\n", read_file(dir / "home/notes.txt"));
+    }
 }

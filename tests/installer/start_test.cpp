@@ -74,6 +74,44 @@ TEST(StartPathArgument, PrefixesFolderAndExecutable)
     }
 }
 
+// "-path" names an installation, its executable, or is refused: a missing
+// folder, a file beside no installation, a folder of something else.
+TEST(StartPathArgument, OnlyAnInstallationIsTakenOn)
+{
+    temp_dir dir;
+    for (const char* sub : {"Airfoils", "Instructions", "Output", "Resources"})
+        std::filesystem::create_directories(dir / (std::string("Halden 10/") + sub));
+    write_file(dir / "Halden 10/Halden-x86_64", "");
+    write_file(dir / "notes.txt", "mine\n");
+    std::filesystem::create_directories(dir / "Other/Output");
+    struct row {
+        std::string given;
+        std::string refusal;   // a piece of the message; empty for none
+    };
+    const row rows[] = {
+        {dir / "Halden 10/", ""},
+        {"UPG" + dir / "Halden 10/Halden-x86_64", ""},
+        {"BTA", ""},   // no folder at all: as without "-path"
+        {dir / "nothere/", "the folder " + dir / "nothere/ does not exist; nothing was installed"},
+        {dir / "notes.txt", "the folder " + dir.path() + " is not an installed copy of Halden 10"},
+        {dir / "Other/", "the folder " + dir / "Other/ is not an installed copy of Halden 10"},
+        // without its final '/' the path names a file in the folder above
+        {dir / "Halden 10", "(to name the folder " + dir / "Halden 10 itself, end it with '/')"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.given);
+        const char* argv[] = {"halden-installer", "-path", r.given.c_str()};
+        const std::string got = start_path_arg_refusal(start_read_path_arg(3, argv, "Halden-x86_64"), r.given);
+        if (r.refusal.empty()) {
+            EXPECT_EQ("", got);
+        } else {
+            EXPECT_NE(std::string::npos, got.find(r.refusal)) << got;
+            EXPECT_EQ(0u, got.rfind("-path " + r.given + ": ", 0)) << got;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "nothere"));
+}
+
 TEST(StartTargetOs, FromTheOption)
 {
     const std::pair<const char*, int> rows[] = {

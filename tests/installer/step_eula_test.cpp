@@ -22,6 +22,7 @@ protected:
     {
         StepTest::SetUp();
         stg.analytics_allowed = 0;
+        stg.analytics_decided = 0;
     }
     // A frame with the pointer pressed on (x, y), then one at rest.
     void click(float x, float y)
@@ -56,7 +57,7 @@ TEST_F(EulaStep, TheBoxShowsTickedButNothingIsAllowedBeforeTheUserActs)
 {
     see_eula made(nullptr);   // the menus build it at start-up
     EXPECT_EQ(0, stg.analytics_allowed);
-    EXPECT_EQ(1, w.step->consent_box);
+    EXPECT_EQ(1, see_eula_consent_shown());
     for (int i = 0; i < 3; ++i) page(w.step);
     EXPECT_EQ(0, stg.analytics_allowed);
     // leaving backwards or quitting is no consent
@@ -65,13 +66,37 @@ TEST_F(EulaStep, TheBoxShowsTickedButNothingIsAllowedBeforeTheUserActs)
     EXPECT_EQ(0, stg.analytics_allowed);
 
     tick_consent();   // untick: still nothing
-    EXPECT_EQ(0, w.step->consent_box);
+    EXPECT_EQ(0, see_eula_consent_shown());
     EXPECT_EQ(1, w.step->check_can_close(ins_btn_continue));
     EXPECT_EQ(0, stg.analytics_allowed);
 
     tick_consent();
     EXPECT_EQ(1, stg.analytics_allowed);
     tick_consent();
+    EXPECT_EQ(0, stg.analytics_allowed);
+}
+
+// The menus build one agreement page per product: a choice made on one is
+// the choice every other shows and keeps.
+TEST_F(EulaStep, ADecisionOnOnePageIsTheDecisionOfEveryPage)
+{
+    one_step_wizard<see_eula> full;
+    page(w.step);
+    tick_consent();   // no, on the first page
+    ASSERT_EQ(0, stg.analytics_allowed);
+
+    page(full.step);
+    EXPECT_EQ(0, see_eula_consent_shown());
+    EXPECT_EQ(1, full.step->check_can_close(ins_btn_continue));   // moving on keeps the no
+    EXPECT_EQ(0, stg.analytics_allowed);
+
+    StepTest::click(full.step, 250, 188);   // a click on the second page ticks its box
+    EXPECT_EQ(1, stg.analytics_allowed);
+    page(w.step);
+    EXPECT_EQ(1, see_eula_consent_shown());
+    tick_consent();   // and unticks it on the first again
+    EXPECT_EQ(0, stg.analytics_allowed);
+    EXPECT_EQ(1, w.step->check_can_close(ins_btn_continue));
     EXPECT_EQ(0, stg.analytics_allowed);
 }
 

@@ -235,4 +235,51 @@ echo "exit $?" >>"$OUT"
         << joined(lines) << read_file(dir / "first.log");
     EXPECT_EQ("", release_check());
     EXPECT_EQ(dir / "home/Halden 10/\n", read_file(dir / "home/.halden/halden_install_10.txt"));
+// The window closed from the desktop (openbox's close) during the install
+// asks the run's cancel question as QUIT does: going on keeps the run; a
+// second close and "stop" remove the new folder, forget it, and end in order.
+TEST_F(X11FullInstall, TheDesktopsCloseAsksBeforeItStopsTheInstall)
+{
+    mirror_server server(dir / "served");
+    serve_lists(server);
+    ASSERT_TRUE(server.set_rule("/10.50r1/*.zip", R"({"rate": 2000})"));   // slow but whole
+    const std::string list = dir / "home/.halden/halden_install_10.txt";
+    const auto lines = run_on_private_display(
+        dir,
+        "export HOME=" + dir / "home" + " LANG=en_US.UTF-8\n" + k_x11_step_helpers + k_more_helpers + R"SH(
+# answer_question N Y: the N-th time the question is up, the button Y above its panel's bottom
+answer_question() {
+  wait_count '^screen 997 ' "$1" || exit 1
+  y=$2
+  set -- $(grep '^screen 997 ' "$OUT" | tail -1)
+  xdotool mousemove --window "$ID" $(($3 + 96)) $(($5 - $4 - y)) mousedown 1 2>/dev/null
+  sleep 0.5
+  xdotool mouseup 1 2>/dev/null
+}
+start_wm
+start --wizard=full_install_wizard --lang=en --pref:mount_table=/dev/null )SH" +
+            net_args(server) + "\nread_ready\n" + k_to_the_install + R"SH(
+sleep 1
+wmctrl -c Corvane
+answer_question 1 31   # go on
+wait_count '^screen 0 ' 2 || exit 1
+sleep 1
+# beside $OUT, which the program writes at its own offset
+echo "listed $(grep -c 'Halden 10/$' )SH" + shell_quote(list) + R"SH()" >>notes.txt
+[ -d "$HOME/Halden 10" ] && echo "folder there" >>notes.txt
+wmctrl -c Corvane
+answer_question 2 56   # stop
+for _ in $(seq 1200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
+wait "$PID"
+echo "exit $?" >>"$OUT"
+stop_wm
+)SH",
+        "wizard_harness");
+    EXPECT_EQ((std::vector<std::string>{"step \"Install\"", "bye", "exit 0"}),
+              only(lines, {"step \"Install", "step \"Finish", "bye", "exit", "script", "still"}))
+        << joined(lines);
+    EXPECT_EQ("listed 1\nfolder there\n", read_file(dir / "notes.txt"));   // the run went on after the first close
+    EXPECT_FALSE(std::filesystem::exists(dir / "home/Halden 10")) << joined(lines);
+    EXPECT_EQ(std::string::npos, read_file(list).find("Halden 10")) << read_file(list);
 }
