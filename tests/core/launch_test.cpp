@@ -206,7 +206,9 @@ TEST_F(Launch, WaitingForTheExecReportsAFileThatDoesNotRun)
         EXPECT_EQ(c.started, WIN_launch_app(c.path.c_str(), nullptr, &error));
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(c.error, error);
-        if (c.started) EXPECT_EQ(0, wait_for_launched(printed));
+        if (c.started) {
+            EXPECT_EQ(0, wait_for_launched(printed));
+        }
     }
 
     FILE_set_finishup(record_finishup);

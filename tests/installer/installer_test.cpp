@@ -135,6 +135,8 @@ TEST(InstallerHelp, AddsTheInstallersOwnOptionsAfterTheGeneralText)
     for (const char* option : {"\n-path <folder>/\n", "\n--os=", "\n--qa_script=<file>\n", "\n--verbose\n",
                                "\n--pref:lookup_host=", "\n--pref:url_service_address=", "\n--pref:mount_table="})
         EXPECT_NE(std::string::npos, own.find(option)) << option;
+}
+
 // "-path" to a folder that is no installation, or to a plain file beside
 // none, is refused before anything is made: no window, no log, no folder.
 TEST(InstallerPath, RefusesWhatIsNotAnInstallationBeforeWritingAnything)

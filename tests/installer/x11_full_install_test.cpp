@@ -235,6 +235,8 @@ echo "exit $?" >>"$OUT"
         << joined(lines) << read_file(dir / "first.log");
     EXPECT_EQ("", release_check());
     EXPECT_EQ(dir / "home/Halden 10/\n", read_file(dir / "home/.halden/halden_install_10.txt"));
+}
+
 // The window closed from the desktop (openbox's close) during the install
 // asks the run's cancel question as QUIT does: going on keeps the run; a
 // second close and "stop" remove the new folder, forget it, and end in order.
