@@ -24,7 +24,7 @@ TEST(InsRecords, FailureCarriesTheRecordersPositionAndCopiesStayApart)
     EXPECT_EQ(0x70004E30u, uint32_t(file.err.code));
     EXPECT_EQ("Maps/a.dat 0123", file.err.path);
     EXPECT_EQ(ins_origin_decode, file.err.origin);
-    EXPECT_STREQ(__FILE__, file.err.src_file);
+    EXPECT_STREQ(UTL_SOURCE_FILE, file.err.src_file);   // the recorder's file, by base name
     EXPECT_EQ(line, file.err.src_line);
 
     // the decompressor builds each file locally and copies it into the list

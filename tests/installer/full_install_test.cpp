@@ -286,22 +286,24 @@ TEST_F(FullInstall, TheSceneryPageSizesTheChoiceAndGreysContinueWhenItDoesNotFit
 
 TEST_F(FullInstall, ASceneryScanThatFailsEndsOnTheLastPageWithItsError)
 {
-    // a folder where the manifest has a file: reading it fails
-    entry("Resources/a.txt", 1);
+    // a name longer than the file system allows: looking at it fails (a
+    // folder where a file goes only counts as missing)
+    const std::string name = "Resources/" + std::string(300, 'a');
+    entry(name, 1);
     dest_dir_path = dir_ / "inst/";
-    std::filesystem::create_directories(dest_dir_path + "Resources/a.txt");
+    std::filesystem::create_directories(dest_dir_path + "Resources");
     set_install_filter(1, 1, 1);
 
     full_install_wizard w(nullptr, 0);
     wizard_func* done = w.steps.back().get();
     EXPECT_EQ(done, w.steps[4]->open());
     EXPECT_NE(err_ok, w.error_code);
-    EXPECT_EQ(dest_dir_path + "Resources/a.txt", w.error_text);
+    EXPECT_EQ(dest_dir_path + name, w.error_text);
     EXPECT_EQ(done, done->open());
     const wizard_screen s = page(done);
     EXPECT_EQ("There was a problem installing Halden 10.  Please try the installer again later or contact Tessaly "
               "Research tech support for help.\n\n(The technical problem was: " +
-                  dest_dir_path + "Resources/a.txt.)",
+                  dest_dir_path + name + ".)",
               s.text);
 }
 

@@ -56,7 +56,7 @@ if [ "$MODE" = upgrade ]; then
 fi
 log_wait 'step -> "Finish"'
 sleep 1
-import -window "$W" finish.png 2>/dev/null
+[ -n "$W" ] && import -window "$W" finish.png 2>/dev/null   # no window: import would wait for a click
 # QUIT in CONTINUE's place, until the installer has ended
 for _ in $(seq 240); do
   kill -0 "$PID" 2>/dev/null || break
@@ -80,6 +80,8 @@ protected:
                              dir_ / "served"});
         run_command("cp -a " + shell_quote(dir_ / "release") + " " + shell_quote(dir_ / "inst"));
         std::filesystem::remove_all(dir_ / "inst/Global Scenery/Pack 2");
+        // what a run of the simulator or the installer leaves, and tells an installation apart
+        std::filesystem::create_directories(dir_ / "inst/Output/preferences");
         ASSERT_TRUE(std::filesystem::exists(dir_ / "inst/" + k_installed_a));
         ASSERT_TRUE(std::filesystem::exists(dir_ / "release/" + k_new_b));
     }

@@ -187,6 +187,8 @@ protected:
     std::vector<std::string> run(mirror_server& server, const std::string& mode, const std::string& extra = "")
     {
         make_sample_release({"--server-list-only", "--out", dir_ / "served", "--mirror", server.host() + "/"});
+        // what a run of the simulator or the installer leaves, and tells an installation apart
+        std::filesystem::create_directories(dir_ / "inst/Output/preferences");
         write_file(dir_ / "args.txt", "-path " + dir_ / "inst/" + " --pref:mount_table=/dev/null --pref:disc_folders= "
                                       "--pref:lookup_host=" + server.host() + " " + extra);
         setenv("MODE", mode.c_str(), 1);

@@ -28,7 +28,8 @@ TEST(MirrorFixture, ServesASampleReleaseAndObeysRules)
     temp_dir tmp;
     std::string out = make_sample_release({"--generate", tmp / "src", "--seed", "5", "--files",
                                            "40", "--out", tmp / "srv"});
-    EXPECT_NE(out.find("files 40"), std::string::npos) << out;
+    // 40 generated files beside the fixed ones every release holds
+    EXPECT_NE(out.find("files 92"), std::string::npos) << out;
 
     mirror_server mirror(tmp / "srv");
     ASSERT_TRUE(mirror.running());
