@@ -81,7 +81,8 @@ struct hull_counts {
     size_t vertices = 0, triangles = 0;
 };
 
-hull_counts qconvex_counts(const floats& xyz)
+// qconvex's answer for the points, run with the options given.
+std::string run_qconvex(const floats& xyz, const std::string& options)
 {
     halden_test::temp_dir dir;
     std::string text = "3\n" + std::to_string(xyz.size() / 3) + "\n";
@@ -91,8 +92,13 @@ hull_counts qconvex_counts(const floats& xyz)
         text += line;
     }
     halden_test::write_file(dir / "cloud.txt", text);
+    return halden_test::run_command("qconvex " + options + " TI " + dir.path() + "cloud.txt 2>/dev/null");
+}
+
+hull_counts qconvex_counts(const floats& xyz)
+{
     // Qt: triangulated facets; i: one line of vertex indices per facet
-    std::istringstream out(halden_test::run_command("qconvex Qt i TI " + dir.path() + "cloud.txt"));
+    std::istringstream out(run_qconvex(xyz, "Qt i"));
     hull_counts c;
     out >> c.triangles;
     std::set<int> used;
@@ -296,16 +302,8 @@ hull_check::wide six_volume(const floats& triangles)
 // qconvex's volume, or a negative number when it refuses the points (flat ones).
 double qconvex_volume(const floats& xyz)
 {
-    halden_test::temp_dir dir;
-    std::string text = "3\n" + std::to_string(xyz.size() / 3) + "\n";
-    char line[128];
-    for (size_t i = 0; i < xyz.size(); i += 3) {
-        std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", xyz[i], xyz[i + 1], xyz[i + 2]);
-        text += line;
-    }
-    halden_test::write_file(dir / "cloud.txt", text);
     // FS: a line "2 area volume" after a line "0"
-    std::istringstream out(halden_test::run_command("qconvex FS TI " + dir.path() + "cloud.txt 2>/dev/null"));
+    std::istringstream out(run_qconvex(xyz, "FS"));
     int zero = -1, two = -1;
     double area = 0, volume = -1;
     if (!(out >> zero >> two >> area >> volume) || zero != 0 || two != 2) return -1;
