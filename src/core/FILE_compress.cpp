@@ -8,6 +8,7 @@
 // [SECTION] file digests
 #include "FILE_compress.h"
 
+#include "FILE_fd.h"
 #include "FILE_ops.h"
 #include "FILE_paths.h"
 #include "UTL_log.h"
@@ -52,44 +53,6 @@ err_code_t note_failure(err_code_t code, const char* file, int line)
 err_code_t zip_code(int r) { return make_err(err_domain_zip, r); }
 err_code_t p7z_code(uint32_t r) { return make_err(err_domain_7z, int32_t(r)); }
 
-// errno after a failed call; a failure never reads as success.
-err_code_t errno_or_eio()
-{
-    err_code_t e = make_errno();
-    return e ? e : make_err(err_domain_errno, EIO);
-}
-
-class unique_fd {
-public:
-    explicit unique_fd(int fd = -1) : fd_(fd) {}
-    ~unique_fd() { reset(); }
-    unique_fd(unique_fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    unique_fd& operator=(unique_fd&& o) noexcept
-    {
-        if (this != &o) {
-            reset();
-            fd_ = o.fd_;
-            o.fd_ = -1;
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    int release()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 // ---------------------------------------------------------------------------
 // Writing entries inside the output folder. Every folder below the root is
 // opened name by name without following links, so neither a link from the
@@ -111,39 +74,22 @@ public:
         full_ = out_dir;
         set_path_to_full(full_);
         if (!full_.empty() && full_.back() != '/') full_ += '/';
-        int fd = ::open(full_.empty() ? "." : full_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return ARC_FAIL(errno_or_eio());
-        fd_ = unique_fd(fd);
-        return err_ok;
+        const err_code_t e = FILE_open_root_folder(full_, fd_);
+        return e ? ARC_FAIL(e) : err_ok;
     }
     const std::string& full() const { return full_; }
 
     // Opens (creating when missing, mode 0755) the folders parts[0, count).
-    err_code_t open_folders(const std::vector<std::string>& parts, size_t count, unique_fd& out) const
+    err_code_t open_folders(const std::vector<std::string>& parts, size_t count, FILE_unique_fd& out) const
     {
-        unique_fd cur(::dup(fd_.get()));
-        if (cur.get() < 0) return ARC_FAIL(errno_or_eio());
-        for (size_t i = 0; i < count; ++i) {
-            const char* name = parts[i].c_str();
-            int fd = ::openat(cur.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT) {
-                if (::mkdirat(cur.get(), name, 0755) != 0 && errno != EEXIST)
-                    return ARC_FAIL(errno_or_eio());
-                fd = ::openat(cur.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            }
-            if (fd < 0) {
-                // ELOOP: a link stands where a folder should; ENOTDIR: a file does
-                return ARC_FAIL(errno_or_eio());
-            }
-            cur = unique_fd(fd);
-        }
-        out = std::move(cur);
-        return err_ok;
+        // ELOOP: a link stands where a folder should; ENOTDIR: a file does
+        const err_code_t e = FILE_open_folders_below(fd_.get(), parts, count, FILE_missing_made, out);
+        return e ? ARC_FAIL(e) : err_ok;
     }
 
 private:
     std::string full_;
-    unique_fd fd_;
+    FILE_unique_fd fd_;
 };
 
 struct entry_times {
@@ -151,36 +97,21 @@ struct entry_times {
     struct timespec mtime = {};
 };
 
-// All of bytes into fd; false with errno (or EIO) set when a write fails.
-bool write_fully(int fd, const char* bytes, size_t size)
-{
-    for (size_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd, bytes + done, std::min<size_t>(size - done, 1u << 30));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
 // A new regular file holding bytes; mode 0 keeps the new file's default.
 err_code_t write_entry_file(int dir, const std::string& leaf, const char* bytes, size_t size,
                             unsigned mode, const entry_times& times, err_code_t short_write)
 {
     (void)::unlinkat(dir, leaf.c_str(), 0); // whatever stood there, a link included
     int raw = ::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (raw < 0) return ARC_FAIL(errno_or_eio());
-    unique_fd fd(raw);
-    if (!write_fully(fd.get(), bytes, size)) return ARC_FAIL(short_write ? short_write : errno_or_eio());
-    if (mode != 0 && ::fchmod(fd.get(), mode) != 0) return ARC_FAIL(errno_or_eio());
+    if (raw < 0) return ARC_FAIL(FILE_errno_or_eio());
+    FILE_unique_fd fd(raw);
+    if (err_code_t e = FILE_write_all(fd.get(), bytes, size)) return ARC_FAIL(short_write ? short_write : e);
+    if (mode != 0 && ::fchmod(fd.get(), mode) != 0) return ARC_FAIL(FILE_errno_or_eio());
     if (times.set) {
         struct timespec both[2] = {times.mtime, times.mtime};
-        if (::futimens(fd.get(), both) != 0) return ARC_FAIL(errno_or_eio());
+        if (::futimens(fd.get(), both) != 0) return ARC_FAIL(FILE_errno_or_eio());
     }
-    if (::close(fd.release()) != 0) return ARC_FAIL(errno_or_eio());
+    if (::close(fd.release()) != 0) return ARC_FAIL(FILE_errno_or_eio());
     return err_ok;
 }
 
@@ -336,8 +267,7 @@ err_code_t inflate_entry_into(unzFile zf, const unz_file_info64& info, int fd)
         if (n <= 0) break; // a damaged stream reads as a short one
         got += uint64_t(n);
         if (got > want) break;
-        if (!write_fully(fd, buffer.get(), size_t(n))) {
-            const err_code_t e = errno_or_eio();
+        if (const err_code_t e = FILE_write_all(fd, buffer.get(), size_t(n))) {
             unzCloseCurrentFile(zf);
             return ARC_FAIL(e);
         }
@@ -357,7 +287,7 @@ err_code_t inflate_entry_into(unzFile zf, const unz_file_info64& info, int fd)
 err_code_t unzip_file(unzFile zf, const extract_root& root, const std::vector<std::string>& parts,
                       const std::string& path, const unz_file_info64& info)
 {
-    unique_fd dir;
+    FILE_unique_fd dir;
     err_code_t e = info.uncompressed_size >= zip_entry_limit ? ARC_FAIL(zip_err_short_read) : err_ok;
     if (!e) e = root.open_folders(parts, parts.size() - 1, dir);
     if (!e) {
@@ -365,15 +295,15 @@ err_code_t unzip_file(unzFile zf, const extract_root& root, const std::vector<st
         if (r != UNZ_OK) e = ARC_FAIL(zip_code(r));
     }
     std::string part; // once made by us
-    unique_fd fd;
+    FILE_unique_fd fd;
     for (int attempt = 0; !e && fd.get() < 0; ++attempt) {
         const std::string name = FILE_part_file_name();
         constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-        fd = unique_fd(::openat(dir.get(), name.c_str(), flags, 0666));
+        fd = FILE_unique_fd(::openat(dir.get(), name.c_str(), flags, 0666));
         if (fd.get() >= 0) {
             part = name;
         } else if (errno != EEXIST || attempt == 8) { // EEXIST: a crashed run's of the same pid
-            e = ARC_FAIL(errno_or_eio());
+            e = ARC_FAIL(FILE_errno_or_eio());
             unzCloseCurrentFile(zf);
         }
     }
@@ -381,13 +311,13 @@ err_code_t unzip_file(unzFile zf, const extract_root& root, const std::vector<st
     if (!e && info.external_fa != 0) {
         const unsigned mode = unsigned(info.external_fa >> 16) & 0777;
         const entry_times times = zip_entry_time(info.tmu_date);
-        if (mode != 0 && ::fchmod(fd.get(), mode) != 0) e = ARC_FAIL(errno_or_eio());
+        if (mode != 0 && ::fchmod(fd.get(), mode) != 0) e = ARC_FAIL(FILE_errno_or_eio());
         struct timespec both[2] = {times.mtime, times.mtime};
-        if (!e && times.set && ::futimens(fd.get(), both) != 0) e = ARC_FAIL(errno_or_eio());
+        if (!e && times.set && ::futimens(fd.get(), both) != 0) e = ARC_FAIL(FILE_errno_or_eio());
     }
-    if (!e && ::close(fd.release()) != 0) e = ARC_FAIL(errno_or_eio());
+    if (!e && ::close(fd.release()) != 0) e = ARC_FAIL(FILE_errno_or_eio());
     if (!e && ::renameat(dir.get(), part.c_str(), dir.get(), parts.back().c_str()) != 0)
-        e = ARC_FAIL(errno_or_eio());
+        e = ARC_FAIL(FILE_errno_or_eio());
     if (e && !part.empty()) (void)::unlinkat(dir.get(), part.c_str(), 0);
     if (e) log_entry_failure("Zip to file failed with error ", e, path);
     return e;
@@ -398,7 +328,7 @@ err_code_t unzip_symlink(unzFile zf, const extract_root& root, const std::vector
                          const std::string& path, const unz_file_info64& info)
 {
     std::vector<char> bytes;
-    unique_fd dir;
+    FILE_unique_fd dir;
     err_code_t e = read_current_entry(zf, info, bytes);
     if (!e) e = root.open_folders(parts, parts.size() - 1, dir);
     if (!e) e = write_entry_link(dir.get(), parts.back(), std::string(bytes.begin(), bytes.end()));
@@ -447,7 +377,7 @@ err_code_t extract_entries(unzFile zf, const std::string& out_dir, std::string* 
         } else if (is_mac_resource(name)) {
             // resource forks of another system: nothing to install
         } else if (!name.empty() && name.back() == '/') {
-            unique_fd dir;
+            FILE_unique_fd dir;
             e = root.open_folders(parts, parts.size(), dir);
         } else if (((info.external_fa >> 16) & 0xA000) == 0xA000) {
             e = unzip_symlink(zf, root, parts, path, info);
@@ -595,12 +525,12 @@ err_code_t add_entry(zipFile zf, const std::string& name, const zip_fileinfo& zi
 err_code_t check_source(const std::string& full)
 {
     struct stat st;
-    if (::stat(full.c_str(), &st) != 0) return ARC_FAIL(errno_or_eio());
+    if (::stat(full.c_str(), &st) != 0) return ARC_FAIL(FILE_errno_or_eio());
     if (S_ISDIR(st.st_mode)) return ARC_FAIL(make_err(err_domain_errno, EISDIR));
     if (!S_ISREG(st.st_mode)) return ARC_FAIL(make_err(err_domain_errno, EINVAL));
     if (uint64_t(st.st_size) >= zip_entry_limit) return ARC_FAIL(make_err(err_domain_errno, EFBIG));
     int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return ARC_FAIL(errno_or_eio());
+    if (fd < 0) return ARC_FAIL(FILE_errno_or_eio());
     ::close(fd);
     return err_ok;
 }
@@ -730,8 +660,8 @@ public:
     err_code_t open(const std::string& full)
     {
         int raw = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-        if (raw < 0) return ARC_FAIL(errno_or_eio());
-        fd_ = unique_fd(raw);
+        if (raw < 0) return ARC_FAIL(FILE_errno_or_eio());
+        fd_ = FILE_unique_fd(raw);
         a_ = archive_read_new();
         if (!a_) return ARC_FAIL(p7z_code(p7z_out_of_memory));
         archive_read_support_format_7zip(a_);
@@ -751,7 +681,7 @@ public:
     archive* get() const { return a_; }
 
 private:
-    unique_fd fd_; // outlives the reader, which does not close it
+    FILE_unique_fd fd_; // outlives the reader, which does not close it
     archive* a_ = nullptr;
 };
 
@@ -852,7 +782,7 @@ err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
             continue;
         }
         if (type == AE_IFDIR) {
-            unique_fd dir;
+            FILE_unique_fd dir;
             e = root.open_folders(stored_parts, stored_parts.size(), dir);
             continue;
         }
@@ -875,7 +805,7 @@ err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
             const char* link = archive_entry_symlink(entry);
             target = link ? link : "";
         }
-        unique_fd dir;
+        FILE_unique_fd dir;
         if (!e) e = root.open_folders(parts, parts.size() - 1, dir);
         if (!e && type == AE_IFLNK) {
             e = write_entry_link(dir.get(), parts.back(), target);

@@ -7,6 +7,7 @@
 // [SECTION] starting another program
 #include "FILE_ops.h"
 
+#include "FILE_fd.h"
 #include "FILE_paths.h"
 #include "UTL_log.h"
 #include "WIN_launch.h"
@@ -25,19 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-err_code_t errno_code(int e)
-{
-    return make_err(err_domain_errno, e);
-}
-
-// For calls that may fail without setting errno: a failure never reads as
-// success.
-err_code_t errno_or_eio()
-{
-    err_code_t e = make_errno();
-    return e ? e : errno_code(EIO);
-}
 
 std::string without_final_slash(std::string path)
 {
@@ -104,7 +92,7 @@ bool is_sim_link(const std::string& path, std::string* target)
 
 bool show_make_dir_err(err_code_t code)
 {
-    return code != err_ok && code != errno_code(EEXIST);
+    return code != err_ok && code != FILE_errno_code(EEXIST);
 }
 
 bool show_del_err(err_code_t /*code*/)
@@ -159,7 +147,7 @@ err_code_t delete_tree(const std::string& folder)
 
 err_code_t delete_file(const std::string& path)
 {
-    if (path.empty()) return errno_code(ENOENT);
+    if (path.empty()) return FILE_errno_code(ENOENT);
     return remove_raw(path_to_full_helper(path));
 }
 
@@ -196,7 +184,7 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 err_code_t copy_file_raw(const std::string& from, const std::string& to)
 {
     file_ptr in(std::fopen(from.c_str(), "rbe"));
-    if (!in) return errno_code(ENOENT);
+    if (!in) return FILE_errno_code(ENOENT);
 
     // copying a file onto itself would truncate it before reading it
     struct stat src_st, dst_st;
@@ -205,22 +193,22 @@ err_code_t copy_file_raw(const std::string& from, const std::string& to)
         return err_ok;
 
     file_ptr out(std::fopen(to.c_str(), "wbe"));
-    if (!out) return errno_code(ENOENT);
+    if (!out) return FILE_errno_code(ENOENT);
 
     err_code_t result = err_ok;
     std::unique_ptr<char[]> buf(new (std::nothrow) char[k_copy_chunk]);
-    if (!buf) result = errno_code(ENOMEM);
+    if (!buf) result = FILE_errno_code(ENOMEM);
     while (!result && !std::feof(in.get())) {
         size_t got = std::fread(buf.get(), 1, k_copy_chunk, in.get());
         if (got == 0) {
-            if (!std::feof(in.get())) result = errno_or_eio();
+            if (!std::feof(in.get())) result = FILE_errno_or_eio();
             break;
         }
-        if (std::fwrite(buf.get(), 1, got, out.get()) < got) result = errno_or_eio();
+        if (std::fwrite(buf.get(), 1, got, out.get()) < got) result = FILE_errno_or_eio();
     }
     in.reset();
     // the last bytes reach the disk on close: a failure there loses them
-    if (std::fclose(out.release()) != 0 && !result) result = errno_or_eio();
+    if (std::fclose(out.release()) != 0 && !result) result = FILE_errno_or_eio();
 
     struct stat st;
     if (stat(from.c_str(), &st) == 0) (void)chmod(to.c_str(), st.st_mode & 0777); // best effort
@@ -295,25 +283,11 @@ err_code_t rename_file(const std::string& folder, const std::string& from, const
 
 err_code_t FILE_buffer_to_disk_uncached(const std::string& path, const std::vector<char>& bytes)
 {
-    if ((long long)bytes.size() > FILE_whole_file_limit) return errno_code(EFBIG);
+    if ((long long)bytes.size() > FILE_whole_file_limit) return FILE_errno_code(EFBIG);
     std::string full = path_to_full_helper(path);
     int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
     if (fd < 0) return make_errno();
-    err_code_t result = err_ok;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            result = make_errno();
-            break;
-        }
-        if (n == 0) {
-            result = errno_code(EIO);
-            break;
-        }
-        done += size_t(n);
-    }
+    err_code_t result = FILE_write_all(fd, bytes.data(), bytes.size());
     if (close(fd) != 0 && !result) result = make_errno();
     return result;
 }
@@ -330,15 +304,15 @@ err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<cha
     err_code_t result = err_ok;
     struct stat st;
     off_t size = 0;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) result = errno_code(EISDIR); // its end offset means nothing
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) result = FILE_errno_code(EISDIR); // its end offset means nothing
     else if ((size = lseek(fd, 0, SEEK_END)) < 0) result = make_errno();
-    else if ((long long)size > FILE_whole_file_limit) result = errno_code(EFBIG);
+    else if ((long long)size > FILE_whole_file_limit) result = FILE_errno_code(EFBIG);
     else if (lseek(fd, 0, SEEK_SET) < 0) result = make_errno();
     if (!result) {
         try {
             bytes.resize(size_t(size));
         } catch (const std::bad_alloc&) {
-            result = errno_code(ENOMEM);
+            result = FILE_errno_code(ENOMEM);
         }
     }
     size_t done = 0;
@@ -346,7 +320,7 @@ err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<cha
         ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) result = make_errno();
-        else if (n == 0) result = errno_code(EIO); // shorter than its size said
+        else if (n == 0) result = FILE_errno_code(EIO); // shorter than its size said
         else done += size_t(n);
     }
     if (close(fd) != 0 && !result) result = make_errno();
@@ -388,22 +362,22 @@ err_code_t make_file_large_address_aware(const std::string& path)
         return e;
     };
     unsigned char dos[64];
-    if (std::fread(dos, 1, sizeof(dos), f) != sizeof(dos)) return fail(errno_code(EIO));
+    if (std::fread(dos, 1, sizeof(dos), f) != sizeof(dos)) return fail(FILE_errno_code(EIO));
     if ((dos[0] | (dos[1] << 8)) != 0x5A4D) return fail(make_own_err(own_exe_no_mz));
 
     off_t pe_at = off_t(uint32_t(dos[0x3C]) | uint32_t(dos[0x3D]) << 8 | uint32_t(dos[0x3E]) << 16 |
                         uint32_t(dos[0x3F]) << 24);
     unsigned char pe[24];
-    if (fseeko(f, pe_at, SEEK_SET) != 0) return fail(errno_or_eio());
-    if (std::fread(pe, 1, sizeof(pe), f) != sizeof(pe)) return fail(errno_code(EIO));
+    if (fseeko(f, pe_at, SEEK_SET) != 0) return fail(FILE_errno_or_eio());
+    if (std::fread(pe, 1, sizeof(pe), f) != sizeof(pe)) return fail(FILE_errno_code(EIO));
     if (pe[0] != 'P' || pe[1] != 'E' || pe[2] != 0 || pe[3] != 0) return fail(make_own_err(own_exe_no_pe));
 
     unsigned characteristics = (pe[22] | (pe[23] << 8)) | k_large_address_aware;
     pe[22] = (unsigned char)(characteristics & 0xFF);
     pe[23] = (unsigned char)(characteristics >> 8);
-    if (fseeko(f, pe_at, SEEK_SET) != 0) return fail(errno_or_eio());
-    if (std::fwrite(pe, 1, sizeof(pe), f) != sizeof(pe)) return fail(errno_code(EIO));
-    if (std::fclose(f) != 0) return errno_or_eio();
+    if (fseeko(f, pe_at, SEEK_SET) != 0) return fail(FILE_errno_or_eio());
+    if (std::fwrite(pe, 1, sizeof(pe), f) != sizeof(pe)) return fail(FILE_errno_code(EIO));
+    if (std::fclose(f) != 0) return FILE_errno_or_eio();
     return err_ok;
 }
 

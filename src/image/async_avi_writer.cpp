@@ -6,6 +6,7 @@
 // [SECTION] output names
 #include "async_avi_writer.h"
 
+#include "FILE_fd.h"
 #include "FILE_ops.h"
 #include "FILE_paths.h"
 #include "THREAD_layer.h"
@@ -21,11 +22,6 @@ namespace {
 qtim_alloc_t s_alloc = nullptr;
 
 constexpr const char* k_output_folder = "Corvane/Output/";
-
-err_code_t errno_err(int e)
-{
-    return make_err(err_domain_errno, e);
-}
 
 } // namespace
 
@@ -204,7 +200,7 @@ WIN_avi_writer* open_next_file(async_avi_writer& w, err_code_t& error)
             return file;
         }
         if (e != EEXIST) {
-            error = errno_err(e);
+            error = FILE_errno_code(e);
             return nullptr;
         }
         ++n;
@@ -243,14 +239,14 @@ void* compress_thread(void* arg)
                 } else if (file) {
                     const int r = WIN_avi_writer_add_frame(file, t->output_buffer, uint32_t(t->output_bytes));
                     if (r > 0) {
-                        w.set_error(errno_err(r));
+                        w.set_error(FILE_errno_code(r));
                         (void)WIN_avi_writer_finish_and_destroy(file);   // keeps the frames written so far
                         file = nullptr;
                     } else if (r == -1) {   // full: this frame is in it, the next starts a new file
                         const int f = WIN_avi_writer_finish_and_destroy(file);
                         file = nullptr;
                         if (f) {
-                            w.set_error(errno_err(f));
+                            w.set_error(FILE_errno_code(f));
                         } else {
                             file = open_next_file(w, e);
                             if (!file) w.set_error(e);
@@ -266,7 +262,7 @@ void* compress_thread(void* arg)
     }
     if (file) {
         const int f = WIN_avi_writer_finish_and_destroy(file);
-        if (f) w.set_error(errno_err(f));
+        if (f) w.set_error(FILE_errno_code(f));
     }
     w.free_queue.write(video_task_marker());
     return nullptr;
@@ -292,7 +288,7 @@ err_code_t qtim_make_output_folder()
 {
     for (const char* folder : {"Corvane/", k_output_folder}) {
         const err_code_t e = make_folder(folder);
-        if (e && e != errno_err(EEXIST)) return e;
+        if (e && e != FILE_errno_code(EEXIST)) return e;
     }
-    return dir_exists(k_output_folder) ? err_ok : errno_err(ENOTDIR);
+    return dir_exists(k_output_folder) ? err_ok : FILE_errno_code(ENOTDIR);
 }

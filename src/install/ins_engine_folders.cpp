@@ -9,8 +9,10 @@
 // [SECTION] deletions
 #include "ins_engine.h"
 
+#include "FILE_fd.h"
 #include "FILE_listing.h"
 #include "FILE_ops.h"
+#include "FILE_paths.h"
 #include "UTL_app_info.h"
 #include "UTL_installer.h"
 #include "UTL_log.h"
@@ -28,6 +30,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,14 +39,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // [SECTION] link-safe operations below the installation folder
 // ---------------------------------------------------------------------------
-
-struct dir_fd {
-    int fd = -1;
-    ~dir_fd()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
 
 // The folder part of a relative path, "" for a name at the top.
 std::string_view folder_of(std::string_view rel)
@@ -54,63 +49,47 @@ std::string_view folder_of(std::string_view rel)
 
 // Opens the folder that holds the last name of rel (relative to root, no
 // final '/'), walking down without following links; name gets the last name.
-err_code_t open_parent_below(const std::string& root, std::string_view rel, dir_fd& parent,
+err_code_t open_parent_below(const std::string& root, std::string_view rel, FILE_unique_fd& parent,
                              std::string& name)
 {
-    if (rel.empty() || !UTL_path_stays_inside(rel))
-        return make_err(err_domain_errno, EINVAL);
-    dir_fd dir;
-    dir.fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd < 0) return make_errno();
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = rel.find('/', start);
-        if (slash == std::string_view::npos) break;
-        const std::string part(rel.substr(start, slash - start));
-        start = slash + 1;
-        if (part.empty() || part == ".") continue;
-        const int next = openat(dir.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) return make_errno(); // a link gives ELOOP or ENOTDIR
-        close(dir.fd);
-        dir.fd = next;
-    }
-    name.assign(rel.substr(start));
-    if (name.empty() || name == ".") return make_err(err_domain_errno, EINVAL);
-    std::swap(parent.fd, dir.fd);
+    const size_t slash = rel.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? rel : rel.substr(slash + 1);
+    std::vector<std::string> names;
+    if (last.empty() || last == "." || !FILE_split_inside_path(rel, &names))
+        return FILE_errno_code(EINVAL);
+    if (err_code_t e = FILE_open_folders_below(root, names, names.size() - 1, FILE_missing_fails, parent))
+        return e; // a link gives ELOOP or ENOTDIR
+    name = names.back();
     return err_ok;
 }
 
 err_code_t make_folder_below(const std::string& root, std::string_view rel)
 {
-    dir_fd parent;
+    FILE_unique_fd parent;
     std::string name;
     if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
-    if (mkdirat(parent.fd, name.c_str(), 0755) != 0) return make_errno();
+    if (mkdirat(parent.get(), name.c_str(), 0755) != 0) return make_errno();
     return err_ok;
 }
 
 // flags: 0 for a file or link, AT_REMOVEDIR for an empty folder.
 err_code_t remove_below(const std::string& root, std::string_view rel, int flags)
 {
-    dir_fd parent;
+    FILE_unique_fd parent;
     std::string name;
     if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
-    if (unlinkat(parent.fd, name.c_str(), flags) != 0) return make_errno();
+    if (unlinkat(parent.get(), name.c_str(), flags) != 0) return make_errno();
     return err_ok;
 }
 
 // Opens a folder below root ("" is root itself) without following links.
-err_code_t open_folder_below(const std::string& root, const std::string& rel, dir_fd& out)
+err_code_t open_folder_below(const std::string& root, const std::string& rel, FILE_unique_fd& out)
 {
-    if (rel.empty()) {
-        out.fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        return out.fd < 0 ? make_errno() : err_ok;
-    }
-    dir_fd parent;
+    if (rel.empty()) return FILE_open_root_folder(root, out);
+    FILE_unique_fd parent;
     std::string name;
     if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
-    out.fd = openat(parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return out.fd < 0 ? make_errno() : err_ok;
+    return FILE_open_folder_at(parent.get(), name.c_str(), FILE_missing_fails, out);
 }
 
 // Renames what stands at rel to a free name beside it ("<name> (moved
@@ -118,14 +97,14 @@ err_code_t open_folder_below(const std::string& root, const std::string& rel, di
 // for the user.
 err_code_t move_aside_below(const std::string& root, std::string_view rel)
 {
-    dir_fd parent;
+    FILE_unique_fd parent;
     std::string name;
     if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
     const std::string full = root + std::string(rel);
     const std::string folder = full.substr(0, full.size() - name.size());
     for (int n = 1; n < 1000; ++n) {
         const std::string aside = name + (n == 1 ? " (moved aside)" : " (moved aside " + std::to_string(n) + ")");
-        if (renameat2(parent.fd, name.c_str(), parent.fd, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        if (renameat2(parent.get(), name.c_str(), parent.get(), aside.c_str(), RENAME_NOREPLACE) == 0) {
             halden_log_write(halden_log_info, "INS", "Moving %s out of the release's way, to %s%s\n",
                              full.c_str(), folder.c_str(), aside.c_str());
             sim_info.moved_aside.emplace_back(full, folder + aside);
@@ -145,26 +124,26 @@ err_code_t move_aside_below(const std::string& root, std::string_view rel)
 // the writer refuses to write through it.
 err_code_t make_way_for_folder(const std::string& root, std::string_view rel)
 {
-    dir_fd parent;
+    FILE_unique_fd parent;
     std::string name;
     if (err_code_t e = open_parent_below(root, rel, parent, name)) return e;
     struct stat st;
-    if (fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return make_errno();
-    if (S_ISDIR(st.st_mode)) return make_err(err_domain_errno, EEXIST);
+    if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return make_errno();
+    if (S_ISDIR(st.st_mode)) return FILE_errno_code(EEXIST);
     bool listed = false;
     for (const file_history_struct& h : sim_info.histories)
         if (h.newest().path.view() == rel) listed = true;
     if (listed) {
-        const err_code_t e = unlinkat(parent.fd, name.c_str(), 0) == 0 ? err_ok : make_errno();
+        const err_code_t e = unlinkat(parent.get(), name.c_str(), 0) == 0 ? err_ok : make_errno();
         halden_log_write(halden_log_info, "INS", "Replacing file %s%s by a folder: %s\n", root.c_str(),
                          std::string(rel).c_str(), error_str(e).c_str());
         if (e) return e;
     } else if (S_ISLNK(st.st_mode)) {
-        return make_err(err_domain_errno, EEXIST);
+        return FILE_errno_code(EEXIST);
     } else if (err_code_t e = move_aside_below(root, rel)) {
         return e;
     }
-    return mkdirat(parent.fd, name.c_str(), 0755) == 0 ? err_ok : make_errno();
+    return mkdirat(parent.get(), name.c_str(), 0755) == 0 ? err_ok : make_errno();
 }
 
 // Our own part files stay while we may be writing them, and so do another
@@ -189,9 +168,9 @@ void remove_stale_part_files(const std::set<std::string, std::less<>>& folders)
         return listed.count(path) != 0;
     };
     for (const std::string& folder : folders) {
-        dir_fd dir;
+        FILE_unique_fd dir;
         if (open_folder_below(dest_dir_path, folder, dir)) continue; // none yet, or a link
-        const int scan = dup(dir.fd);
+        const int scan = dup(dir.get());
         if (scan < 0) continue;
         DIR* listing = fdopendir(scan);
         if (!listing) {
@@ -205,12 +184,12 @@ void remove_stale_part_files(const std::set<std::string, std::less<>>& folders)
             if (is_listed(folder.empty() ? std::string(entry->d_name) : folder + "/" + entry->d_name))
                 continue;
             struct stat st;
-            if (fstatat(dir.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (fstatat(dir.get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) stale.emplace_back(entry->d_name);
         }
         closedir(listing);
         for (const std::string& name : stale) {
-            const err_code_t e = unlinkat(dir.fd, name.c_str(), 0) == 0 ? err_ok : make_errno();
+            const err_code_t e = unlinkat(dir.get(), name.c_str(), 0) == 0 ? err_ok : make_errno();
             halden_log_write(halden_log_info, "INS", "Removing a part file an earlier run left, %s%s%s: %s",
                              dest_dir_path.c_str(), folder.empty() ? "" : (folder + "/").c_str(),
                              name.c_str(), e ? error_str(e).c_str() : "done");
@@ -273,7 +252,7 @@ err_code_t make_dirs()
     // 3. made without following links, so no manifest path leads outside
     for (const std::string& folder : folders) {
         err_code_t e = make_folder_below(dest_dir_path, folder);
-        if (e == make_err(err_domain_errno, EEXIST)) e = make_way_for_folder(dest_dir_path, folder);
+        if (e == FILE_errno_code(EEXIST)) e = make_way_for_folder(dest_dir_path, folder);
         if (show_make_dir_err(e)) {
             make_dir_error(dest_dir_path + folder, e);
             return e;

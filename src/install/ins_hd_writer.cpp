@@ -4,6 +4,7 @@
 // [SECTION] the stage
 #include "ins_hd_writer.h"
 
+#include "FILE_fd.h"
 #include "FILE_ops.h"
 #include "FILE_paths.h"
 #include "UTL_app_info.h"
@@ -27,31 +28,6 @@
 
 namespace {
 
-err_code_t errno_err(int e) { return make_err(err_domain_errno, e); }
-
-class fd_holder {
-public:
-    explicit fd_holder(int fd = -1) : m_fd(fd) {}
-    ~fd_holder() { reset(); }
-    fd_holder(const fd_holder&) = delete;
-    fd_holder& operator=(const fd_holder&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0) close(m_fd);
-        m_fd = fd;
-    }
-    int release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
 // ---------------------------------------------------------------------------
 // [SECTION] folders without links
 // ---------------------------------------------------------------------------
@@ -67,18 +43,9 @@ bool split_inside(std::string_view rel, std::vector<std::string>& names)
 // Opens the folder that holds the last name, walking down from root. Root
 // itself may be a link (the user chose it); no folder below it may be.
 err_code_t open_parent(const std::string& root, const std::vector<std::string>& names,
-                       fd_holder& parent)
+                       FILE_unique_fd& parent)
 {
-    fd_holder dir(open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return make_errno();
-    for (size_t i = 0; i + 1 < names.size(); ++i) {
-        int next = openat(dir.get(), names[i].c_str(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) return make_errno(); // a link gives ELOOP or ENOTDIR
-        dir.reset(next);
-    }
-    parent.reset(dir.release());
-    return err_ok;
+    return FILE_open_folders_below(root, names, names.size() - 1, FILE_missing_fails, parent);
 }
 
 // ---------------------------------------------------------------------------
@@ -183,28 +150,15 @@ std::string temp_name() { return FILE_part_file_name(); }
 std::atomic<void (*)(const std::string&)> s_before_rename{nullptr};
 std::atomic<int> s_live_parts{0};
 
-err_code_t write_all(int fd, const std::vector<char>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return make_errno();
-        if (n == 0) return errno_err(EIO);
-        done += size_t(n);
-    }
-    return err_ok;
-}
-
 // Contents, permissions and time under a temporary name; the caller renames.
 err_code_t make_temp_file(int dir, const std::string& tmp, const one_decoded_file& file,
                           const timespec times[2])
 {
-    if ((long long)file.data.size() > FILE_whole_file_limit) return errno_err(EFBIG);
-    fd_holder fd(openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    if ((long long)file.data.size() > FILE_whole_file_limit) return FILE_errno_code(EFBIG);
+    FILE_unique_fd fd(openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0660));
     if (fd.get() < 0) return make_errno();
-    err_code_t e = write_all(fd.get(), file.data);
+    err_code_t e = FILE_write_all(fd.get(), file.data.data(), file.data.size());
     if (!e) {
         if (file.mode != 0) (void)fchmod(fd.get(), file.mode & 0777); // never the set-id bits
         (void)futimens(fd.get(), times);
@@ -248,7 +202,7 @@ err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_f
         e = is_link_mode(file.mode) ? make_temp_link(dir, tmp, file, times)
                                     : make_temp_file(dir, tmp, file, times);
         // a stale part file of a crashed run of the same pid: take another name
-        if (e != errno_err(EEXIST) || attempt == 8) break;
+        if (e != FILE_errno_code(EEXIST) || attempt == 8) break;
     }
     if (e) {
         (void)unlinkat(dir, tmp.c_str(), 0); // a half-written part file goes
@@ -271,8 +225,8 @@ err_code_t ins_write_installed_file(const std::string& root, const std::string& 
                                     const one_decoded_file& file)
 {
     std::vector<std::string> names;
-    if (!split_inside(rel, names)) return errno_err(EINVAL);
-    fd_holder dir;
+    if (!split_inside(rel, names)) return FILE_errno_code(EINVAL);
+    FILE_unique_fd dir;
     err_code_t e = open_parent(root, names, dir);
     if (e) return e;
     return write_in_folder(dir.get(), names.back(), file);
@@ -287,7 +241,7 @@ namespace {
 // which a move cannot change; a removed one refuses and is walked to anew.
 struct last_part_folder {
     std::string key; // the installation folder, then the relative folder
-    fd_holder dir;
+    FILE_unique_fd dir;
 };
 thread_local last_part_folder t_last_part_folder;
 
@@ -306,7 +260,7 @@ int open_unnamed(int dir) { return openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEX
 err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_part_file>& out)
 {
     std::vector<std::string> names;
-    if (!split_inside(rel, names)) return errno_err(EINVAL);
+    if (!split_inside(rel, names)) return FILE_errno_code(EINVAL);
     std::shared_ptr<ins_part_file> part(new ins_part_file);
     // Unnamed, the file costs its folder no entry until it is placed, so the
     // threads that fill part files do not queue on the folder's lock with the
@@ -319,7 +273,7 @@ err_code_t ins_part_file::create(const std::string& rel, std::shared_ptr<ins_par
         if (last.dir.get() >= 0 && last.key == key) part->m_fd = open_unnamed(last.dir.get());
     }
     if (part->m_fd < 0) {
-        fd_holder dir;
+        FILE_unique_fd dir;
         err_code_t e = open_parent(dest_dir_path, names, dir);
         if (e) return e;
         if (can_place_unnamed) part->m_fd = open_unnamed(dir.get());
@@ -434,7 +388,7 @@ err_code_t ins_part_file::place(int dir, const std::string& name)
             if (link_unnamed(m_fd, dir, m_name.c_str()) == 0) break;
             const int e = errno;
             m_name.clear();
-            if (e != EEXIST || attempt == 8) return errno_err(e);
+            if (e != EEXIST || attempt == 8) return FILE_errno_code(e);
         }
         m_dir = dup(dir);
         if (m_dir < 0) {
@@ -456,7 +410,7 @@ err_code_t ins_part_file::append(const void* bytes, size_t count)
         ssize_t n = write(m_fd, at, count);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return make_errno();
-        if (n == 0) return errno_err(EIO);
+        if (n == 0) return FILE_errno_code(EIO);
         at += n;
         count -= size_t(n);
         m_size += n;
@@ -505,7 +459,7 @@ public:
     {
         real = rel;
         std::vector<std::string> names;
-        if (!split_inside(rel, names)) return errno_err(EINVAL);
+        if (!split_inside(rel, names)) return FILE_errno_code(EINVAL);
         std::string folder_key;
         for (size_t i = 0; i + 1 < names.size(); ++i) folder_key += names[i] + '/';
         err_code_t e = open_folder(folder_key, names);
@@ -617,20 +571,19 @@ private:
         if (m_open.get() >= 0 && key == m_open_key) return err_ok;
         m_open.reset();
         m_open_names = nullptr;
-        fd_holder dir(open(m_root.empty() ? "." : m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.get() < 0) return make_errno();
+        FILE_unique_fd dir;
+        if (err_code_t e = FILE_open_root_folder(m_root, dir)) return e;
         std::string real;
         for (size_t i = 0; i + 1 < names.size(); ++i) {
-            constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-            int next = openat(dir.get(), names[i].c_str(), flags);
+            FILE_unique_fd next;
             std::string name = names[i];
-            if (next < 0 && errno == ENOENT && system_info->case_sensitive_files) {
+            err_code_t e = FILE_open_folder_at(dir.get(), name.c_str(), FILE_missing_fails, next);
+            if (e == FILE_errno_code(ENOENT) && system_info->case_sensitive_files) {
                 name = repair_case(names_of(real, dir.get()), dir.get(), names[i]);
-                if (name != names[i]) next = openat(dir.get(), name.c_str(), flags);
-                else errno = ENOENT;
+                if (name != names[i]) e = FILE_open_folder_at(dir.get(), name.c_str(), FILE_missing_fails, next);
             }
-            if (next < 0) return make_errno(); // a link gives ELOOP or ENOTDIR
-            dir.reset(next);
+            if (e) return e; // a link gives ELOOP or ENOTDIR
+            dir = std::move(next);
             real += name + '/';
         }
         m_open.reset(dir.release());
@@ -641,7 +594,7 @@ private:
 
     std::string m_root;
     std::unordered_map<std::string, listing> m_listings; // by real relative folder path
-    fd_holder m_open;                                    // the last folder written into
+    FILE_unique_fd m_open;                               // the last folder written into
     std::string m_open_key, m_open_real;                 // its path as asked and as found
     listing* m_open_names = nullptr;                     // its names, once read
 };
@@ -678,7 +631,7 @@ float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
         if (entry.err.code == err_ok) {
             file_version_struct* version = ins_newest_version(file.slot);
             if (!version) {
-                INS_FAIL(entry.err, errno_err(EINVAL), "slot " + std::to_string(file.slot),
+                INS_FAIL(entry.err, FILE_errno_code(EINVAL), "slot " + std::to_string(file.slot),
                          ins_origin_local);
             } else {
                 std::string real;

@@ -1,0 +1,99 @@
+// FILE_fd: errno as a code, the descriptor owner and the link-free walk.
+#include "FILE_fd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr int k_folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Walks down names[from, count) from cur, which it owns and replaces at each step.
+err_code_t walk_down(FILE_unique_fd cur, const std::vector<std::string>& names, size_t from,
+                     size_t count, FILE_missing_folder missing, FILE_unique_fd& out)
+{
+    for (size_t i = from; i < count; ++i) {
+        FILE_unique_fd next;
+        if (err_code_t e = FILE_open_folder_at(cur.get(), names[i].c_str(), missing, next)) return e;
+        cur = std::move(next);
+    }
+    out = std::move(cur);
+    return err_ok;
+}
+
+} // namespace
+
+err_code_t FILE_errno_or_eio()
+{
+    const int e = errno;
+    return FILE_errno_code(e ? e : EIO);
+}
+
+void FILE_unique_fd::reset(int fd)
+{
+    if (m_fd >= 0 && m_fd != fd) ::close(m_fd);
+    m_fd = fd;
+}
+
+err_code_t FILE_write_all(int fd, const void* bytes, size_t size)
+{
+    const char* at = static_cast<const char*>(bytes);
+    for (size_t done = 0; done < size;) {
+        // at most 1 GiB a call: larger counts are cut by the kernel anyway
+        const ssize_t n = ::write(fd, at + done, std::min<size_t>(size - done, size_t(1) << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return FILE_errno_or_eio();
+        if (n == 0) return FILE_errno_code(EIO);
+        done += size_t(n);
+    }
+    return err_ok;
+}
+
+err_code_t FILE_open_root_folder(const std::string& root, FILE_unique_fd& out)
+{
+    if (root.empty()) return FILE_errno_code(ENOENT);
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FILE_errno_or_eio();
+    out.reset(fd);
+    return err_ok;
+}
+
+err_code_t FILE_open_folder_at(int dir, const char* name, FILE_missing_folder missing,
+                               FILE_unique_fd& out)
+{
+    int fd = ::openat(dir, name, k_folder_flags);
+    if (fd < 0 && errno == ENOENT && missing == FILE_missing_made) {
+        if (::mkdirat(dir, name, 0755) != 0 && errno != EEXIST) return FILE_errno_or_eio();
+        fd = ::openat(dir, name, k_folder_flags);
+    }
+    if (fd < 0) return FILE_errno_or_eio();
+    out.reset(fd);
+    return err_ok;
+}
+
+err_code_t FILE_open_folders_below(int dir, const std::vector<std::string>& names, size_t count,
+                                   FILE_missing_folder missing, FILE_unique_fd& out)
+{
+    if (count == 0) {
+        const int fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return FILE_errno_or_eio();
+        out.reset(fd);
+        return err_ok;
+    }
+    // the first step from dir itself, which is not ours to close
+    FILE_unique_fd first;
+    if (err_code_t e = FILE_open_folder_at(dir, names[0].c_str(), missing, first)) return e;
+    return walk_down(std::move(first), names, 1, count, missing, out);
+}
+
+err_code_t FILE_open_folders_below(const std::string& root, const std::vector<std::string>& names,
+                                   size_t count, FILE_missing_folder missing, FILE_unique_fd& out)
+{
+    FILE_unique_fd dir;
+    if (err_code_t e = FILE_open_root_folder(root, dir)) return e;
+    return walk_down(std::move(dir), names, 0, count, missing, out);
+}

@@ -1,0 +1,87 @@
+#include "FILE_fd.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using halden_test::temp_dir;
+
+namespace {
+
+bool is_folder(const std::string& p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+TEST(FileFd, FailedCallsNeverReadAsSuccess)
+{
+    errno = 0;
+    EXPECT_EQ(FILE_errno_code(EIO), FILE_errno_or_eio());
+    errno = ENOSPC;
+    EXPECT_EQ(FILE_errno_code(ENOSPC), FILE_errno_or_eio());
+    EXPECT_EQ(err_ok, FILE_errno_code(0));
+}
+
+TEST(FileFd, AnEmptyRootIsNoFolderNotTheWorkingOne)
+{
+    FILE_unique_fd dir;
+    EXPECT_EQ(FILE_errno_code(ENOENT), FILE_open_root_folder("", dir));
+    EXPECT_EQ(FILE_errno_code(ENOENT), FILE_open_folders_below("", {"a"}, 0, FILE_missing_made, dir));
+    EXPECT_LT(dir.get(), 0);
+}
+
+TEST(FileFd, TheWalkNeverPassesALinkBelowTheRoot)
+{
+    temp_dir tmp;
+    temp_dir elsewhere;
+    ASSERT_EQ(0, mkdir((tmp / "a").c_str(), 0755));
+    ASSERT_EQ(0, symlink(elsewhere.path().c_str(), (tmp / "a/link").c_str()));
+    ASSERT_EQ(0, symlink(tmp.path().c_str(), (elsewhere / "root").c_str()));
+
+    struct walk_case {
+        const char* what;
+        std::string root;
+        std::vector<std::string> names;
+        FILE_missing_folder missing;
+        err_code_t result;
+    };
+    const walk_case cases[] = {
+        {"the root may be a link", elsewhere / "root", {"a"}, FILE_missing_fails, err_ok},
+        // Linux refuses a link opened as a folder without following it with ENOTDIR
+        {"a link below it fails", tmp.path(), {"a", "link", "b"}, FILE_missing_made, FILE_errno_code(ENOTDIR)},
+        {"a missing folder fails", tmp.path(), {"a", "new"}, FILE_missing_fails, FILE_errno_code(ENOENT)},
+        {"or is made", tmp.path(), {"a", "new", "deeper"}, FILE_missing_made, err_ok},
+    };
+    for (const walk_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE_unique_fd dir;
+        EXPECT_EQ(c.result, FILE_open_folders_below(c.root, c.names, c.names.size(), c.missing, dir));
+        EXPECT_EQ(c.result == err_ok, dir.get() >= 0);
+    }
+    EXPECT_TRUE(is_folder(tmp / "a/new/deeper"));
+    EXPECT_FALSE(is_folder(elsewhere / "b"));
+}
+
+TEST(FileFd, TheOwnerClosesWhatItHoldsOnce)
+{
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    {
+        FILE_unique_fd a(fds[0]);
+        FILE_unique_fd b(std::move(a));
+        EXPECT_EQ(-1, a.get());
+        a = std::move(b);
+        EXPECT_EQ(fds[0], a.get());
+    }
+    EXPECT_EQ(-1, fcntl(fds[0], F_GETFD)); // closed when its owner went
+    FILE_unique_fd w(fds[1]);
+    EXPECT_EQ(fds[1], w.release());
+    EXPECT_EQ(0, close(fds[1])); // released, so still open
+}
