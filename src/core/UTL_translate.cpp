@@ -16,6 +16,7 @@
 #include "UTL_string.h"
 #include "UTL_thread.h"
 #include "xmap.h"
+#include "UTL_utf.h"
 
 #include <algorithm>
 #include <atomic>
@@ -247,32 +248,6 @@ void UTL_limit_lang(const std::string& path)
 
 namespace {
 
-// Lead bytes 110xxxxx, 1110xxxx and 11110xxx take one, two and three
-// 10xxxxxx bytes; any other byte with the top bit set is an error.
-bool is_valid_utf8(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t follow;
-        if (c < 0x80)
-            follow = 0;
-        else if ((c & 0xE0) == 0xC0)
-            follow = 1;
-        else if ((c & 0xF0) == 0xE0)
-            follow = 2;
-        else if ((c & 0xF8) == 0xF0)
-            follow = 3;
-        else
-            return false;
-        if (s.size() - i - 1 < follow) return false;
-        for (size_t k = 1; k <= follow; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += follow + 1;
-    }
-    return true;
-}
-
 size_t leading_spaces(const std::string& s)
 {
     size_t n = 0;
@@ -325,7 +300,7 @@ void read_entry(table_set& tables, int dictionary, const std::string& line)
 
     if (sorted_placeholders(key) != sorted_placeholders(translation))
         halden_log_line() << head << "' has incorrect translated parameters.\n";
-    if (!is_valid_utf8(line)) halden_log_line() << head << "' contains invalid UTF8 characters.\n";
+    if (!utf8_is_valid(line)) halden_log_line() << head << "' contains invalid UTF8 characters.\n";
     if (!tips_match(key, translation)) halden_log_line() << head << "' does not have its help tips correctly formatted.\n";
     if (leading_spaces(key) != leading_spaces(translation))
         halden_log_line() << head << "' does not have the same leading spaces.\n";

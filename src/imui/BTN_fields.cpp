@@ -166,9 +166,9 @@ void text_key(std::string& text, int ch, int vkey, int flags)
     case 34: return;
     default: break;
     }
-    if ((c < 32 && !engine_key(c)) || c > 0x10FFFF) return;
+    if ((c < 32 && !engine_key(c)) || !utf_is_scalar_value(c)) return;
     std::string bytes;
-    string_utf_32_to_8(std::basic_string<unsigned int>(1, c), bytes);
+    utf8_append_char(c, bytes);
     OGLE_Key_MBCS(ogle, int(bytes.size()), bytes.data(), flags & 1);
 }
 

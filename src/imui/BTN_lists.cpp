@@ -54,9 +54,8 @@ bool starts_with_nocase(const std::string& name, const std::string& prefix)
 
 std::string code_point_utf8(int ch)
 {
-    std::basic_string<unsigned int> one(1, (unsigned int)ch);
     std::string out;
-    string_utf_32_to_8(one, out);
+    utf8_append_char(uint32_t(ch), out);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "wins.h"
 #include "xmap.h"
 #include "xtim.h"
+#include "UTL_utf.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,31 +65,6 @@ void consume_press()
 {
     mnw.mouse_down_now[0] = 0;
     mnw.mouse_down_now[1] = 0;
-}
-
-// A byte of 0x80 or more must start a whole two-, three- or four-byte
-// character.
-bool valid_utf8(const std::string& s)
-{
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t more = 0;
-        if (c < 0x80)
-            more = 0;
-        else if ((c & 0xE0) == 0xC0)
-            more = 1;
-        else if ((c & 0xF0) == 0xE0)
-            more = 2;
-        else if ((c & 0xF8) == 0xF0)
-            more = 3;
-        else
-            return false;
-        if (more > 0 && i + more >= s.size()) return false;
-        for (size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += more + 1;
-    }
-    return true;
 }
 
 // Why a submenu code cannot be used, or null. The parent must be a menu
@@ -520,7 +496,7 @@ bool mbar_class::mbar_parse_menus(const char* bytes, size_t size, const std::str
             }
         }
         if (usable) {
-            if (!valid_utf8(title)) halden_log_line() << "ERROR: menu string " << title << " has invalid UTF8 characters.\n";
+            if (!utf8_is_valid(title)) halden_log_line() << "ERROR: menu string " << title << " has invalid UTF8 characters.\n";
             mbar_create_menu(index, int(code), title);
         }
 

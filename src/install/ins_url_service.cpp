@@ -229,9 +229,7 @@ private:
                         return false;
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                std::string utf8;
-                string_utf_32_to_8(std::basic_string<unsigned int>(1, cp), utf8);
-                out += utf8;
+                utf8_append_char(cp, out);
                 break;
             }
             default: return false;

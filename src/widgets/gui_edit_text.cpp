@@ -5,6 +5,7 @@
 #include "OGL_draw_context.h"
 #include "OGL_font.h"
 #include "OGL_state.h"
+#include "UTL_utf.h"
 #include "WIN_app.h"
 #include "colr.h"
 #include "gui_scroller.h"
@@ -19,34 +20,7 @@ namespace {
 
 bool continuation(char c)
 {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The UTF-8 form of a code point; 0 bytes for one that has none (past
-// U+10FFFF, or a surrogate).
-int utf8_encode(int cp, char* out)
-{
-    if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    if (cp < 0x80) {
-        out[0] = char(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = char(0xC0 | (cp >> 6));
-        out[1] = char(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = char(0xE0 | (cp >> 12));
-        out[1] = char(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = char(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = char(0xF0 | (cp >> 18));
-    out[1] = char(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = char(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = char(0x80 | (cp & 0x3F));
-    return 4;
+    return utf8_is_continuation(static_cast<unsigned char>(c));
 }
 
 const unsigned char* bytes(const char* p)
@@ -229,9 +203,10 @@ void gui_edit_text::handle_key(int code_point, int vkey, int flags)
     case TOLK_VK_END: Key(4, shift); return;
     default: break;
     }
+    // a value with no UTF-8 form (a surrogate, past U+10FFFF) types nothing
+    if (code_point < 0 || !utf_is_scalar_value(uint32_t(code_point))) return;
     char utf8[4];
-    const int n = utf8_encode(code_point, utf8);
-    if (n > 0) Key_MBCS(n, utf8, shift);
+    Key_MBCS(utf8_encode_char(uint32_t(code_point), utf8), utf8, shift);
 }
 
 // ---------------------------------------------------------------------------

@@ -308,9 +308,9 @@ void pnl_table::handle_key(int ch, int vkey, int flags)
         Key(char(key), shift);
     } else {
         const auto c = unsigned(ch);
-        if (c == 0 || c > 0x10FFFF) return;
+        if (c == 0 || !utf_is_scalar_value(c)) return;
         std::string bytes;
-        string_utf_32_to_8(std::basic_string<unsigned int>(1, c), bytes);
+        utf8_append_char(c, bytes);
         Key_MBCS(int(bytes.size()), bytes.data(), shift);
     }
     if (filter_cb) change_filter_to(filter_cb, complete_cb, filter_ref, popup_rect[0], popup_rect[3]);

@@ -60,15 +60,17 @@ TEST(Utf8Bounds, FormsCutShortByTheEndGiveOneReplacementAndReadNothingPast)
         {"\xC3", {0xFFFD}},
         {"A\xC3\xA9\xE2\x82\xAC", {'A', 0xE9, 0x20AC}},   // whole forms
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\x80" "A", {0, 'A'}},                         // a stray continuation decodes as 0
-        {"\xC3\xA9\x80\x80" "B", {0xE9, 'B'}},          // stray continuations after a character are part of it
-        {"\xF8\xFF", {0, 0}},
-        {"\xC0\xAF", {0x2F}},                           // overlong forms are taken as they stand
+        {"\x80" "A", {0xFFFD, 'A'}},                    // a stray continuation is a bad form
+        {"\xC3\xA9\x80\x80" "B", {0xE9, 0xFFFD, 'B'}},  // a run of them after a character, one
+        {"\xF8\xFF", {0xFFFD, 0xFFFD}},
+        {"\xC0\xAF", {0xFFFD}},                         // an overlong form is a bad one
+        {"\xED\xA0\x80", {0xFFFD}},                     // so is an encoded surrogate
     };
     for (const decode_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         const exact_text t(c.text);
         EXPECT_EQ(c.forward, forward(t));
+        EXPECT_EQ(c.forward, backward(t)); // a step back lands where a step forward did
     }
 }
 

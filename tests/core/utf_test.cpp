@@ -59,33 +59,60 @@ TEST(Utf, RoundTripsMixedText)
     EXPECT_EQ(text, back);
 }
 
-TEST(Utf, MalformedInputIsLenient)
+// Every bad form is one U+FFFD that takes its bad bytes, in the codec and in
+// the conversions over it; what follows decodes on its own.
+TEST(Utf, BadFormsDecodeToOneReplacementTakingTheirBytes)
 {
-    struct row { const char* name; std::string in; u16 want; };
+    struct row { const char* name; std::string in; uint32_t first; size_t length; u16 units; };
     const row rows[] = {
-        {"stray continuation", "A\x80" "B", {0x41, 0x0000, 0x42}},
-        {"run of stray continuations", "A\x80\x80" "B", {0x41, 0x0000, 0x42}},
-        {"lead followed by ascii", "\xE2\x41\x42\x43", {0x2042, 0x41, 0x42, 0x43}},
-        {"byte above F7", "\xF8" "A", {0x0000, 0x41}},
-        {"overlong gives its value", "\xC0\x80", {0x0000}},
-        {"surrogate value kept", "\xED\xA0\x80", {0xD800}},
-        {"cut off at the end", "A\xF0\x9F", {0x41, 0x0000}},
-        {"cut off lead alone", "\xC3", {0x0000}},
+        {"cut at the end", "\xF0\x9F\x98", 0xFFFD, 3, {0xFFFD}},
+        {"lead alone at the end", "\xC3", 0xFFFD, 1, {0xFFFD}},
+        {"cut by a byte that does not continue it", "\xE2\x82" "A", 0xFFFD, 2, {0xFFFD, 0x41}},
+        {"encoded surrogate", "\xED\xA0\x80" "A", 0xFFFD, 3, {0xFFFD, 0x41}},
+        {"overlong two-byte", "\xC0\xAF", 0xFFFD, 2, {0xFFFD}},
+        {"overlong three-byte", "\xE0\x80\x80", 0xFFFD, 3, {0xFFFD}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", 0xFFFD, 4, {0xFFFD}},
+        {"a lead above F4", "\xF7\xBF\xBF\xBF", 0xFFFD, 4, {0xFFFD}},
+        {"stray continuations: one", "\x80\x80" "A", 0xFFFD, 2, {0xFFFD, 0x41}},
+        {"a byte that starts nothing", "\xF8\x88" "A", 0xFFFD, 2, {0xFFFD, 0x41}},
+        {"U+FFFD itself", "\xEF\xBF\xBD", 0xFFFD, 3, {0xFFFD}},
+        {"last code point", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4, {0xDBFF, 0xDFFF}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        EXPECT_EQ(r.want, to16(r.in));
+        const auto* p = reinterpret_cast<const unsigned char*>(r.in.data());
+        size_t length = 0;
+        EXPECT_EQ(r.first, utf8_decode_char(p, p + r.in.size(), &length));
+        EXPECT_EQ(r.length, length);
+        EXPECT_EQ(r.units, to16(r.in));
+        const bool whole = r.first != 0xFFFD || r.in == "\xEF\xBF\xBD";
+        EXPECT_EQ(whole, utf8_is_valid(r.in));
     }
+}
 
-    std::string out;
-    string_utf_16_to_8(u16{0xDE00, 0x41}, out); // a lone low surrogate is a value
-    EXPECT_EQ("\xED\xB8\x80" "A", out);
-    string_utf_16_to_8(u16{0x41, 0xD83D}, out); // a high surrogate with nothing after it
-    EXPECT_EQ("A\xED\xA0\xBD", out);
-    string_utf_16_to_8(u16{0xD83D, 0x41}, out); // combined with whatever follows
-    EXPECT_EQ("\xF0\x9F\x91\x81", out);
-    string_utf_32_to_8(u32{0x110000}, out);
-    EXPECT_EQ("\xEF\xBF\xBD", out);
+// A value with no UTF-8 form encodes as U+FFFD, as does a UTF-16 surrogate
+// without its partner.
+TEST(Utf, ValuesWithoutAFormEncodeAsReplacement)
+{
+    struct row { const char* name; u32 points; u16 units; const char* utf8; };
+    const row rows[] = {
+        {"surrogate", {0xD800, 0x41}, {0xD800, 0x41}, "\xEF\xBF\xBD" "A"},
+        {"low surrogate alone", {0xDE00}, {0xDE00}, "\xEF\xBF\xBD"},
+        {"high surrogate at the end", {0x41, 0xD83D}, {0x41, 0xD83D}, "A\xEF\xBF\xBD"},
+        {"past U+10FFFF", {0x110000}, {}, "\xEF\xBF\xBD"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string out;
+        string_utf_32_to_8(r.points, out);
+        EXPECT_EQ(r.utf8, out);
+        if (r.units.empty()) continue;
+        string_utf_16_to_8(r.units, out);
+        EXPECT_EQ(r.utf8, out);
+    }
+    char bytes[4];
+    EXPECT_EQ(3, utf8_encode_char(0xDFFF, bytes));
+    EXPECT_EQ("\xEF\xBF\xBD", std::string(bytes, 3));
 }
 
 TEST(Utf, EmptyInputEmptiesTheOutput)
