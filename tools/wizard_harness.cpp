@@ -417,7 +417,7 @@ int main(int argc, char** argv)
     get_OS_abs_path(os_dir_this_app, folder);
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());
     ZAZOVO_init(argc, argv);
-    start_load_interface_sheet(system_info->language);
+    ins_load_interface_sheet(system_info->language);
     UTL_analytics_settings_from_cmdline(cmdline);
     // the hosts, the download-URL service and the disc folders, as the installer reads them
     UTL_url_service_settings_from_cmdline(cmdline);

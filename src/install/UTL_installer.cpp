@@ -12,7 +12,7 @@
 #include "UTL_memory.h"
 #include "UTL_thread.h"
 #include "ZAZOVO_alert.h"
-#include "ins_globals.h"
+#include "ins_release.h"
 #include "xmap.h"
 
 #include <algorithm>
@@ -174,13 +174,13 @@ int UTL_read_server_list(const std::string& path, UTL_server_info_list& list)
     return result;
 }
 
-int UTL_download_server_list(UTL_server_info_list& list)
+int UTL_download_server_list(const std::string& folder, UTL_server_info_list& list)
 {
     // Kept across calls: the transfer of this run, and whether it failed.
     static std::unique_ptr<UTL_http_get_file> transfer;
     static bool failed = false;
     if (failed) return UTL_read_download_failed;
-    const std::string dest = temp_path + "server_list_10.txt";
+    const std::string dest = folder + "server_list_10.txt";
     if (!transfer)
         transfer = std::make_unique<UTL_http_get_file>(
             "http://" + UTL_get_lookup_host() + "/_lookup_10_/server_list_10.txt", dest, false,

@@ -73,10 +73,12 @@ void UTL_apply_server_options(const UTL_cmdline& options, UTL_server_info_list& 
 
 // Polled once a frame: starts the fetch from the lookup server (the setting
 // UTL_set_lookup_host, "host" or "host:port") of its list into
-// temp_path + "server_list_10.txt", then answers 2 while it runs, 4 once it
-// failed (and on every later call) and, when it succeeded, the result of
-// UTL_read_server_list on the file. A later call after that starts afresh.
-int UTL_download_server_list(UTL_server_info_list& list);
+// folder + "server_list_10.txt" (folder ends in '/': the run's temporary
+// folder), then answers 2 while it runs, 4 once it failed (and on every later
+// call) and, when it succeeded, the result of UTL_read_server_list on the
+// file. A later call after that starts afresh. Every call of one fetch
+// passes the same folder.
+int UTL_download_server_list(const std::string& folder, UTL_server_info_list& list);
 
 // ---------------------------------------------------------------------------
 // [SECTION] manifest

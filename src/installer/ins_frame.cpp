@@ -19,8 +19,9 @@
 #include "help.h"
 #include "ins_globals.h"
 #include "ins_prefs.h"
-#include "installer_start.h"
+#include "ins_stop_signals.h"
 #include "mnw.h"
+#include "tman.h"
 #include "tman_refs.h"
 #include "window_input.h"
 #include "wins.h"
@@ -33,6 +34,21 @@
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// ---------------------------------------------------------------------------
+// [SECTION] the interface sheet
+
+std::string ins_interface_sheet(int language)
+{
+    static const char* const sheets[] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
+    const bool has_own = language >= 0 && language < int(std::size(sheets));
+    return std::string("RESOURCE:elements_") + sheets[has_own ? language : 0] + ".png";
+}
+
+void ins_load_interface_sheet(int language)
+{
+    tman.load_texture(4 /* the missing-file alert */, tman_ref_elements, tman_opts_sheet, 2, ins_interface_sheet(language));
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] the bottom-bar buttons
@@ -336,7 +352,13 @@ void ins_app_update()
     help.mouse_help_per_wind(wins.cur_id);
     const int language = system_info->language;
     if (language != ins_frame.last_lang) {
-        start_load_interface_sheet(language);
+        ins_load_interface_sheet(language);
         ins_frame.last_lang = language;
     }
+}
+
+void ins_app_update_or_stop()
+{
+    ins_stop_if_signalled();
+    ins_app_update();
 }

@@ -6,6 +6,7 @@
 // change of the interface language.
 // Layout pixels from the lower left corner; the layout does not scale.
 // Main thread only.
+// [SECTION] the interface sheet
 // [SECTION] the bottom-bar buttons
 // [SECTION] the frame
 #pragma once
@@ -14,6 +15,15 @@
 
 #include <cstdint>
 #include <string>
+
+// ---------------------------------------------------------------------------
+// [SECTION] the interface sheet
+
+// The language's elements sheet; English for languages without one.
+std::string ins_interface_sheet(int language);
+// Loads it into the texture manager's elements reference at once: at
+// start-up, and by the frame when the interface language changes.
+void ins_load_interface_sheet(int language);
 
 // ---------------------------------------------------------------------------
 // [SECTION] the bottom-bar buttons
@@ -65,10 +75,13 @@ struct ins_frame_state {
 extern ins_frame_state ins_frame;
 void ins_frame_reset();   // as at start-up
 
-// One frame of the installer; handed to the platform as its update. A page
-// with a progress bar, or one that differs from the last frame's, notes
-// activity: the frame slows down only once its picture stands still.
+// One frame of the installer. A page with a progress bar, or one that
+// differs from the last frame's, notes activity: the frame slows down only
+// once its picture stands still.
 void ins_app_update();
+// The platform's update: a stop signal that arrived stops the program in
+// order (ins_stop_if_signalled), else one frame.
+void ins_app_update_or_stop();
 
 // Routes the desktop's close box through the current step as QUIT: the step
 // may ask its question (a running install asks whether to stop) and closes

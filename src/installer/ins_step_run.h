@@ -4,12 +4,10 @@
 // the page (progress, time left, rates per server, the disc request), into
 // questions (cancel, repeated errors), into the analytics preferences file
 // of a new installation and into the download report.
-// Also the orderly stop a stop signal asks for while the window runs.
 // Main thread only; the engine's threads are only started, polled and
 // cancelled here.
 // [SECTION] the step
 // [SECTION] helpers the step is made of
-// [SECTION] stop signals
 #pragma once
 #include "FILE_errors.h"
 #include "UTL_analytics_data.h"
@@ -107,17 +105,3 @@ ins_progress_text ins_describe_rates(const std::vector<std::pair<std::string, fl
 
 // The download statistics as the lines printed on standard output.
 std::string ins_stats_lines(const dl_stats& stats, int source, int product, bool complete, int fatal_errors);
-
-// ---------------------------------------------------------------------------
-// [SECTION] stop signals
-
-// SIGTERM, SIGINT and SIGHUP are noted instead of ending the program where
-// it stands, and end the main loop and any question that is up; main
-// thread, at start-up. A lost X display stops the same way, with status 1.
-void ins_catch_stop_signals();
-// When a stop signal arrived: stops the running install or scan in order (no
-// part file stays), removes the private temporary folder, writes the log and
-// ends the program with 128 plus the signal's number. Else returns.
-void ins_stop_if_signalled();
-// The installer's frame, after that look.
-void ins_app_update_or_stop();

@@ -9,8 +9,6 @@
 #include "UTL_installer.h"
 #include "UTL_log.h"
 #include "ins_globals.h"
-#include "tman.h"
-#include "tman_refs.h"
 #include "ins_menus.h"
 #include "ins_step_pick.h"
 #include "ins_wizard_full.h"
@@ -71,19 +69,7 @@ err_code_t start_self_copy(const std::string& exe_path, const std::string& temp_
 }
 
 // ---------------------------------------------------------------------------
-// [SECTION] the interface sheet and the log
-
-std::string start_interface_sheet(int language)
-{
-    static const char* const sheets[] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
-    const bool has_own = language >= 0 && language < int(std::size(sheets));
-    return std::string("RESOURCE:elements_") + sheets[has_own ? language : 0] + ".png";
-}
-
-void start_load_interface_sheet(int language)
-{
-    tman.load_texture(4 /* the missing-file alert */, tman_ref_elements, tman_opts_sheet, 2, start_interface_sheet(language));
-}
+// [SECTION] the log
 
 void start_log_folders()
 {

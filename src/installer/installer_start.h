@@ -1,7 +1,7 @@
 // installer_start: the pieces of the installer's start-up that main runs in
-// order: the self-copy off a disc, the interface sheet, the folder lines of
-// the log, the command line's "-path" and "--os", and the choice of the
-// wizard the user meets first.
+// order: the self-copy off a disc, the folder lines of the log, the command
+// line's "-path" and "--os", and the choice of the wizard the user meets
+// first. The interface sheet is the frame's (ins_frame).
 #pragma once
 #include "FILE_errors.h"
 
@@ -27,12 +27,8 @@ std::string start_exe_file_name(const std::string& exe_path);
 // the platform: it runs before the platform starts.
 err_code_t start_self_copy(const std::string& exe_path, const std::string& temp_base);
 
-// [SECTION] the interface sheet and the log
+// [SECTION] the log
 
-// The language's elements sheet; English for languages without one.
-std::string start_interface_sheet(int language);
-// Loads it into the texture manager's elements reference at once.
-void start_load_interface_sheet(int language);
 // The standard folders, one line each, into the log.
 void start_log_folders();
 

@@ -19,7 +19,7 @@
 #include "ins_globals.h"
 #include "ins_help.h"
 #include "ins_step_fetch.h"
-#include "ins_step_run.h"
+#include "ins_stop_signals.h"
 #include "ins_url_service.h"
 #include "installer_start.h"
 #include "pref.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     UTL_url_service_settings_from_cmdline(cmdline);
     ins_host_settings_from_cmdline(cmdline);
 
-    start_load_interface_sheet(system_info->language);
+    ins_load_interface_sheet(system_info->language);
     start_log_folders();
 
     sim_info.clear();

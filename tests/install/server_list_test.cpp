@@ -163,7 +163,7 @@ int poll_download(UTL_server_info_list& list)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int result;
-    while ((result = UTL_download_server_list(list)) == 2 &&
+    while ((result = UTL_download_server_list(temp_path, list)) == 2 &&
            std::chrono::steady_clock::now() < limit)
         std::this_thread::yield();
     return result;
@@ -190,7 +190,7 @@ TEST_F(ServerList, DownloadFromTheLookupServer)
     // A failed fetch is not tried again.
     ASSERT_TRUE(lookup.set_rule("/_lookup_10_/server_list_10.txt", R"({"status": 404})"));
     EXPECT_EQ(4, poll_download(list_));
-    EXPECT_EQ(4, UTL_download_server_list(list_));
+    EXPECT_EQ(4, UTL_download_server_list(temp_path, list_));
     EXPECT_EQ(2, lookup.request_count("/_lookup_10_/server_list_10.txt"));
 
     UTL_set_lookup_host(default_host);

@@ -8,6 +8,8 @@
 #include "BTN_focus.h"
 #include "clock_fixture.h"
 #include "drawn_text.h"
+#include "gl_recorder.h"
+#include "texture_table_guard.h"
 #include "UTL_app_info.h"
 #include "UTL_http.h"
 #include "UTL_translate.h"
@@ -628,6 +630,25 @@ TEST_F(Frame, FailedLaunchAlertsAndReturnsToAStep)
     }
     dest_dir_path.clear();
     launch_app_name.clear();
+}
+
+TEST(InterfaceSheet, LanguageSheetsWithEnglishForTheRest)
+{
+    const char* const want[] = {"English", "French", "German", "Russian", "Italian", "Spanish", "English", "English"};
+    for (int lang = -1; lang < 8; ++lang)
+        EXPECT_EQ(std::string("RESOURCE:elements_") + want[lang < 0 ? 0 : lang] + ".png",
+                  ins_interface_sheet(lang))
+            << lang;
+
+    gl_recorded_context gl;
+    texture_table_guard table;
+    for (const auto& [lang, sheet] : {std::pair{2, "German"}, {7, "English"}}) {
+        ins_load_interface_sheet(lang);
+        EXPECT_EQ(std::string("RESOURCE:elements_") + sheet + ".png", tman.get_path(tman_ref_elements));
+        EXPECT_TRUE(tman.tex_loaded(tman_ref_elements));
+        EXPECT_FALSE(tman.tex_err(tman_ref_elements));
+        EXPECT_EQ(1024.0f, tman.tex_dx_vis(tman_ref_elements));
+    }
 }
 
 TEST(LaunchCheck, OnlyAnExecutableFileCanBeStarted)

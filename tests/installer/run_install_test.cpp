@@ -8,8 +8,10 @@
 #include "WIN_services.h"
 #include "ins_engine_run.h"
 #include "ins_globals.h"
+#include "ins_frame.h"
 #include "ins_run_engine.h"
 #include "ins_step_run.h"
+#include "ins_stop_signals.h"
 #include "mnw.h"
 #include "wizard.h"
 

@@ -15,13 +15,9 @@
 #include "ins_wizard_update.h"
 #include "installer_start.h"
 #include "mnw.h"
-#include "tman.h"
-#include "tman_refs.h"
 #include "wizard.h"
 
-#include "gl_recorder.h"
 #include "test_support.h"
-#include "texture_table_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -445,26 +441,7 @@ TEST_F(StartFacts, UnreadableMarkerIsPassedOver)
 }
 
 // ---------------------------------------------------------------------------
-// the elements sheet and the folder lines
-
-TEST(StartSheet, LanguageSheetsWithEnglishForTheRest)
-{
-    const char* const want[] = {"English", "French", "German", "Russian", "Italian", "Spanish", "English", "English"};
-    for (int lang = -1; lang < 8; ++lang)
-        EXPECT_EQ(std::string("RESOURCE:elements_") + want[lang < 0 ? 0 : lang] + ".png",
-                  start_interface_sheet(lang))
-            << lang;
-
-    gl_recorded_context gl;
-    texture_table_guard table;
-    for (const auto& [lang, sheet] : {std::pair{2, "German"}, {7, "English"}}) {
-        start_load_interface_sheet(lang);
-        EXPECT_EQ(std::string("RESOURCE:elements_") + sheet + ".png", tman.get_path(tman_ref_elements));
-        EXPECT_TRUE(tman.tex_loaded(tman_ref_elements));
-        EXPECT_FALSE(tman.tex_err(tman_ref_elements));
-        EXPECT_EQ(1024.0f, tman.tex_dx_vis(tman_ref_elements));
-    }
-}
+// the folder lines
 
 TEST(StartLog, FolderLinesExactly)
 {
