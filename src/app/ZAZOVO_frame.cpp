@@ -8,6 +8,7 @@
 #include "UTL_thread.h"
 #include "WIN_app.h"
 #include "WIN_say.h"
+#include "alrt.h"
 #include "colr.h"
 #include "keys.h"
 #include "mbar.h"

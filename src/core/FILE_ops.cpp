@@ -5,10 +5,12 @@
 // [SECTION] copy, rename, whole files
 // [SECTION] free space and permissions
 // [SECTION] starting another program
+// [SECTION] data files
 #include "FILE_ops.h"
 
 #include "FILE_fd.h"
 #include "FILE_paths.h"
+#include "UTL_app_info.h"
 #include "UTL_log.h"
 #include "WIN_launch.h"
 
@@ -457,4 +459,14 @@ int launch_app_lowlevel(const char* path, char* const* argv, int finish)
         std::exit(0);
     }
     _exit(1);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] data files
+
+std::string data_path_to_full_helper(const std::string& rel)
+{
+    std::string custom = path_to_full_helper(app_info::instance()->custom_data_folder + rel);
+    if (file_exists(custom)) return custom;
+    return path_to_full_helper(app_info::instance()->resources_folder + rel);
 }

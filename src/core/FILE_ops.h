@@ -21,6 +21,9 @@
 
 bool dir_exists(const std::string& path);   // one final '/' is ignored; links followed
 bool file_exists(const std::string& path);  // exists and is not a folder
+// The custom data folder's copy of rel when it exists, else the resources
+// folder's, whether or not that one exists.
+std::string data_path_to_full_helper(const std::string& rel);
 // True for a symbolic link; its text goes to target when not null.
 bool is_sim_link(const std::string& path, std::string* target);
 

@@ -5,7 +5,6 @@
 // [SECTION] path strings and component lists
 #include "FILE_paths.h"
 
-#include "FILE_ops.h"
 #include "UTL_app_info.h"
 #include "WIN_launch.h"
 
@@ -70,13 +69,6 @@ std::string path_to_full_helper(std::string path)
 {
     set_path_to_full(path);
     return path;
-}
-
-std::string data_path_to_full_helper(const std::string& rel)
-{
-    std::string custom = path_to_full_helper(app_info::instance()->custom_data_folder + rel);
-    if (file_exists(custom)) return custom;
-    return path_to_full_helper(app_info::instance()->resources_folder + rel);
 }
 
 namespace {

@@ -39,9 +39,6 @@ bool is_path_full(const std::string& path);
 void set_path_to_full(std::string& path);
 std::string path_to_full_helper(std::string path);
 
-// The custom data folder's copy of rel when it exists, else the resources
-// folder's, whether or not that one exists.
-std::string data_path_to_full_helper(const std::string& rel);
 
 // Repairs the letter case of each name of a path that does not exist as
 // written, taking the folder entry that matches without regard to case (an

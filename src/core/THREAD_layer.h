@@ -1,29 +1,21 @@
-// THREAD_layer: the process-wide threading state: which thread is the main
-// thread, the global worker pool, thread start-up that turns an exception
-// escaping a thread into an alert for the main thread, the two queues that
-// carry alerts raised on other threads to it (mode 1 in one, modes 2 and 3
-// in the other; mode 0 is dropped), and a call run once on the pool.
-// The main thread shows queued alerts when it calls THREAD_check_exception,
-// which the frame calls once per frame.
-// [SECTION] set-up and identity
+// THREAD_layer: the process-wide threading state: the global worker pool, a
+// call run once on the pool and the shut-down of both. Which thread is the
+// main one, thread start-up and the alerts from other threads are the
+// layer's base (THREAD_start), which the pool stands on and this header
+// brings along.
+// [SECTION] shut-down
 // [SECTION] the worker pool
-// [SECTION] starting threads
-// [SECTION] alerts from other threads
 // [SECTION] calls on the pool
 #pragma once
 
+#include "THREAD_start.h"
 #include "UTL_thread.h"
 #include "UTL_threadpool.h"
 
 #include <memory>
 
-class exce_class;
-
 // ---------------------------------------------------------------------------
-// [SECTION] set-up and identity
-void THREAD_init();              // main thread, at start-up
-int THREAD_is_inited();
-int THREAD_is_main_thread();     // 0 everywhere before THREAD_init
+// [SECTION] shut-down
 // Main thread, at shut-down: stops and joins the pool's workers (each
 // finishes its current task), shuts the run loop down, drops alerts still
 // queued and writes "Clean exit from threads." to the log file.
@@ -42,27 +34,6 @@ void THREAD_make_workers();
 // reads as 0); no workers at all without threaded GL. num_workers is the
 // option's value, null when the option is absent.
 int THREAD_count_workers(int processors, const char* num_workers, int threaded_gl);
-
-// ---------------------------------------------------------------------------
-// [SECTION] starting threads
-// Starts fn(arg) on a new thread through UTL_thread_create and returns once
-// the thread has set its GL state up and taken fn and arg. With want_gl and
-// threaded GL available the thread gets a context sharing the main window's
-// objects; when none can be made, threaded GL is switched off and the thread
-// runs without. An exception escaping fn becomes an alert for the main
-// thread (an allocation failure: the out-of-memory report) and ends only
-// this thread, with a null result.
-void THREAD_create(void* (*fn)(void*), void* arg, unsigned long* thread, unsigned long* id_a,
-                   unsigned long* id_b, int want_gl);
-
-// ---------------------------------------------------------------------------
-// [SECTION] alerts from other threads
-// Queues a copy: mode 1 for the next check, modes 2 and 3 too, and then ends
-// the calling thread unless it is the main thread.
-void THREAD_send_exception(const exce_class& alert);
-// Main thread: re-issues queued alerts of modes 2 and 3 (and of mode 1 when
-// also_warnings is not 0), oldest first. A mode 2 or 3 alert ends the program.
-void THREAD_check_exception(int also_warnings);
 
 // ---------------------------------------------------------------------------
 // [SECTION] calls on the pool

@@ -6,7 +6,6 @@
 // [SECTION] app_info
 // [SECTION] system_info
 // [SECTION] pseudo-window close test and undo hook
-// [SECTION] per-frame alert check
 #pragma once
 #include <cstdint>
 #include <string>
@@ -93,30 +92,3 @@ void UTL_set_pseudo_window_source(int (*current_id)());
 int UTL_current_pseudo_window();
 
 void UNDO_BeginCommand(const char* name);
-
-// ---------------------------------------------------------------------------
-// [SECTION] per-frame alert check
-// ---------------------------------------------------------------------------
-
-// The texture kinds whose load failures are reported, in report order.
-enum alrt_texture_kind { alrt_tex_scenery = 0, alrt_tex_aircraft = 1, alrt_tex_installation = 2 };
-
-// What the check asks of the texture manager and the memory reserve, which
-// install theirs at start-up. A null entry answers "nothing failed", "no
-// panic" and does nothing.
-struct alrt_sources {
-    bool (*texture_load_failed)(alrt_texture_kind kind); // failed and not muted
-    void (*mute_texture_load_fail)(alrt_texture_kind kind);
-    bool (*in_memory_panic)();
-    void (*show_low_memory_warning)(bool panic);
-};
-void alrt_set_sources(const alrt_sources& sources);
-
-class alrt_class {
-public:
-    // Main thread, once a frame while no pseudo-window is up: shows the
-    // alerts queued by other threads, each texture failure kind once, and
-    // the low-memory warning whenever memory panic starts or ends.
-    void alrt_per_frame();
-};
-extern alrt_class alrt;

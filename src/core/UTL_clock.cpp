@@ -1,7 +1,7 @@
 #include "UTL_clock.h"
 
 #include <atomic>
-#include "UTL_thread.h"
+#include <ctime>
 
 namespace {
 
@@ -15,6 +15,13 @@ float seconds_since_first_call()
 }
 
 } // namespace
+
+int64_t UTL_monotonic_us()
+{
+    timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
 
 float UTL_app_time()
 {

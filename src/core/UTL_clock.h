@@ -5,6 +5,11 @@
 // tools, core-only tests) the process's own monotonic clock stands in.
 #pragma once
 
+#include <cstdint>
+
+// Microseconds of the monotonic clock (never set back); 0 when the clock fails.
+int64_t UTL_monotonic_us();
+
 // Seconds since start-up: the application clock once installed, else seconds
 // since the first call. Any thread.
 float UTL_app_time();

@@ -5,10 +5,8 @@
 // [SECTION] numbered commands
 #include "UTL_cmdline.h"
 
-#include "UTL_translate.h"
-#include "cmnd.h"
-
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,15 @@
 #include <vector>
 
 UTL_cmdline cmdline;
+
+namespace {
+std::atomic<UTL_cmdline_cmnds_lister> g_cmnds_lister{nullptr};
+}
+
+void UTL_cmdline_set_cmnds_lister(UTL_cmdline_cmnds_lister lister)
+{
+    g_cmnds_lister = lister;
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] option table
@@ -249,22 +256,8 @@ bool UTL_cmdline::immediate_reply(std::string& out) const
 {
     out.clear();
     if (has_option("--cmnds")) {
-        std::string path = get_option("--cmnds");
-        if (path == "all") {
-            for (size_t i = 0; i < cmnd.paths.size(); ++i) {
-                std::string line = cmnd.paths[i];
-                if (line.size() < 50) line.append(50 - line.size(), ' ');
-                std::string description = i < cmnd.descriptions.size() ? cmnd.descriptions[i] : "";
-                out += line + " " + UTL_translate_string(description) + "\n";
-            }
-        } else {
-            // the value names a folder: "view" lists what lies below "view/"
-            if (!path.empty() && path.back() != '/') path += '/';
-            std::vector<std::string> names;
-            cmnd.get_cmds_in_path(path, names);
-            std::sort(names.begin(), names.end());
-            for (const std::string& name : names) out += name + "\n";
-        }
+        const UTL_cmdline_cmnds_lister lister = g_cmnds_lister.load();
+        if (lister) out = lister(get_option("--cmnds"));
         return true;
     }
     if (has_option("--version")) {

@@ -46,6 +46,13 @@ private:
 
 extern UTL_cmdline cmdline;
 
+// What "--cmnds=<value>" prints: the command registry (cmnd), which stands
+// on the translations and so above the option table, sets its listing here
+// before main, as commands register themselves. Unset (a program without the
+// registry), the option prints nothing.
+using UTL_cmdline_cmnds_lister = std::string (*)(const std::string& value);
+void UTL_cmdline_set_cmnds_lister(UTL_cmdline_cmnds_lister lister);
+
 // The usage text of "-h" and "--help".
 extern const char* const UTL_cmdline_usage;
 

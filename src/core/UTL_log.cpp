@@ -1,13 +1,13 @@
 // UTL_log: the ring of chunks, the log file and the one lock over both.
 #include "UTL_log.h"
 
-#include "UTL_thread.h"
 #include "UTL_clock.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 std::ofstream cyc;
 std::ofstream dat;
@@ -25,8 +25,10 @@ struct log_chunk {
 };
 
 // Statically initialised so that logging before start or after stop finds a
-// working lock and an empty ring rather than a crash.
-UTL_mutex gDebugLogLock;
+// working lock and an empty ring rather than a crash. A plain std::mutex, not
+// the core's critical sections: those alert on a failed lock, and the alert
+// writes to this log under this lock, so the log stands below them.
+std::mutex gDebugLogLock;
 std::vector<log_chunk> gDebugLog;   // oldest first; empty while not started
 char g_format_buf[halden_log_entry_max];
 
@@ -111,7 +113,7 @@ void walk_lines(int wrap, OnChar on_char, OnEnd on_end)
 
 void halden_log_start()
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     if (!gDebugLog.empty()) return;
     gDebugLog.resize(halden_log_chunk_count);
     for (auto& c : gDebugLog) c.data = std::make_unique<char[]>(halden_log_chunk_bytes);
@@ -119,7 +121,7 @@ void halden_log_start()
 
 void halden_log_stop()
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     gDebugLog.clear();
 }
 
@@ -134,7 +136,7 @@ void halden_log_write(halden_log_priority level, const char* tag, const char* fo
 void halden_log_write_va(halden_log_priority level, const char* tag, const char* format,
                          va_list args)
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     if (gDebugLog.empty()) return;
     constexpr int last = halden_log_entry_max - 1;   // room for the closing newline
     int len = format_prefix(g_format_buf, halden_log_entry_max, level, tag);
@@ -147,14 +149,14 @@ void halden_log_write_va(halden_log_priority level, const char* tag, const char*
 
 void halden_log_write_raw(const char* begin, const char* end)
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     if (gDebugLog.empty() || !begin || end <= begin) return;
     append(begin, static_cast<size_t>(end - begin));
 }
 
 void halden_log_flush()
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     for (auto& c : gDebugLog) send_unwritten(c);
     xer.flush();
 }
@@ -169,7 +171,7 @@ void halden_dump_log_to_disk()
 
 bool halden_log_open(const std::string& path)
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     xer.close();
     xer.clear();
     xer.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -182,21 +184,21 @@ bool halden_log_open(const std::string& path)
 
 void halden_log_close()
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     xer.close();
     xer.clear();
 }
 
 bool halden_log_is_open()
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     return xer.is_open();
 }
 
 void halden_log_text(std::string_view text)
 {
     if (text.empty()) return;
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     xer.write(text.data(), std::streamsize(text.size()));
     xer.flush();
 }
@@ -206,7 +208,7 @@ void halden_log_text(std::string_view text)
 
 int halden_log_get_line_count(int wrap)
 {
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     int ends = 0;
     walk_lines(wrap, [](int, char) {}, [&](int) { ++ends; });
     return ends;
@@ -216,7 +218,7 @@ void halden_log_get_line_range(int first, int count, int wrap, std::vector<std::
 {
     lines.clear();
     auto inside = [&](int line) { return line >= first && line - first < count; };
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     if (inside(0)) lines.emplace_back();
     walk_lines(
         wrap, [&](int line, char ch) { if (inside(line)) lines.back() += ch; },
@@ -247,7 +249,7 @@ halden_log_block::~halden_log_block()
 {
     if (text_.empty()) return;
     if (text_.back() != '\n') text_ += '\n';
-    StLocker hold(gDebugLogLock);
+    std::lock_guard<std::mutex> hold(gDebugLogLock);
     if (gDebugLog.empty()) return;
     char prefix[256];
     size_t plen = static_cast<size_t>(format_prefix(prefix, sizeof prefix, level_, tag_));

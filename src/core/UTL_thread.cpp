@@ -127,13 +127,6 @@ int UTL_count_processors()
     return UTL_count_processors_in("/proc/cpuinfo");
 }
 
-int64_t UTL_monotonic_us()
-{
-    timespec ts;
-    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
-    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
 void UTL_sleep(int ms)
 {
     if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);

@@ -11,6 +11,8 @@
 // [SECTION] message queue
 #pragma once
 
+#include "UTL_clock.h"   // UTL_monotonic_us, which the time-outs here read
+
 #include <atomic>
 #include <cstdint>
 #include <ctime>
@@ -46,8 +48,6 @@ unsigned long UTL_get_current_thread();
 int UTL_count_processors();
 int UTL_count_processors_in(const char* cpuinfo_path);   // same, from another file
 void UTL_sleep(int ms);                                  // 0 or less: returns at once
-// Microseconds of the monotonic clock (never set back); 0 when the clock fails.
-int64_t UTL_monotonic_us();
 
 // ---------------------------------------------------------------------------
 // [SECTION] critical sections

@@ -6,7 +6,7 @@
 // [SECTION] barrier
 #include "UTL_threadpool.h"
 
-#include "THREAD_layer.h"
+#include "THREAD_start.h"
 #include "UTL_stat.h"
 
 #include <chrono>

@@ -1,9 +1,7 @@
 #include "ZAZOVO_alert.h"
 
-#include "THREAD_layer.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
-#include "UTL_exception.h"
 #include "UTL_log.h"
 
 #include <atomic>
@@ -13,6 +11,7 @@
 namespace {
 
 std::atomic<ZAZOVO_alert_presenter_t> g_presenter{nullptr};
+std::atomic<ZAZOVO_alert_forward_t> g_forward{nullptr};
 std::atomic<ZAZOVO_alert_stop_t> g_stop{nullptr};
 std::atomic<int> in_alert{0};        // 1 while an alert is being handled
 std::atomic<bool> stopping{false};   // the orderly stop runs once, even if it alerts
@@ -55,10 +54,9 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
                     const std::string& line4, ZAZOVO_alert_mode_t mode, const char* source_file,
                     int line)
 {
-    if (THREAD_is_inited() && !THREAD_is_main_thread()) {
-        THREAD_send_exception(exce_class(title, text, line3, line4, source_file, line, mode));
+    if (ZAZOVO_alert_forward_t forward = g_forward.load();
+        forward && forward(title, text, line3, line4, mode, source_file, line))
         return;
-    }
     // what was logged before the alert reaches the file before anything is shown
     halden_log_flush();
     const std::string box[5] = {title, text, line3, line4, ZAZOVO_alert_location(source_file, line)};
@@ -119,6 +117,11 @@ void WIN_standard_alert(const char* text)
 void ZAZOVO_set_alert_presenter(ZAZOVO_alert_presenter_t presenter)
 {
     g_presenter = presenter;
+}
+
+void ZAZOVO_set_alert_forward(ZAZOVO_alert_forward_t forward)
+{
+    g_forward = forward;
 }
 
 void ZAZOVO_set_alert_stop(ZAZOVO_alert_stop_t stop)

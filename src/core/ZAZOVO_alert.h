@@ -5,8 +5,8 @@
 //   mode 2  logged, the program stops in order and exits with status 1
 //   mode 3  (failed assertion) logged, stops in order, exits with status 1
 // An alert raised while another one is showing stops the program (status 1).
-// On a thread other than the main thread (once the thread layer is up) the
-// alert is handed to the main thread and the call returns, or, for modes 2
+// On a thread other than the main thread (once the thread layer is up and
+// has set the forward hook below) the alert is handed to the main thread and the call returns, or, for modes 2
 // and 3, ends the raising thread.
 // Until the window is ready and the platform plugs in the window-drawn
 // presentation, alerts print to standard output. Under "--fps_test" and
@@ -65,6 +65,16 @@ typedef void (*ZAZOVO_alert_presenter_t)(const std::string& title, const std::st
                                          ZAZOVO_alert_mode_t mode, const char* source_file,
                                          int line);
 void ZAZOVO_set_alert_presenter(ZAZOVO_alert_presenter_t presenter);
+
+// Alerts raised off the main thread. The thread layer (THREAD_start) sets
+// this while it is up: it answers true when the calling thread is not the
+// main one and it has queued the alert for the main thread (and, for modes 2
+// and 3, it then ends the calling thread). Null, or false: the alert is
+// handled where it was raised.
+typedef bool (*ZAZOVO_alert_forward_t)(const std::string& title, const std::string& text,
+                                       const std::string& line3, const std::string& line4,
+                                       ZAZOVO_alert_mode_t mode, const char* source_file, int line);
+void ZAZOVO_set_alert_forward(ZAZOVO_alert_forward_t forward);
 
 // The orderly stop before a fatal exit (display, keyboard, networking).
 // Whatever it is, the log is then written to disk and closed.

@@ -1,7 +1,8 @@
 #include "cmnd.h"
 
-#include "UTL_translate.h"
 #include "UTL_clock.h"
+#include "UTL_cmdline.h"
+#include "UTL_translate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,34 @@ std::string lower(std::string text)
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
+
+// "--cmnds=all": every path, padded to 50 columns, with its translated
+// description; "--cmnds=<folder>": the names just below that folder, sorted.
+std::string list_for_cmdline(const std::string& value)
+{
+    std::string out;
+    std::string path = value;
+    if (path == "all") {
+        for (size_t i = 0; i < cmnd.paths.size(); ++i) {
+            std::string line = cmnd.paths[i];
+            if (line.size() < 50) line.append(50 - line.size(), ' ');
+            std::string description = i < cmnd.descriptions.size() ? cmnd.descriptions[i] : "";
+            out += line + " " + UTL_translate_string(description) + "\n";
+        }
+    } else {
+        // the value names a folder: "view" lists what lies below "view/"
+        if (!path.empty() && path.back() != '/') path += '/';
+        std::vector<std::string> names;
+        cmnd.get_cmds_in_path(path, names);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) out += name + "\n";
+    }
+    return out;
+}
+
+// Set before main, like the commands that register themselves.
+[[maybe_unused]] const bool k_cmdline_lists_commands =
+    (UTL_cmdline_set_cmnds_lister(list_for_cmdline), true);
 } // namespace
 
 const default_command default_commands[cmnd_builtin_count] = {

@@ -1,5 +1,6 @@
 #include "UTL_app_info.h"
 #include "ZAZOVO_alert.h"
+#include "alrt.h"
 #include "ins_globals.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "FILE_ops.h"
 #include "FILE_paths.h"
 #include "UTL_app_info.h"
 #include "test_support.h"
