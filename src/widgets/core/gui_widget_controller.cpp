@@ -12,7 +12,6 @@
 #include "gui_widget_tree.h"
 
 #include "OGL_context.h"
-#include "OGL_extensions.h"
 #include "OGL_state.h"
 #include "xtim.h"
 
@@ -137,8 +136,7 @@ void gui_widget_controller::bkgnd_erase_per_frame(int const*)
     OGL_context* gl = OGL_current_ctx();
     OGL_set_cached_cap(gl->depth_test_enabled, true, GL_DEPTH_TEST);
     OGL_set_depth_write(true);
-    glExt.glClearColor(0, 0, 0, 0);
-    glExt.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    OGL_clear_color_and_depth(0, 0, 0, 0);
 }
 
 void gui_widget_controller::control_subscribe(int id, UTL_listener* l, long msg, long param)
