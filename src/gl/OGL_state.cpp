@@ -156,6 +156,17 @@ void OGL_set_depth_write(bool on)
     ctx->depth_write_enabled = on ? 1 : 0;
 }
 
+void OGL_clear_color_and_depth(float r, float g, float b, float a)
+{
+    glExt.glClearColor(r, g, b, a);
+    glExt.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void OGL_clear_depth()
+{
+    glExt.glClear(GL_DEPTH_BUFFER_BIT);
+}
+
 // ---------------------------------------------------------------------------
 // scissors
 namespace {

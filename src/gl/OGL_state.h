@@ -49,6 +49,10 @@ void OGL_glow_colors_gbuffer();
 // the context's cached flag says otherwise, and record it there.
 void OGL_set_cached_cap(unsigned char& cached, bool on, unsigned cap);
 void OGL_set_depth_write(bool on);
+// Clear the colour buffer to (r, g, b, a) and the depth buffer, or the depth
+// buffer alone, as the current masks let them (depth needs its writes on).
+void OGL_clear_color_and_depth(float r, float g, float b, float a);
+void OGL_clear_depth();
 
 // ---------------------------------------------------------------------------
 // [SECTION] scissors

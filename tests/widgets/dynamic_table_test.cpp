@@ -204,7 +204,7 @@ TEST(TableHeaderSize, OneColumnPastTheTablesRightEdgeAnd17High)
     EXPECT_EQ(17, height);
     std::unique_ptr<pnl_table_header> made(pnl_table_header_make(&c, &t, 0));
     EXPECT_EQ(nullptr, made->get_parent());
-    EXPECT_EQ((std::list<pnl_table_header*>{&h, made.get()}), c.headers);
+    EXPECT_EQ((std::list<pnl_content_view*>{&h, made.get()}), c.headers);
 }
 
 // ---------------------------------------------------------------------------

@@ -121,9 +121,9 @@ TEST(TableContent, DyingFirstLeavesItsTablesAndHeadersWithoutIt)
     auto a = std::make_unique<pnl_table>(content.get(), 18, nullptr, false, 0);
     auto b = std::make_unique<pnl_table>(content.get(), 18, nullptr, false, 0);
     auto h = std::make_unique<pnl_table_header>(content.get(), nullptr, a.get(), 0);
-    EXPECT_EQ((std::list<pnl_table*>{a.get(), b.get()}), content->tables);
+    EXPECT_EQ((std::list<pnl_content_view*>{a.get(), b.get()}), content->tables);
 
-    content->unsubscribe(static_cast<pnl_table*>(nullptr));   // a stranger
+    content->unsubscribe_table(nullptr);   // a stranger
     EXPECT_EQ(2u, content->tables.size());
 
     content->notify_row_col_count_changed();

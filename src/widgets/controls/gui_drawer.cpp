@@ -1,5 +1,6 @@
 #include "gui_drawer.h"
 
+#include "gui_event_dispatcher.h"
 #include "gui_theme.h"
 #include "xtim.h"
 

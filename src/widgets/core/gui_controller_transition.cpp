@@ -10,10 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
-void gui_widget_controller_transition::draw_at(gui_widget_controller* c, int const* bounds, bool overlays)
+namespace {
+
+// c's tree through the dispatcher's draw loop, bounds as both rectangles.
+void draw_at(gui_widget_controller* c, int const* bounds, bool overlays)
 {
     gui_event_dispatcher::draw_loop(c ? c->get_root_widget() : nullptr, bounds, bounds, overlays);
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // slide
@@ -32,7 +37,7 @@ void draw_shifted(gui_widget_controller* c, int const* bounds, int dx, int dy, b
     OGL_MatrixMode(GL_MODELVIEW);
     OGL_PushMatrix();
     OGL_Translatef(float(dx), float(dy), 0);
-    gui_widget_controller_transition::draw_at(c, bounds, overlays);
+    draw_at(c, bounds, overlays);
     OGL_MatrixMode(GL_MODELVIEW);
     OGL_PopMatrix();
 }

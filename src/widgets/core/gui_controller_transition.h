@@ -1,26 +1,12 @@
-// gui_controller_transition: the full-screen animations that play when the
-// stack of root controllers changes. Each frame the controller's monitor
-// hands the transition the time since it started, the controller leaving and
-// the one arriving; the transition draws both trees itself and answers false
-// once it is over. Each kind makes its opposite, which the stack keeps to
-// play when the pushed controller is popped.
+// gui_controller_transition: the kinds of full-screen animation that play
+// when the stack of root controllers changes (gui_widget_controller_transition.h
+// says what the stack asks of one). Each draws the controllers' trees through
+// the dispatcher's draw loop, and each makes its opposite, which the stack
+// keeps to play when the pushed controller is popped.
 // Main thread only, inside the frame's GL context.
 #pragma once
 
-class gui_widget_controller;
-
-class gui_widget_controller_transition {
-public:
-    virtual ~gui_widget_controller_transition() = default;
-    // Draws the state at elapsed seconds inside bounds {l, b, r, t}; true while it runs.
-    virtual bool draw(float elapsed, int const* bounds, gui_widget_controller* from, gui_widget_controller* to) = 0;
-    // Maps a click point through the transition; false: it cannot be mapped.
-    virtual bool map_click(float elapsed, int const* bounds, float* x, float* y) = 0;
-    virtual gui_widget_controller_transition* create_opposite() = 0;   // owned by the caller
-
-    // c's tree through the dispatcher's draw loop, bounds as both rectangles.
-    static void draw_at(gui_widget_controller* c, int const* bounds, bool overlays);
-};
+#include "gui_widget_controller_transition.h"
 
 // The moving tree is out of view at the direction's side at the start
 // (push, cover) or at the end (uncover).

@@ -4,7 +4,7 @@
 #include "gui_gesture_recognizer.h"
 #include "gui_popup.h"
 #include "gui_widget.h"
-#include "gui_widget_controller.h"
+#include "gui_widget_owner.h"
 #include "gui_widget_tree.h"
 
 #include "BTN_focus.h"
@@ -20,6 +20,28 @@
 gui_dispatch_button gui_event_dispatcher::s_buttons[2];
 
 namespace {
+
+gui_dispatch_screen screen;
+
+// The widgets and the recognisers stand below the dispatcher: it hears of
+// their deaths and arbitrates their gestures through their hooks, installed
+// with the program (a widget may die before any event arrives).
+[[maybe_unused]] const bool k_listening = [] {
+    gui_set_widget_death_listener(&gui_event_dispatcher::widget_is_dying);
+    gui_set_gesture_arbiter({&gui_event_dispatcher::gesture_can_begin_in_hierarchy,
+                             &gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously});
+    return true;
+}();
+
+bool translate_click(float* x, float* y)
+{
+    return screen.translate_click && screen.translate_click(x, y);
+}
+
+gui_widget* top_widget()
+{
+    return screen.top_widget ? screen.top_widget() : nullptr;
+}
 
 // The menu-bar strip at the top of the main screen belongs to the platform.
 constexpr int k_menu_strip = 18;
@@ -61,7 +83,7 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clic
     gui_get_screen_bounds(screen);
     if (y > float(screen[3] - k_menu_strip) && wins.cur_id == 0) return 1;
     if (b < 0 || b > 1) return 1;
-    if (!gui_widget_controller::translate_click(&x, &y)) return 1;
+    if (!translate_click(&x, &y)) return 1;
 
     gui_dispatch_button& s = s_buttons[b];
     BTN_unfocus_any();
@@ -70,7 +92,7 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clic
     s.click_eligible_gestures.clear();
     bool claimed = false;   // a recogniser became active at the press
 
-    if (gui_widget* top = gui_widget_controller::get_top_widget()) {
+    if (gui_widget* top = top_widget()) {
         const float t = now();
         if (std::abs(std::trunc(x - s.orig_x)) <= 2 && std::abs(std::trunc(y - s.orig_y)) <= 2 &&
             WIN_get_double_click_time() > t - s.down_time)
@@ -119,9 +141,9 @@ gui_widget* gui_event_dispatcher::determine_mouse_focus(float x, float y, int b,
 void gui_event_dispatcher::set_mouse_focus(int b, gui_widget* w)
 {
     if (gui_widget* old = s_buttons[b].mouse_focus)
-        if (gui_widget_controller* c = old->get_owning_controller()) c->control_mouse_up(old->getID());
+        if (gui_widget_owner* c = old->get_owner()) c->control_mouse_up(old->getID());
     if (w)
-        if (gui_widget_controller* c = w->get_owning_controller()) c->control_mouse_down(w->getID());
+        if (gui_widget_owner* c = w->get_owner()) c->control_mouse_down(w->getID());
     s_buttons[b].mouse_focus = w;
 }
 
@@ -144,11 +166,11 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& e)
 {
     const int b = e.button;
     float x = e.x, y = e.y;
-    if (b < 0 || b > 1 || !gui_widget_controller::translate_click(&x, &y)) return 1;
+    if (b < 0 || b > 1 || !translate_click(&x, &y)) return 1;
     gui_dispatch_button& s = s_buttons[b];
     s.recent_x = x;
     s.recent_y = y;
-    gui_widget* top = gui_widget_controller::get_top_widget();
+    gui_widget* top = top_widget();
     if (!top) return 1;
     int result = 1;
 
@@ -199,9 +221,9 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
 {
     const int b = e.button;
     float x = e.x, y = e.y;
-    if (b < 0 || b > 1 || !gui_widget_controller::translate_click(&x, &y)) return 1;
+    if (b < 0 || b > 1 || !translate_click(&x, &y)) return 1;
     gui_dispatch_button& s = s_buttons[b];
-    gui_widget* top = gui_widget_controller::get_top_widget();
+    gui_widget* top = top_widget();
     int result = 1;
 
     if (gui_drag_data* d = s.drag_focus) {
@@ -324,9 +346,9 @@ gui_widget* gui_event_dispatcher::try_help_tip(gui_widget* w, float x, float y, 
 
 void gui_event_dispatcher::event_mouse_move(float x, float y)
 {
-    if (!gui_widget_controller::translate_click(&x, &y)) return;
+    if (!translate_click(&x, &y)) return;
     if (gui_widget* p = gui_get_popup_focus()) p->hover(x, y);
-    if (gui_widget* top = gui_widget_controller::get_top_widget()) {
+    if (gui_widget* top = top_widget()) {
         int tb[4];
         top->get_bounds(tb);
         try_hover_recursive(top, tb, x, y);
@@ -335,8 +357,8 @@ void gui_event_dispatcher::event_mouse_move(float x, float y)
 
 int gui_event_dispatcher::event_mouse_wheel(float x, float y, int wheel)
 {
-    if (!gui_widget_controller::translate_click(&x, &y)) return 1;
-    gui_widget* top = gui_widget_controller::get_top_widget();
+    if (!translate_click(&x, &y)) return 1;
+    gui_widget* top = top_widget();
     if (!top) return 1;
     int tb[4];
     top->get_bounds(tb);
@@ -345,11 +367,11 @@ int gui_event_dispatcher::event_mouse_wheel(float x, float y, int wheel)
 
 int gui_event_dispatcher::event_cursor_adjust(float x, float y, mouse_cursor_type* cursor)
 {
-    if (!gui_widget_controller::translate_click(&x, &y)) return 1;
+    if (!translate_click(&x, &y)) return 1;
     const mouse_cursor_type passed = *cursor;
     gui_widget* p = gui_get_popup_focus();
     if (p && p->try_cursor_recursive(x, y, cursor)) return 0;
-    gui_widget* top = gui_widget_controller::get_top_widget();
+    gui_widget* top = top_widget();
     if (top && top->try_cursor_recursive(x, y, cursor)) return 0;
     *cursor = passed;   // a widget may have written it before declining
     return 1;
@@ -357,8 +379,8 @@ int gui_event_dispatcher::event_cursor_adjust(float x, float y, mouse_cursor_typ
 
 int gui_event_dispatcher::event_help_tip(float x, float y, std::string* text)
 {
-    if (!gui_widget_controller::translate_click(&x, &y)) return 1;
-    gui_widget* top = gui_widget_controller::get_top_widget();
+    if (!translate_click(&x, &y)) return 1;
+    gui_widget* top = top_widget();
     if (!top) return 1;
     const std::string passed = *text;
     int tb[4];
@@ -544,6 +566,11 @@ bool gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously(gui_gestur
 const gui_dispatch_button& gui_event_dispatcher::button_state(int button)
 {
     return s_buttons[button];
+}
+
+void gui_event_dispatcher::set_screen(gui_dispatch_screen const& s)
+{
+    screen = s;
 }
 
 void gui_event_dispatcher::reset()

@@ -15,11 +15,11 @@
 // Gesture recognisers of the widgets under a press are its candidates: they
 // are offered the press and what follows, and one that becomes active takes
 // the press from the widgets.
-// [SECTION] the event record
 // [SECTION] the dispatcher
 // [SECTION] safe iteration
 #pragma once
 
+#include "gui_click_event.h"
 #include "mouse_cursor.h"
 
 #include <algorithm>
@@ -31,18 +31,16 @@ class gui_gesture_recognizer;
 class gui_widget;
 
 // ---------------------------------------------------------------------------
-// [SECTION] the event record
-using opaque_os_time = double;   // seconds since program start
-
-struct click_event_info_t {
-    float x = 0, y = 0;   // interface points, y up
-    int button = 0;       // pointer slot; 0 and 1 are served
-    int commit = 1;       // 0: an intermediate position for the recognisers
-    opaque_os_time time = 0;
-};
-
-// ---------------------------------------------------------------------------
 // [SECTION] the dispatcher
+
+// Where the dispatcher finds the tree it routes into. The stack of root
+// controllers stands above the dispatcher and installs its top with the
+// program; the default has no top, so every entry point answers at once.
+struct gui_dispatch_screen {
+    // True when a controller is on top; the coordinates stay as they are.
+    bool (*translate_click)(float* x, float* y) = nullptr;
+    gui_widget* (*top_widget)() = nullptr;   // the top's root widget, or null
+};
 
 // What the dispatcher remembers of one pointer button.
 struct gui_dispatch_button {
@@ -93,6 +91,7 @@ public:
     // No other active candidate of r's buttons, unless a delegate tolerates it.
     static bool gesture_is_first_or_can_run_simultaneously(gui_gesture_recognizer const* r);
 
+    static void set_screen(gui_dispatch_screen const& screen);   // null members: the default
     static const gui_dispatch_button& button_state(int button);   // 0 or 1
     // Program-start state; a payload still held is destroyed (test fixtures).
     static void reset();

@@ -271,6 +271,13 @@ void gui_gesture_drag_recognizer::finger_cancel(click_event_info_t const&)
     if (get_finger_count() < min_fingers) gesture_failing();
 }
 
+bool gui_gesture_drag_recognizer::may_begin_over_linear_widget(bool vertical) const
+{
+    if (directions == 1) return vertical;
+    if (directions == 2) return !vertical;
+    return true;
+}
+
 void gui_gesture_drag_recognizer::clean_vector_for_direction(float* v) const
 {
     if (!(directions & 1)) v[0] = 0;
@@ -534,6 +541,11 @@ void gui_gesture_rotation_recognizer::gesture_reset()
 
 // ---------------------------------------------------------------------------
 // swipe
+
+bool gui_gesture_swipe_recognizer::may_begin_over_linear_widget(bool vertical) const
+{
+    return (directions & 1) ? vertical : true;   // one that may go right would take a horizontal widget's drags
+}
 
 gui_gesture_swipe_recognizer::gui_gesture_swipe_recognizer(int id, gui_widget* widget)
     : gui_gesture_helper(id, gt_swipe, true, widget, "Swipe Recognizer")

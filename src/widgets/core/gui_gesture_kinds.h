@@ -105,6 +105,7 @@ public:
     void finger_up(click_event_info_t const& e) override;
     void finger_cancel(click_event_info_t const& e) override;
     void clean_vector_for_direction(float* v) const;
+    bool may_begin_over_linear_widget(bool vertical) const override;
 
     int directions = 1;
     int min_fingers = 1;
@@ -163,6 +164,7 @@ public:
     gui_gesture_swipe_recognizer(int id, gui_widget* widget);
     void finger_move(opaque_os_time const& t) override;
     void finger_up(click_event_info_t const& e) override;
+    bool may_begin_over_linear_widget(bool vertical) const override;
 
     int directions = 3;
     float max_duration = 0.5f;

@@ -1,6 +1,5 @@
 #include "gui_gesture_recognizer.h"
 
-#include "gui_gesture_kinds.h"
 #include "gui_widget.h"
 
 #include <algorithm>
@@ -27,7 +26,14 @@ bool is_running_state(gesture_state_t s)
     return s == gs_began || s == gs_changed || s == gs_ended || s == gs_cancelled;
 }
 
+gui_gesture_arbiter s_arbiter;
+
 } // namespace
+
+void gui_set_gesture_arbiter(gui_gesture_arbiter const& arbiter)
+{
+    s_arbiter = arbiter;
+}
 
 gui_gesture_recognizer::gui_gesture_recognizer(int id, gesture_type_t type, bool discrete, gui_widget* widget,
                                                std::string const& name)
@@ -69,9 +75,9 @@ bool gui_gesture_recognizer::wants_finger_event(bool down, click_event_info_t co
 bool gui_gesture_recognizer::set_state(gesture_state_t to)
 {
     if (state == gs_possible && (to == gs_began || to == gs_ended)) {
-        if (!gui_event_dispatcher::gesture_can_begin_in_hierarchy(this) ||
+        if ((s_arbiter.can_begin_in_hierarchy && !s_arbiter.can_begin_in_hierarchy(this)) ||
             (delegate && !delegate->delegate_says_gesture_can_begin(this)) ||
-            !gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously(this))
+            (s_arbiter.is_first_or_can_run_simultaneously && !s_arbiter.is_first_or_can_run_simultaneously(this)))
             to = gs_failed;
     }
     const transition* row = nullptr;
@@ -181,15 +187,7 @@ void gui_gesture_utils::compute_centroid(float const* points, int count, float* 
 
 bool gui_gesture_utils::is_gesture_safe_for_linear_widget(gui_widget const* w, bool vertical, gui_gesture_recognizer const* r)
 {
-    if (r->widget == w) return true;
-    if (r->type == gt_drag) {
-        const int d = static_cast<gui_gesture_drag_recognizer const*>(r)->directions;
-        if (d == 1) return vertical;
-        if (d == 2) return !vertical;
-        return true;
-    }
-    if (r->type == gt_swipe && (static_cast<gui_gesture_swipe_recognizer const*>(r)->directions & 1)) return vertical;
-    return true;
+    return r->widget == w || r->may_begin_over_linear_widget(vertical);
 }
 
 bool gui_gesture_utils::is_gesture_safe_for_clickable_widget(gui_widget const* w, gui_gesture_recognizer const* r)

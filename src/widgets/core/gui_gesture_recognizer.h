@@ -10,10 +10,11 @@
 // [SECTION] types
 // [SECTION] delegate
 // [SECTION] recogniser
+// [SECTION] arbitration
 // [SECTION] helpers
 #pragma once
 
-#include "gui_event_dispatcher.h"
+#include "gui_click_event.h"
 
 #include <set>
 #include <string>
@@ -88,6 +89,19 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
+// [SECTION] arbitration
+// Whether a recogniser may begin is asked of whoever feeds it the presses:
+// the event dispatcher, which stands above the recognisers, installs its
+// arbitration with the program. Either member null: every recogniser may.
+struct gui_gesture_arbiter {
+    // r's widget and those in front of it under the press may veto.
+    bool (*can_begin_in_hierarchy)(gui_gesture_recognizer const* r) = nullptr;
+    // No other active candidate of r's buttons, unless a delegate tolerates it.
+    bool (*is_first_or_can_run_simultaneously)(gui_gesture_recognizer const* r) = nullptr;
+};
+void gui_set_gesture_arbiter(gui_gesture_arbiter const& arbiter);
+
+// ---------------------------------------------------------------------------
 // [SECTION] recogniser
 class gui_gesture_recognizer {
 public:
@@ -103,6 +117,9 @@ public:
     virtual bool derived_wants_finger_event(bool down, click_event_info_t const& e) const = 0;
     virtual void reset() = 0;
     virtual void require_recognizer_to_fail(gui_gesture_recognizer const* other);
+    // Whether it may begin over another widget laid along one axis (vertical
+    // tells which): only a kind bound to the crossing axis may not.
+    virtual bool may_begin_over_linear_widget(bool /*vertical*/) const { return true; }
 
     void set_delegate(gui_gesture_delegate* d) { delegate = d; }
     bool is_active() const;

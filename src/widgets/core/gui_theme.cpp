@@ -20,8 +20,6 @@
 #include "colr.h"
 #include "tman.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>

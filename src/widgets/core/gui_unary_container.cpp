@@ -1,6 +1,6 @@
 #include "gui_unary_container.h"
 
-#include "gui_widget_controller.h"
+#include "gui_widget_owner.h"
 
 void gui_unary_container::repack()
 {
@@ -27,7 +27,7 @@ void gui_wc_placeholder::child_added(gui_widget* w)
 {
     // A root widget of another controller hangs below that controller in the
     // command tree, so the focus goes there; a plain widget takes it itself.
-    gui_widget_controller* c = w->get_owning_controller();
-    if (c && c != get_owning_controller()) move_my_focus_to(c);
+    gui_widget_owner* c = w->get_owner();
+    if (c && c != get_owner()) move_my_focus_to(c);
     else move_my_focus_to(w);
 }

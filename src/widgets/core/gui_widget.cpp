@@ -1,7 +1,6 @@
 #include "gui_widget.h"
 
-#include "gui_widget_controller.h"
-#include "gui_event_dispatcher.h"
+#include "gui_widget_owner.h"
 
 #include <cxxabi.h>
 
@@ -21,7 +20,14 @@ std::string class_name_of(const std::type_info& type)
     return name;
 }
 
+gui_widget_death_listener death_listener = nullptr;
+
 } // namespace
+
+void gui_set_widget_death_listener(gui_widget_death_listener listener)
+{
+    death_listener = listener;
+}
 
 gui_widget::gui_widget(gui_widget* parent, gui_widget_flags flags) : gui_widget(-1, parent, flags)
 {
@@ -35,13 +41,13 @@ gui_widget::gui_widget(int id, gui_widget* parent, gui_widget_flags flags)
 
 gui_widget::~gui_widget()
 {
-    gui_event_dispatcher::widget_is_dying(this);
+    if (death_listener) death_listener(this);
     set_parent(nullptr);
     for (auto& d : m_decorators) d.reset();
     for (auto& c : m_children) {
         c->m_parent = nullptr;   // so its own leaving does not touch this list
-        gui_widget_controller* owner = c->m_owning_controller;
-        if (owner && owner->get_root_widget() == c.get()) {
+        gui_widget_owner* owner = c->m_owning_controller;
+        if (owner && owner->owned_root_widget() == c.get()) {
             // a controller's root is its controller's: hosting it here only shows it
             (void)c.release();
             if (owner->get_command_parent() == this) owner->set_command_parent(nullptr);
@@ -119,12 +125,18 @@ bool gui_widget::is_in_tree(gui_widget* w) const
 
 gui_widget_controller* gui_widget::get_owning_controller() const
 {
+    gui_widget_owner* owner = get_owner();
+    return owner ? owner->as_controller() : nullptr;
+}
+
+gui_widget_owner* gui_widget::get_owner() const
+{
     for (const gui_widget* n = this; n; n = n->m_parent)
         if (n->m_owning_controller) return n->m_owning_controller;
     return nullptr;
 }
 
-void gui_widget::set_owning_controller(gui_widget_controller* c)
+void gui_widget::set_owning_controller(gui_widget_owner* c)
 {
     if (c == m_owning_controller) return;
     m_owning_controller = c;

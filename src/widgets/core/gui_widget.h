@@ -5,6 +5,7 @@
 // Every operation a derived widget overrides has a default a plain widget can
 // live with. Main thread only.
 // [SECTION] event results, flags and repack bits
+// [SECTION] the death listener
 // [SECTION] the widget
 #pragma once
 
@@ -20,7 +21,9 @@
 class OGL_draw_context;
 class OGL_framebuffer;
 class gui_gesture_recognizer;
+class gui_widget;
 class gui_widget_controller;
+class gui_widget_owner;
 enum gesture_event_t : int;   // defined with the gesture recognisers
 struct gesture_metadata_t;
 
@@ -54,13 +57,22 @@ constexpr gui_repack_bits gui_repack_min_height = 8;  // cached minimum height s
 constexpr gui_repack_bits gui_repack_all = 15;
 
 // ---------------------------------------------------------------------------
+// [SECTION] the death listener
+// Hears every widget as its destructor begins, while its children still hang
+// below it. The widget stands below the event dispatcher, which installs its
+// own with the program so that no press, drop, gesture candidate or popup
+// focus outlives the widget it names. Default: nobody to tell.
+using gui_widget_death_listener = void (*)(gui_widget* dying);
+void gui_set_widget_death_listener(gui_widget_death_listener listener);   // null: nobody
+
+// ---------------------------------------------------------------------------
 // [SECTION] the widget
 class gui_widget : public gui_commander {
 public:
     // With a parent, the widget joins the back of its list.
     gui_widget(gui_widget* parent, gui_widget_flags flags);
     gui_widget(int id, gui_widget* parent, gui_widget_flags flags);
-    // Tells the dispatcher, leaves the parent, deletes the decorators, then the
+    // Tells the death listener, leaves the parent, deletes the decorators, then the
     // children; a child that is a controller's root widget is only let go.
     ~gui_widget() override;
 
@@ -135,7 +147,8 @@ public:
     bool contains_child(gui_widget* w) const;   // direct children only
     bool is_in_tree(gui_widget* w) const;       // w is this widget or an ancestor
     gui_widget_controller* get_owning_controller() const;   // own, else the nearest ancestor's
-    void set_owning_controller(gui_widget_controller* c);
+    gui_widget_owner* get_owner() const;                     // the same controller, as the widgets see it
+    void set_owning_controller(gui_widget_owner* c);
     void add_decorator(gui_decorator* d);   // takes ownership
     int count_decorators() const { return int(m_decorators.size()); }
     gui_decorator* get_nth_decorator(int n) const { return m_decorators[size_t(n)].get(); }
@@ -170,7 +183,7 @@ private:
     std::vector<gui_gesture_recognizer*> m_recognizers;   // not owned
     gui_widget_flags m_flags;
     gui_widget* m_parent = nullptr;
-    gui_widget_controller* m_owning_controller = nullptr;
+    gui_widget_owner* m_owning_controller = nullptr;
     std::vector<std::unique_ptr<gui_widget>> m_children;
     std::vector<std::unique_ptr<gui_decorator>> m_decorators;
     int m_id;

@@ -1,7 +1,6 @@
 #include "gui_widget_controller.h"
 
 #include "gui_2_way_binding.h"
-#include "gui_controller_transition.h"
 #include "gui_defer.h"
 #include "gui_event_dispatcher.h"
 #include "gui_fbo_cache.h"
@@ -9,10 +8,10 @@
 #include "gui_theme.h"
 #include "gui_timer.h"
 #include "gui_widget.h"
+#include "gui_widget_controller_transition.h"
 #include "gui_widget_tree.h"
 
 #include "OGL_context.h"
-#include "OGL_extensions.h"
 #include "OGL_state.h"
 #include "xtim.h"
 
@@ -30,6 +29,14 @@ gui_widget_controller_transition* gui_widget_controller::lock_return_transition 
 std::vector<gui_widget_controller*> gui_widget_controller::delete_worklist;
 
 namespace {
+
+// The dispatcher stands below the controllers: it routes into the top of the
+// stack through this, installed with the program (a test may fill the stack
+// by hand, never without a controller, so never without this module).
+[[maybe_unused]] const bool k_dispatching_into_the_stack = [] {
+    gui_event_dispatcher::set_screen({&gui_widget_controller::translate_click, &gui_widget_controller::get_top_widget});
+    return true;
+}();
 
 // The marker and null are never deleted.
 void discard(gui_widget_controller_transition* t)
@@ -93,7 +100,7 @@ std::int64_t gui_text_push_hash(std::string_view s)
 // ---------------------------------------------------------------------------
 // the controller
 
-gui_widget_controller::gui_widget_controller(std::string name) : gui_commander(nullptr), m_name(std::move(name))
+gui_widget_controller::gui_widget_controller(std::string name) : gui_widget_owner(nullptr), m_name(std::move(name))
 {
 }
 
@@ -129,8 +136,7 @@ void gui_widget_controller::bkgnd_erase_per_frame(int const*)
     OGL_context* gl = OGL_current_ctx();
     OGL_set_cached_cap(gl->depth_test_enabled, true, GL_DEPTH_TEST);
     OGL_set_depth_write(true);
-    glExt.glClearColor(0, 0, 0, 0);
-    glExt.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    OGL_clear_color_and_depth(0, 0, 0, 0);
 }
 
 void gui_widget_controller::control_subscribe(int id, UTL_listener* l, long msg, long param)

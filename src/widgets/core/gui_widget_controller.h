@@ -14,8 +14,8 @@
 #pragma once
 
 #include "UTL_broadcaster.h"
-#include "gui_commander.h"
 #include "gui_providers.h"
+#include "gui_widget_owner.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,7 +34,7 @@ inline gui_widget_controller_transition* const gui_no_transition =
 
 // ---------------------------------------------------------------------------
 // [SECTION] the controller
-class gui_widget_controller : public gui_commander,
+class gui_widget_controller : public gui_widget_owner,
                               public gui_text_provider,
                               public gui_controls_provider,
                               public gui_radio_button_provider,
@@ -64,9 +64,9 @@ public:
     virtual void will_become_active(bool) {}
     // true: it is itself removed or popped; false: it is covered.
     virtual void did_become_inactive(bool) {}
-    // A widget of this controller took a press (down) or lost it (up).
-    virtual void control_mouse_down(int /*id*/) {}
-    virtual void control_mouse_up(int /*id*/) {}
+    // gui_widget_owner; control_mouse_down and control_mouse_up are heard there
+    gui_widget_controller* as_controller() override { return this; }
+    gui_widget* owned_root_widget() const override { return get_root_widget(); }
 
     // The providers' defaults; a derived controller overrides the ids it serves.
     int dd_get_num_items(int) override { return 0; }

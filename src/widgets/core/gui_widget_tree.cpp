@@ -6,7 +6,6 @@
 
 #include "OGL_context.h"
 #include "OGL_draw_context.h"
-#include "OGL_extensions.h"
 #include "OGL_framebuffer.h"
 #include "OGL_state.h"
 #include "OGL_transform.h"
@@ -63,9 +62,8 @@ void composite_child(OGL_draw_context* ctx, gui_widget* parent, int index, gui_w
     fbo->begin_render(fbo_begin_token{}, false, 0);
     OGL_set_cached_cap(gl->depth_test_enabled, true, GL_DEPTH_TEST);
     OGL_set_depth_write(true);
-    glExt.glClearColor(0, 0, 0, 0);
     OGL_scissors_end();
-    glExt.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    OGL_clear_color_and_depth(0, 0, 0, 0);
     OGL_Viewport(0, 0, pw, ph);
     glProjPushMatrix();
     glProjOrthof(float(b[0]), float(b[2]), float(b[1]), float(b[3]), -1, 1);

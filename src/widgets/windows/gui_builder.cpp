@@ -36,6 +36,15 @@ namespace {
 
 const char* const k_tag = "GUI";
 
+// What a caller hands over: held from the call's start until a widget takes
+// it, so a call that finds no parent drops it. A part only lent (owns false)
+// is not held.
+template <class T>
+std::unique_ptr<T> hold(T* handed, bool owns = true)
+{
+    return std::unique_ptr<T>(owns ? handed : nullptr);
+}
+
 // A placard that owns the fixed text it shows: the placard itself only
 // borrows its provider, and nothing else would release this one.
 class label_placard : public gui_placard {
@@ -206,8 +215,8 @@ void gui_builder::PROP_set_help_tip(const std::string& text)
 
 void gui_builder::PROP_add_decorator(gui_decorator* d)
 {
-    if (auto* w = need_cur<gui_widget>("PROP_add_decorator")) w->add_decorator(d);
-    else delete d;   // it was handed over to be owned
+    std::unique_ptr<gui_decorator> held = hold(d);
+    if (auto* w = need_cur<gui_widget>("PROP_add_decorator")) w->add_decorator(held.release());
 }
 
 void gui_builder::PROP_add_decorator_clipped_rrect(float radius)
@@ -710,12 +719,9 @@ gui_text* gui_builder::ADD_text(int id, gui_font_type font, int colour)
 
 gui_text* gui_builder::ADD_text(abstract_2_way_binding_provider* b, gui_font_style style)
 {
+    std::unique_ptr<abstract_2_way_binding_provider> held = hold(b);
     gui_widget* p = need_top("ADD_text");
-    if (!p) {
-        delete b;   // handed over to be owned
-        return nullptr;
-    }
-    return add(new gui_text(-1, b, style, p, true));
+    return p ? add(new gui_text(-1, held.release(), style, p, true)) : nullptr;
 }
 
 gui_text* gui_builder::ADD_text_static(const std::string& text, gui_font_style style)
@@ -742,11 +748,10 @@ gui_edit_text* gui_builder::ADD_edit_text(int id, gui_font_type font, gui_edit_s
 gui_edit_text* gui_builder::ADD_edit_text(abstract_2_way_binding_provider* b, gui_font_type font,
                                           gui_edit_scroll_mode mode, int width, bool live_update, bool owns)
 {
+    std::unique_ptr<abstract_2_way_binding_provider> held = hold(b, owns);
     gui_widget* p = need_top("ADD_edit_text");
-    if (!p) {
-        if (owns) delete b;
-        return nullptr;
-    }
+    if (!p) return nullptr;
+    (void)held.release();   // the field owns it from here when owns says so
     return add(new gui_edit_text(-1, b, font_from_enum(font), p, live_update ? 1 : 0, mode, px(width), owns));
 }
 
@@ -793,14 +798,12 @@ gui_toggle_button* gui_builder::ADD_toggle_button_std_text(const std::string& la
                                                            abstract_2_way_binding_provider* bind,
                                                            gui_font_style style)
 {
+    std::unique_ptr<abstract_2_way_binding_provider> held = hold(bind);
     gui_widget* p = need_top("ADD_toggle_button_std_text");
-    if (!p) {
-        delete bind;   // handed over to be owned
-        return nullptr;
-    }
+    if (!p) return nullptr;
     gui_font_style_info info;
     font_style_from_enum(style, &info);
-    auto* b = add(new gui_toggle_button(p, "dg_checkbox.png", focus_art(), -1, true, true, bind, info, true));
+    auto* b = add(new gui_toggle_button(p, "dg_checkbox.png", focus_art(), -1, true, true, held.release(), info, true));
     reset_stack(b, dg_button_value_stack, 4);
     b->set_all_label(label);
     return b;
@@ -1013,11 +1016,10 @@ gui_slider* gui_builder::ADD_slider(abstract_2_way_binding_provider* b, const st
                                     const std::string& track, const std::string& fill, bool vertical,
                                     float min_length, bool owns)
 {
+    std::unique_ptr<abstract_2_way_binding_provider> held = hold(b, owns);
     gui_widget* p = need_top("ADD_slider");
-    if (!p) {
-        if (owns) delete b;
-        return nullptr;
-    }
+    if (!p) return nullptr;
+    (void)held.release();   // the slider owns it from here when owns says so
     return add(new gui_slider(-1, b, res(thumb), res(track), res(fill), focus_art(), vertical, min_length * scale,
                               0.4f, true, p, owns));
 }

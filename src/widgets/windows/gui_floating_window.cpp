@@ -249,12 +249,11 @@ void gui_floating_window_mgr::bkgnd_erase_per_frame(int const* bounds)
         os.window_get_global_bounds(w, g);
         if (!std::equal(g, g + 4, bounds)) continue;
         // a popped-out window starts every frame transparent
-        glExt.glClearColor(0, 0, 0, 0);
-        glExt.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        OGL_clear_color_and_depth(0, 0, 0, 0);
         return;
     }
     // the main window keeps what was drawn behind the widgets
-    glExt.glClear(GL_DEPTH_BUFFER_BIT);
+    OGL_clear_depth();
 }
 
 void gui_floating_window_mgr::remove_dying_child_widget_controller(gui_widget_controller* child)

@@ -3,8 +3,6 @@
 
 #include "FILE_paths.h"
 #include "UTL_string.h"
-#include "gui_property_table_content.h"
-#include "pnl_table_content.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -163,15 +161,15 @@ void gui_prop_helper_texture::get(char* element, int, pnl_cell_content& cell)
     cell.kind = cell_completion;
     cell.can_edit = 1;
     cell.text = field_at<TEX_field>(element, offset).name;
-    cell.filter_cb = gui_property_table_content::tex_filter_cb;
-    cell.complete_cb = gui_property_table_content::tex_complete_cb;
-    cell.filter_ref = owner;
+    cell.filter_cb = source.filter_cb;
+    cell.complete_cb = source.complete_cb;
+    cell.filter_ref = source.ref;
 }
 
 bool gui_prop_helper_texture::set(char* element, int, const pnl_cell_content& cell)
 {
     if (!prop_texture_name_is_inside(cell.text)) return false;
-    field_at<TEX_field>(element, offset).set(owner->texture_dir, cell.text, filter);
+    field_at<TEX_field>(element, offset).set(*source.dir, cell.text, filter);
     return true;
 }
 

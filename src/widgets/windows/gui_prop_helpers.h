@@ -15,6 +15,7 @@
 #pragma once
 
 #include "TEX_field.h"
+#include "pnl_table_content.h"
 
 #include <map>
 #include <set>
@@ -24,9 +25,7 @@
 
 class UTL_postcard;
 class gui_widget_controller;
-class gui_property_table_content;
 class gui_property_table_interface;
-struct pnl_cell_content;
 
 // ---------------------------------------------------------------------------
 // [SECTION] callbacks of the protocol
@@ -151,16 +150,25 @@ public:
     void* source_refcon;
 };
 
-// A TEX_field named relative to the owner's texture folder, typed with completion.
+// Where a texture row's names come from: the editor's texture folder, which
+// the names are relative to, and its completion of a typed name.
+struct gui_prop_texture_source {
+    const std::string* dir = nullptr;   // ends with "/" (or is empty); not owned
+    pnl_filter_cb filter_cb = nullptr;
+    pnl_complete_cb complete_cb = nullptr;
+    void* ref = nullptr;                // handed to both
+};
+
+// A TEX_field named relative to the source's texture folder, typed with completion.
 class gui_prop_helper_texture : public gui_prop_helper {
 public:
-    gui_prop_helper_texture(gui_property_table_content* owner, tex_filter_type filter) : owner(owner), filter(filter) {}
+    gui_prop_helper_texture(gui_prop_texture_source const& source, tex_filter_type filter) : source(source), filter(filter) {}
     void get(char* element, int column, pnl_cell_content& cell) override;
     // Refuses an absolute name or one with a ".." step: a typed name never
     // loads from outside the texture folder.
     bool set(char* element, int column, const pnl_cell_content& cell) override;
 
-    gui_property_table_content* owner;   // not owned
+    gui_prop_texture_source source;
     tex_filter_type filter;
 };
 

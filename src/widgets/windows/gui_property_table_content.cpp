@@ -101,7 +101,9 @@ void gui_property_table_content::add_dynamic_enum_prop(const char* label, const 
 
 void gui_property_table_content::add_texture_prop(const char* label, const char* path, tex_filter_type filter)
 {
-    append(label, path, std::make_unique<gui_prop_helper_texture>(this, filter));
+    append(label, path,
+           std::make_unique<gui_prop_helper_texture>(gui_prop_texture_source{&texture_dir, &tex_filter_cb, &tex_complete_cb, this},
+                                                     filter));
 }
 
 void gui_property_table_content::add_custom_prop(const char* label, const char* path)

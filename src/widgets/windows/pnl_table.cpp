@@ -19,8 +19,6 @@
 #include "OGL_state.h"
 #include "wins.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,13 +53,13 @@ pnl_table::pnl_table(pnl_table_content* content, float row_height, gui_widget* p
       indent_all_columns(indent_all_columns)
 {
     font_style_from_enum(style, &font_style);
-    if (content) content->subscribe(this);
+    if (content) content->subscribe_table(this);
 }
 
 pnl_table::~pnl_table()
 {
     gui_event_dispatcher::payload_is_dying(this);   // a row drag of ours may still be travelling
-    if (content) content->unsubscribe(this);
+    if (content) content->unsubscribe_table(this);
 }
 
 // ---------------------------------------------------------------------------

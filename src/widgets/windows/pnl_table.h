@@ -29,7 +29,7 @@
 
 // ---------------------------------------------------------------------------
 // [SECTION] the widget
-class pnl_table : public gui_widget, public gui_drag_data, public OGLE, public gui_keyboard {
+class pnl_table : public gui_widget, public gui_drag_data, public OGLE, public gui_keyboard, public pnl_content_view {
 public:
     pnl_table(pnl_table_content* content, float row_height, gui_widget* parent, bool indent_all_columns,
               gui_font_style style);
@@ -112,8 +112,9 @@ public:
     // Opens (filter set), refreshes or closes (filter null) the completion list.
     void change_filter_to(pnl_filter_cb filter, pnl_complete_cb complete, void* ref, float x, float y);
 
-    void notify_content_gone(pnl_table_content*) { content = nullptr; }
-    void notify_row_col_count_changed() { inval_repack(gui_repack_min_width | gui_repack_min_height); }
+    // pnl_content_view
+    void notify_content_gone(pnl_table_content*) override { content = nullptr; }
+    void notify_row_col_count_changed() override { inval_repack(gui_repack_min_width | gui_repack_min_height); }
 
     std::vector<float> column_right;   // from the table's left, for the last layout's width
     std::vector<float> column_width;

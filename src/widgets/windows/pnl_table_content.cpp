@@ -1,7 +1,5 @@
 #include "pnl_table_content.h"
 
-#include "pnl_table.h"
-#include "pnl_table_header.h"
 
 #include <algorithm>
 
@@ -31,17 +29,17 @@ std::string pnl_list_entry(const std::string& text, int index)
 
 pnl_table_content::~pnl_table_content()
 {
-    for (pnl_table* t : tables) t->notify_content_gone(this);
-    for (pnl_table_header* h : headers) h->notify_content_gone(this);
+    for (pnl_content_view* t : tables) t->notify_content_gone(this);
+    for (pnl_content_view* h : headers) h->notify_content_gone(this);
 }
 
-void pnl_table_content::unsubscribe(pnl_table* t)
+void pnl_table_content::unsubscribe_table(pnl_content_view* t)
 {
     auto it = std::find(tables.begin(), tables.end(), t);
     if (it != tables.end()) tables.erase(it);
 }
 
-void pnl_table_content::unsubscribe(pnl_table_header* h)
+void pnl_table_content::unsubscribe_header(pnl_content_view* h)
 {
     auto it = std::find(headers.begin(), headers.end(), h);
     if (it != headers.end()) headers.erase(it);
@@ -49,6 +47,6 @@ void pnl_table_content::unsubscribe(pnl_table_header* h)
 
 void pnl_table_content::notify_row_col_count_changed()
 {
-    for (pnl_table* t : tables) t->notify_row_col_count_changed();
-    for (pnl_table_header* h : headers) h->notify_row_col_count_changed();
+    for (pnl_content_view* t : tables) t->notify_row_col_count_changed();
+    for (pnl_content_view* h : headers) h->notify_row_col_count_changed();
 }

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-class pnl_table;
-class pnl_table_header;
+class pnl_table_content;
 
 // ---------------------------------------------------------------------------
 // [SECTION] cells
@@ -76,6 +75,18 @@ std::vector<std::string> pnl_list_entries(const std::string& text);
 
 // ---------------------------------------------------------------------------
 // [SECTION] the content
+
+// A table or header showing a content: they stand on the content, which
+// knows them only through this.
+class pnl_content_view {
+public:
+    virtual void notify_content_gone(pnl_table_content* content) = 0;   // it must only be destroyed then
+    virtual void notify_row_col_count_changed() = 0;                    // recompute the minimum size
+
+protected:
+    ~pnl_content_view() = default;   // never deleted through this
+};
+
 class pnl_table_content {
 public:
     pnl_table_content() = default;
@@ -102,14 +113,14 @@ public:
     // content started a drag of its own.
     virtual int external_drag(int column, int row, float x, float y, float* cell_bounds, int pointer) = 0;
 
-    void subscribe(pnl_table* t) { tables.push_back(t); }
-    void subscribe(pnl_table_header* h) { headers.push_back(h); }
-    void unsubscribe(pnl_table* t);          // the first entry equal to t; a stranger changes nothing
-    void unsubscribe(pnl_table_header* h);
+    void subscribe_table(pnl_content_view* t) { tables.push_back(t); }
+    void subscribe_header(pnl_content_view* h) { headers.push_back(h); }
+    void unsubscribe_table(pnl_content_view* t);   // the first entry equal to t; a stranger changes nothing
+    void unsubscribe_header(pnl_content_view* h);
     // Tables, then headers, each in subscription order, recompute their minimum size.
     void notify_row_col_count_changed();
 
-    std::list<pnl_table*> tables;            // not owned
-    std::list<pnl_table_header*> headers;    // not owned
+    std::list<pnl_content_view*> tables;    // not owned
+    std::list<pnl_content_view*> headers;   // not owned
 };
 

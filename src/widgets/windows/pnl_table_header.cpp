@@ -14,12 +14,12 @@ pnl_table_header::pnl_table_header(pnl_table_content* content, gui_widget* paren
     : gui_widget(parent, 0), content(content), table(table)
 {
     font_style_from_enum(style, &font_style);
-    if (content) content->subscribe(this);
+    if (content) content->subscribe_header(this);
 }
 
 pnl_table_header::~pnl_table_header()
 {
-    if (content) content->unsubscribe(this);
+    if (content) content->unsubscribe_header(this);
 }
 
 pnl_table_header* pnl_table_header_make(pnl_table_content* content, pnl_table* table, gui_font_style style)

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "gui_widget.h"
+#include "pnl_table_content.h"
 
 #include "OGL_font_table.h"
 
 class pnl_table;
-class pnl_table_content;
 
-class pnl_table_header : public gui_widget {
+class pnl_table_header : public gui_widget, public pnl_content_view {
 public:
     pnl_table_header(pnl_table_content* content, gui_widget* parent, pnl_table* table, gui_font_style style);
     ~pnl_table_header() override;
@@ -25,8 +25,9 @@ public:
     void minimum_width(int& w) override;
     void minimum_height(int, int& h) override { h = 17; }
 
-    void notify_content_gone(pnl_table_content*) { content = nullptr; }
-    void notify_row_col_count_changed() { inval_repack(gui_repack_min_width | gui_repack_min_height); }
+    // pnl_content_view
+    void notify_content_gone(pnl_table_content*) override { content = nullptr; }
+    void notify_row_col_count_changed() override { inval_repack(gui_repack_min_width | gui_repack_min_height); }
 
     pnl_table_content* content;   // not owned; null once the content died
     pnl_table* table;             // whose column edges the titles follow; not owned

@@ -17,8 +17,6 @@
 #include "OGL_text.h"
 #include "wins.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
