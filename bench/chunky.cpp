@@ -5,6 +5,7 @@
 // Prints the best of five runs of each and the ratio (above 1: the chunky
 // buffer is faster). Needs an X display: scripts/run-bench runs it under
 // scripts/with-display.
+#include "OGL_buffer_binding.h"
 #include "OGL_chunkybuffer.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"

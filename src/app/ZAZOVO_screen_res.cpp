@@ -7,23 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-int wins_x_res_wind = 800, wins_y_res_wind = 600;
-int wins_x_res_full = 0, wins_y_res_full = 0;
-int wins_hz_full = 0;
-int wins_is_full_screen = 0;
-int cons_int_for_prefs_only = 0;
-int reno_alias_req = 0;
-int reno_use_vsync = 0;
-
 namespace {
-
-constexpr int k_custom_rate = -1;
-
-void each_console(void (*apply)(halden_window* w))
-{
-    for (const auto& w : cons.window)
-        if (w && w->native_window) apply(w.get());
-}
 
 void add_mode_if_needed(int width, int height, int bpp, int hz, void* context)
 {
@@ -42,45 +26,6 @@ void add_mode_if_needed(int width, int height, int bpp, int hz, void* context)
 }
 
 } // namespace
-
-void ZAZOVO_go_full_screen(int mode)
-{
-    if (mode == wins_is_full_screen) return;
-    if (mode == 0) {
-        wins_is_full_screen = 0;
-        if ((wins_x_res_full || wins_y_res_full) && wins_hz_full != k_custom_rate)
-            UTL_restore_monitor_res(0);
-        each_console([](halden_window* w) { w->set_fullscreen_mode(wmgr_mode_windowed); });
-        return;
-    }
-    wins_is_full_screen = 1;
-    if ((wins_x_res_full == 0 && wins_y_res_full == 0) || wins_hz_full == k_custom_rate)
-        UTL_restore_monitor_res(0);   // the desktop's own mode
-    else
-        (void)UTL_set_monitor_res(0, wins_x_res_full, wins_y_res_full, 32, wins_hz_full);
-    int monitor_w = 0, monitor_h = 0;
-    UTL_get_monitor_res(0, nullptr, nullptr, &monitor_w, &monitor_h, nullptr, nullptr);
-
-    if (wins_hz_full == k_custom_rate) {
-        int w = wins_x_res_full ? wins_x_res_full : monitor_w;
-        int h = wins_y_res_full ? wins_y_res_full : monitor_h;
-        for (int n = 0; n < 2; ++n) {
-            halden_window* c = cons.window[n].get();
-            if (!c || !c->native_window) continue;
-            const int bounds[4] = {n * w, 0, (n + 1) * w, h};
-            c->set_arbitrary_bounds(bounds);
-            c->set_fullscreen_mode(wmgr_mode_arbitrary);
-        }
-        return;
-    }
-    if (mode == 2)
-        each_console([](halden_window* w) {
-            w->set_fullscreen_mode(wmgr_mode_fullscreen);
-            w->set_monitor_for_fullscreen(-1);   // re-fit after the mode change
-        });
-    else
-        each_console([](halden_window* w) { w->set_fullscreen_mode(wmgr_mode_fullscreen); });
-}
 
 int ZAZOVO_is_full_screen()
 {
@@ -116,10 +61,10 @@ void ZAZOVO_set_picked_mode(int index, const std::vector<monitor_res_struct>& mo
 
 void ZAZOVO_set_custom_monitor_res(int width, int height)
 {
-    if (width == wins_x_res_full && height == wins_y_res_full && wins_hz_full == k_custom_rate) return;
+    if (width == wins_x_res_full && height == wins_y_res_full && wins_hz_full == wins_hz_custom) return;
     wins_x_res_full = width;
     wins_y_res_full = height;
-    wins_hz_full = k_custom_rate;
+    wins_hz_full = wins_hz_custom;
     if (wins_is_full_screen) ZAZOVO_go_full_screen(2);
 }
 

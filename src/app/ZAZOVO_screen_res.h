@@ -1,20 +1,16 @@
 // ZAZOVO_screen_res: the window configuration settings (windowed size,
 // full-screen size and rate, the full-screen flag, a second console, the
-// antialiasing and vsync requests), full screen applied to the consoles, and
-// the list of monitor modes a settings screen can offer.
+// antialiasing and vsync requests) as the preferences load and save them,
+// and the list of monitor modes a settings screen can offer. The values are
+// in ZAZOVO_window_settings; full screen is applied to the consoles by the
+// window manager (ZAZOVO_go_full_screen).
 // Main thread only.
 #pragma once
 
+#include "ZAZOVO_window_settings.h"
+
 #include <string>
 #include <vector>
-
-extern int wins_x_res_wind, wins_y_res_wind;   // windowed size, 800 x 600
-extern int wins_x_res_full, wins_y_res_full;   // 0: the monitor's current size
-extern int wins_hz_full;                       // -1: custom size, no mode change
-extern int wins_is_full_screen;
-extern int cons_int_for_prefs_only;            // a second console is wanted
-extern int reno_alias_req;                     // antialiasing level for WIN_initialize
-extern int reno_use_vsync;
 
 struct v10_window_config_prefs {
     int x_res_wind, y_res_wind, x_res_full, y_res_full, is_full_screen, hz_full, sec_mon_inuse,
@@ -26,7 +22,6 @@ struct monitor_res_struct {
     std::string label;
 };
 
-void ZAZOVO_go_full_screen(int mode);   // 0 off, 1 on, 2 on and apply again
 int ZAZOVO_is_full_screen();
 // The default entry, then every mode of monitor 0 a settings screen may offer.
 void ZAZOVO_find_monitor_modes(std::vector<monitor_res_struct>& modes);

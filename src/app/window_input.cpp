@@ -143,7 +143,10 @@ void halden_window::mouse_down(void* user, int x, int y, int button)
     if (recording()) w->record_interaction(0, {float(x), float(y), float(button)});
     int ex, ey;
     convert(w, x, y, &ex, &ey);
-    if (gui_event_dispatcher::event_mouse_down(click_info(ex, ey, button), 1) == 0) return;
+    // The widgets decide first. What they pass (the open menu, the main
+    // screen's menu strip, or no widget under the press) is the menu bar's
+    // and the close boxes', and reaches the menu bar here, once.
+    if (gui_event_dispatcher::event_mouse_down(click_info(ex, ey, button), 1) == gui_dispatch_result::taken) return;
     if (!known_button(button)) return;
     mnw.mouse_down_now[button] = 1;
     ZAZOVO_handle_click(button);
@@ -155,7 +158,7 @@ void halden_window::mouse_up(void* user, int x, int y, int button)
     if (recording()) w->record_interaction(1, {float(x), float(y), float(button)});
     int ex, ey;
     convert(w, x, y, &ex, &ey);
-    if (gui_event_dispatcher::event_mouse_up(click_info(ex, ey, button)) == 0) return;
+    if (gui_event_dispatcher::event_mouse_up(click_info(ex, ey, button)) == gui_dispatch_result::taken) return;
     if (!known_button(button)) return;
     mnw.mouse_up_now[button] = 1;
     ZAZOVO_handle_release(button);
@@ -186,7 +189,8 @@ void halden_window::mouse_wheel(void* user, int x, int y, int axis, int clicks)
     if (recording()) w->record_interaction(3, {float(x), float(y), float(axis), float(clicks)});
     int ex, ey;
     convert(w, x, y, &ex, &ey);
-    if (gui_event_dispatcher::event_mouse_wheel(float(ex), float(ey), clicks) != 0) mnw.wheel_clicks += clicks;
+    if (gui_event_dispatcher::event_mouse_wheel(float(ex), float(ey), clicks) == gui_dispatch_result::passed)
+        mnw.wheel_clicks += clicks;
 }
 
 void halden_window::key_press_down(void* user, int character, int virtual_key, int flags)

@@ -12,7 +12,7 @@
 #include "UTL_monitor.h"
 #include "WIN_app.h"
 #include "ZAZOVO_alert.h"
-#include "ZAZOVO_screen_res.h"
+#include "ZAZOVO_window_settings.h"
 #include "OGL_state.h"
 #include "mbar.h"
 #include "wins.h"
@@ -550,7 +550,7 @@ void cons_class::cons_make(int n)
     }
     wmgr_mode mode = wmgr_mode_windowed;
     int arbitrary[4] = {rect[0], rect[1], rect[2], rect[3]};
-    if (wins_is_full_screen && wins_hz_full == -1) {
+    if (wins_is_full_screen && wins_hz_full == wins_hz_custom) {
         mode = wmgr_mode_arbitrary;
         arbitrary[0] = n * wins_x_res_full;
         arbitrary[1] = 0;
@@ -708,6 +708,55 @@ void ZAZOVO_set_vsync_all(int on)
 {
     reno_use_vsync = on;
     cons.set_vsync_all(on);
+}
+
+namespace {
+
+void each_console(void (*apply)(halden_window* w))
+{
+    for (const auto& w : cons.window)
+        if (w && w->native_window) apply(w.get());
+}
+
+} // namespace
+
+void ZAZOVO_go_full_screen(int mode)
+{
+    if (mode == wins_is_full_screen) return;
+    if (mode == 0) {
+        wins_is_full_screen = 0;
+        if ((wins_x_res_full || wins_y_res_full) && wins_hz_full != wins_hz_custom)
+            UTL_restore_monitor_res(0);
+        each_console([](halden_window* w) { w->set_fullscreen_mode(wmgr_mode_windowed); });
+        return;
+    }
+    wins_is_full_screen = 1;
+    if ((wins_x_res_full == 0 && wins_y_res_full == 0) || wins_hz_full == wins_hz_custom)
+        UTL_restore_monitor_res(0);   // the desktop's own mode
+    else
+        (void)UTL_set_monitor_res(0, wins_x_res_full, wins_y_res_full, 32, wins_hz_full);
+    int monitor_w = 0, monitor_h = 0;
+    UTL_get_monitor_res(0, nullptr, nullptr, &monitor_w, &monitor_h, nullptr, nullptr);
+
+    if (wins_hz_full == wins_hz_custom) {
+        int w = wins_x_res_full ? wins_x_res_full : monitor_w;
+        int h = wins_y_res_full ? wins_y_res_full : monitor_h;
+        for (int n = 0; n < 2; ++n) {
+            halden_window* c = cons.window[n].get();
+            if (!c || !c->native_window) continue;
+            const int bounds[4] = {n * w, 0, (n + 1) * w, h};
+            c->set_arbitrary_bounds(bounds);
+            c->set_fullscreen_mode(wmgr_mode_arbitrary);
+        }
+        return;
+    }
+    if (mode == 2)
+        each_console([](halden_window* w) {
+            w->set_fullscreen_mode(wmgr_mode_fullscreen);
+            w->set_monitor_for_fullscreen(-1);   // re-fit after the mode change
+        });
+    else
+        each_console([](halden_window* w) { w->set_fullscreen_mode(wmgr_mode_fullscreen); });
 }
 
 GLXContext ZAZOVO_cons_make_loader()

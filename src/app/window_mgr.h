@@ -143,6 +143,9 @@ void ZAZOVO_switch_to(int n);
 int ZAZOVO_get_ios_sec_mon();
 void ZAZOVO_set_ios_sec_mon(int on);
 void ZAZOVO_set_vsync_all(int on);
+// The monitor mode of the settings (ZAZOVO_window_settings), then every
+// console windowed or full screen: 0 off, 1 on, 2 on and apply again.
+void ZAZOVO_go_full_screen(int mode);
 GLXContext ZAZOVO_cons_make_loader();
 WIN_ogl_window* ZAZOVO_get_cur_win();    // null without consoles
 WIN_ogl_window* ZAZOVO_get_main_win();

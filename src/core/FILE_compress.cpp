@@ -13,6 +13,7 @@
 #include "FILE_paths.h"
 #include "UTL_log.h"
 #include "UTL_md5.h"
+#include "UTL_source_loc.h"
 #include "UTL_string.h"
 #include "xmap.h"
 
@@ -41,7 +42,7 @@ namespace {
 thread_local const char* sErrFile = "";
 thread_local int sErrLine = 0;
 
-#define ARC_FAIL(code) note_failure((code), __FILE__, __LINE__)
+#define ARC_FAIL(code) note_failure((code), UTL_SOURCE_HERE)
 
 err_code_t note_failure(err_code_t code, const char* file, int line)
 {

@@ -9,6 +9,7 @@
 #include "OGL_thread_ctx.h"
 #include "UTL_exception.h"
 #include "UTL_memory.h"
+#include "UTL_source_loc.h"
 #include "UTL_thread.h"
 #include "ZAZOVO_alert.h"
 
@@ -79,9 +80,9 @@ struct thread_gl_state {
 
 // Through the alert entry rather than straight into the queue, so an alert
 // raised before the thread layer is up is shown, not dropped.
-void report_escaped(const char* what_kind, const char* what, int line)
+void report_escaped(const char* what_kind, const char* what, const char* source_file, int line)
 {
-    exce_class(what_kind, what, "", "", __FILE__, line, ZAZOVO_alert_assert).Report();
+    exce_class(what_kind, what, "", "", source_file, line, ZAZOVO_alert_assert).Report();
 }
 
 // The unwinding of a thread that ends through UTL_thread_exit carries no
@@ -110,9 +111,9 @@ __attribute__((no_sanitize("null"))) void* THREAD_launch(void* record)
     } catch (const std::bad_alloc&) {
         UTL_total_mem_fail_msg();
     } catch (const std::exception& e) {
-        report_escaped("Caught an unhandled C++ exception", e.what(), __LINE__);
+        report_escaped("Caught an unhandled C++ exception", e.what(), UTL_SOURCE_HERE);
     } catch (...) {
-        report_escaped("Caught an unhandled unknown exception", "", __LINE__);
+        report_escaped("Caught an unhandled unknown exception", "", UTL_SOURCE_HERE);
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "UTL_thread.h"
 
 #include "UTL_log.h"
+#include "UTL_source_loc.h"
 #include "ZAZOVO_alert.h"
 
 #include <cerrno>
@@ -31,7 +32,7 @@ void os_fail(const char* call, int err, const char* file, int line)
 #define UTL_OS_CHECK(call_name, expr)                                  \
     do {                                                              \
         int os_err_ = (expr);                                         \
-        if (os_err_) os_fail(call_name, os_err_, __FILE__, __LINE__); \
+        if (os_err_) os_fail(call_name, os_err_, UTL_SOURCE_HERE);   \
     } while (0)
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "THREAD_start.h"
 #include "UTL_app_info.h"
+#include "UTL_source_loc.h"
 #include "UTL_thread.h"
 #include "ZAZOVO_alert.h"
 
@@ -18,6 +19,7 @@ struct texture_alert {
     alrt_texture_kind kind;
     const char* title;
     const char* text;
+    const char* source_file;   // where the row is written, as UTL_SOURCE_HERE gives it
     int line;
 };
 
@@ -41,17 +43,17 @@ void alrt_class::alrt_per_frame()
     }
     const texture_alert k_alerts[] = {
         {alrt_tex_scenery, "Some scenery textures could not be loaded.",
-         "This may be an installation problem or you may have a damaged add-on scenery package.", __LINE__},
+         "This may be an installation problem or you may have a damaged add-on scenery package.", UTL_SOURCE_HERE},
         {alrt_tex_aircraft, "Some textures for the aircraft you selected could not be loaded.",
-         "This may be an installation problem or you may have a damaged add-on aircraft package.", __LINE__},
+         "This may be an installation problem or you may have a damaged add-on aircraft package.", UTL_SOURCE_HERE},
         {alrt_tex_installation, "Some textures could not be loaded.",
          "This may be an installation problem.  Run the installer/updater again to get these missing textures.",
-         __LINE__},
+         UTL_SOURCE_HERE},
     };
     for (const texture_alert& a : k_alerts) {
         if (!src.texture_load_failed || !src.texture_load_failed(a.kind)) continue;
         __ZAZOVO_alert(a.title, a.text, "Please see the log.txt file for a detailed list of missing files.", "",
-                       ZAZOVO_alert_notice, __FILE__, a.line);
+                       ZAZOVO_alert_notice, a.source_file, a.line);
         if (src.mute_texture_load_fail) src.mute_texture_load_fail(a.kind); // reported once
     }
 

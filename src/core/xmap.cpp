@@ -27,9 +27,9 @@ int granularity = 0;
 const char k_empty_image[1] = {0};
 
 void fatal(const std::string& l1, const std::string& l2, const std::string& l3,
-           const std::string& l4, int line)
+           const std::string& l4, const char* source_file, int line)
 {
-    __ZAZOVO_alert(l1, l2, l3, l4, ZAZOVO_alert_assert, __FILE__, line);
+    __ZAZOVO_alert(l1, l2, l3, l4, ZAZOVO_alert_assert, source_file, line);
 }
 
 } // namespace
@@ -80,11 +80,11 @@ const char* xmap_class::retry(const std::string& path_, int64_t offset, int64_t 
         if (!app_folder.empty() && name.find(app_folder) != std::string::npos)
             fatal("retry: We are getting a file string that is not Corvane relative!",
                   "This is illegal! All paths must be Corvane relative!", "The path in question is:",
-                  name, __LINE__);
+                  name, UTL_SOURCE_HERE);
         for (char c : name)
             if (c == ':' || c == '\\')
                 fatal("OOPS!", "I got a bad dirchar! I only want '/'!", "The path in question is:",
-                      name, __LINE__);
+                      name, UTL_SOURCE_HERE);
     }
 
     close();
@@ -209,7 +209,7 @@ void xmap_class::TXT_xer_line() const
 void xmap_class::read_n_rev(void* dest, int n)
 {
     if (n < 0 || end - cursor < n) {
-        fatal("Invalid read_n_rev read!", path, "", "", __LINE__);
+        fatal("Invalid read_n_rev read!", path, "", "", UTL_SOURCE_HERE);
         return;
     }
     std::memcpy(dest, cursor, size_t(n));

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class OGL_context;
 class TEX_obj;
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "OGL_context.h"
 
-#include "OGL_extensions.h"
 #include "UTL_source_loc.h"
 #include "ZAZOVO_alert.h"
 
@@ -103,26 +102,4 @@ OGL_context* OGL_current_ctx()
 {
     if (!have_key()) return nullptr;
     return static_cast<OGL_context*>(pthread_getspecific(g_cur_gl_ctx));
-}
-
-void OGL_bind_vbo(GLuint name)
-{
-    OGL_context* ctx = OGL_current_ctx();
-    if (ctx->bound_array_buffer == name) return;
-    ctx->bound_array_buffer = name;
-    glExt.glBindBuffer(GL_ARRAY_BUFFER, name);
-}
-
-void OGL_unbind_buffers()
-{
-    OGL_bind_vbo(0);
-    OGL_bind_vbo_ind(0);
-}
-
-void OGL_bind_vbo_ind(GLuint name)
-{
-    OGL_context* ctx = OGL_current_ctx();
-    if (ctx->bound_element_buffer == name) return;
-    ctx->bound_element_buffer = name;
-    glExt.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
 }

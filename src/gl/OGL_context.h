@@ -4,10 +4,10 @@
 // vertex attributes and the pending shader-sync callback live here too.
 // Each thread finds its record through the thread key g_cur_gl_ctx; the
 // main thread's record is __g_gl. A record is used by one thread at a time,
-// without locks.
+// without locks. The record itself calls no GL: the modules that change a
+// binding or an enable (OGL_state, OGL_buffer_binding) do, then record it.
 // [SECTION] the record
 // [SECTION] per-thread installation
-// [SECTION] buffer-binding caches
 #pragma once
 
 #include <GL/gl.h>
@@ -93,13 +93,3 @@ OGL_context* OGL_swap_ctx_for_thread(OGL_context* record);
 // Deletes the thread's record when it owns it; the thread then has none.
 void OGL_cleanup_ctx_for_thread();
 OGL_context* OGL_current_ctx();   // null on a thread that installed none
-
-// ---------------------------------------------------------------------------
-// [SECTION] buffer-binding caches
-// Bind GL_ARRAY_BUFFER / GL_ELEMENT_ARRAY_BUFFER only when the name differs
-// from the calling thread's cached one. A thread with a GL context.
-void OGL_bind_vbo(GLuint name);
-void OGL_bind_vbo_ind(GLuint name);
-// Both targets back to 0: before drawing from client arrays, or deleting a
-// buffer that may be bound (a later buffer may get its name).
-void OGL_unbind_buffers();

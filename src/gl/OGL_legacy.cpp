@@ -4,6 +4,7 @@
 #include "OGL_context.h"
 #include "OGL_extensions.h"
 #include "OGL_matrix.h"
+#include "OGL_shader.h"
 #include "OGL_shader_conditional.h"
 #include "OGL_state.h"
 #include "colr.h"
@@ -112,6 +113,22 @@ void OGL_set_tone_mapping_on_legacy_shader(int on)
 void OGL_set_srgb_on_legacy_shader(int on)
 {
     legacy_srgb_enabled = on;
+}
+
+void standard_ogl_state()
+{
+    OGL_setstate_HALDENBAD(ogl_fog_off, 0, ogl_lit_off, ogl_al_opaque, ogl_deR_off, ogl_deW_off);
+    OGL_shader::unbind_shaders();
+    OGL_context* ctx = OGL_current_ctx();
+    if (ctx->polygon_offset_mode) {
+        glExt.glDisable(GL_POLYGON_OFFSET_FILL);
+        ctx->polygon_offset_mode = 0;
+    }
+    if (ctx->cull_disabled) {
+        glExt.glEnable(GL_CULL_FACE);
+        ctx->cull_disabled = 0;
+    }
+    OGL_invalidate_tex_bindings();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // OGL_legacy: the fixed-function pipeline emulated on the program
 // "legacy.glsl". One call sets the little fixed-function state drawing code
 // needs (blending and alpha test, depth test and writes, texture units, fog,
-// lighting) and binds the matching variant; the matrices follow lazily, from
-// the shader-sync callback the next draw runs. Every step reaches GL only on
+// lighting) and binds the matching variant, and one call puts back the
+// standard state; the matrices follow lazily, from the shader-sync callback
+// the next draw runs. Every step reaches GL only on
 // a change: enables through the context's caches, the program only when
 // another variant is needed, samplers and gamma through the uniform cache.
 // Needs a context record and a current GL context on the calling thread;
@@ -42,6 +43,10 @@ void OGL_setstate_HALDENBAD(ogl_fog_mode fog, int texture_units, ogl_lit_mode li
 // "tone_map.glsl", which the program does not carry: nothing turns it on.
 void OGL_set_tone_mapping_on_legacy_shader(int on);
 void OGL_set_srgb_on_legacy_shader(int on);
+
+// The standard state: plain opaque emulation, no program, polygon offset
+// off, culling back on, texture bindings forgotten (OGL_state's caches).
+void standard_ogl_state();
 
 // The family behind the emulation, built empty on first use. Its flags, in
 // id order: FOG (2 values), NUM_TU (3), GAMMA (2), LIT (2), TONE_MAPPING

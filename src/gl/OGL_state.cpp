@@ -1,9 +1,9 @@
 #include "OGL_state.h"
 
+#include "OGL_buffer_binding.h"
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
-#include "OGL_legacy.h"
 #include "OGL_shader.h"
 #include "wins.h"
 
@@ -300,22 +300,6 @@ void OGL_invalidate_tex_bindings()
 {
     OGL_context* ctx = OGL_current_ctx();
     std::memset(ctx->tex_bindings, 0, sizeof ctx->tex_bindings);
-}
-
-void standard_ogl_state()
-{
-    OGL_setstate_HALDENBAD(ogl_fog_off, 0, ogl_lit_off, ogl_al_opaque, ogl_deR_off, ogl_deW_off);
-    OGL_shader::unbind_shaders();
-    OGL_context* ctx = OGL_current_ctx();
-    if (ctx->polygon_offset_mode) {
-        glExt.glDisable(GL_POLYGON_OFFSET_FILL);
-        ctx->polygon_offset_mode = 0;
-    }
-    if (ctx->cull_disabled) {
-        glExt.glEnable(GL_CULL_FACE);
-        ctx->cull_disabled = 0;
-    }
-    OGL_invalidate_tex_bindings();
 }
 
 int OGL_state_to_plugins(float* matrices)

@@ -2,9 +2,10 @@
 // through a cache in the calling thread's context record so GL is called
 // only on a change: the blend mode with its save stack and colour
 // functions, the scissor rectangle in window pixels, panel units or
-// modelview units with scoped nesting, the reset to the standard state, the
-// forgetting of cached texture bindings and the hand-over of the GL state to
-// plug-in code and back.
+// modelview units with scoped nesting, the forgetting of cached texture
+// bindings and the hand-over of the GL state to plug-in code and back. The
+// reset to the standard state is the emulation's (OGL_legacy), which sets
+// its blend and caps through these caches.
 // [SECTION] blend modes
 // [SECTION] scissors
 // [SECTION] resets and hand-over
@@ -89,9 +90,6 @@ private:
 // [SECTION] resets and hand-over
 // Forgets every cached texture binding: after code that binds behind the cache.
 void OGL_invalidate_tex_bindings();
-// The standard state: plain opaque emulation, no program, polygon offset
-// off, culling back on, texture bindings forgotten.
-void standard_ogl_state();
 // Hands GL to fixed-function code: matrices copied out (32 floats, may be
 // null) and loaded into GL, no program, no buffers, position-only arrays.
 // 1, or 0 when already handed over.

@@ -9,7 +9,7 @@
 // [SECTION] the streaming buffer
 #pragma once
 
-#include "OGL_context.h"
+#include "OGL_buffer_binding.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "OGL_vbo.h"
 
+#include "OGL_buffer_binding.h"
 #include "OGL_compat.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"

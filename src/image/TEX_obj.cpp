@@ -4,15 +4,17 @@
 #include "OGL_extensions.h"
 #include "OGL_gl_table.h"
 #include "OGL_state.h"
+#include "TEX_scratch.h"
 #include "THREAD_layer.h"
 #include "UTL_thread.h"
 #include "ZAZOVO_alert.h"
-#include "tman.h"
 
 #include <GL/glext.h>
 
 #include <cstdlib>
 #include <deque>
+
+std::atomic<unsigned> g_blank_gray{0};
 
 namespace {
 
@@ -32,6 +34,14 @@ struct tex_obj_module_state {
     std::atomic<kill_queue*> queue{nullptr};
 };
 tex_obj_module_state g_texes;
+
+// No table: the count drops with nothing to leave.
+bool release_unlisted(TEX_obj* tex, bool)
+{
+    return tex->drop_ref();
+}
+
+TEX_last_release_t g_last_release = &release_unlisted;
 
 bool is_pow2(int n)
 {
@@ -172,21 +182,19 @@ void TEX_obj::release(bool stay_if_listed)
     int c = refs.load();
     while (c > 1)
         if (refs.compare_exchange_weak(c, c - 1)) return;
-    {
-        const bool live = !tman.destroyed();
-        StLocker lock(live ? tman.mutex.native() : nullptr);
-        const int before = refs.fetch_sub(1);
-        if (before != 1) {
-            if (before < 1) ZAZOVO_ALERT("Ref count went negative", "", name, "", ZAZOVO_alert_assert);
-            return;
-        }
-        if (live) {
-            // a handle's texture still in the table waits for its owner or the purge
-            if (stay_if_listed && tman.holds_locked(this)) return;
-            tman.unregister_one_texture_locked(this);
-        }
-    }
-    delete this;
+    if (g_last_release(this, stay_if_listed)) delete this;
+}
+
+bool TEX_obj::drop_ref()
+{
+    const int before = refs.fetch_sub(1);
+    if (before < 1) ZAZOVO_ALERT("Ref count went negative", "", name, "", ZAZOVO_alert_assert);
+    return before == 1;
+}
+
+void TEX_set_last_release(TEX_last_release_t last_release)
+{
+    g_last_release = last_release ? last_release : &release_unlisted;
 }
 
 void TEX_obj::replace_evaluator(TEX_evaluator* ev)

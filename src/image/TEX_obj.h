@@ -9,6 +9,7 @@
 // [SECTION] options
 // [SECTION] the object
 // [SECTION] counters and the kill queue
+// [SECTION] the table's side of the last release
 #pragma once
 #include "FILE_errors.h"
 #include "OGL_normal_mode.h"
@@ -105,6 +106,9 @@ public:
     // A handle's release: like release_suspend, but the step to 0 of a
     // texture that is no longer in the table deletes it.
     void release_handle();
+    // The count down by one, with an alert below 0; true at the step to 0.
+    // For the table's side of the last release only (TEX_set_last_release).
+    bool drop_ref();
 
     // Any thread with a current GL context; loads of one object must not
     // overlap. Decodes the file or takes the memory image, scales, uploads
@@ -186,6 +190,24 @@ private:
     float scale_of(float scale, int width, int height, published& out) const;
     int fail_load(err_code_t why, const std::string& path);
 };
+
+// ---------------------------------------------------------------------------
+// [SECTION] the table's side of the last release
+// The texture manager (tman) stands on this module and lists textures in its
+// table. A texture's step to 0 and its leaving that table are one act under
+// the table's lock, so no lookup by path revives a texture about to be
+// deleted. The manager installs its side as the process starts; the
+// default, no table, drops the count with no lock and nothing to leave.
+// last_release(tex, stay_if_listed) runs tex->drop_ref() under the lock and,
+// when that was the last reference, takes tex out of the table, unless
+// stay_if_listed and the table still holds it; true when tex is to be
+// deleted.
+typedef bool (*TEX_last_release_t)(TEX_obj* tex, bool stay_if_listed);
+void TEX_set_last_release(TEX_last_release_t last_release);   // null restores the default
+
+// The placeholder texture's GL name (reference 3), bound while a texture has
+// no image; 0 until it is loaded.
+extern std::atomic<unsigned> g_blank_gray;
 
 // A counted hold on a texture: while it lives the texture is not deleted,
 // whatever other threads release or unload. Empty when the slot was.

@@ -13,6 +13,7 @@
 #include "TEX_file_out.h"
 #include "UTL_log.h"
 #include "UTL_memory.h"
+#include "UTL_source_loc.h"
 #include "ZAZOVO_alert.h"
 #include "colr.h"
 #include "xmap.h"
@@ -38,9 +39,9 @@ struct png_context {
 };
 
 [[gnu::noinline]] void raise_alert(const char* title, const char* text, const char* path,
-                                   ZAZOVO_alert_mode_t mode, int line)
+                                   ZAZOVO_alert_mode_t mode, const char* source_file, int line)
 {
-    __ZAZOVO_alert(title, text, path, "", mode, __FILE__, line);
+    __ZAZOVO_alert(title, text, path, "", mode, source_file, line);
 }
 
 // Reading raises nothing: a damaged file is the caller's to report, so the
@@ -57,7 +58,7 @@ void my_error(png_structp png, png_const_charp message)
     if (ctx->mf)
         log_error(message, ctx->path);
     else
-        raise_alert("PNG error!", message, ctx->path, ZAZOVO_alert_notice, __LINE__);
+        raise_alert("PNG error!", message, ctx->path, ZAZOVO_alert_notice, UTL_SOURCE_HERE);
     png_longjmp(png, 1);
 }
 
@@ -253,7 +254,7 @@ int decode_region(png_structp png, png_infop info, read_job* job)
     case GL_RGB:
     case GL_RG: texel_bytes = 3; break;   // GL_RG is packed from RGB afterwards
     default:
-        raise_alert("Illegal bits per pixel", "", job->path, ZAZOVO_alert_assert, __LINE__);
+        raise_alert("Illegal bits per pixel", "", job->path, ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         job->err = make_own_err(own_image_unsupported);
         return 0;
     }
@@ -427,7 +428,7 @@ bool TEX_write_png(FILE* file, const std::string& path, const TEX_image_desc& de
         break;
     case GL_ALPHA: break;
     default:
-        raise_alert("Illegal pixel format for png-write.", path.c_str(), "", ZAZOVO_alert_assert, __LINE__);
+        raise_alert("Illegal pixel format for png-write.", path.c_str(), "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         break;
     }
     png_context ctx{path.c_str(), nullptr};

@@ -23,18 +23,29 @@
 // [SECTION] the record
 
 tman_class tman;
-std::atomic<unsigned> g_blank_gray{0};
 
 namespace {
-alignas(16) unsigned char scratch_array_storage[scratch_array_bytes];
-}
-unsigned char* scratch_array = nullptr;
-int scratch_dx = 0, scratch_dy = 0;
 
-unsigned char* TEX_scratch_storage()
+// The table's side of a texture's last release (TEX_obj.h): the step to 0
+// and the leaving are one act under the mutex. After the manager's
+// destruction there is no table to leave.
+bool release_from_table(TEX_obj* tex, bool stay_if_listed)
 {
-    return scratch_array_storage;
+    const bool live = !tman.destroyed();
+    StLocker lock(live ? tman.mutex.native() : nullptr);
+    if (!tex->drop_ref()) return false;
+    if (live) {
+        // a handle's texture still in the table waits for its owner or the purge
+        if (stay_if_listed && tman.holds_locked(tex)) return false;
+        tman.unregister_one_texture_locked(tex);
+    }
+    return true;
 }
+
+// Installed with the process's table, before any texture can be listed in it.
+[[maybe_unused]] const bool g_last_release_installed = (TEX_set_last_release(&release_from_table), true);
+
+} // namespace
 
 tman_class::tman_class()
 {

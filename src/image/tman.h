@@ -3,11 +3,12 @@
 // named in tman_refs.h), 514 up dynamic (handed out
 // per path, one texture shared by every load of that path, or per memory
 // image). Drawing code binds by reference. The record also holds the path
-// map, the mutex over table and map, the placeholder's GL name, the
-// load-failure flags, the resolution ratio and the shared scratch image.
-// Textures unregister themselves here on their last release. The mutex is
-// held only for lookups and slot changes, never while a texture loads, binds
-// or is deleted.
+// map, the mutex over table and map, the load-failure flags and the
+// resolution ratio; it loads from the shared scratch image (TEX_scratch).
+// Textures leave the table on their last release, through the side of that
+// release the manager installs (TEX_set_last_release). The mutex is held
+// only for lookups and slot changes, never while a texture loads, binds or
+// is deleted.
 // [SECTION] the record
 // [SECTION] loading, unloading and purging
 // [SECTION] binding and queries
@@ -15,6 +16,7 @@
 // [SECTION] shared images and names
 #pragma once
 #include "TEX_obj.h"
+#include "TEX_scratch.h"
 #include "tman_refs.h"
 #include "UTL_thread.h"
 
@@ -178,9 +180,6 @@ extern tman_class tman;
 
 // ---------------------------------------------------------------------------
 // [SECTION] shared images and names
-// The placeholder texture's GL name (reference 3); 0 until it is loaded.
-extern std::atomic<unsigned> g_blank_gray;
-
 // The module's own state besides tman: when load_texture ran last and
 // where its loading-screen line goes. Tests reset it between cases.
 void TEX_reset_module_state();
@@ -198,10 +197,3 @@ void TEX_set_loading_screen(TEX_loading_screen_t show);
 // width w (127 when w is 0).
 int square_func(float x, float y, float);
 int circle_func(float x, float y, float w);
-
-// 16 MiB of 16-byte-aligned scratch pixels for one user at a time (start-up
-// decoding, the placeholder loads, screen grabs, glyph uploads).
-constexpr int scratch_array_bytes = 16 * 1024 * 1024;
-extern unsigned char* scratch_array;
-extern int scratch_dx, scratch_dy;
-unsigned char* TEX_scratch_storage();   // the aligned block start-up points scratch_array at

@@ -290,8 +290,7 @@ int BTN_textlist(float x, float y, int* selection, const std::string& items_text
     BTN_expand_label(label, &text, &second, &tip);
 
     if (items_text.find('|') != std::string::npos) {
-        __ZAZOVO_alert("Found | char in text string!", items_text, label, "", ZAZOVO_alert_assert, __FILE__,
-                       __LINE__);
+        ZAZOVO_ALERT("Found | char in text string!", items_text, label, "", ZAZOVO_alert_assert);
         return 0;
     }
     std::vector<std::string> items(1);

@@ -7,6 +7,7 @@
 #include "FILE_compress.h"
 #include "UTL_log.h"
 #include "UTL_md5.h"
+#include "UTL_source_loc.h"
 #include "UTL_thread.h"
 #include "ins_hd_writer.h"
 #include "ins_stage_slots.h"
@@ -220,14 +221,14 @@ err_code_t inflate_to_memory(unzFile zip, unsigned size, std::vector<char>& data
 void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& wanted,
                 ins_decoded_file& decoded)
 {
-    auto fail = [&](err_code_t code, int line) {
-        ins_set_err(decoded.err, code, blob.name, ins_origin_decode, __FILE__, line);
+    auto fail = [&](err_code_t code, const char* source_file, int line) {
+        ins_set_err(decoded.err, code, blob.name, ins_origin_decode, source_file, line);
         ins_decompressor::log_raw_zip_err(blob.name, blob.data);
     };
 
     const blob_zip zip(blob);
     if (!zip.get()) {
-        fail(ins_err_not_zip, __LINE__);
+        fail(ins_err_not_zip, UTL_SOURCE_HERE);
         return;
     }
     for (int r = unzGoToFirstFile(zip.get()); r == UNZ_OK; r = unzGoToNextFile(zip.get())) {
@@ -235,7 +236,7 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
         char name[257] = {}; // names of up to 255 bytes; a longer one matches nothing
         r = unzGetCurrentFileInfo64(zip.get(), &info, name, 256, nullptr, 0, nullptr, 0);
         if (r != UNZ_OK) {
-            fail(zip_code(r), __LINE__);
+            fail(zip_code(r), UTL_SOURCE_HERE);
             return;
         }
         auto listed = wanted.find(name);
@@ -253,10 +254,10 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
 
         r = unzOpenCurrentFile(zip.get());
         if (r != UNZ_OK) {
-            fail(zip_code(r), __LINE__);
+            fail(zip_code(r), UTL_SOURCE_HERE);
         } else if (info.uncompressed_size >= zip_entry_limit) {
             // refused before any memory is reserved for it
-            fail(ins_err_short_entry, __LINE__);
+            fail(ins_err_short_entry, UTL_SOURCE_HERE);
             unzCloseCurrentFile(zip.get());
         } else if (const file_version_struct* version = ins_newest_version(file.slot);
                    part_wanted(info.uncompressed_size) && version &&
@@ -270,13 +271,13 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
                 if (write_failed)
                     INS_FAIL(file.err, e, dest_dir_path + version->path, ins_origin_local);
                 else
-                    fail(e, __LINE__);
+                    fail(e, UTL_SOURCE_HERE);
             }
         } else {
             const err_code_t e = inflate_to_memory(zip.get(), unsigned(info.uncompressed_size),
                                                    file.data, file.md5);
             if (e) {
-                fail(e, __LINE__);
+                fail(e, UTL_SOURCE_HERE);
                 file.data.clear();
                 file.md5.clear();
             }

@@ -106,8 +106,8 @@ void ins_url_signer::fifo_processor_worker()
         const err_code_t failure = run_guarded([&] { penalty = sign_batch(batch); }, what);
         if (failure) {
             for (ins_req_file* r : batch)
-                fifo_detail::set_failure(r, failure, what.empty() ? m_name : what, __FILE__,
-                                         __LINE__);
+                fifo_detail::set_failure(r, failure, what.empty() ? m_name : what,
+                                         UTL_SOURCE_HERE);
         }
         int64_t t2 = now_us();
         work_sum += t2 - t;

@@ -125,6 +125,25 @@ TEST_F(X11WindowInput, AQuickClickLeavesTheMenuOpen)
     }
 }
 
+TEST_F(X11WindowInput, APressOnABarTitleReachesTheMenuBarOnce)
+{
+    // A title press toggles its menu: one that reached the menu bar twice
+    // would open the menu and close it again.
+    mbar.mbar_nuke_menus(1);
+    mbar_class::menu_struct& file = mbar.menus[0];
+    file.title = "File";
+    file.left = 0;
+    file.right = 60;
+    file.bottom = int16_t(wins.window_h - 18);
+    file.top = int16_t(wins.window_h);
+    halden_window::mouse_down(w_, 20, 5, 0);
+    EXPECT_EQ(0, mbar.open_menu) << "the first press opens the menu";
+    xtim.real_time = 12.0f;
+    halden_window::mouse_down(w_, 20, 5, 0);
+    EXPECT_EQ(-1, mbar.open_menu) << "the second closes it";
+    mbar.mbar_nuke_menus(1);
+}
+
 TEST_F(X11WindowInput, ThePanelsCloseBoxesReturnToScreenZero)
 {
     struct row {

@@ -6,6 +6,7 @@
 #include "gl_recorder.h"
 
 #include "OGL_compat.h"
+#include "OGL_buffer_binding.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
 #include "OGL_immediate.h"

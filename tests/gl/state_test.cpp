@@ -5,8 +5,10 @@
 
 #include "gl_recorder.h"
 
+#include "OGL_buffer_binding.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
+#include "OGL_legacy.h"
 #include "OGL_state.h"
 #include "OGL_transform.h"
 #include "wins.h"

@@ -9,6 +9,7 @@
 #include "OGL_layer_reset.h"
 #include "OGL_blur.h"
 #include "OGL_compat.h"
+#include "OGL_buffer_binding.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
 #include "OGL_legacy.h"

@@ -41,9 +41,9 @@ protected:
     void forget_drawn() { art.rc.gl.clear(); art.ctx.start_using_ctx(); }
 
     // The pointer at time t (seconds), for recognisers that measure speed.
-    int press_at(float x, float y, double t) { return gui_event_dispatcher::event_mouse_down(timed(x, y, t), 1); }
-    int drag_at(float x, float y, double t) { return gui_event_dispatcher::event_mouse_drag(timed(x, y, t)); }
-    int release_at(float x, float y, double t) { return gui_event_dispatcher::event_mouse_up(timed(x, y, t)); }
+    int press_at(float x, float y, double t) { return int(gui_event_dispatcher::event_mouse_down(timed(x, y, t), 1)); }
+    int drag_at(float x, float y, double t) { return int(gui_event_dispatcher::event_mouse_drag(timed(x, y, t))); }
+    int release_at(float x, float y, double t) { return int(gui_event_dispatcher::event_mouse_up(timed(x, y, t))); }
 
 private:
     struct host : theme_test {

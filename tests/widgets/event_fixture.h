@@ -162,10 +162,11 @@ protected:
         e.button = button;
         return e;
     }
-    int press(float x, float y, int button = 0) { return gui_event_dispatcher::event_mouse_down(ev(x, y, button), 1); }
-    int drag(float x, float y, int button = 0) { return gui_event_dispatcher::event_mouse_drag(ev(x, y, button)); }
-    int release(float x, float y, int button = 0) { return gui_event_dispatcher::event_mouse_up(ev(x, y, button)); }
-    int cancel(int button = 0) { return gui_event_dispatcher::event_mouse_cancel(ev(0, 0, button)); }
+    // The dispatcher's answers as numbers, for tables: 0 taken, 1 passed.
+    int press(float x, float y, int button = 0) { return int(gui_event_dispatcher::event_mouse_down(ev(x, y, button), 1)); }
+    int drag(float x, float y, int button = 0) { return int(gui_event_dispatcher::event_mouse_drag(ev(x, y, button))); }
+    int release(float x, float y, int button = 0) { return int(gui_event_dispatcher::event_mouse_up(ev(x, y, button))); }
+    int cancel(int button = 0) { return int(gui_event_dispatcher::event_mouse_cancel(ev(0, 0, button))); }
     static void at(float t) { xtim.real_time = t; }
     event_log take()
     {

@@ -380,7 +380,7 @@ TEST_F(Dropdown, TheWheelReachesTheListReversedOpenOrNot)
     EXPECT_EQ(pane->zoom_level, 3);
     click(60, 125);
     ASSERT_TRUE(dd.is_popup_open());
-    EXPECT_EQ(gui_event_dispatcher::event_mouse_wheel(60, 125, -2), 0) << "through the dispatcher";
+    EXPECT_EQ(gui_event_dispatcher::event_mouse_wheel(60, 125, -2), gui_dispatch_result::taken) << "through the dispatcher";
     EXPECT_EQ(pane->zoom_level, 5);
 }
 

@@ -28,7 +28,7 @@ TEST_F(Dispatcher, WithoutAControllerEveryEntryAnswersOneAndTouchesNothing)
     EXPECT_EQ(1, press(10, 10));
     EXPECT_EQ(1, drag(12, 12));
     EXPECT_EQ(1, release(12, 12));
-    EXPECT_EQ(1, gui_event_dispatcher::event_mouse_wheel(10, 10, 1));
+    EXPECT_EQ(gui_dispatch_result::passed, gui_event_dispatcher::event_mouse_wheel(10, 10, 1));
     gui_event_dispatcher::event_mouse_move(10, 10);
     mouse_cursor_type cursor = mc_splitter_v;
     EXPECT_EQ(1, gui_event_dispatcher::event_cursor_adjust(10, 10, &cursor));
@@ -250,7 +250,7 @@ TEST_F(Dispatcher, RightAndTopEdgesAreOutsideExceptForTheClickList)
         gui_event_dispatcher::event_mouse_move(r.x, r.y);
         const event_log hovered = take();
         EXPECT_EQ(std::string(r.who) + " hover", hovered.front());
-        EXPECT_EQ(0, gui_event_dispatcher::event_mouse_wheel(r.x, r.y, 1));
+        EXPECT_EQ(gui_dispatch_result::taken, gui_event_dispatcher::event_mouse_wheel(r.x, r.y, 1));
         EXPECT_EQ(std::string(r.who) + " wheel 1", take().back());
         std::string tip;
         EXPECT_EQ(0, gui_event_dispatcher::event_help_tip(r.x, r.y, &tip));

@@ -77,9 +77,9 @@ protected:
     static void down(gui_gesture_recognizer& r, float x, float y, double t, int f = 0) { r.inform_click_down(at_time(x, y, f, t)); }
     static void move(gui_gesture_recognizer& r, float x, float y, double t, int f = 0) { r.inform_click_drag(at_time(x, y, f, t)); }
     static void up(gui_gesture_recognizer& r, float x, float y, double t, int f = 0) { r.inform_click_up(at_time(x, y, f, t)); }
-    int tpress(float x, float y, double t, int b = 0) { return gui_event_dispatcher::event_mouse_down(at_time(x, y, b, t), 1); }
-    int tdrag(float x, float y, double t, int b = 0) { return gui_event_dispatcher::event_mouse_drag(at_time(x, y, b, t)); }
-    int trelease(float x, float y, double t, int b = 0) { return gui_event_dispatcher::event_mouse_up(at_time(x, y, b, t)); }
+    int tpress(float x, float y, double t, int b = 0) { return int(gui_event_dispatcher::event_mouse_down(at_time(x, y, b, t), 1)); }
+    int tdrag(float x, float y, double t, int b = 0) { return int(gui_event_dispatcher::event_mouse_drag(at_time(x, y, b, t))); }
+    int trelease(float x, float y, double t, int b = 0) { return int(gui_event_dispatcher::event_mouse_up(at_time(x, y, b, t))); }
     // The gesture lines of the log only.
     event_log heard()
     {

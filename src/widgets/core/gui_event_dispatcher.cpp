@@ -74,16 +74,16 @@ float now()
 // ---------------------------------------------------------------------------
 // presses, drags, releases, cancellations
 
-int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clicks)
+gui_dispatch_result gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clicks)
 {
     const int b = e.button;
     float x = e.x, y = e.y;
-    if (mbar.mbar_check_point(int(x), int(y))) return 1;
+    if (mbar.mbar_check_point(int(x), int(y))) return gui_dispatch_result::passed;
     int screen[4];
     gui_get_screen_bounds(screen);
-    if (y > float(screen[3] - k_menu_strip) && wins.cur_id == 0) return 1;
-    if (b < 0 || b > 1) return 1;
-    if (!translate_click(&x, &y)) return 1;
+    if (y > float(screen[3] - k_menu_strip) && wins.cur_id == 0) return gui_dispatch_result::passed;
+    if (b < 0 || b > 1) return gui_dispatch_result::passed;
+    if (!translate_click(&x, &y)) return gui_dispatch_result::passed;
 
     gui_dispatch_button& s = s_buttons[b];
     BTN_unfocus_any();
@@ -120,9 +120,9 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& e, int clic
         set_mouse_focus(b, nullptr);
         s.click_eligible_widgets.clear();
         s.click_eligible_gestures.clear();
-        return 0;
+        return gui_dispatch_result::taken;
     }
-    return s.mouse_focus || claimed ? 0 : 1;
+    return s.mouse_focus || claimed ? gui_dispatch_result::taken : gui_dispatch_result::passed;
 }
 
 gui_widget* gui_event_dispatcher::determine_mouse_focus(float x, float y, int b, int clicks)
@@ -162,17 +162,17 @@ void gui_event_dispatcher::hand_over(int b, gui_widget* from, float x, float y)
     set_mouse_focus(b, taker);
 }
 
-int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& e)
+gui_dispatch_result gui_event_dispatcher::event_mouse_drag(const click_event_info_t& e)
 {
     const int b = e.button;
     float x = e.x, y = e.y;
-    if (b < 0 || b > 1 || !translate_click(&x, &y)) return 1;
+    if (b < 0 || b > 1 || !translate_click(&x, &y)) return gui_dispatch_result::passed;
     gui_dispatch_button& s = s_buttons[b];
     s.recent_x = x;
     s.recent_y = y;
     gui_widget* top = top_widget();
-    if (!top) return 1;
-    int result = 1;
+    if (!top) return gui_dispatch_result::passed;
+    gui_dispatch_result result = gui_dispatch_result::passed;
 
     if (gui_drag_data* d = s.drag_focus) {
         int tb[4];
@@ -185,7 +185,7 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& e)
             s.drop_focus = t;
             s.drop_accept = t ? t->drag_enter(x, y, d) : 0;
         }
-        result = 0;
+        result = gui_dispatch_result::taken;
     }
 
     click_event_info_t te = e;
@@ -194,7 +194,7 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& e)
     offer_to_gestures(offer::drag, te);
 
     if (gui_widget* w = s.mouse_focus) {
-        result = 0;
+        result = gui_dispatch_result::taken;
         const bool moved_x = std::abs(x - s.orig_x) > k_drag_out;
         const bool moved_y = std::abs(y - s.orig_y) > k_drag_out;
         const gui_widget_flags f = w->get_flags();
@@ -217,14 +217,14 @@ void gui_event_dispatcher::end_drag(int b)
     s.drop_accept = 0;
 }
 
-int gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
+gui_dispatch_result gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
 {
     const int b = e.button;
     float x = e.x, y = e.y;
-    if (b < 0 || b > 1 || !translate_click(&x, &y)) return 1;
+    if (b < 0 || b > 1 || !translate_click(&x, &y)) return gui_dispatch_result::passed;
     gui_dispatch_button& s = s_buttons[b];
     gui_widget* top = top_widget();
-    int result = 1;
+    gui_dispatch_result result = gui_dispatch_result::passed;
 
     if (gui_drag_data* d = s.drag_focus) {
         gui_widget* t = s.drop_focus;
@@ -238,7 +238,7 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
             t->drag_leave(d);
         }
         end_drag(b);
-        result = 0;
+        result = gui_dispatch_result::taken;
     }
 
     click_event_info_t te = e;
@@ -251,30 +251,30 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
         else w->click_cancel(b);
         set_mouse_focus(b, nullptr);
         s.click_eligible_widgets.clear();
-        result = 0;
+        result = gui_dispatch_result::taken;
     }
     gui_gesture_utils::reset_resettable_gestures();
     s.click_eligible_gestures.clear();
     return result;
 }
 
-int gui_event_dispatcher::event_mouse_cancel(const click_event_info_t& e)
+gui_dispatch_result gui_event_dispatcher::event_mouse_cancel(const click_event_info_t& e)
 {
     const int b = e.button;
-    if (b < 0 || b > 1) return 1;
+    if (b < 0 || b > 1) return gui_dispatch_result::passed;
     gui_dispatch_button& s = s_buttons[b];
-    int result = 1;
+    gui_dispatch_result result = gui_dispatch_result::passed;
     if (gui_drag_data* d = s.drag_focus) {
         if (s.drop_focus) s.drop_focus->drag_leave(d);
         end_drag(b);   // neither accepted nor rejected
-        result = 0;
+        result = gui_dispatch_result::taken;
     }
     offer_to_gestures(offer::cancel, e);
     if (gui_widget* w = s.mouse_focus) {
         w->click_cancel(b);
         set_mouse_focus(b, nullptr);
         s.click_eligible_widgets.clear();
-        result = 0;
+        result = gui_dispatch_result::taken;
     }
     gui_gesture_utils::reset_resettable_gestures();
     s.click_eligible_gestures.clear();
@@ -355,14 +355,14 @@ void gui_event_dispatcher::event_mouse_move(float x, float y)
     }
 }
 
-int gui_event_dispatcher::event_mouse_wheel(float x, float y, int wheel)
+gui_dispatch_result gui_event_dispatcher::event_mouse_wheel(float x, float y, int wheel)
 {
-    if (!translate_click(&x, &y)) return 1;
+    if (!translate_click(&x, &y)) return gui_dispatch_result::passed;
     gui_widget* top = top_widget();
-    if (!top) return 1;
+    if (!top) return gui_dispatch_result::passed;
     int tb[4];
     top->get_bounds(tb);
-    return try_scroll_recursive(top, x, y, wheel, tb) ? 0 : 1;
+    return try_scroll_recursive(top, x, y, wheel, tb) ? gui_dispatch_result::taken : gui_dispatch_result::passed;
 }
 
 int gui_event_dispatcher::event_cursor_adjust(float x, float y, mouse_cursor_type* cursor)

@@ -4,10 +4,12 @@
 // release), the multi-click memory, the widgets that were under the press,
 // and a drag and drop (a payload and the widget under the pointer that may
 // take it). It also draws the top tree, then the popup and the drag images.
-// The platform calls every entry point for every pointer event; 0 means a
-// widget took it, anything else lets the platform handle it. While no
-// controller is on the controller stack every entry point answers 1 at once
-// and touches nothing (event_mouse_cancel alone works without one).
+// The platform calls every entry point for every pointer event; the pointer
+// entries answer taken (a widget, a recogniser or a drag has it) or passed
+// (the platform handles it), the cursor and tip queries 0 when a widget
+// answered. While no controller is on the controller stack every entry point
+// passes at once and touches nothing (event_mouse_cancel alone works
+// without one).
 // Widgets are asked with the point test "left and bottom inclusive, right
 // and top exclusive" against their bounds cut by their ancestors' (hover,
 // wheel, help tip, drop); the click list uses the tree's own walk.
@@ -55,15 +57,20 @@ struct gui_dispatch_button {
     std::vector<gui_gesture_recognizer*> click_eligible_gestures;   // the press's candidates, in gathering order
 };
 
+// What a pointer entry answers the platform window. A press on the open
+// menu or in the main screen's menu strip is passed: the menu bar's is the
+// platform's to handle, once, after the widgets passed it.
+enum class gui_dispatch_result : int { taken = 0, passed = 1 };
+
 class gui_event_dispatcher {
 public:
-    // Entry points for the platform window; 0: taken.
-    static int event_mouse_down(const click_event_info_t& e, int clicks);
-    static int event_mouse_drag(const click_event_info_t& e);
-    static int event_mouse_up(const click_event_info_t& e);
-    static int event_mouse_cancel(const click_event_info_t& e);   // abandons the button's press
+    // Entry points for the platform window.
+    static gui_dispatch_result event_mouse_down(const click_event_info_t& e, int clicks);
+    static gui_dispatch_result event_mouse_drag(const click_event_info_t& e);
+    static gui_dispatch_result event_mouse_up(const click_event_info_t& e);
+    static gui_dispatch_result event_mouse_cancel(const click_event_info_t& e);   // abandons the button's press
     static void event_mouse_move(float x, float y);
-    static int event_mouse_wheel(float x, float y, int wheel);
+    static gui_dispatch_result event_mouse_wheel(float x, float y, int wheel);
     static int event_cursor_adjust(float x, float y, mouse_cursor_type* cursor);   // unchanged unless 0
     static int event_help_tip(float x, float y, std::string* text);                // unchanged unless 0
 
