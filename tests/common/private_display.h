@@ -22,7 +22,9 @@ namespace halden_test {
 
 inline const char* const k_private_display_preamble = R"(set -u
 start() {
-  "$H" "$@" >"$OUT" 2>&1 &
+  # made here, not by the background job, so a wait never greps a file not yet there
+  : >"$OUT"
+  "$H" "$@" >>"$OUT" 2>&1 &
   PID=$!
   wait_for '^ready ' || exit 1
   ID=$(awk '/^ready /{print $2}' "$OUT")
