@@ -7,6 +7,7 @@
 #include "tman.h"
 #include "wins.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,6 +58,17 @@ void quad(float x1, float y1, float x2, float y2)
     OGL_Vertex2f(x2, y2);
     OGL_Vertex2f(x2, y1);
     OGL_glEnd();
+}
+
+// Whole degrees from start while not past end, counted so that no angle is
+// stepped for ever: none when either end is not finite, and a sweep beyond
+// a full turn draws the ring once, the picture the turns over it would give.
+int arc_steps(float start, float end)
+{
+    if (!std::isfinite(start) || !std::isfinite(end)) return 0;
+    const double sweep = double(end) - double(start);
+    if (!(sweep >= 0)) return 0;
+    return int(std::min(sweep, 360.0)) + 1;
 }
 
 void rounded(const int rect[4], int radius, int slot, float alpha, unsigned mode, bool clamp)
@@ -131,7 +143,12 @@ void OGL_grayrect(float left, float bottom, float right, float top, float alpha)
 
 void OGL_fillcircle(int slot, float alpha, float cx, float cy, float radius)
 {
-    for (float f = -radius; f <= radius; f += 1.0f) {
+    // Rows are counted, not stepped: from 2^24 on a float no longer moves by
+    // one, so so large a radius has no rows to tell apart and draws nothing.
+    if (!(radius >= 0 && radius < 16777216.0f)) return;
+    const int rows = int(2.0 * double(radius)) + 1; // f = -r, -r + 1, ... while f <= r
+    for (int k = 0; k < rows; ++k) {
+        const float f = float(double(-radius) + k);
         const float half = std::sqrt(radius * radius - f * f);
         OGL_line(slot, alpha, cx - half, cy + f, cx + half, cy + f);
     }
@@ -152,9 +169,10 @@ void OGL_arc(int slot, float cx, float cy, float r_in, float r_out, float start,
     prologue(slot, 1.0f);
     const float x = cx + wins.panel_x, y = cy + wins.panel_y;
     OGL_glBegin(GL_QUAD_STRIP);
-    for (float d = start; d <= end; d += 1.0f) {
-        const float a = d * 0.017453294f;
-        const float s = std::sin(a), c = std::cos(a);
+    for (int k = 0, steps = arc_steps(start, end); k < steps; ++k) {
+        // in double, so steps far from 0 degrees stay a degree apart
+        const double a = (double(start) + k) * 0.017453294;
+        const float s = float(std::sin(a)), c = float(std::cos(a));
         OGL_Vertex2f(x + r_in * s, y + r_in * c);
         OGL_Vertex2f(x + r_out * s, y + r_out * c);
     }

@@ -26,11 +26,13 @@ void OGL_line3(int slot, float alpha, float x1, float y1, float z1, float x2, fl
 void OGL_filltri(int slot, float alpha, float x1, float y1, float x2, float y2, float x3, float y3);
 // Darkens with slot 12 (black unless tinted or reassigned).
 void OGL_grayrect(float left, float bottom, float right, float top, float alpha);
-// One scan line per whole unit from -radius to radius.
+// One scan line per whole unit from -radius to radius; a radius that is
+// negative, not a number or 2^24 or more draws nothing.
 void OGL_fillcircle(int slot, float alpha, float cx, float cy, float radius);
 void OGL_framecircle(int slot, float alpha, float cx, float cy, float radius);
 // Angles in degrees, clockwise from straight up; one step per degree while
-// the angle is not past end. Opaque.
+// the angle is not past end. Opaque. An end that is not finite draws
+// nothing; a sweep beyond a full turn draws the ring once (361 steps).
 void OGL_arc(int slot, float cx, float cy, float r_in, float r_out, float start, float end);
 // The whole current window in slot 43, whatever the panel's origin.
 void OGL_plot_back_col();

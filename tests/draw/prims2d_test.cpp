@@ -4,8 +4,13 @@
 #include "draw_fixture.h"
 
 #include "OGL_2d.h"
+#include "OGL_extensions.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
 using namespace halden_test;
 
@@ -230,4 +235,74 @@ TEST_F(Prims2d, RoundedBorderWithinItsRadiusIsTheExactOutline)
     // corner 2 (bottom right) at -45 degrees
     EXPECT_NEAR(90 + 10 * std::cos(-45 * 0.017453294f), d.vertices[27].position[0], 1e-4f);
     EXPECT_NEAR(10 + 10 * std::sin(-45 * 0.017453294f), d.vertices[27].position[1], 1e-4f);
+}
+
+// ---------------------------------------------------------------------------
+// Radii and angles far out or not finite: each call ends, within a bound on
+// what it draws, so a loop that never ends fails at once (the shape runs in
+// a child, whose draws stop it past the bound).
+
+namespace {
+
+constexpr int k_draw_bound = 20000;   // vertices, far past any row's shape
+int g_drawn = 0;
+decltype(glExt.glDrawElements) g_record_elements = nullptr;
+decltype(glExt.glDrawArrays) g_record_arrays = nullptr;
+
+void count_drawn(int n)
+{
+    g_drawn += n;
+    if (g_drawn <= k_draw_bound) return;
+    std::fprintf(stderr, "still drawing after %d vertices\n", g_drawn);
+    std::_Exit(3);
+}
+
+// In the child: draws with the bound on, then says how many vertices it drew.
+void draw_within_bound(void (*draw)(), const gl_recorder& gl)
+{
+    g_record_elements = glExt.glDrawElements;
+    g_record_arrays = glExt.glDrawArrays;
+    glExt.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+        count_drawn(count);
+        g_record_elements(mode, count, type, indices);
+    };
+    glExt.glDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+        count_drawn(count);
+        g_record_arrays(mode, first, count);
+    };
+    draw();
+    size_t drawn = 0;
+    for (const gl_draw& d : gl.draws()) drawn += emitted(d).size();
+    std::fprintf(stderr, "drew %zu vertices\n", drawn);
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST_F(Prims2d, FarOutOrNotFiniteRadiiAndAnglesEndWithinABound)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    constexpr float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct row {
+        const char* name;
+        void (*draw)();
+        int vertices;
+    };
+    const row rows[] = {
+        {"fillcircle: radius 3e7", [] { OGL_fillcircle(0, 1, 0, 0, 3e7f); }, 0},
+        {"fillcircle: infinite radius", [] { OGL_fillcircle(0, 1, 0, 0, inf); }, 0},
+        {"fillcircle: NaN radius", [] { OGL_fillcircle(0, 1, 0, 0, nan); }, 0},
+        {"fillcircle: far from the origin", [] { OGL_fillcircle(0, 1, 2e7f, -2e7f, 100); }, 201 * 2},
+        {"arc: from 2e7 degrees", [] { OGL_arc(0, 0, 0, 10, 20, 2e7f, 2e7f + 10); }, 11 * 2},
+        {"arc: from minus infinity", [] { OGL_arc(0, 0, 0, 10, 20, -inf, 0); }, 0},
+        {"arc: to infinity", [] { OGL_arc(0, 0, 0, 10, 20, 0, inf); }, 0},
+        {"arc: NaN end", [] { OGL_arc(0, 0, 0, 10, 20, 0, nan); }, 0},
+        {"arc: many turns draw the ring once", [] { OGL_arc(0, 0, 0, 10, 20, -1e30f, 1e30f); }, 361 * 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        rc.gl.clear();
+        EXPECT_EXIT(draw_within_bound(r.draw, rc.gl), testing::ExitedWithCode(0),
+                    "drew " + std::to_string(r.vertices) + " vertices");
+    }
 }
