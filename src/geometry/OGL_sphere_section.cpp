@@ -2,6 +2,8 @@
 // see the header.
 #include "OGL_sphere_section.h"
 
+#include "ZAZOVO_alert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -66,11 +68,18 @@ xdl* OGL_make_sphere_section(xdl_group* group, xdl* list, const UTL_geoid* geoid
     if (!list) list = xdl_allocate(group, triangles ? mode_triangles : mode_quads, 1, 1, 1, 0, 0);
     const UTL_geoid& g = *geoid;
 
+    // The counts are the caller's: in 64 bits, so their product cannot wrap
+    // before it is checked against what a draw list holds.
+    if (!rel_assert(columns >= 0 && rows >= 0)) return list;
+    const long long vertices = (static_cast<long long>(columns) + 1) * (static_cast<long long>(rows) + 1);
+    const long long indices = static_cast<long long>(columns) * rows * (triangles ? 6 : 4);
+    if (!rel_assert(vertices <= OGL_sphere_section_max_vertices && indices <= OGL_sphere_section_max_indices))
+        return list;
+
     float *pos = nullptr, *nrm = nullptr, *col = nullptr, *tex = nullptr;
     uint32_t* idx = nullptr;
     int base = 0, stride = 0;
-    xdl_reserve_command(list, (columns + 1) * (rows + 1), rows * columns * (triangles ? 6 : 4), &pos, &nrm, &col,
-                        &tex, nullptr, &idx, &base, &stride);
+    xdl_reserve_command(list, int(vertices), int(indices), &pos, &nrm, &col, &tex, nullptr, &idx, &base, &stride);
 
     for (int i = 0; i <= rows; ++i) {
         const float lat = spread(patch[1], patch[3], i, rows);

@@ -2,6 +2,7 @@
 // header.
 #include "SH_sample.h"
 
+#include "ZAZOVO_alert.h"
 #include "tman.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ bool is_sample_south(const SH_sample& s) { return s.dir[2] < 0; }
 void SH_make_monte_carlo_samples(std::vector<SH_sample>& out, int n)
 {
     out.clear();
+    if (!rel_assert(n >= 0 && n <= SH_max_samples)) return;
     std::vector<SH_sample> all(size_t(n), SH_sample{});
     SH_generate_random(all);
     for (const SH_sample& s : all)
@@ -184,8 +186,14 @@ void SH_samples_from_samples(std::vector<SH_sample>& target, const std::vector<S
 
 void SH_make_basis(SH_sample_fn fn, float* coefficients, void* context)
 {
-    if (float(sh_state.samples.size()) != sh_state.g_sh_sample_count.value)
-        SH_make_monte_carlo_samples(sh_state.samples, int(sh_state.g_sh_sample_count.value));
+    const float wanted = sh_state.g_sh_sample_count.value;
+    if (float(sh_state.samples.size()) != wanted) {
+        // a tunable holds any float: only a count the spiral takes becomes an int
+        if (rel_assert(wanted >= 0 && wanted <= float(SH_max_samples)))
+            SH_make_monte_carlo_samples(sh_state.samples, int(wanted));
+        else
+            sh_state.samples.clear();
+    }
     SH_sample_function(sh_state.samples, coefficients, fn, context);
 }
 

@@ -37,8 +37,13 @@ typedef float (*SH_sample_fn)(const float* dir, void* context);
 // The 16 basis values at a unit direction.
 void SH_eval_basis(const float* dir, float* basis);
 
-// out becomes a spiral of n >= 0 samples with their basis values; when
-// "sh/kill_below_horizon" is non-zero only those with z >= 0 stay.
+// The largest spiral: past 2^24 its float steps no longer tell samples apart.
+constexpr int SH_max_samples = 1 << 24;
+
+// out becomes a spiral of n samples with their basis values; when
+// "sh/kill_below_horizon" is non-zero only those with z >= 0 stay. An n
+// below 0 or above SH_max_samples is refused by the release assertion
+// (out is left empty).
 void SH_make_monte_carlo_samples(std::vector<SH_sample>& out, int n);
 // Spiral directions for the set's size; the basis values are left alone.
 void SH_generate_random(std::vector<SH_sample>& set);
@@ -76,6 +81,8 @@ extern SH_state sh_state;
 
 // Projects fn over the global set, rebuilt first when its size differs from
 // "sh/sample_count" (so with samples killed it is rebuilt on every call).
+// A count that is not a number or outside 0 to SH_max_samples is refused by
+// the release assertion (the set is emptied, so the projection is not numbers).
 void SH_make_basis(SH_sample_fn fn, float* coefficients, void* context);
 // Three SH_make_basis calls; with "sh/debug" set, then the picture of the
 // three functions (left half) beside their reconstructions (right half),

@@ -1,6 +1,7 @@
 #include "UTL_dem_tree.h"
 
 #include "UTL_memory.h"
+#include "ZAZOVO_alert.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +24,9 @@ void UTL_dem_tree::init(int levels_below_root)
 {
     grid.reset();
     pyramid.reset();
+    // the shifts below are by the caller's number: refused past what a
+    // size_t counts, a tree of one cell stands in
+    if (!rel_assert(levels_below_root >= 0 && levels_below_root <= UTL_dem_max_levels)) levels_below_root = 0;
     n = levels_below_root;
 
     const std::size_t grid_cells = std::size_t(1) << (2 * n);
@@ -47,14 +51,15 @@ void UTL_dem_tree::init(int levels_below_root)
 void UTL_dem_tree::finalize_min()
 {
     for (int i = 0; i < n; ++i) {
-        const int w = 1 << i;
+        // cell numbers of the finer levels pass the int range
+        const std::size_t w = std::size_t(1) << i;
         const float* coarse = levels[i];
         float* fine = levels[i + 1];
-        for (int y = 0; y < w; ++y) {
-            for (int x = 0; x < w; ++x) {
+        for (std::size_t y = 0; y < w; ++y) {
+            for (std::size_t x = 0; x < w; ++x) {
                 const float v = coarse[y * w + x];
-                for (int dy = 0; dy < 2; ++dy) {
-                    for (int dx = 0; dx < 2; ++dx) {
+                for (std::size_t dy = 0; dy < 2; ++dy) {
+                    for (std::size_t dx = 0; dx < 2; ++dx) {
                         float& child = fine[(2 * y + dy) * (2 * w) + 2 * x + dx];
                         if (child == UTL_dem_empty) child = v;
                     }

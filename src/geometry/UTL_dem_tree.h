@@ -19,17 +19,23 @@
 // count as set.
 constexpr float UTL_dem_empty = 9.9e9f;
 
+// The most levels below the root: 4^30 floats are 2^62 bytes, which no
+// allocation gives (the out-of-memory alert); from 31 on the byte count
+// does not fit a size_t.
+constexpr int UTL_dem_max_levels = 30;
+
 // Cell (x, y) of level k is levels[k][y * 2^k + x]; level 0 is the root, level
 // n the grid. The children of (x, y) are (2x, 2y), (2x+1, 2y), (2x, 2y+1) and
 // (2x+1, 2y+1) of the level below.
 class UTL_dem_tree {
 public:
-    explicit UTL_dem_tree(int n); // n >= 0
+    explicit UTL_dem_tree(int n); // 0 <= n <= UTL_dem_max_levels, as init
     UTL_dem_tree(const UTL_dem_tree&) = delete;
     UTL_dem_tree& operator=(const UTL_dem_tree&) = delete;
 
-    // n >= 0. Lets go of everything held before; every cell of every level
-    // starts empty.
+    // 0 <= n <= UTL_dem_max_levels; any other n is refused by the release
+    // assertion (a thread it does not end gets the tree of n = 0). Lets go of
+    // everything held before; every cell of every level starts empty.
     void init(int n);
     // Top down, each empty child takes its parent's value; then the pyramid
     // goes, and only levels[n] (the grid) may be read until the next init.

@@ -3,6 +3,7 @@
 #include "ZAZOVO_alert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,8 @@ bool must_stay(const raster_view& r, int x, int y)
 void UTL_erode_buffer(int w, int h, uint8_t* buf, std::vector<int>& kept)
 {
     if (w <= 0 || h <= 0) return;
+    // pixels are numbered (and kept) as ints
+    if (!rel_assert(static_cast<long long>(w) * h <= INT_MAX)) return;
     const raster_view r{w, h, buf};
     std::vector<int> queue;
     queue.reserve(size_t(w) * size_t(h));

@@ -24,7 +24,9 @@ void UTL_set_paint_to(int w, int h, uint8_t* buf, uint8_t value);
 
 // Erodes the raster in place and appends to kept every pixel the erosion
 // examined and kept, in the order examined. Pixels outside the raster count
-// as empty; nothing outside it is read.
+// as empty; nothing outside it is read. Pixels are numbered y * w + x as
+// ints: a raster of more than INT_MAX pixels is refused by the release
+// assertion.
 void UTL_erode_buffer(int w, int h, uint8_t* buf, std::vector<int>& kept);
 
 // Runway attribute words: bit offsets and value masks inside 32 bits. The

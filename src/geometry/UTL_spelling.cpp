@@ -73,7 +73,9 @@ int UTL_pick_tiles(float length, int required, const std::vector<float>& sizes, 
     if (rel_assert(sizes.size() <= UTL_pick_tiles_max_sizes)) {
         const int n = int(sizes.size());
         const int all = (1 << n) - 1;
-        for (int mask = required; mask <= all; ++mask) {
+        // a negative required holds bit 31, which no subset of 30 sizes has:
+        // like any bit past the sizes, nothing fits
+        for (int mask = required; required >= 0 && mask <= all; ++mask) {
             if ((mask & required) != required) continue;
             float sum = 0;
             for (int j = 0; j < n; ++j)

@@ -46,7 +46,8 @@ constexpr std::size_t UTL_pick_tiles_max_sizes = 30;
 // The bit mask (bit j for sizes[j]) of the subset that holds every bit of
 // required, fits into length and leaves the least slop, the first such mask
 // counting up; 0 when none leaves less than the whole length. The slop left
-// (length for 0) goes to slop_out when given. At most 30 sizes.
+// (length for 0) goes to slop_out when given. At most 30 sizes. A required
+// bit past the sizes (bit 31 of a negative required among them) gives 0.
 int UTL_pick_tiles(float length, int required, const std::vector<float>& sizes, float* slop_out);
 // Appends the first bit and the bit after the last of each run of set bits,
 // lowest first: 11 (1011) gives 0, 2, 3, 4. mask >= 0.

@@ -2,6 +2,7 @@
 // boundaries, the assertion of validate, and both self-tests.
 #include <gtest/gtest.h>
 
+#include "rel_assert_check.h"
 #include "test_support.h"
 
 #include "UTL_log.h"
@@ -34,18 +35,6 @@ std::vector<int> elements(const svec& v)
     std::vector<int> out;
     for (unsigned long i = 0; i < v.size(); ++i) out.push_back(v[i]);
     return out;
-}
-
-void expect_rel_assert(const std::string& log, const std::string& condition, const std::string& function,
-                       const std::string& file)
-{
-    for (const std::string& line :
-         {std::string("| rel_assert Error! Possibly an out of range vector! Attach the debugger and see who called this!\n"),
-          "| " + condition + "\n", "| " + function + "\n", std::string("| Please report this to Tessaly Research.\n"),
-          "| (" + file + ":"}) {
-        SCOPED_TRACE(line);
-        EXPECT_NE(std::string::npos, log.find(line)) << log;
-    }
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // by the random ratios.
 #include <gtest/gtest.h>
 
+#include "rel_assert_check.h"
 #include "test_support.h"
 
-#include "UTL_log.h"
 #include "UTL_randrat.h"
 #include "UTL_spelling.h"
 
@@ -314,27 +314,10 @@ TEST(PickSpelling, SameArgumentsGiveTheSameSpellingWhateverRanBefore)
 }
 
 // ---------------------------------------------------------------------------
-// Refused arguments end the program with the release assertion (each child
-// starts the log, which the parent's test process never does)
-
-namespace {
-
-void expect_rel_assert(const std::string& log, const std::string& condition, const std::string& function)
-{
-    for (const std::string& line :
-         {std::string("| rel_assert Error! Possibly an out of range vector! Attach the debugger and see who called this!\n"),
-          "| " + condition + "\n", "| " + function + "\n", std::string("| Please report this to Tessaly Research.\n"),
-          std::string("| (UTL_spelling.cpp:")}) {
-        SCOPED_TRACE(line);
-        EXPECT_NE(std::string::npos, log.find(line)) << log;
-    }
-}
-
-} // namespace
+// Refused arguments end the program with the release assertion
 
 TEST(SpellingDeathTest, EmptyChoiceTablesAndThirtyOneSizesAreRefused)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
     struct refusal {
         const char* name;
         void (*call)();
@@ -390,15 +373,7 @@ TEST(SpellingDeathTest, EmptyChoiceTablesAndThirtyOneSizesAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        log_file log;
-        EXPECT_EXIT(
-            {
-                halden_log_start();
-                c.call();
-                std::_Exit(42);
-            },
-            testing::ExitedWithCode(1), "");
-        expect_rel_assert(log.text(), c.condition, c.function);
+        expect_refused(c.call, c.condition, c.function, "UTL_spelling.cpp");
     }
 
     // the search starts at the required mask, which ends it at once here
