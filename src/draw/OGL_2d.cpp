@@ -187,8 +187,9 @@ void OGL_plot_back_col()
 
 void OGL_rounded_outline(const int rect[4], int r, bool clamp, float* out, int stride)
 {
-    const int left = rect[0], bottom = rect[1], right = rect[2], top = rect[3];
-    const int centres[4][2] = {
+    // in 64 bits: a caller's radius added to a caller's edge can pass the int range
+    const long long left = rect[0], bottom = rect[1], right = rect[2], top = rect[3];
+    const long long centres[4][2] = {
         {left + r, top - r}, {right - r, top - r}, {right - r, bottom + r}, {left + r, bottom + r}};
     for (int k = 0; k < 4; ++k) {
         for (int i = 0; i < 11; ++i) {

@@ -1,6 +1,9 @@
 #include "UTL_network.h"
 
+#include "ZAZOVO_alert.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -59,6 +62,8 @@ void UTL_build_network(const std::vector<int>& pts, int w, int h, const uint8_t*
                        const UTL_geoid* geoid, float height, std::vector<std::pair<Segment2, int>>& out)
 {
     if (w <= 0 || h <= 0) return;
+    // pixels are numbered as ints, as the erosion hands them over
+    if (!rel_assert(static_cast<long long>(w) * h <= INT_MAX)) return;
     const grid g{w, h, buf};
     const float x0 = bounds[0], y0 = bounds[1], x1 = bounds[2], y1 = bounds[3];
     // cell sizes taken whole, so bounds running downward still give a positive tolerance

@@ -23,7 +23,8 @@ struct Segment2 {
 // Appends one segment per pair of consecutive simplified points of every
 // chain, x the longitude and y the latitude in degrees. bounds: x0, y0, x1, y1,
 // the plane coordinates of column 0 and row 0 and of column w and row h, in
-// the geoid radius's unit. Pixels outside the raster count as empty.
+// the geoid radius's unit. Pixels outside the raster count as empty; a
+// raster of more than INT_MAX pixels is refused by the release assertion.
 void UTL_build_network(const std::vector<int>& pts, int w, int h, const uint8_t* buf, const float* bounds,
                        const UTL_geoid* geoid, float height, std::vector<std::pair<Segment2, int>>& out);
 

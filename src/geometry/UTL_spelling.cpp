@@ -193,6 +193,7 @@ void UTL_runs_for_spelling(const UTL_spelling_slop_t& spelling, std::vector<int>
                            const std::vector<float>& starts, const std::vector<float>& ends)
 {
     const int n = int(spelling.tiles.size());
+    if (!rel_assert(starts.size() >= spelling.tiles.size() && ends.size() >= spelling.tiles.size())) return;
     runs.push_back(0);
     for (int k = 1; k < n; ++k) {
         const bool joined = ends[k - 1] == starts[k] && spelling.tiles[k - 1] + 1 == spelling.tiles[k];

@@ -76,6 +76,7 @@ void UTL_distribute_slop(UTL_spelling_slop_t& spelling, float length, const char
 void UTL_cuts_for_spelling(const UTL_spelling_t& spelling, std::vector<float>& cuts);
 // Appends the first and last position (both included) of each run of tiles
 // that follow each other in the tile set (index + 1) and whose coordinates
-// join (ends[k - 1] == starts[k]); one coordinate per position in each.
+// join (ends[k - 1] == starts[k]); one coordinate per position in each (fewer
+// are refused by the release assertion).
 void UTL_runs_for_spelling(const UTL_spelling_slop_t& spelling, std::vector<int>& runs,
                            const std::vector<float>& starts, const std::vector<float>& ends);

@@ -6,6 +6,7 @@
 #include "OGL_2d.h"
 #include "OGL_extensions.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -235,6 +236,17 @@ TEST_F(Prims2d, RoundedBorderWithinItsRadiusIsTheExactOutline)
     // corner 2 (bottom right) at -45 degrees
     EXPECT_NEAR(90 + 10 * std::cos(-45 * 0.017453294f), d.vertices[27].position[0], 1e-4f);
     EXPECT_NEAR(10 + 10 * std::sin(-45 * 0.017453294f), d.vertices[27].position[1], 1e-4f);
+}
+
+TEST_F(Prims2d, RoundedOutlineNearTheIntRangeKeepsItsCorners)
+{
+    // the corner centres are edge + radius: past INT_MAX here
+    const int rect[4] = {INT_MAX - 500, INT_MIN, INT_MAX, INT_MIN + 500};
+    float p[2 * OGL_rounded_points];
+    OGL_rounded_outline(rect, 1000, false, p, 2);
+    EXPECT_NEAR(double(INT_MAX) - 500, p[0], 256) << "the top-left corner's leftmost point";
+    EXPECT_NEAR(double(INT_MIN) - 500, p[1], 256);
+    EXPECT_NEAR(double(INT_MAX), p[2 * 21], 256) << "the top-right corner's rightmost point";
 }
 
 // ---------------------------------------------------------------------------

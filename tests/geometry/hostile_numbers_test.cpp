@@ -288,6 +288,21 @@ TEST(HostileNumbersDeathTest, CountsPastWhatAnEntryPointHoldsAreRefused)
              UTL_erode_buffer(65536, 32768, nullptr, kept);
          },
          "static_cast<long long>(w) * h <= INT_MAX", "UTL_erode_buffer", "UTL_raster.cpp"},
+        {"network: more pixels than an int numbers",
+         [] {
+             UTL_geoid g{};
+             const float bounds[4] = {0, 0, 1, 1};
+             std::vector<std::pair<Segment2, int>> out;
+             UTL_build_network({0}, 65536, 32768, nullptr, bounds, &g, 0, out);
+         },
+         "static_cast<long long>(w) * h <= INT_MAX", "UTL_build_network", "UTL_network.cpp"},
+        {"spelling runs: fewer coordinates than tiles",
+         [] {
+             std::vector<int> runs;
+             UTL_runs_for_spelling(UTL_spelling_slop_t{{0, 1, 2}, {}, {}, 0, 0}, runs, {0}, {1});
+         },
+         "starts.size() >= spelling.tiles.size() && ends.size() >= spelling.tiles.size()", "UTL_runs_for_spelling",
+         "UTL_spelling.cpp"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
