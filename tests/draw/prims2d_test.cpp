@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 #include <string>
 
 using namespace halden_test;
@@ -284,8 +285,12 @@ void draw_within_bound(void (*draw)(), const gl_recorder& gl)
     };
     draw();
     size_t drawn = 0;
-    for (const gl_draw& d : gl.draws()) drawn += emitted(d).size();
-    std::fprintf(stderr, "drew %zu vertices\n", drawn);
+    std::set<std::array<float, 2>> points;
+    for (const gl_draw& d : gl.draws()) {
+        drawn += emitted(d).size();
+        for (const auto& p : xy(d)) points.insert(p);
+    }
+    std::fprintf(stderr, "drew %zu vertices at %zu points\n", drawn, points.size());
     std::_Exit(0);
 }
 
@@ -299,13 +304,14 @@ TEST_F(Prims2d, FarOutOrNotFiniteRadiiAndAnglesEndWithinABound)
         const char* name;
         void (*draw)();
         int vertices;
+        int points = -1;   // distinct positions, when the row checks them
     };
     const row rows[] = {
         {"fillcircle: radius 3e7", [] { OGL_fillcircle(0, 1, 0, 0, 3e7f); }, 0},
         {"fillcircle: infinite radius", [] { OGL_fillcircle(0, 1, 0, 0, inf); }, 0},
         {"fillcircle: NaN radius", [] { OGL_fillcircle(0, 1, 0, 0, nan); }, 0},
         {"fillcircle: far from the origin", [] { OGL_fillcircle(0, 1, 2e7f, -2e7f, 100); }, 201 * 2},
-        {"arc: from 2e7 degrees", [] { OGL_arc(0, 0, 0, 10, 20, 2e7f, 2e7f + 10); }, 11 * 2},
+        {"arc: from 2e7 degrees, a degree a step", [] { OGL_arc(0, 0, 0, 10, 20, 2e7f, 2e7f + 10); }, 11 * 2, 11 * 2},
         {"arc: from minus infinity", [] { OGL_arc(0, 0, 0, 10, 20, -inf, 0); }, 0},
         {"arc: to infinity", [] { OGL_arc(0, 0, 0, 10, 20, 0, inf); }, 0},
         {"arc: NaN end", [] { OGL_arc(0, 0, 0, 10, 20, 0, nan); }, 0},
@@ -314,7 +320,8 @@ TEST_F(Prims2d, FarOutOrNotFiniteRadiiAndAnglesEndWithinABound)
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         rc.gl.clear();
-        EXPECT_EXIT(draw_within_bound(r.draw, rc.gl), testing::ExitedWithCode(0),
-                    "drew " + std::to_string(r.vertices) + " vertices");
+        std::string said = "drew " + std::to_string(r.vertices) + " vertices";
+        if (r.points >= 0) said += " at " + std::to_string(r.points) + " points";
+        EXPECT_EXIT(draw_within_bound(r.draw, rc.gl), testing::ExitedWithCode(0), said);
     }
 }
