@@ -149,7 +149,7 @@ int read_from_disc(std::string folder)
     sim_info.clear();
     sim_info.disc_root = folder;
     key_file = "dvd_version.txt";
-    const int r = UTL_read_dvd_directory(sim_info);
+    const int r = UTL_read_dvd_directory(sim_info, temp_path);
     if (r) return fail("the disc could not be read, result ", std::to_string(r));
     return 0;
 }

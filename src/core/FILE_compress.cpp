@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +52,6 @@ err_code_t note_failure(err_code_t code, const char* file, int line)
     return code;
 }
 
-err_code_t zip_code(int r) { return make_err(err_domain_zip, r); }
 err_code_t p7z_code(uint32_t r) { return make_err(err_domain_7z, int32_t(r)); }
 
 // ---------------------------------------------------------------------------
@@ -193,6 +193,125 @@ zip_mem_file::zip_mem_file(const void* data_, unsigned long length_)
 }
 
 // ---------------------------------------------------------------------------
+// [SECTION] zip entries
+// ---------------------------------------------------------------------------
+
+err_code_t zip_code(int result) { return make_err(err_domain_zip, result); }
+
+std::string zip_entry_name(const std::string& path)
+{
+    size_t stop = path.size();
+    if (stop > 0 && path[stop - 1] == '/') --stop;
+    const size_t slash = stop == 0 ? std::string::npos : path.rfind('/', stop - 1);
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(start, stop - start);
+}
+
+err_code_t zip_inflate_entry(unzFile zf, uint64_t size, char* buffer, unsigned room,
+                             const std::function<err_code_t(const char* piece, size_t bytes)>& take)
+{
+    uint64_t got = 0;
+    err_code_t e = err_ok;
+    for (;;) {
+        const int n = unzReadCurrentFile(zf, buffer, room);
+        if (n < 0) e = zip_code(n);
+        if (n <= 0) break;
+        got += uint64_t(n);
+        if (got > size) break; // more than the entry claims
+        if ((e = take(buffer, size_t(n)))) break;
+    }
+    if (!e && got != size) e = zip_err_short_read;
+    if (e) {
+        unzCloseCurrentFile(zf);
+        return e;
+    }
+    const int r = unzCloseCurrentFile(zf); // reports a CRC mismatch
+    return r == UNZ_OK ? err_ok : zip_code(r);
+}
+
+namespace {
+
+// Seconds of a calendar date counted as if it were UTC (days from the civil
+// date in the proleptic Gregorian calendar, as timegm counts); false for a
+// month out of its range.
+bool wall_seconds(const int32_t date[6], int64_t& out)
+{
+    if (date[4] < 0 || date[4] > 11) return false;
+    int64_t y = int64_t(date[5]);
+    const int64_t m = date[4] + 1;
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + int64_t(date[3]) - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t days = era * 146097 + doe - 719468;
+    out = days * 86400 + int64_t(date[2]) * 3600 + int64_t(date[1]) * 60 + int64_t(date[0]);
+    return true;
+}
+
+bool shows(const struct tm& cal, const int32_t date[6])
+{
+    return cal.tm_sec == date[0] && cal.tm_min == date[1] && cal.tm_hour == date[2] &&
+           cal.tm_mday == date[3] && cal.tm_mon == date[4] && cal.tm_year == date[5] - 1900;
+}
+
+// mktime reads the time zone file's status on every call, and threads
+// unpacking at once queued on it; here the offset from UTC is asked of
+// localtime_r, which reads no file, and taken where the instant at that
+// offset shows the date back. In the hour an autumn change of clocks repeats,
+// either instant shows it, as with mktime, which picks by its own last
+// answer. Anything else (the hour a spring change skips, a field out of its
+// range) goes to mktime, with the fields the date does not give from now and
+// the library deciding on daylight saving. The library's time-zone state is
+// guarded by a lock of its own that the thread checker cannot see, so by
+// ours too.
+time_t convert_date(const int32_t date[6])
+{
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
+    int64_t wall = 0;
+    if (wall_seconds(date, wall)) {
+        thread_local long guess = 0; // the offset last found
+        for (int tries = 0; tries < 2; ++tries) {
+            const time_t at = time_t(wall - guess);
+            struct tm cal {};
+            if (!localtime_r(&at, &cal)) break;
+            if (cal.tm_gmtoff != guess) {
+                guess = cal.tm_gmtoff; // the offset at the guess: right unless clocks change between
+                continue;
+            }
+            if (shows(cal, date)) return at;
+            break;
+        }
+    }
+    time_t now = time(nullptr);
+    struct tm cal {};
+    localtime_r(&now, &cal);
+    cal.tm_sec = date[0];
+    cal.tm_min = date[1];
+    cal.tm_hour = date[2];
+    cal.tm_mday = date[3];
+    cal.tm_mon = date[4];
+    cal.tm_year = date[5] - 1900;
+    cal.tm_isdst = -1;
+    return mktime(&cal);
+}
+
+} // namespace
+
+// The last answer is kept on each thread: the files of a release share a
+// handful of dates, and a conversion costs more than a small file's write.
+time_t zip_date_to_time(const int32_t date[6])
+{
+    thread_local int32_t last_date[6] = {-1, -1, -1, -1, -1, -1};
+    thread_local time_t last_time = 0;
+    if (std::equal(date, date + 6, last_date)) return last_time;
+    last_time = convert_date(date);
+    std::copy(date, date + 6, last_date);
+    return last_time;
+}
+
+// ---------------------------------------------------------------------------
 // [SECTION] zip extraction
 // ---------------------------------------------------------------------------
 
@@ -207,40 +326,23 @@ err_code_t read_current_entry(unzFile zf, const unz_file_info64& info, std::vect
 {
     out.clear();
     if (info.uncompressed_size >= zip_entry_limit) return ARC_FAIL(zip_err_short_read);
-    int r = unzOpenCurrentFile(zf);
+    const int r = unzOpenCurrentFile(zf);
     if (r != UNZ_OK) return ARC_FAIL(zip_code(r));
-    const size_t want = size_t(info.uncompressed_size);
-    constexpr size_t chunk = size_t(1) << 20;
-    out.reserve(std::min(want, chunk));
-    while (out.size() < want) {
-        size_t had = out.size();
-        size_t ask = std::min(want - had, chunk);
-        out.resize(had + ask);
-        int n = unzReadCurrentFile(zf, out.data() + had, unsigned(ask));
-        out.resize(had + size_t(std::max(n, 0)));
-        if (n <= 0) break;
-    }
-    if (out.size() < want) {
-        unzCloseCurrentFile(zf);
-        return ARC_FAIL(zip_err_short_read);
-    }
-    r = unzCloseCurrentFile(zf); // reports a CRC mismatch
-    if (r != UNZ_OK) return ARC_FAIL(zip_code(r));
-    return err_ok;
+    char buffer[4096];
+    const err_code_t e = zip_inflate_entry(zf, info.uncompressed_size, buffer, sizeof buffer,
+                                           [&out](const char* piece, size_t bytes) {
+                                               out.insert(out.end(), piece, piece + bytes);
+                                               return err_ok;
+                                           });
+    return e ? ARC_FAIL(e) : err_ok;
 }
 
 entry_times zip_entry_time(const tm_unz& d)
 {
-    struct tm t = {};
-    t.tm_sec = int(d.tm_sec);
-    t.tm_min = int(d.tm_min);
-    t.tm_hour = int(d.tm_hour);
-    t.tm_mday = int(d.tm_mday);
-    t.tm_mon = int(d.tm_mon);
-    t.tm_year = int(d.tm_year) - 1900;
-    t.tm_isdst = -1;
+    const int32_t date[6] = {int32_t(d.tm_sec),  int32_t(d.tm_min), int32_t(d.tm_hour),
+                             int32_t(d.tm_mday), int32_t(d.tm_mon), int32_t(d.tm_year)};
     entry_times times;
-    time_t when = mktime(&t);
+    const time_t when = zip_date_to_time(date);
     if (when == time_t(-1)) return times;
     times.set = true;
     times.mtime.tv_sec = when;
@@ -253,32 +355,16 @@ void log_entry_failure(const char* what, err_code_t e, const std::string& path)
                     std::to_string(sErrLine) + ". inFile=" + path + ".\n");
 }
 
-// The open entry inflated into the open file fd a chunk at a time, so memory
-// stays flat whatever the entry's size and a lying header reserves nothing;
-// fewer bytes than the announced size (or more) fail, and closing the entry
-// checks its CRC.
+// The open entry inflated into the open file fd (zip_inflate_entry).
 err_code_t inflate_entry_into(unzFile zf, const unz_file_info64& info, int fd)
 {
     const uint64_t want = info.uncompressed_size;
     const unsigned room = unsigned(std::clamp<uint64_t>(want, 1, uint64_t(1) << 18));
     std::unique_ptr<char[]> buffer(new char[room]);
-    uint64_t got = 0;
-    for (;;) {
-        const int n = unzReadCurrentFile(zf, buffer.get(), room);
-        if (n <= 0) break; // a damaged stream reads as a short one
-        got += uint64_t(n);
-        if (got > want) break;
-        if (const err_code_t e = FILE_write_all(fd, buffer.get(), size_t(n))) {
-            unzCloseCurrentFile(zf);
-            return ARC_FAIL(e);
-        }
-    }
-    if (got != want) {
-        unzCloseCurrentFile(zf);
-        return ARC_FAIL(zip_err_short_read);
-    }
-    const int r = unzCloseCurrentFile(zf); // reports a CRC mismatch
-    return r == UNZ_OK ? err_ok : ARC_FAIL(zip_code(r));
+    const err_code_t e = zip_inflate_entry(zf, want, buffer.get(), room, [fd](const char* piece, size_t bytes) {
+        return FILE_write_all(fd, piece, bytes);
+    });
+    return e ? ARC_FAIL(e) : err_ok;
 }
 
 // The current entry as a file at parts inside root; path is for the log.
@@ -546,16 +632,6 @@ err_code_t add_file(zipFile zf, const std::string& full, const std::string& name
     return add_entry(zf, name, zi, Z_DEFLATED, map.begin, size_t(map.end - map.begin));
 }
 
-// The last name of a path, one final separator ignored.
-std::string last_name(const std::string& path)
-{
-    size_t stop = path.size();
-    if (stop > 0 && is_a_dir_char(path[stop - 1])) --stop;
-    size_t start = stop;
-    while (start > 0 && !is_a_dir_char(path[start - 1])) --start;
-    return path.substr(start, stop - start);
-}
-
 } // namespace
 
 err_code_t file_to_zip(const std::string& src_path, const std::string& zip_path)
@@ -584,9 +660,9 @@ err_code_t file_to_zip(const std::vector<std::string>& paths, const std::string&
         if (is_sim_link(full, &target)) {
             zip_fileinfo zi = entry_info(full);
             zi.external_fa = 0xA1ED0000; // a link, 0755
-            e = add_entry(out.get(), last_name(paths[i]), zi, 0, target.data(), target.size());
+            e = add_entry(out.get(), zip_entry_name(paths[i]), zi, 0, target.data(), target.size());
         } else {
-            e = add_file(out.get(), full, last_name(paths[i]));
+            e = add_file(out.get(), full, zip_entry_name(paths[i]));
         }
     }
     if (!e) e = out.finish();

@@ -7,6 +7,7 @@
 // Any thread may call any operation; each call works on its own archive.
 // [SECTION] error codes
 // [SECTION] a memory block as a zip file
+// [SECTION] zip entries
 // [SECTION] zip extraction
 // [SECTION] zip writing
 // [SECTION] 7z reading
@@ -14,7 +15,10 @@
 #pragma once
 #include "FILE_errors.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <minizip/ioapi.h>
 #include <minizip/unzip.h>
 #include <string>
@@ -73,6 +77,35 @@ private:
     zip_mem_file m_mem; // the table unzip reads a block through; lives as long as m_zip
     unzFile m_zip = nullptr;
 };
+
+// ---------------------------------------------------------------------------
+// [SECTION] zip entries
+// ---------------------------------------------------------------------------
+// What every reader of zip entries shares: the extraction below and the
+// installer's decompressor.
+
+// A result of the zip library as a code of the zip domain.
+err_code_t zip_code(int result);
+
+// The name the entry of a file or link at path carries: its last name, one
+// '/' at the very end passed over (a/b/ gives b), as an entry named with a
+// final '/' is a folder's; a path without '/' whole; "" for "" and "/".
+std::string zip_entry_name(const std::string& path);
+
+// The open entry, announced as size bytes, inflated a piece at a time through
+// the caller's buffer of room bytes into take(piece, bytes), so memory stays
+// flat and a lying header reserves nothing. A damaged stream (a negative
+// read) gives its zip code, fewer or more bytes than size zip_err_short_read,
+// take's own error ends it as that error, and closing the entry checks its
+// CRC (a mismatch gives its zip code). The entry is closed in every case.
+err_code_t zip_inflate_entry(unzFile zf, uint64_t size, char* buffer, unsigned room,
+                             const std::function<err_code_t(const char* piece, size_t bytes)>& take);
+
+// An entry's calendar date {seconds, minutes, hours, day of the month, month
+// 0..11, full year} as the instant it shows in local time, as mktime reads
+// it with daylight saving left to the zone; in the hour an autumn change of
+// clocks repeats, either instant. -1 when it shows none. Any thread.
+time_t zip_date_to_time(const int32_t date[6]);
 
 // ---------------------------------------------------------------------------
 // [SECTION] zip extraction

@@ -60,8 +60,8 @@ void utf16_to_8(const Wide& in, std::string& out)
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = uint32_t(in[i]);
         const uint32_t low = i + 1 < n ? uint32_t(in[i + 1]) : 0;
-        if (c >= 0xD800 && c <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
-            c = 0x10000 + (((c & 0x3FF) << 10) | (low & 0x3FF));
+        if (utf16_is_high_half(c) && utf16_is_low_half(low)) {
+            c = utf16_join_halves(c, low);
             ++i;
         }
         utf8_append_char(c, out); // a half without its partner: U+FFFD

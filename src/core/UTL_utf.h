@@ -22,6 +22,15 @@ constexpr bool utf8_is_continuation(unsigned char b) { return (b & 0xC0) == 0x80
 // A code point UTF-8 and UTF-16 can carry: up to U+10FFFF, no surrogate.
 constexpr bool utf_is_scalar_value(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
+// The halves of UTF-16's surrogate pairs, high first, and the code point
+// (U+10000 to U+10FFFF) a high and a low half make together.
+constexpr bool utf16_is_high_half(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+constexpr bool utf16_is_low_half(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+constexpr uint32_t utf16_join_halves(uint32_t high, uint32_t low)
+{
+    return 0x10000 + (((high & 0x3FF) << 10) | (low & 0x3FF));
+}
+
 // The character starting at p (p < end) and, in *length, how many bytes it
 // takes (at least 1). U+FFFD for a bad form, taking its bad bytes: a form cut
 // short by the end or by a byte that does not continue it, an encoded

@@ -1,7 +1,6 @@
-// TEX_utils: the alpha mask of a texture of the manager (see TEX_utils.h).
-// Apart from the other utilities because it reads and writes the driver's
-// copy of the texture.
-#include "TEX_utils.h"
+// TEX_alpha_mask: the alpha mask of a texture of the manager (see
+// TEX_alpha_mask.h).
+#include "TEX_alpha_mask.h"
 
 #include "OGL_extensions.h"
 #include "OGL_legacy.h"

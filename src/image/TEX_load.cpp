@@ -18,6 +18,7 @@
 #include "TEX_bmp.h"
 #include "TEX_dds.h"
 #include "TEX_png.h"
+#include "TEX_scratch.h"
 #include "TEX_utils.h"
 #include "THREAD_layer.h"
 #include "UTL_log.h"
@@ -27,13 +28,13 @@
 #include "ZAZOVO_alert.h"
 #include "colr.h"
 #include "reno.h"
-#include "tman.h"
 #include "xmap.h"
 
 #include <GL/glext.h>
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,11 @@ struct TEX_obj::published {
 namespace {
 
 using decoded = TEX_obj::decoded;
+
+// No manager: a failed load's flag goes nowhere.
+void keep_no_flag(tex_fail_mode) {}
+
+std::atomic<TEX_load_failed_t> g_load_failed{&keep_no_flag};
 
 // ---------------------------------------------------------------------------
 // [SECTION] formats and options
@@ -301,6 +307,11 @@ void set_parameters(unsigned target, tex_filter_type flags, unsigned internal)
 }
 
 } // namespace
+
+void TEX_set_load_failed(TEX_load_failed_t load_failed)
+{
+    g_load_failed.store(load_failed ? load_failed : &keep_no_flag);
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] the load
@@ -557,9 +568,9 @@ int TEX_obj::fail_load(err_code_t why, const std::string& path)
     if (why && !too_large) halden_log_write(halden_log_warn, "TEX", "%s: %s", path.c_str(), error_str(why).c_str());
     switch (fail_mode) {
     case 0: return 0;
-    case 1: tman.got_scene_load_fail(); break;
-    case 2: tman.got_plane_load_fail(); break;
-    case 3: tman.got_instl_load_fail(); break;
+    case 1:
+    case 2:
+    case 3: g_load_failed.load()(fail_mode); break;
     case 4:
         // the picture is there, only larger than we take: the alert above said so
         if (too_large) break;
@@ -588,9 +599,21 @@ float TEX_obj::get_scale(float scale, int width, int height)
     return s;
 }
 
+float TEX_obj::res_ratio(int tex_res)
+{
+    switch (tex_res) {
+    case 0: return 1.0f / 32;
+    case 1: return 1.0f / 16;
+    case 2: return 1.0f / 8;
+    case 3: return 1.0f / 4;
+    case 4: return 1.0f / 2;
+    default: return 1.0f;
+    }
+}
+
 float TEX_obj::scale_of(float scale, int width, int height, published& out) const
 {
-    float r = tman.scale_rat();
+    float r = res_ratio(reno.tex_res_level);
     if (flags & tex_res_double) r = std::clamp(r * 2, 0.0f, 1.0f);
     if (flags & tex_res_half) r = std::clamp(r / 2, 0.0f, 1.0f);
     if (flags & tex_res_full) r = 1.0f;

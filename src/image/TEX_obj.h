@@ -118,6 +118,9 @@ public:
     // The resolution scale for a picture of width x height (0 < scale <= 1);
     // stores the scaled sides in dx_vis and dy_vis.
     float get_scale(float scale, int width, int height);
+    // The ratio for the rendering options' texture resolution: 0..4 give
+    // 1/32..1/2, anything else 1.
+    static float res_ratio(int tex_res);
     // Any thread. Queues one load on the pool and holds a reference for it;
     // nothing when a load is already queued.
     void queue_load(UTL_threadpool* pool);
@@ -204,6 +207,12 @@ private:
 // deleted.
 typedef bool (*TEX_last_release_t)(TEX_obj* tex, bool stay_if_listed);
 void TEX_set_last_release(TEX_last_release_t last_release);   // null restores the default
+
+// Where a failed load's scene, plane or instrument flag (fail modes 1 to 3)
+// goes: the manager keeps the flags and installs its side as the process
+// starts; the default, no manager, keeps none. Any thread.
+typedef void (*TEX_load_failed_t)(tex_fail_mode fail_mode);
+void TEX_set_load_failed(TEX_load_failed_t load_failed);   // null restores the default
 
 // The placeholder texture's GL name (reference 3), bound while a texture has
 // no image; 0 until it is loaded.

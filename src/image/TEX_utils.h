@@ -4,12 +4,11 @@
 // downscaling, colour fill under transparent texels, slope maps from a height
 // channel, chroma keying, copy and scaled compositing, and loading a BMP or
 // PNG file chosen by its leading bytes. Everything works in place on the
-// caller's buffer and allocates nothing; all are re-entrant. The one
-// exception works on a texture of the texture manager: its alpha mask.
+// caller's buffer and allocates nothing; all are re-entrant. The alpha mask
+// of a texture of the manager stands above the manager (TEX_alpha_mask.h).
 // [SECTION] sizes and flips
 // [SECTION] pixel operations
 // [SECTION] loading by content
-// [SECTION] textures of the manager
 #pragma once
 #include "TEX_image_desc.h"
 #include "TEX_png.h"
@@ -71,14 +70,3 @@ int TEX_load_any(const std::string& path, unsigned char*& out, unsigned format, 
 int TEX_load_any_ext(const std::string& path, unsigned char*& out, unsigned format, int option,
                      png_alpha_mode alpha_mode, int flag, TEX_image_desc& desc);
 
-// ---------------------------------------------------------------------------
-// [SECTION] textures of the manager
-
-// Main thread (GL context current): level 0 of the texture of ref becomes
-// black with alpha 255 - its red, and with smooth, every texel off the border
-// the mean alpha of its 3 x 3 neighbourhood (in place, so the neighbours
-// above and to the left are already smoothed). Read through the scratch image,
-// or a buffer of its own when larger. Leaves the legacy state set for one
-// blended texture unit and ref bound on unit 0. A texture without a 2-D image
-// of its own is left alone: what is bound for it is the shared placeholder.
-void TEX_make_alpha_mask(int ref, int smooth);

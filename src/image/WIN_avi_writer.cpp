@@ -4,6 +4,8 @@
 // [SECTION] the AVI file
 #include "WIN_avi_writer.h"
 
+#include "FILE_fd.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -35,7 +37,7 @@ file_writer::file_writer(const std::string& path)
 void file_writer::write_data(const void* bytes, size_t length)
 {
     if (!file || error || length == 0) return;
-    if (std::fwrite(bytes, 1, length, file) != length) error = errno ? errno : EIO;
+    if (std::fwrite(bytes, 1, length, file) != length) error = err_value_of(FILE_errno_or_eio());
 }
 
 void file_writer::write_int(uint32_t value)
@@ -53,7 +55,7 @@ uint32_t file_writer::get_position()
     if (!file || error) return 0;
     const off_t pos = ftello(file);
     if (pos < 0) {
-        error = errno;
+        error = err_value_of(FILE_errno_or_eio());
         return 0;
     }
     if (pos > off_t(UINT32_MAX)) {
@@ -66,7 +68,7 @@ uint32_t file_writer::get_position()
 void file_writer::set_position(uint32_t position)
 {
     if (!file || error) return;
-    if (fseeko(file, off_t(position), SEEK_SET) != 0) error = errno;
+    if (fseeko(file, off_t(position), SEEK_SET) != 0) error = err_value_of(FILE_errno_or_eio());
 }
 
 void file_writer::write_padding_to(uint32_t n)
@@ -81,7 +83,7 @@ void file_writer::write_padding_to(uint32_t n)
 void file_writer::close()
 {
     if (!file) return;
-    if (std::fclose(file) != 0 && !error) error = errno;
+    if (std::fclose(file) != 0 && !error) error = err_value_of(FILE_errno_or_eio());
     file = nullptr;
 }
 

@@ -42,8 +42,20 @@ bool release_from_table(TEX_obj* tex, bool stay_if_listed)
     return true;
 }
 
+// A failed load's flag (TEX_obj.h) is the process's table's.
+void flag_load_failure(tex_fail_mode fail_mode)
+{
+    switch (fail_mode) {
+    case 1: tman.got_scene_load_fail(); break;
+    case 2: tman.got_plane_load_fail(); break;
+    case 3: tman.got_instl_load_fail(); break;
+    default: break;
+    }
+}
+
 // Installed with the process's table, before any texture can be listed in it.
-[[maybe_unused]] const bool g_last_release_installed = (TEX_set_last_release(&release_from_table), true);
+[[maybe_unused]] const bool g_last_release_installed =
+    (TEX_set_last_release(&release_from_table), TEX_set_load_failed(&flag_load_failure), true);
 
 } // namespace
 
@@ -96,21 +108,9 @@ bool tman_class::lists_locked(const TEX_obj* tex) const
     return std::find(texes.begin(), texes.end(), tex) != texes.end();
 }
 
-float tman_class::scale_rat_for(int tex_res)
-{
-    switch (tex_res) {
-    case 0: return 1.0f / 32;
-    case 1: return 1.0f / 16;
-    case 2: return 1.0f / 8;
-    case 3: return 1.0f / 4;
-    case 4: return 1.0f / 2;
-    default: return 1.0f;
-    }
-}
-
 float tman_class::scale_rat() const
 {
-    return scale_rat_for(reno.tex_res_level);
+    return TEX_obj::res_ratio(reno.tex_res_level);
 }
 
 // ---------------------------------------------------------------------------

@@ -61,10 +61,9 @@ public:
     // With the mutex held: whether any slot holds this address. Reads nothing
     // through it, so it also answers for a texture that may be gone.
     bool lists_locked(const TEX_obj* tex) const;
-    // The ratio for the rendering options' texture resolution: 0..4 give
-    // 1/32..1/2, anything else 1.
+    // The ratio for the rendering options' texture resolution
+    // (TEX_obj::res_ratio).
     float scale_rat() const;
-    static float scale_rat_for(int tex_res);
 
     // Load-failure flags, changed by compare-and-swap only.
     void got_scene_load_fail() { set(scene_fail, 0, 1); }

@@ -112,9 +112,10 @@ std::string UTL_locate_dvd(int (*test)(const std::string& folder));
 // Non-zero when folder + key_file can be opened.
 int dvd_has_file(const std::string& folder);
 // Finds the disc (unless the description has its root), reads its marker and
-// its manifest. 6 no disc, 1 release name already known or none on the
-// marker, 7 bad marker, else the result of UTL_read_directory.
-int UTL_read_dvd_directory(sim_info_struct& description);
+// its manifest, unpacked into folder (ends in '/': the run's temporary
+// folder). 6 no disc, 1 release name already known or none on the marker,
+// 7 bad marker, else the result of UTL_read_directory.
+int UTL_read_dvd_directory(sim_info_struct& description, const std::string& folder);
 
 // ---------------------------------------------------------------------------
 // [SECTION] known installations

@@ -8,7 +8,7 @@
 #include "UTL_thread.h"
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
-#include "ins_globals.h"
+#include "ins_release.h"
 #include "xmap.h"
 
 #include <cstdio>
@@ -133,7 +133,7 @@ int dvd_has_file(const std::string& folder)
     return probe.begin != nullptr;
 }
 
-int UTL_read_dvd_directory(sim_info_struct& description)
+int UTL_read_dvd_directory(sim_info_struct& description, const std::string& folder)
 {
     if (description.disc_root.empty()) {
         key_file = "dvd_version.txt";
@@ -167,16 +167,16 @@ int UTL_read_dvd_directory(sim_info_struct& description)
     if (description.release_name.empty()) return UTL_read_already;
 
     // A manifest left by an earlier read must not stand in for this disc's.
-    const std::string manifest = temp_path + "directory.txt";
+    const std::string manifest = folder + "directory.txt";
     (void)delete_file(manifest); // usually absent
     const std::string archive =
         description.disc_root + description.release_name + "/directory.txt.zip";
-    err_code_t e = zip_to_file(archive, temp_path, nullptr, 0);
+    err_code_t e = zip_to_file(archive, folder, nullptr, 0);
     if (e != err_ok) {
         ZAZOVO_ALERT(UTL_translate_string("DVD scan: The installer cannot extract a file."),
                      UTL_string_sub(UTL_translate_string("Error: %1:message%."), error_str(e)),
                      UTL_string_sub(UTL_translate_string("Compressed File: %1:file%."), archive),
-                     UTL_string_sub(UTL_translate_string("Destination Path: %1:file%."), temp_path),
+                     UTL_string_sub(UTL_translate_string("Destination Path: %1:file%."), folder),
                      ZAZOVO_alert_stop);
         return UTL_read_cant_open; // only where a stop alert returns (another thread)
     }

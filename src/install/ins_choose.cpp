@@ -48,11 +48,24 @@ bool is_known(const file_history_struct& history)
                        [&](const file_version_struct& v) { return v.wanted_md5 == have; });
 }
 
-// Install what the release still has; delete what it no longer wants here.
-void act(file_version_struct& v, bool unwanted)
+// What the newest version of a wanted entry needs, the user's changes aside:
+// nothing, the release's file, or its deletion (gone, or a deselected
+// scenery entry, both only when present).
+enum class need { nothing, fetch, removal };
+
+need need_of(const file_version_struct& v)
 {
-    if (unwanted) v.to_delete = 1;
-    else v.install = 1;
+    const bool deselected = is_deselected(v);
+    if (is_current(v) && !deselected) return need::nothing;
+    const bool unwanted = is_gone(v) || deselected;
+    if (!is_present(v)) return unwanted ? need::nothing : need::fetch;
+    return unwanted ? need::removal : need::fetch;
+}
+
+void act(file_version_struct& v, need n)
+{
+    v.install = n == need::fetch ? 1 : 0;
+    v.to_delete = n == need::removal ? 1 : 0;
 }
 
 void set_progress_starts()
@@ -85,36 +98,31 @@ int choose_files(int ask)
         v.install = 0;
         v.to_delete = 0;
         if (!want_newest(int(entry))) continue;
-        const bool deselected = is_deselected(v);
-        const bool unwanted = is_gone(v) || deselected;
-        if (is_current(v) && !deselected) continue;
-        if (!is_present(v)) {
-            if (!unwanted) v.install = 1;
-            continue;
-        }
-        if (!ask || is_known(histories[entry])) {
-            act(v, unwanted);
+        const need n = need_of(v);
+        // only a present file the user changed is asked about
+        if (n == need::nothing || !is_present(v) || !ask || is_known(histories[entry])) {
+            act(v, n);
             continue;
         }
         const std::string full = dest_dir_path + v.path;
         std::string folder;
         get_path_with_path(folder, full);
         if (act_all.count(folder)) {
-            act(v, unwanted);
+            act(v, n);
             continue;
         }
         if (keep_all.count(folder)) continue;
         halden_log_line() << "File: " << full << "  sig_want=" << v.wanted_md5 << "  sig_have="
                           << v.installed_md5 << "\n";
-        switch (select_alert(full, unwanted ? 1 : 0)) {
+        switch (select_alert(full, n == need::removal ? 1 : 0)) {
         case ins_answer_keep: break;
         case ins_answer_cancel: return 0;
         case ins_answer_act_folder:
             act_all.insert(folder);
-            act(v, unwanted);
+            act(v, n);
             break;
         case ins_answer_keep_folder: keep_all.insert(folder); break;
-        default: act(v, unwanted); break; // 1, or an answer we do not know
+        default: act(v, n); break; // 1, or an answer we do not know
         }
     }
     set_progress_starts();
@@ -126,15 +134,7 @@ void recalc_disk_sizes()
     auto& histories = sim_info.histories;
     for (size_t entry = 0; entry < histories.size(); ++entry) {
         file_version_struct& v = histories[entry].newest();
-        v.install = 0;
-        v.to_delete = 0;
-        if (!want_newest(int(entry))) continue;
-        if (is_deselected(v)) {
-            v.to_delete = is_present(v) ? 1 : 0;
-        } else if (!is_current(v)) {
-            v.install = is_gone(v) ? 0 : 1;
-            v.to_delete = is_gone(v) && is_present(v) ? 1 : 0;
-        }
+        act(v, want_newest(int(entry)) ? need_of(v) : need::nothing);
     }
     set_progress_starts();
     stg.download_kb = 0;

@@ -29,17 +29,6 @@ namespace {
 // [SECTION] names and dates
 // ---------------------------------------------------------------------------
 
-// The last name of a path, as the archive names its entry: a '/' at the very
-// end of a path longer than 2 characters is passed over (a/b/ gives b/).
-std::string last_name(const std::string& path)
-{
-    size_t search_end = path.size();
-    if (path.size() > 2 && path.back() == '/') --search_end;
-    if (search_end == 0) return path;
-    size_t slash = path.rfind('/', search_end - 1);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 void set_date_now(int32_t date[6])
 {
     time_t now = time(nullptr);
@@ -69,8 +58,6 @@ std::string md5_text(const std::vector<char>& bytes)
     MD5Final(&ctx);
     return md5_digest_text(ctx);
 }
-
-err_code_t zip_code(int result) { return make_err(err_domain_zip, result); }
 
 // The digest text of a part file's whole contents, read in pieces.
 err_code_t md5_of_part(const ins_part_file& part, std::string& text)
@@ -145,36 +132,17 @@ bool part_wanted(uint64_t size)
 err_code_t inflate_to_part(unzFile zip, uint64_t size, ins_part_file& part, bool& write_failed)
 {
     // never filled first: an entry of a few hundred kilobytes pays for its own size only
-    const size_t room = size_t(std::clamp<uint64_t>(size, 1, 1 << 20));
+    const unsigned room = unsigned(std::clamp<uint64_t>(size, 1, 1 << 20));
     std::unique_ptr<char[]> buffer(new char[room]);
     md5_context ctx;
     MD5Init(&ctx);
-    uint64_t total = 0;
-    err_code_t e = err_ok;
-    for (;;) {
-        const int got = unzReadCurrentFile(zip, buffer.get(), unsigned(room));
-        if (got < 0) {
-            e = zip_code(got);
-            break;
-        }
-        if (got == 0) break;
-        MD5UpdateWide(&ctx, buffer.get(), got);
-        if ((e = part.append(buffer.get(), size_t(got)))) {
-            write_failed = true;
-            break;
-        }
-        total += uint64_t(got);
-    }
-    if (e) {
-        unzCloseCurrentFile(zip);
-        return e;
-    }
-    if (total != size) {
-        unzCloseCurrentFile(zip);
-        return ins_err_short_entry;
-    }
-    const int r = unzCloseCurrentFile(zip); // reports a CRC mismatch
-    if (r != UNZ_OK) return zip_code(r);
+    const err_code_t e = zip_inflate_entry(zip, size, buffer.get(), room, [&](const char* piece, size_t bytes) {
+        MD5UpdateWide(&ctx, piece, int(bytes));
+        const err_code_t appended = part.append(piece, bytes);
+        if (appended) write_failed = true;
+        return appended;
+    });
+    if (e) return e == zip_err_short_read ? ins_err_short_entry : e;
     MD5Final(&ctx);
     part.md5 = md5_digest_text(ctx);
     return err_ok;
@@ -191,23 +159,13 @@ err_code_t inflate_to_memory(unzFile zip, unsigned size, std::vector<char>& data
     data.reserve(size);
     md5_context ctx;
     MD5Init(&ctx);
-    for (;;) {
-        const int got = unzReadCurrentFile(zip, piece.data(), unsigned(piece.size()));
-        if (got < 0) {
-            unzCloseCurrentFile(zip);
-            return zip_code(got);
-        }
-        if (got == 0) break;
-        if (data.size() + size_t(got) > size) break; // more than the entry claims
-        MD5UpdateWide(&ctx, piece.data(), got);
-        data.insert(data.end(), piece.data(), piece.data() + got);
-    }
-    if (data.size() != size) {
-        unzCloseCurrentFile(zip);
-        return ins_err_short_entry;
-    }
-    const int r = unzCloseCurrentFile(zip); // reports a CRC mismatch
-    if (r != UNZ_OK) return zip_code(r);
+    const err_code_t e = zip_inflate_entry(zip, size, piece.data(), unsigned(piece.size()),
+                                           [&](const char* bytes, size_t count) {
+                                               MD5UpdateWide(&ctx, bytes, int(count));
+                                               data.insert(data.end(), bytes, bytes + count);
+                                               return err_ok;
+                                           });
+    if (e) return e == zip_err_short_read ? ins_err_short_entry : e;
     MD5Final(&ctx);
     md5 = md5_digest_text(ctx);
     return err_ok;
@@ -294,7 +252,7 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
         INS_FAIL(file.err, ins_err_missing_entry, version ? version->path : blob.name,
                  ins_origin_decode);
         halden_log_write(halden_log_error, "INS", "%s: the archive holds no entry %s",
-                         blob.name.c_str(), version ? last_name(version->path).c_str() : "");
+                         blob.name.c_str(), version ? zip_entry_name(version->path).c_str() : "");
         decoded.files.push_back(std::move(file));
     }
 }
@@ -369,7 +327,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
         std::map<std::string, int> wanted;
         for (int slot : blob->slots) {
             const file_version_struct* version = ins_newest_version(slot);
-            if (version) wanted[last_name(version->path)] = slot; // a later slot wins
+            if (version) wanted[zip_entry_name(version->path)] = slot; // a later slot wins
         }
         unpack_zip(*blob, wanted, *decoded);
     }

@@ -4,6 +4,7 @@
 // [SECTION] the stage
 #include "ins_hd_writer.h"
 
+#include "FILE_compress.h"
 #include "FILE_fd.h"
 #include "FILE_ops.h"
 #include "FILE_paths.h"
@@ -54,89 +55,10 @@ err_code_t open_parent(const std::string& root, const std::vector<std::string>& 
 
 bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
 
-// Seconds of a calendar date counted as if it were UTC (days from the civil
-// date in the proleptic Gregorian calendar, as timegm counts); false for a
-// month out of its range.
-bool wall_seconds(const int32_t date[6], int64_t& out)
-{
-    if (date[4] < 0 || date[4] > 11) return false;
-    int64_t y = int64_t(date[5]);
-    const int64_t m = date[4] + 1;
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + int64_t(date[3]) - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int64_t days = era * 146097 + doe - 719468;
-    out = days * 86400 + int64_t(date[2]) * 3600 + int64_t(date[1]) * 60 + int64_t(date[0]);
-    return true;
-}
-
-bool shows(const struct tm& cal, const int32_t date[6])
-{
-    return cal.tm_sec == date[0] && cal.tm_min == date[1] && cal.tm_hour == date[2] &&
-           cal.tm_mday == date[3] && cal.tm_mon == date[4] && cal.tm_year == date[5] - 1900;
-}
-
-// The file's local calendar date as an instant, as mktime gives it. mktime
-// reads the time zone file's status on every call, and the unpacking threads
-// queued on it; here the offset from UTC is asked of localtime_r, which reads
-// no file, and taken where the instant at that offset shows the date back.
-// In the hour an autumn change of clocks repeats, either instant shows it, as
-// with mktime, which picks by its own last answer. Anything else (the hour a
-// spring change skips, a field out of its range) goes to mktime, with the
-// fields the date does not give from now and the library deciding on
-// daylight saving. The library's time-zone state is guarded by a lock of its
-// own that the thread checker cannot see, so by ours too.
-time_t convert_date(const int32_t date[6])
-{
-    static std::mutex lock;
-    const std::lock_guard<std::mutex> hold(lock);
-    int64_t wall = 0;
-    if (wall_seconds(date, wall)) {
-        thread_local long guess = 0; // the offset last found
-        for (int tries = 0; tries < 2; ++tries) {
-            const time_t at = time_t(wall - guess);
-            struct tm cal {};
-            if (!localtime_r(&at, &cal)) break;
-            if (cal.tm_gmtoff != guess) {
-                guess = cal.tm_gmtoff; // the offset at the guess: right unless clocks change between
-                continue;
-            }
-            if (shows(cal, date)) return at;
-            break;
-        }
-    }
-    time_t now = time(nullptr);
-    struct tm cal {};
-    localtime_r(&now, &cal);
-    cal.tm_sec = date[0];
-    cal.tm_min = date[1];
-    cal.tm_hour = date[2];
-    cal.tm_mday = date[3];
-    cal.tm_mon = date[4];
-    cal.tm_year = date[5] - 1900;
-    cal.tm_isdst = -1;
-    return mktime(&cal);
-}
-
-// As convert_date, remembering the last answer on this thread: the files of
-// a release share a handful of dates, and each conversion reads the time zone
-// anew (a stat of its file) and costs more than the file's own write.
-time_t date_to_time(const int32_t date[6])
-{
-    thread_local int32_t last_date[6] = {-1, -1, -1, -1, -1, -1};
-    thread_local time_t last_time = 0;
-    if (std::equal(date, date + 6, last_date)) return last_time;
-    last_time = convert_date(date);
-    std::copy(date, date + 6, last_date);
-    return last_time;
-}
-
 // Access and modification times of a file dated date.
 void times_of(const int32_t date[6], timespec times[2])
 {
-    times[0].tv_sec = date_to_time(date);
+    times[0].tv_sec = zip_date_to_time(date);
     times[0].tv_nsec = 0;
     times[1] = times[0];
 }

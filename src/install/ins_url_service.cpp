@@ -222,12 +222,11 @@ private:
             case 'u': {
                 unsigned cp = 0;
                 if (!hex4(cp)) return false;
-                if (cp >= 0xDC00 && cp <= 0xDFFF) return false;   // a lone low half
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (utf16_is_low_half(cp)) return false;   // a lone low half
+                if (utf16_is_high_half(cp)) {
                     unsigned low = 0;
-                    if (!take('\\') || !take('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF)
-                        return false;
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    if (!take('\\') || !take('u') || !hex4(low) || !utf16_is_low_half(low)) return false;
+                    cp = utf16_join_halves(cp, low);
                 }
                 utf8_append_char(cp, out);
                 break;

@@ -19,7 +19,7 @@ std::string UTIL_locate_dvd_by_root_file(const std::string& name)
 
 void UTIL_scan_dvd()
 {
-    if (UTL_read_dvd_directory(sim_info) != UTL_read_ok) return;
+    if (UTL_read_dvd_directory(sim_info, temp_path) != UTL_read_ok) return;
     current_disk = 0;
     init_directory();
 }

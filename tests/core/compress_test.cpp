@@ -435,9 +435,11 @@ TEST(ZipExtract, HostileArchivesAreRefusedOrContained)
         {"a huge announced size",
          {[] { raw_entry e{"big.bin", "tiny"}; e.announced = 0xFFFFFF00; return e; }()},
          zip_err_short_read, {}, {"big.bin"}},
+        // the reader runs off the block: a damaged stream, which gives the
+        // reader's own code, as in the installer's decompressor
         {"an announced size beyond the data",
          {[] { raw_entry e{"short.bin", "tiny"}; e.announced = 1 << 30; return e; }()},
-         zip_err_short_read, {}, {"short.bin"}},
+         make_err(err_domain_zip, UNZ_ERRNO), {}, {"short.bin"}},
         {"a CRC mismatch",
          {[] { raw_entry e{"crc.bin", "data"}; e.bad_crc = true; return e; }()},
          make_err(err_domain_zip, UNZ_CRCERROR), {}, {"crc.bin"}},
@@ -526,6 +528,71 @@ TEST(ZipExtract, DamagedArchivesGiveCodes)
     EXPECT_EQ(zip_err_open_failed, mem_to_file(empty.data(), empty.size(), tmp.path(), nullptr, 0));
     // a target folder that does not exist
     EXPECT_EQ(errno_err(ENOENT), mem_to_file(good.data(), good.size(), tmp / "none/", nullptr, 0));
+}
+
+// An entry's time is its local calendar date as mktime reads it, in zones
+// with daylight saving too; in the hour an autumn change repeats, either
+// instant. The installer's disk writer dates its files by the same function.
+TEST(ZipExtract, EntryDatesAroundChangesOfClocks)
+{
+    const char* const old_tz = getenv("TZ");
+    const std::string kept = old_tz ? old_tz : "";
+    struct row {
+        const char* name;
+        int32_t date[6]; // seconds, minutes, hours, day, month 0..11, year
+        bool repeated = false;
+    } rows[] = {
+        {"summer", {30, 15, 12, 14, 6, 2021}},
+        {"winter", {4, 40, 8, 3, 0, 2021}},
+        {"in the hour the spring change skips", {0, 30, 2, 28, 2, 2021}},
+        {"in the hour the autumn change repeats", {0, 30, 2, 31, 9, 2021}, true},
+        {"the last seconds of a leap year", {58, 59, 23, 31, 11, 2020}},
+    };
+    temp_dir tmp;
+    std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n";
+    for (const row& r : rows)
+        script += "z.writestr(zipfile.ZipInfo('" + std::string(r.name) + "', (" + std::to_string(r.date[5]) + ", " +
+                  std::to_string(r.date[4] + 1) + ", " + std::to_string(r.date[3]) + ", " +
+                  std::to_string(r.date[2]) + ", " + std::to_string(r.date[1]) + ", " +
+                  std::to_string(r.date[0]) + ")), b'x')\n";
+    write_file(tmp / "make.py", script + "z.close()\n");
+    run_command("python3 " + shell_quote(tmp / "make.py") + " " + shell_quote(tmp / "dates.zip"));
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "UTC0", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        temp_dir out;
+        ASSERT_EQ(err_ok, zip_to_file(tmp / "dates.zip", out.path(), nullptr, 0));
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.name);
+            const time_t got = lstat_of(out / r.name).st_mtime;
+            EXPECT_EQ(zip_date_to_time(r.date), got);
+            struct tm shown {};
+            localtime_r(&got, &shown);
+            if (r.repeated)
+                EXPECT_EQ(r.date[2] * 60 + r.date[1], shown.tm_hour * 60 + shown.tm_min);
+            else
+                EXPECT_EQ(local_time(r.date[5], r.date[4] + 1, r.date[3], r.date[2], r.date[1], r.date[0]), got);
+        }
+    }
+    if (old_tz) setenv("TZ", kept.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+// The name an entry carries for a path, which the archive writer gives and
+// the installer's decompressor looks for: one final '/' passed over, as a
+// name ending in '/' is a folder's.
+TEST(ZipEntryName, LastNameWithoutAFinalSlash)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"a/b/c.txt", "c.txt"}, {"c.txt", "c.txt"}, {"a/b/", "b"}, {"a/", "a"}, {"ab/", "ab"},
+        {"/", ""},              {"", ""},           {"/x", "x"},  {"a//", ""},
+    };
+    for (const auto& [path, name] : rows) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(name, zip_entry_name(path));
+    }
 }
 
 TEST(ZipExtract, LongEntryNamesAreKeptWhole)

@@ -4,7 +4,7 @@
 // and beyond it, shows.
 #include "texture_window.h"
 
-#include "TEX_utils.h"
+#include "TEX_alpha_mask.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -137,6 +137,11 @@ TEST_F(Choose, DecisionTable)
         recalc_disk_sizes();
         EXPECT_EQ(r.recalc_install, version(0).install);
         EXPECT_EQ(r.recalc_del, version(0).to_delete);
+
+        // without questions the run's choice is the sizes' one
+        EXPECT_EQ(1, choose_with(0, {}));
+        EXPECT_EQ(r.recalc_install, version(0).install);
+        EXPECT_EQ(r.recalc_del, version(0).to_delete);
     }
 }
 

@@ -398,3 +398,34 @@ TEST(Decompressor, ManyBlobsAcrossAllWorkersEachAnsweredOnce)
     }
     for (int n : seen) EXPECT_EQ(1, n);
 }
+
+// The decompressor reads entries by the archive functions' rules: a damaged
+// stream gives the same zip code as extracting the archive does, and a slot's
+// path finds its entry by the name the archive writer gives it.
+TEST(Decompressor, EntriesReadByTheArchiveRules)
+{
+    temp_dir d;
+    make_packed_folder(d);
+    run_command("cd " + d.path() + "src && zip -q -X deflated.zip b.txt");
+    std::string flipped = read_file(d / "src/deflated.zip");
+    flipped[30 + 5 + 4] ^= 0xFF; // just past the local header and its name "b.txt"
+    temp_dir out;
+    const err_code_t extracted = mem_to_file(flipped.data(), flipped.size(), out.path(), nullptr, 0);
+    EXPECT_EQ(5u, err_domain_of(extracted)) << error_str(extracted);
+    EXPECT_NE(zip_err_short_read, extracted) << "a damaged stream is no short one";
+
+    manifest m;
+    decomp_rig rig;
+    auto decoded = rig.decode(flipped, {m.add("Resources/b.txt", std::string(5000, 'b'))});
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(extracted, decoded->err.code) << error_str(decoded->err.code);
+
+    run_command("cd " + d.path() + "src && zip -q -X ../c.zip c.txt");
+    const int slot = m.add("Resources/c.txt/", "gamma\n");
+    decoded = rig.decode(read_file(d / "c.zip"), {slot});
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(1u, decoded->files.size());
+    EXPECT_EQ(slot, decoded->files[0].slot);
+    EXPECT_EQ(err_ok, decoded->files[0].err.code) << "the entry of " << zip_entry_name("Resources/c.txt/");
+    EXPECT_EQ("gamma\n", text(decoded->files[0].data));
+}

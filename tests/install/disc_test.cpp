@@ -115,14 +115,14 @@ class DiscRead : public DiscSearch {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(err_ok, ins_temp_path_setup());
+        unpack_ = dir_ / "unpack/";
+        mkdir(unpack_.c_str(), 0755);
         UTL_set_fixed_mount_folders({});
         language_ = system_info->language;
     }
     // A marker's "LANG" lines may switch the language: back to the run's own.
     void TearDown() override
     {
-        ins_temp_path_remove();
         UTL_limit_lang(dir_ / "none"); // every language offered again
         system_info_writable.language = language_;
         UTL_translate_setup_for_lang();
@@ -146,6 +146,7 @@ protected:
     }
 
     int language_ = 0;
+    std::string unpack_;
 };
 
 const std::string k_disc_manifest =
@@ -158,12 +159,13 @@ TEST_F(DiscRead, MarkerAndManifest)
                                   "10.50", k_disc_manifest);
     sim_info_struct d;
     d.disc_lines.push_back("kept");
-    ASSERT_EQ(0, UTL_read_dvd_directory(d));
+    ASSERT_EQ(0, UTL_read_dvd_directory(d, unpack_));
     EXPECT_EQ(root, d.disc_root);
     EXPECT_EQ("10.50", d.release_name);
     EXPECT_EQ((std::vector<std::string>{"kept", "LANG de", "Disc 1 of 8"}), d.disc_lines);
     EXPECT_EQ(1, d.product_edition);
     EXPECT_EQ(ins_data_src_disc, d.data_source);
+    EXPECT_EQ(k_disc_manifest, halden_test::read_file(unpack_ + "directory.txt"));
     ASSERT_EQ(2u, d.histories.size());
     EXPECT_EQ(0, d.histories[0].newest().disc);
     EXPECT_EQ(3, d.histories[1].newest().disc);
@@ -171,7 +173,7 @@ TEST_F(DiscRead, MarkerAndManifest)
 
     // Read once until the description is reset: nothing is opened again.
     std::remove((root + "dvd_version.txt").c_str());
-    EXPECT_EQ(1, UTL_read_dvd_directory(d));
+    EXPECT_EQ(1, UTL_read_dvd_directory(d, unpack_));
 }
 
 TEST_F(DiscRead, MarkerResults)
@@ -191,13 +193,13 @@ TEST_F(DiscRead, MarkerResults)
         SCOPED_TRACE(c.name);
         disc("disc" + std::to_string(n++), c.marker, "10.50", "");
         sim_info_struct d;
-        EXPECT_EQ(c.result, UTL_read_dvd_directory(d));
+        EXPECT_EQ(c.result, UTL_read_dvd_directory(d, unpack_));
         EXPECT_TRUE(d.histories.empty());
     }
 
     mount_table({dir_ / "elsewhere"});
     sim_info_struct none;
-    EXPECT_EQ(6, UTL_read_dvd_directory(none));
+    EXPECT_EQ(6, UTL_read_dvd_directory(none, unpack_));
     EXPECT_EQ("", none.disc_root);
 }
 
@@ -208,7 +210,7 @@ TEST_F(DiscRead, AMarkerWithoutAReleaseNameAddsNothingOnEveryScan)
     disc("DISC", "I\n1000\nDVD\nLANG de\nDisc 1 of 8\n", "10.50", "");
     sim_info_struct d;
     d.disc_lines.push_back("kept");
-    for (int scan = 0; scan < 10; ++scan) EXPECT_EQ(1, UTL_read_dvd_directory(d));
+    for (int scan = 0; scan < 10; ++scan) EXPECT_EQ(1, UTL_read_dvd_directory(d, unpack_));
     EXPECT_EQ(std::vector<std::string>{"kept"}, d.disc_lines);
     EXPECT_EQ("", d.release_name);
 }
@@ -219,7 +221,7 @@ TEST_F(DiscRead, ReadsWhatTheBuilderWrites)
                                       "--cells", "2", "--disc", dir_ / "built"});
     mount_table({dir_ / "built"});
     sim_info_struct d;
-    ASSERT_EQ(0, UTL_read_dvd_directory(d));
+    ASSERT_EQ(0, UTL_read_dvd_directory(d, unpack_));
     EXPECT_EQ("10.50r1", d.release_name);
     EXPECT_EQ((std::vector<std::string>{"Disc 1 of 1"}), d.disc_lines);
     EXPECT_EQ(1004, d.manifest_version);
@@ -243,7 +245,7 @@ TEST_F(DiscRead, ManifestThatCannotBeUnpackedEndsTheProgram)
         {
             ZAZOVO_set_alert_presenter(print_alert);
             system_info_writable.window_ready = true;
-            UTL_read_dvd_directory(d);
+            UTL_read_dvd_directory(d, unpack_);
             std::_Exit(42); // not reached
         },
         [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 42; },

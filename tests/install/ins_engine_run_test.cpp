@@ -234,7 +234,7 @@ TEST(RunDisc, AskForTheNextDiscOnceThisOneIsDone)
     sim_info.clear();
     sim_info.disc_root = dir / "disc/";
     key_file = "dvd_version.txt";
-    ASSERT_EQ(0, UTL_read_dvd_directory(sim_info));
+    ASSERT_EQ(0, UTL_read_dvd_directory(sim_info, temp_path));
     set_install_filter(1, 1, 1);
     for (auto& h : sim_info.histories) h.newest().install = 1;
     // the last file lies on the second disc (the same folder serves both)
