@@ -2,6 +2,7 @@
 // server of its own, driven with xdotool, its pixels read back with
 // ImageMagick. X counts rows down from the top, the layout up from the
 // bottom: a layout point (x, y) is the window pixel (x, H - y).
+#include "mirror_fixture.h"
 #include "private_display.h"
 #include "test_support.h"
 
@@ -139,6 +140,62 @@ cat ae.txt >>"$OUT"
     EXPECT_TRUE(has(lines, "relabelled 1")) << joined(lines);
     EXPECT_TRUE(has(lines, "de 0")) << joined(lines);
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
+}
+
+// The step list follows a change of language as the page does: switched
+// to German on the first menu, the menu's step and then the steps of the
+// wizard its choice opens read as in a run started in German.
+TEST(X11InstallerFrame, TheStepListFollowsALanguageChange)
+{
+    temp_dir dir, served;
+    mirror_server lookup(served.path());   // the server check waits on a list that does not come
+    ASSERT_TRUE(lookup.set_rule("/_lookup_10_/*", R"({"stall": 120})"));
+    const auto lines = run_on_private_display(dir, std::string(k_helpers) + "LOOKUP=" + lookup.host() + R"SH(
+export HOME="$PWD/home"; mkdir -p "$HOME"
+# the step list's panel, once two more frames have drawn it
+step_list() {
+  n=$(grep -c '^frame ' "$OUT")
+  wait_count '^frame ' $((n + 2)) || exit 1
+  import -window "$ID" shot.png
+  convert shot.png -crop "190x453+10+$((H - 503))" +repage "$1"
+}
+HARNESS=$H   # window_height takes H for the height
+for run in switched started; do
+  lang=en; [ $run = started ] && lang=de
+  H=$HARNESS
+  start --wizard=main_menu_brand_new_wizard --lang=$lang --frames --pref:mount_table=/dev/null     --pref:disc_folders= --pref:lookup_host=$LOOKUP
+  window_height
+  xdotool windowfocus --sync "$ID"
+  if [ $run = switched ]; then
+    step_list english.png
+    click_at 159 23      # OPTIONS
+    wait_for '^screen 998 ' || exit 1
+    set -- $(grep '^screen 998 ' "$OUT" | tail -1)
+    PX=${3%.*}; PY=${4%.*}
+    xdotool mousemove --window "$ID" $((PX + 50)) $((H - PY - 213)) click 1    # Deutsch
+    xdotool key Escape
+    wait_count '^screen 0 ' 2 || exit 1
+  fi
+  step_list "menu-$run.png"
+  push 500 325         # the product
+  wait_for '^step "Check Servers"' || exit 1
+  step_list "servers-$run.png"
+  stop
+  cp "$OUT" "out-$run.txt"
+done
+ae() { compare -metric AE "$1" "$2" null: 2>&1; }
+{
+  cat out-switched.txt out-started.txt
+  echo "english $(ae english.png menu-started.png)"
+  echo "menu $(ae menu-switched.png menu-started.png)"
+  echo "servers $(ae servers-switched.png servers-started.png)"
+} >"$OUT"
+)SH",
+                                              "wizard_harness");
+    EXPECT_EQ(2, std::count(lines.begin(), lines.end(), "step \"Check Servers\"")) << joined(lines);
+    EXPECT_FALSE(has(lines, "english 0")) << "German names differ from English ones: " << joined(lines);
+    EXPECT_TRUE(has(lines, "menu 0")) << joined(lines);
+    EXPECT_TRUE(has(lines, "servers 0")) << joined(lines);
 }
 
 // A choice that starts a simulator that is not there, or one that cannot
