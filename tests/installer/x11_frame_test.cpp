@@ -238,12 +238,6 @@ stop
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool k_instrumented = true;
-#else
-constexpr bool k_instrumented = false;
-#endif
-
 // While anything moves the frame sleeps toward 30 frames a second; a page
 // that has stood still for 2 s redraws about twice a second, and the next
 // event brings the full pace back at once. The processor time of the still
@@ -290,13 +284,14 @@ echo "measured $N0 $N1 $N2 $N3 $((T1 - T0)) $(getconf CLK_TCK)" >>"$OUT"
         std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
         return gaps[gaps.size() / 2];
     };
+    // Which pause follows how long a stand-still, and the 33 ms pace itself,
+    // are the frame's unit tests' (on an injected clock); here only what a
+    // loaded machine cannot blur: the still page waits, the event ends it.
     const double still = median_gap(n0, n1), moved = median_gap(n2 + 2, n3);
     EXPECT_GE(still, 450.0) << joined(lines);
     EXPECT_LE(n1 - n0, 14) << "frames in the 5 s still span";
-    EXPECT_GT(n3 - n2, 20) << "frames in the 1.5 s after the event";
-    EXPECT_GE(moved, 30.0);
-    // an instrumented build's frame may itself take longer than the pace
-    EXPECT_LE(moved, k_instrumented ? 100.0 : 36.0);
+    EXPECT_GE(n3 - n2, 4) << "frames in the 1.5 s after the event";
+    EXPECT_LT(moved, still / 3) << "the pace after the event";
     std::printf("still page: %d frames and %.2f s of processor time in 5 s, median interval %.0f ms; "
                 "after an event %.1f ms\n",
                 n1 - n0, double(ticks) / hz, still, moved);
