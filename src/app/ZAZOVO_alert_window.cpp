@@ -125,7 +125,9 @@ void ZAZOVO_alert_window(const std::string& line1, const std::string& line2, con
         OGL_plot_back_col();
         BTN_fillwin(1, 24);
         float wx = 0, wy = 0;   // the panel's right and top edges; the lines place themselves
-        BTN_subwin(0, 16, -1, 35, -1, -1, "", &wx, &wy);
+        // the panel's border art reaches 14 below its bottom: at 48 it ends
+        // above the buttons (centred at 18, 13 high each way) instead of crossing them
+        BTN_subwin(0, 16, -1, 48, -1, -1, "", &wx, &wy);
         const float w = wins.panel_w;
 
         std::string button;

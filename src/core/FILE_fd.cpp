@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,11 @@ err_code_t FILE_open_root_folder(const std::string& root, FILE_unique_fd& out)
 err_code_t FILE_open_folder_at(int dir, const char* name, FILE_missing_folder missing,
                                FILE_unique_fd& out)
 {
+    // one step down and no other: "..", a '/' or an empty name would lead
+    // elsewhere whatever the caller checked
+    const std::string_view step = name ? std::string_view(name) : std::string_view();
+    if (step.empty() || step == "." || step == ".." || step.find('/') != std::string_view::npos)
+        return FILE_errno_code(EINVAL);
     int fd = ::openat(dir, name, k_folder_flags);
     if (fd < 0 && errno == ENOENT && missing == FILE_missing_made) {
         if (::mkdirat(dir, name, 0755) != 0 && errno != EEXIST) return FILE_errno_or_eio();

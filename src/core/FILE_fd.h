@@ -77,6 +77,8 @@ enum FILE_missing_folder {
 };
 
 // Opens the folder name inside the open folder dir, never through a link.
+// A name that is not one step down (empty, ".", "..", or holding a '/')
+// gives the code of EINVAL and opens nothing.
 err_code_t FILE_open_folder_at(int dir, const char* name, FILE_missing_folder missing,
                                FILE_unique_fd& out);
 

@@ -125,8 +125,10 @@ bool WIN_launch_app(const char* path, const char* const* args, int* exec_error)
         child_report_exec_failure(err);
         _exit(err);
     }
-    WIN_say("Launched PID: %d\n", int(pid));
-    if (!exec_error) return true;
+    if (!exec_error) {
+        WIN_say("Launched PID: %d\n", int(pid));
+        return true;
+    }
 
     close(report[1]);
     int err = 0;
@@ -134,10 +136,15 @@ bool WIN_launch_app(const char* path, const char* const* args, int* exec_error)
     while ((got = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
     }
     close(report[0]);
-    if (got != ssize_t(sizeof err)) return true;
+    if (got != ssize_t(sizeof err)) {
+        WIN_say("Launched PID: %d\n", int(pid));
+        return true;
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // the child is gone: the log names the failure, not a program that runs
+    WIN_say("Launch failed: %d (%s)\n", err, strerror(err));
     *exec_error = err;
     return false;
 }

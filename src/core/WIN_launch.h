@@ -22,7 +22,9 @@ void ZAZOVO_set_app_path_from_link(const char* link, std::string* out, app_path_
 // the fork failed; a program that cannot be executed ends its child with errno
 // as exit status. With exec_error, waits until the child runs path or fails
 // to: false also when the exec failed, and *exec_error is the errno of the
-// failure (0 when path runs). Any thread.
+// failure (0 when path runs); then "Launched PID: %d" is printed only once
+// path runs, and "Launch failed: %d (%s)" with the errno and its text when
+// it does not. Any thread.
 bool WIN_launch_app(const char* path, const char* const* args, int* exec_error = nullptr);
 
 // Runs "xdg-open" from the search path with url as its one argument and waits

@@ -17,10 +17,36 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <system_error>
 #include <thread>
+
+// What the installer fetched or extracted for itself is read as the file it
+// is: a symbolic link an archive carried could name any file of the machine.
+// The file is opened without following a link, and mapped through that very
+// descriptor, so nothing can swap it in between.
+bool UTL_open_own_file(xmap_class& file, const std::string& path)
+{
+    const std::string full = path_to_full_helper(path);   // as the scanner would resolve it
+    const int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            halden_log_write(halden_log_warn, "INS", "%s is a symbolic link: not read", full.c_str());
+        return false;
+    }
+    struct stat st;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) (void)file.retry("/proc/self/fd/" + std::to_string(fd), 0, 0);
+    ::close(fd);   // the mapping keeps its own reference
+    if (!file.begin) return false;
+    file.path = path;
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] scenery tile names
@@ -162,8 +188,8 @@ void UTL_apply_server_options(const UTL_cmdline& options, UTL_server_info_list& 
 
 int UTL_read_server_list(const std::string& path, UTL_server_info_list& list)
 {
-    xmap_class file(path);
-    if (!file.begin) {
+    xmap_class file;
+    if (!UTL_open_own_file(file, path)) {
         list.format_version = 0;
         list.mirrors.clear();
         return UTL_read_cant_open;
@@ -497,8 +523,8 @@ int UTL_read_directory(const std::string& path, sim_info_struct& description, in
     description.refused_paths.clear();
     description.manifest_version = 0;
     description.data_source = source_kind;
-    xmap_class file(path);
-    if (!file.begin) return UTL_read_cant_open;
+    xmap_class file;
+    if (!UTL_open_own_file(file, path)) return UTL_read_cant_open;
     std::string folder;
     int result = UTL_scan_directory(file, description, source_kind, &folder);
     file.close();

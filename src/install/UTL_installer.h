@@ -62,7 +62,13 @@ struct UTL_server_info_list {
     std::vector<UTL_server_info> mirrors; // file order, then the command-line options
 };
 
-// Reads the file and then applies the server options of cmdline. Returns
+// Opens a file the installer fetched or extracted for itself on the scanner,
+// never through a symbolic link (an archive's link entry could name any file
+// of the machine): false for a link, a missing file or one not regular.
+bool UTL_open_own_file(xmap_class& file, const std::string& path);
+
+// Reads the file (as UTL_open_own_file opens it) and then applies the server
+// options of cmdline. Returns
 // 0 read, 3 not opened, 5 header rejected (options not applied on 3 and 5).
 // Only the format version and the mirrors are cleared first.
 int UTL_read_server_list(const std::string& path, UTL_server_info_list& list);
@@ -83,7 +89,8 @@ int UTL_download_server_list(const std::string& folder, UTL_server_info_list& li
 // ---------------------------------------------------------------------------
 // [SECTION] manifest
 // Reads a "directory.txt" into the description's file histories (emptied
-// first), storing the source kind (ins_data_src) before opening the file.
+// first), storing the source kind (ins_data_src) before opening the file
+// (as UTL_open_own_file opens it: a link is not followed).
 // Returns 0 read, 3 not opened, 5 header rejected. A line naming a folder
 // instead of a file ends the program through a fatal alert.
 int UTL_read_directory(const std::string& path, sim_info_struct& description, int source_kind);

@@ -199,8 +199,9 @@ void remove_stale_part_files(const std::set<std::string, std::less<>>& folders)
 
 void log_deletion(const std::string& full, err_code_t result)
 {
+    // a success says so, as an empty text after the colon would read like a lost reason
     halden_log_write(halden_log_info, "INS", "Deleting file %s: %s\n", full.c_str(),
-                     error_str(result).c_str());
+                     result ? error_str(result).c_str() : "done");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ins_engine.h"
 #include "ins_globals.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +54,9 @@ std::string UTIL_size_str(float kilobytes)
     char buf[64];
     if (kilobytes > 1000000)
         std::snprintf(buf, sizeof buf, "%.1f GB", kilobytes / 1000000.0);
+    else if (kilobytes > 0)
+        // something to fetch or store is never "0 MB"
+        std::snprintf(buf, sizeof buf, "%.0f MB", std::max(kilobytes / 1000.0, 1.0));
     else
         std::snprintf(buf, sizeof buf, "%.0f MB", kilobytes / 1000.0);
     return buf;

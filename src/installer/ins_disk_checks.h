@@ -17,7 +17,8 @@ extern float s_cdn_rate_bytes_sec;
 std::string get_time_str_one_unit(float seconds);
 // A rate in whole kilobytes per second.
 std::string rate_str(float kilobytes_per_second);
-// A size in kilobytes of 1000 bytes: "1.5 GB" above 1000000, else "1000 MB".
+// A size in kilobytes of 1000 bytes: "1.5 GB" above 1000000, else "1000 MB";
+// any size above 0 at least "1 MB".
 std::string UTIL_size_str(float kilobytes);
 
 // The disk-space box for the file system of dest_dir_path. shown is false

@@ -183,7 +183,7 @@ void draw_step_list(const wizard_func* current)
         const wizard_func* step = owner->steps[i].get();
         if (!step) continue;
         const bool here = step == current;
-        OGL_string(here ? 85 : 54, 30, 480 - 20 * float(i), step->name, 170, here ? charset_bold : charset_std,
+        OGL_string(here ? 85 : 54, 30, 480 - 20 * float(i), UTL_translate_string(step->name), 170, here ? charset_bold : charset_std,
                    just_left, 1);
     }
 }

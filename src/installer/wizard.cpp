@@ -1,13 +1,12 @@
 // wizard: Back and Next targets, the open rule and one frame's transition.
 #include "wizard.h"
 
-#include "UTL_translate.h"
 #include "ins_globals.h"
 
 #include <algorithm>
 
 wizard_func::wizard_func(wizard_collection* owner, std::string_view name)
-    : owner(owner), name(UTL_translate_string(std::string(name)))
+    : owner(owner), name(name)
 {
 }
 

@@ -63,7 +63,8 @@ struct wizard_screen {
 // One step of a wizard.
 class wizard_func {
 public:
-    // name: the step's name in English; kept translated for the step list.
+    // name: the step's name in English; the step list translates it as it
+    // draws it, so that it follows a change of language like every page.
     wizard_func(wizard_collection* owner, std::string_view name);
     virtual ~wizard_func() = default;
     wizard_func(const wizard_func&) = delete;
@@ -81,7 +82,7 @@ public:
     virtual int skip_back() { return 0; }
 
     wizard_collection* owner;
-    std::string name;
+    std::string name;   // English, as the log and the harnesses name the step
 };
 
 // A wizard: its steps in order, owned, and the step Back leads to from the first.

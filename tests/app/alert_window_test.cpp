@@ -232,6 +232,34 @@ TEST_F(Modal, TheFourthLineRules)
     }
 }
 
+// The button, alone or beside Learn More, lies wholly below the panel of
+// the lines, clear of the panel's border: none of its art overlaps the
+// panel's (told apart on the interface sheet: the panel's tiles lie in
+// columns 203 to 303 and rows 358 to 458, the push button's in rows 486 to 512).
+TEST_F(Modal, TheButtonStaysClearOfThePanelsBorder)
+{
+    for (const std::string line4 : {"", "http://support.example.invalid/disk"}) {
+        SCOPED_TRACE(line4);
+        gl.gl.clear();
+        g_script = {[] { press(TOLK_VK_ESCAPE); }};
+        alert(line4);
+        float panel_bottom = 1e9f, panel_top = -1e9f, button_top = -1e9f;
+        int buttons = 0;
+        for (const sheet_quad& q : sheet_quads(gl.gl, sheets.interface_name, 512, 512)) {
+            if (q.s1 >= 203 && q.s2 <= 303 && q.t1 >= 358 && q.t2 <= 458) {
+                panel_bottom = std::min(panel_bottom, q.bottom);
+                panel_top = std::max(panel_top, q.top);
+            } else if (q.t1 >= 486 && q.t2 <= 512) {
+                button_top = std::max(button_top, q.top);
+                ++buttons;
+            }
+        }
+        ASSERT_LT(panel_bottom, panel_top) << "no panel drawn";
+        ASSERT_GT(buttons, 0) << "no button drawn";
+        EXPECT_LE(button_top, panel_bottom);
+    }
+}
+
 TEST_F(Modal, LearnMoreOpensTheAddressAndCloses)
 {
     click_at(140, 18);

@@ -58,6 +58,12 @@ TEST(FileFd, TheWalkNeverPassesALinkBelowTheRoot)
         {"a link below it fails", tmp.path(), {"a", "link", "b"}, FILE_missing_made, FILE_errno_code(ENOTDIR)},
         {"a missing folder fails", tmp.path(), {"a", "new"}, FILE_missing_fails, FILE_errno_code(ENOENT)},
         {"or is made", tmp.path(), {"a", "new", "deeper"}, FILE_missing_made, err_ok},
+        // each name is one step down, whatever the caller checked
+        {"'..' leads up", tmp.path(), {"a", "..", ".."}, FILE_missing_fails, FILE_errno_code(EINVAL)},
+        {"'.' stays", tmp.path(), {"a", "."}, FILE_missing_made, FILE_errno_code(EINVAL)},
+        {"a '/' is two steps", tmp.path(), {"a/new"}, FILE_missing_fails, FILE_errno_code(EINVAL)},
+        {"an empty name", tmp.path(), {""}, FILE_missing_made, FILE_errno_code(EINVAL)},
+        {"'..' first from an open folder", tmp / "a", {".."}, FILE_missing_fails, FILE_errno_code(EINVAL)},
     };
     for (const walk_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -208,6 +209,12 @@ TEST_F(Launch, WaitingForTheExecReportsAFileThatDoesNotRun)
         EXPECT_EQ(c.error, error);
         if (c.started) {
             EXPECT_EQ(0, wait_for_launched(printed));
+        } else {
+            // the program never ran: no pid is reported as launched
+            EXPECT_EQ(std::string::npos, printed.find("Launched PID")) << printed;
+            EXPECT_NE(std::string::npos,
+                      printed.find("Launch failed: " + std::to_string(c.error) + " (" + strerror(c.error) + ")\n"))
+                << printed;
         }
     }
 

@@ -342,7 +342,8 @@ TEST_F(EngineTest, DeleteRemovesFileAndTheFoldersItEmptied)
     EXPECT_EQ(keep.wanted_md5, sim_info.histories[3].newest().installed_md5);
     // the file, 'A/B/' and 'A/', then 'K/old.txt', then the missing file
     EXPECT_EQ(5, log_count("Deleting file "));
-    EXPECT_EQ(1, log_count("Deleting file " + dir.path() + "A/B/: "));
+    EXPECT_EQ(1, log_count("Deleting file " + dir.path() + "A/B/: done"));
+    EXPECT_EQ(1, log_count("Deleting file " + dir.path() + "K/old.txt: done"));
     EXPECT_EQ(1, log_count("Deleting file " + dir.path() + "M/none.txt: " +
                            error_str(make_err(err_domain_errno, ENOENT))));
 }

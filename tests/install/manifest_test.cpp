@@ -1,7 +1,9 @@
 // Tile names and the manifest reader: the lines of both formats, histories,
 // disc numbers, paths that leave the installation, and what the sample-release
 // builder writes.
+#include "FILE_compress.h"
 #include "UTL_app_info.h"
+#include "UTL_http.h"
 #include "UTL_installer.h"
 #include "ZAZOVO_alert.h"
 #include "ins_globals.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -299,6 +302,47 @@ std::string varied_body(int version, int lines, int first)
 // history cut between two pieces joins up, refusals keep their order, a
 // folder path stops the reading at the same line, and a folder prefix or
 // disc numbers send the body back to one thread.
+// A hostile mirror's archive whose "directory.txt" is a link (zip -y) to a
+// file of this machine: extracted as a link, it is never read through, as
+// it comes over the net or from a disc; nor is a server list that is a link.
+TEST(Manifest, AnArchivedLinkIsNeverReadThrough)
+{
+    halden_test::temp_dir dir;
+    const std::string victim = dir / "victim/directory.txt";
+    std::filesystem::create_directories(dir / "victim");
+    halden_test::write_file(victim, manifest(1004, "FILE 64 1 0 0 0 0 1 1 " + k_md5 + " local.txt\n"));
+    sim_info_struct d;
+    ASSERT_EQ(0, UTL_read_directory(victim, d, ins_data_src_mirrors));   // a manifest in its own right
+    std::filesystem::create_directories(dir / "link");
+    std::filesystem::create_directories(dir / "srv/10.50r1");
+    std::filesystem::create_symlink(victim, dir / "link/directory.txt");
+    halden_test::run_command("cd " + halden_test::shell_quote(dir / "link") + " && zip -q -y " +
+                             halden_test::shell_quote(dir / "srv/10.50r1/directory.txt.zip") + " directory.txt");
+
+    UTL_net_startup();
+    halden_test::mirror_server mirror(dir / "srv");
+    ASSERT_TRUE(mirror.running());
+    halden_test::temp_dir fetched, disc;
+    {
+        UTL_http_get_file get(mirror.base_url() + "10.50r1/directory.txt.zip", fetched / "directory.txt", true,
+                              std::string(), nullptr);
+        ASSERT_TRUE(get.block_until_done(120000));
+    }
+    ASSERT_EQ(err_ok, zip_to_file(dir / "srv/10.50r1/directory.txt.zip", disc.path(), nullptr, 0));
+    for (const std::string& extracted : {fetched / "directory.txt", disc / "directory.txt"}) {
+        SCOPED_TRACE(extracted);
+        ASSERT_TRUE(std::filesystem::is_symlink(extracted));   // the archive did carry a link
+        EXPECT_EQ(3, UTL_read_directory(extracted, d, ins_data_src_mirrors));
+        EXPECT_TRUE(d.histories.empty());
+    }
+
+    halden_test::write_file(dir / "victim/server_list_10.txt", "I\n1000 version\nSERVERS\nFINAL 10.50r1\n");
+    std::filesystem::create_symlink(dir / "victim/server_list_10.txt", dir / "link/server_list_10.txt");
+    UTL_server_info_list list;
+    EXPECT_EQ(0, UTL_read_server_list(dir / "victim/server_list_10.txt", list));
+    EXPECT_EQ(3, UTL_read_server_list(dir / "link/server_list_10.txt", list));
+}
+
 TEST(Manifest, ReadInPiecesAsInOneGo)
 {
     const std::string folder_line = "FILE 64 1 0 0 0 0 1 1 " + k_md5 + " Resources/a folder/\n";

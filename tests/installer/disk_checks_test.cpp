@@ -67,6 +67,7 @@ TEST_F(DiskTexts, GermanAndRussianFormsComeFromTheTables)
     EXPECT_EQ("5 килобайт в секунду", rate_str(5));
 }
 
+// Two small files to fetch are 1 MB, not nothing.
 TEST_F(DiskTexts, SizesInMegabytesUpToOneMillionKilobytes)
 {
     EXPECT_EQ("1.5 GB", UTIL_size_str(1500000));
@@ -74,6 +75,10 @@ TEST_F(DiskTexts, SizesInMegabytesUpToOneMillionKilobytes)
     EXPECT_EQ("1.0 GB", UTIL_size_str(1000001));
     EXPECT_EQ("0 MB", UTIL_size_str(0));
     EXPECT_EQ("250 MB", UTIL_size_str(249600));
+    EXPECT_EQ("1 MB", UTIL_size_str(0.001f));
+    EXPECT_EQ("1 MB", UTIL_size_str(499));
+    EXPECT_EQ("1 MB", UTIL_size_str(1400));
+    EXPECT_EQ("2 MB", UTIL_size_str(1500));
 }
 
 // ---------------------------------------------------------------------------

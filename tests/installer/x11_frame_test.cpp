@@ -2,6 +2,7 @@
 // server of its own, driven with xdotool, its pixels read back with
 // ImageMagick. X counts rows down from the top, the layout up from the
 // bottom: a layout point (x, y) is the window pixel (x, H - y).
+#include "mirror_fixture.h"
 #include "private_display.h"
 #include "test_support.h"
 
@@ -141,6 +142,62 @@ cat ae.txt >>"$OUT"
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
 }
 
+// The step list follows a change of language as the page does: switched
+// to German on the first menu, the menu's step and then the steps of the
+// wizard its choice opens read as in a run started in German.
+TEST(X11InstallerFrame, TheStepListFollowsALanguageChange)
+{
+    temp_dir dir, served;
+    mirror_server lookup(served.path());   // the server check waits on a list that does not come
+    ASSERT_TRUE(lookup.set_rule("/_lookup_10_/*", R"({"stall": 120})"));
+    const auto lines = run_on_private_display(dir, std::string(k_helpers) + "LOOKUP=" + lookup.host() + R"SH(
+export HOME="$PWD/home"; mkdir -p "$HOME"
+# the step list's panel, once two more frames have drawn it
+step_list() {
+  n=$(grep -c '^frame ' "$OUT")
+  wait_count '^frame ' $((n + 2)) || exit 1
+  import -window "$ID" shot.png
+  convert shot.png -crop "190x453+10+$((H - 503))" +repage "$1"
+}
+HARNESS=$H   # window_height takes H for the height
+for run in switched started; do
+  lang=en; [ $run = started ] && lang=de
+  H=$HARNESS
+  start --wizard=main_menu_brand_new_wizard --lang=$lang --frames --pref:mount_table=/dev/null     --pref:disc_folders= --pref:lookup_host=$LOOKUP
+  window_height
+  xdotool windowfocus --sync "$ID"
+  if [ $run = switched ]; then
+    step_list english.png
+    click_at 159 23      # OPTIONS
+    wait_for '^screen 998 ' || exit 1
+    set -- $(grep '^screen 998 ' "$OUT" | tail -1)
+    PX=${3%.*}; PY=${4%.*}
+    xdotool mousemove --window "$ID" $((PX + 50)) $((H - PY - 213)) click 1    # Deutsch
+    xdotool key Escape
+    wait_count '^screen 0 ' 2 || exit 1
+  fi
+  step_list "menu-$run.png"
+  push 500 325         # the product
+  wait_for '^step "Check Servers"' || exit 1
+  step_list "servers-$run.png"
+  stop
+  cp "$OUT" "out-$run.txt"
+done
+ae() { compare -metric AE "$1" "$2" null: 2>&1; }
+{
+  cat out-switched.txt out-started.txt
+  echo "english $(ae english.png menu-started.png)"
+  echo "menu $(ae menu-switched.png menu-started.png)"
+  echo "servers $(ae servers-switched.png servers-started.png)"
+} >"$OUT"
+)SH",
+                                              "wizard_harness");
+    EXPECT_EQ(2, std::count(lines.begin(), lines.end(), "step \"Check Servers\"")) << joined(lines);
+    EXPECT_FALSE(has(lines, "english 0")) << "German names differ from English ones: " << joined(lines);
+    EXPECT_TRUE(has(lines, "menu 0")) << joined(lines);
+    EXPECT_TRUE(has(lines, "servers 0")) << joined(lines);
+}
+
 // A choice that starts a simulator that is not there, or one that cannot
 // run (an executable file the system does not know how to start): the
 // alert, then the same page. A step whose own go starts it: the alert, then
@@ -180,12 +237,6 @@ stop
         EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool k_instrumented = true;
-#else
-constexpr bool k_instrumented = false;
-#endif
 
 // While anything moves the frame sleeps toward 30 frames a second; a page
 // that has stood still for 2 s redraws about twice a second, and the next
@@ -233,13 +284,14 @@ echo "measured $N0 $N1 $N2 $N3 $((T1 - T0)) $(getconf CLK_TCK)" >>"$OUT"
         std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
         return gaps[gaps.size() / 2];
     };
+    // Which pause follows how long a stand-still, and the 33 ms pace itself,
+    // are the frame's unit tests' (on an injected clock); here only what a
+    // loaded machine cannot blur: the still page waits, the event ends it.
     const double still = median_gap(n0, n1), moved = median_gap(n2 + 2, n3);
     EXPECT_GE(still, 450.0) << joined(lines);
     EXPECT_LE(n1 - n0, 14) << "frames in the 5 s still span";
-    EXPECT_GT(n3 - n2, 20) << "frames in the 1.5 s after the event";
-    EXPECT_GE(moved, 30.0);
-    // an instrumented build's frame may itself take longer than the pace
-    EXPECT_LE(moved, k_instrumented ? 100.0 : 36.0);
+    EXPECT_GE(n3 - n2, 4) << "frames in the 1.5 s after the event";
+    EXPECT_LT(moved, still / 3) << "the pace after the event";
     std::printf("still page: %d frames and %.2f s of processor time in 5 s, median interval %.0f ms; "
                 "after an event %.1f ms\n",
                 n1 - n0, double(ticks) / hz, still, moved);
