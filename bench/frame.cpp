@@ -144,11 +144,11 @@ int main()
 
     // Mesa's fixed pipeline in the same context, the same projection
     OGL_shader::unbind_shaders();
-    __g_gl.attrib_owner = nullptr;
-    __g_gl.enabled_attribs = 0;
+    g_gl.attrib_owner = nullptr;
+    g_gl.enabled_attribs = 0;
     for (GLuint a : {0u, 1u, 2u, 8u}) glExt.glDisableVertexAttribArray(a);
     glExt.glMatrixMode(GL_PROJECTION);
-    glExt.glLoadMatrixf(__g_gl.proj_matrix);
+    glExt.glLoadMatrixf(g_gl.proj_matrix);
     glExt.glMatrixMode(GL_MODELVIEW);
     glExt.glLoadIdentity();
     glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

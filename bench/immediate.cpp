@@ -169,12 +169,12 @@ int main()
 
     // Mesa's fixed pipeline in the same context: no program, no arrays.
     OGL_shader::unbind_shaders();
-    __g_gl.attrib_owner = nullptr;
-    __g_gl.enabled_attribs = 0;
+    g_gl.attrib_owner = nullptr;
+    g_gl.enabled_attribs = 0;
     for (GLuint a : {1u, 2u, 8u}) glExt.glDisableVertexAttribArray(a);
     glExt.glDisableVertexAttribArray(0);
     glExt.glMatrixMode(GL_PROJECTION);
-    glExt.glLoadMatrixf(__g_gl.proj_matrix);
+    glExt.glLoadMatrixf(g_gl.proj_matrix);
     glExt.glMatrixMode(GL_MODELVIEW);
     glExt.glLoadIdentity();
     glExt.glEnable(GL_TEXTURE_2D);

@@ -24,14 +24,14 @@ struct outer_t {
 };
 
 const fieldinfo_t inner_fields[] = {
-    {"n", ctype_xint, offsetof(inner_t, n), 4, 0, &__xint_info, 0, 0, 0, 0},
-    {"f", ctype_xflt, offsetof(inner_t, f), 4, 0, &__xflt_info, 0, 0, 0, 0},
+    {"n", ctype_xint, offsetof(inner_t, n), 4, 0, &xint_info, 0, 0, 0, 0},
+    {"f", ctype_xflt, offsetof(inner_t, f), 4, 0, &xflt_info, 0, 0, 0, 0},
 };
 const typeinfo_t inner_info = {"inner_t", sizeof(inner_t), 2, inner_fields, 0, nullptr};
 const fieldinfo_t outer_fields[] = {
-    {"w", ctype_xint, offsetof(outer_t, w), 4, 0, &__xint_info, 0, 0, 0, 0},
-    {"alpha", ctype_xflt, offsetof(outer_t, alpha), 4, 0, &__xflt_info, 0, 0, 0, 0},
-    {"label", ctype_string, offsetof(outer_t, label), sizeof(std::string), 0, &__string_info, 0, 0, 0, 0},
+    {"w", ctype_xint, offsetof(outer_t, w), 4, 0, &xint_info, 0, 0, 0, 0},
+    {"alpha", ctype_xflt, offsetof(outer_t, alpha), 4, 0, &xflt_info, 0, 0, 0, 0},
+    {"label", ctype_string, offsetof(outer_t, label), sizeof(std::string), 0, &string_info, 0, 0, 0, 0},
     {"inner", ctype_struct, offsetof(outer_t, inner), sizeof(inner_t), 0, &inner_info, 0, 0, 0, 0},
     {"mode", ctype_enum, offsetof(outer_t, mode), 4, 0, nullptr, 0, 0, 0, 0},
     {"tex", ctype_t(6), offsetof(outer_t, tex), sizeof(TEX_field), 0, nullptr, 0, 0, 0, 0},

@@ -166,7 +166,7 @@ halden_window::halden_window(int legacy, const int* window_rect, int monitor,
     set_gl_defaults();
 
     if (legacy_index == 0) {
-        gl_context = OGL_setup_ctx_for_thread(&__g_gl);
+        gl_context = OGL_setup_ctx_for_thread(&g_gl);
     } else {
         if (legacy_index == 1) OGL_invalidate_tex_bindings();
         owned_gl_context = std::make_unique<OGL_context>();

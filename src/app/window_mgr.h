@@ -77,7 +77,7 @@ public:
     void* owner_hint = nullptr;
     int floating = 0;                 // hosts a popped-out floating window
     WIN_ogl_window* native_window = nullptr;   // owned
-    OGL_context* gl_context = nullptr;         // console 0: __g_gl; others: owned_gl_context
+    OGL_context* gl_context = nullptr;         // console 0: g_gl; others: owned_gl_context
     std::unique_ptr<OGL_context> owned_gl_context;
     std::list<interaction> pending_interactions;
     float playback_lateness_total = 0.0f;

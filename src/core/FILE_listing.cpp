@@ -181,7 +181,7 @@ int opensave_getitems(const std::string& folder, file_type_t request, std::vecto
 
     std::string full = path_to_full_helper(folder);
     if (full.size() > 1 && full.back() != '/') {
-        __ZAZOVO_alert("Working path does not appear to be a directory!",
+        ZAZOVO_alert("Working path does not appear to be a directory!",
                        "This is not consistent with my labelling practices!",
                        "I need to end all paths with the directory indicator!", folder, ZAZOVO_alert_assert,
                        UTL_SOURCE_HERE);

@@ -15,5 +15,5 @@ exce_class::~exce_class() = default;
 
 void exce_class::Report() const
 {
-    __ZAZOVO_alert(title, text, line3, line4, mode, file, line);
+    ZAZOVO_alert(title, text, line3, line4, mode, file, line);
 }

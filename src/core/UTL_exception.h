@@ -16,7 +16,7 @@ public:
     exce_class& operator=(const exce_class&) = default;
     virtual ~exce_class();
 
-    void Report() const;   // main thread: through __ZAZOVO_alert
+    void Report() const;   // main thread: through ZAZOVO_alert
 
     std::string title;
     std::string text;

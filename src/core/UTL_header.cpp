@@ -14,7 +14,7 @@ bool ouf_open(std::ofstream& stream, const std::string& path, int kind, int vers
               const std::string& notice)
 {
     if (kind != file_header_binary && kind != file_header_text) {
-        __ZAZOVO_alert("Bad ouf_open type!", path, "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
+        ZAZOVO_alert("Bad ouf_open type!", path, "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         return false;
     }
     std::string full = path;
@@ -46,7 +46,7 @@ bool ouf_open(std::ofstream& stream, const std::string& path, int kind, int vers
         }
         if (stream.good()) return true;
     }
-    __ZAZOVO_alert(UTL_translate_string("I could not save the file! Could the directory that the file "
+    ZAZOVO_alert(UTL_translate_string("I could not save the file! Could the directory that the file "
                                         "sits in be missing? Or flagged as READ-ONLY by the operating "
                                         "system? (Windows machines typically do this)."),
                    full,

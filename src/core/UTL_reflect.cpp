@@ -8,9 +8,9 @@
 #include <cstring>
 #include <sys/types.h>
 
-const typeinfo_t __string_info = {"string", sizeof(std::string), 0, nullptr, 0, nullptr};
-const typeinfo_t __xint_info = {"xint", 4, 0, nullptr, 0, nullptr};
-const typeinfo_t __xflt_info = {"xflt", 4, 0, nullptr, 0, nullptr};
+const typeinfo_t string_info = {"string", sizeof(std::string), 0, nullptr, 0, nullptr};
+const typeinfo_t xint_info = {"xint", 4, 0, nullptr, 0, nullptr};
+const typeinfo_t xflt_info = {"xflt", 4, 0, nullptr, 0, nullptr};
 
 // ---------------------------------------------------------------------------
 // [SECTION] path lookup

@@ -58,9 +58,9 @@ struct typeinfo_t {
     const enuminfo_t* enum_values;
 };
 
-extern const typeinfo_t __string_info; // "string"
-extern const typeinfo_t __xint_info;   // "xint", 4 bytes
-extern const typeinfo_t __xflt_info;   // "xflt", 4 bytes
+extern const typeinfo_t string_info; // "string"
+extern const typeinfo_t xint_info;   // "xint", 4 bytes
+extern const typeinfo_t xflt_info;   // "xflt", 4 bytes
 
 // ---------------------------------------------------------------------------
 // [SECTION] path lookup

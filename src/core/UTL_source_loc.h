@@ -2,7 +2,7 @@
 // as the user and the log see it: the source file's base name and the line.
 // The base name is cut at compile time, so no build path reaches the output.
 //
-//   __ZAZOVO_alert(title, text, "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
+//   ZAZOVO_alert(title, text, "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
 #pragma once
 
 // The part of path after its last '/'.

@@ -25,7 +25,7 @@ void os_fail(const char* call, int err, const char* file, int line)
 {
     char num[64];
     std::snprintf(num, sizeof num, "err=%f", static_cast<double>(err));
-    __ZAZOVO_alert(std::string("\"") + call + "\" OS error", num, "", "", ZAZOVO_alert_assert,
+    ZAZOVO_alert(std::string("\"") + call + "\" OS error", num, "", "", ZAZOVO_alert_assert,
                    file, line);
 }
 

@@ -50,7 +50,7 @@ void log_framed_box(const std::string* lines, int count)
 // ---------------------------------------------------------------------------
 // [SECTION] the entry
 
-void __ZAZOVO_alert(const std::string& title, const std::string& text, const std::string& line3,
+void ZAZOVO_alert(const std::string& title, const std::string& text, const std::string& line3,
                     const std::string& line4, ZAZOVO_alert_mode_t mode, const char* source_file,
                     int line)
 {
@@ -89,7 +89,7 @@ void __ZAZOVO_alert(const std::string& title, const std::string& text, const std
 void ZAZOVO_rel_assert_failed(const char* condition, const char* function, const char* source_file,
                               int line)
 {
-    __ZAZOVO_alert("rel_assert Error! Possibly an out of range vector! Attach the debugger and see who "
+    ZAZOVO_alert("rel_assert Error! Possibly an out of range vector! Attach the debugger and see who "
                    "called this!",
                    condition, function, "Please report this to Tessaly Research.", ZAZOVO_alert_assert,
                    source_file, line);

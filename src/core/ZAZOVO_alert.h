@@ -28,12 +28,12 @@ constexpr ZAZOVO_alert_mode_t ZAZOVO_alert_stop = 2;
 constexpr ZAZOVO_alert_mode_t ZAZOVO_alert_assert = 3;
 
 // Any thread. Modes 2 and 3 never return on the main thread.
-void __ZAZOVO_alert(const std::string& title, const std::string& text, const std::string& line3,
+void ZAZOVO_alert(const std::string& title, const std::string& text, const std::string& line3,
                     const std::string& line4, ZAZOVO_alert_mode_t mode, const char* source_file,
                     int line);
 
 #define ZAZOVO_ALERT(title, text, line3, line4, mode) \
-    __ZAZOVO_alert((title), (text), (line3), (line4), (mode), UTL_SOURCE_HERE)
+    ZAZOVO_alert((title), (text), (line3), (line4), (mode), UTL_SOURCE_HERE)
 
 // Internal consistency checks. rel_assert(cond) is true when cond holds;
 // otherwise it raises the mode-3 alert with the standard four lines (the

@@ -52,7 +52,7 @@ void alrt_class::alrt_per_frame()
     };
     for (const texture_alert& a : k_alerts) {
         if (!src.texture_load_failed || !src.texture_load_failed(a.kind)) continue;
-        __ZAZOVO_alert(a.title, a.text, "Please see the log.txt file for a detailed list of missing files.", "",
+        ZAZOVO_alert(a.title, a.text, "Please see the log.txt file for a detailed list of missing files.", "",
                        ZAZOVO_alert_notice, a.source_file, a.line);
         if (src.mute_texture_load_fail) src.mute_texture_load_fail(a.kind); // reported once
     }

@@ -29,7 +29,7 @@ const char k_empty_image[1] = {0};
 void fatal(const std::string& l1, const std::string& l2, const std::string& l3,
            const std::string& l4, const char* source_file, int line)
 {
-    __ZAZOVO_alert(l1, l2, l3, l4, ZAZOVO_alert_assert, source_file, line);
+    ZAZOVO_alert(l1, l2, l3, l4, ZAZOVO_alert_assert, source_file, line);
 }
 
 } // namespace
@@ -224,7 +224,7 @@ void xmap_class::read_n_rev(void* dest, int n)
 
 int xmap_class::scan_past_end() const
 {
-    __ZAZOVO_alert("Trying to scan beyond the end of the file!", path, "", "", ZAZOVO_alert_notice,
+    ZAZOVO_alert("Trying to scan beyond the end of the file!", path, "", "", ZAZOVO_alert_notice,
                    UTL_SOURCE_HERE);
     return 0;
 }
@@ -316,7 +316,7 @@ void conditional_scanner::scan_more()
 int xmap_class::check_file(int kind, const int* versions, const char* keyword, std::string* rest)
 {
     if (kind != file_header_binary && kind != file_header_text) {
-        __ZAZOVO_alert("Bad check_file type!", path, "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
+        ZAZOVO_alert("Bad check_file type!", path, "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         return 0;
     }
     if (!begin || begin == end) return 0;

@@ -123,7 +123,7 @@ void OGL_DrawArraysVT(const float* vertices, int position_components, int count,
     OGL_context* ctx = OGL_current_ctx();
     OGL_unbind_buffers();
     ctx->attrib_owner = nullptr;
-    __OGL_set_pointers_uncached(ctx, vertices, position_components, 0, 0, 2, 0);
+    OGL_set_pointers_uncached(ctx, vertices, position_components, 0, 0, 2, 0);
     OGL_DrawArrays(mode, 0, count);
 }
 

@@ -296,7 +296,7 @@ void OGL_draw_context::play_commands()
     idx_range->bind();
     if (gl_ctx->attrib_owner != this) {
         gl_ctx->attrib_owner = this;
-        __OGL_set_pointers_uncached(gl_ctx, vbo_range->storage, 2, 0, 0, 2, 0);
+        OGL_set_pointers_uncached(gl_ctx, vbo_range->storage, 2, 0, 0, 2, 0);
     }
     // Playing a matrix back makes it current; the caller's own current
     // matrix (perhaps changed since its last chunk) comes back afterwards.

@@ -159,7 +159,7 @@ void OGL_chunkybuffer::map()
     const GLenum err = glExt.glGetError();
     halden_log_line() << "Map Buffer failed for VBO " << vbo << ", error " << err << " ("
                       << OGL_get_token_name(err) << ")\n";
-    __ZAZOVO_alert(UTL_translate_string("Halden has run out of video card memory."),
+    ZAZOVO_alert(UTL_translate_string("Halden has run out of video card memory."),
                    UTL_translate_string("I was unable to shift the scenery."),
                    UTL_translate_string("Try running Halden with lower rendering settings."),
                    UTL_translate_string("If that does not help, please report this to Tessaly Research!"),

@@ -35,7 +35,7 @@ void sync_before_draw(GLenum mode)
 
 } // namespace
 
-void __OGL_set_pointers_uncached(OGL_context* ctx, const void* base, int p, int n, int c, int t, int u)
+void OGL_set_pointers_uncached(OGL_context* ctx, const void* base, int p, int n, int c, int t, int u)
 {
     const GLsizei stride = GLsizei((p + n + c + t + u) * 4);
     int offset = 0;
@@ -58,7 +58,7 @@ void __OGL_set_pointers_uncached(OGL_context* ctx, const void* base, int p, int 
     ctx->enabled_attribs = (n ? 0x1 : 0) | (c ? 0x2 : 0) | (t ? 0x4 : 0) | (u ? 0x8 : 0);
 }
 
-void __OGL_set_pointers_short_uncached(OGL_context* ctx, const void* base, int p, int n, int t)
+void OGL_set_pointers_short_uncached(OGL_context* ctx, const void* base, int p, int n, int t)
 {
     const int p_even = p + p % 2, n_even = n + n % 2;
     const GLsizei stride = GLsizei((p_even + n_even + t) * 2);

@@ -37,12 +37,12 @@ enum {
 // 0 (t) and 1 (u); stride (p + n + c + t + u) x 4. base is a client address
 // or an offset into the bound GL_ARRAY_BUFFER. Always sets the pointers:
 // callers skip it while attrib_owner names their buffer.
-void __OGL_set_pointers_uncached(OGL_context* ctx, const void* base, int p, int n, int c, int t,
+void OGL_set_pointers_uncached(OGL_context* ctx, const void* base, int p, int n, int c, int t,
                                  int u);
 // The same for 16-bit values: position p shorts, normal 3 normalised shorts,
 // texture coordinate t unsigned shorts; position and normal groups padded
 // to an even count.
-void __OGL_set_pointers_short_uncached(OGL_context* ctx, const void* base, int p, int n, int t);
+void OGL_set_pointers_short_uncached(OGL_context* ctx, const void* base, int p, int n, int t);
 
 // ---------------------------------------------------------------------------
 // [SECTION] the shader-sync callback and the draw wrappers

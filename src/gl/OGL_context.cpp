@@ -8,7 +8,7 @@
 #include <memory>
 #include <pthread.h>
 
-OGL_context __g_gl;
+OGL_context g_gl;
 
 namespace {
 

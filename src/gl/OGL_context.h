@@ -3,7 +3,7 @@
 // so GL is called only on a change, and the emulated matrices, the current
 // vertex attributes and the pending shader-sync callback live here too.
 // Each thread finds its record through the thread key g_cur_gl_ctx; the
-// main thread's record is __g_gl. A record is used by one thread at a time,
+// main thread's record is g_gl. A record is used by one thread at a time,
 // without locks. The record itself calls no GL: the modules that change a
 // binding or an enable (OGL_state, OGL_buffer_binding) do, then record it.
 // [SECTION] the record
@@ -77,7 +77,7 @@ public:
     int given_to_plugins = 0;
 };
 
-extern OGL_context __g_gl;   // the main thread's record, never freed
+extern OGL_context g_gl;   // the main thread's record, never freed
 
 // Render state (OGL_state) builds on it: mode 0 with its colour functions.
 void OGL_init_blend_func_state(OGL_context* ctx);

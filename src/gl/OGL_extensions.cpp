@@ -479,14 +479,14 @@ void refuse_if_unfit(const OGL_extensions& e, int v, bool fbo)
     if (renderer.rfind("Gallium", 0) == 0) error = "Halden does not support the Gallium driver stack.";
 
     if (error && option("--force_run")) {
-        __ZAZOVO_alert(tr(error), tr("Your system does not meet Halden's hardware requirements."),
+        ZAZOVO_alert(tr(error), tr("Your system does not meet Halden's hardware requirements."),
                        tr("You have used the force-run command inline option to run Halden anyway, "
                           "but it may crash."),
                        tr("Go to ") + OGL_maker_web_address() +
                            tr(" for system requirements and tech support information."),
                        ZAZOVO_alert_notice, UTL_SOURCE_HERE);
     } else if (error) {
-        __ZAZOVO_alert(tr(error), tr("First, try updating or re-installing your graphics drivers."),
+        ZAZOVO_alert(tr(error), tr("First, try updating or re-installing your graphics drivers."),
                        tr("If this does not help, check your graphics card specifications."),
                        tr("For tech support, email ") + OGL_support_email(), ZAZOVO_alert_stop,
                        UTL_SOURCE_HERE);
@@ -494,7 +494,7 @@ void refuse_if_unfit(const OGL_extensions& e, int v, bool fbo)
 
     if (renderer == "GENERIC" || renderer == "Generic" || renderer == "generic" ||
         renderer == "Mesa GLX Indirect") {
-        __ZAZOVO_alert(
+        ZAZOVO_alert(
             tr("I can not find a 3-D accelerator card that can handle OpenGL that has correctly "
                "installed drivers."),
             tr("I will still let you run the simulator, but the frame rate will NOT allow for a good "

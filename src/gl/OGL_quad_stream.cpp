@@ -74,7 +74,7 @@ void OGL_quad_stream::draw()
         OGL_context* ctx = OGL_current_ctx();
         if (ctx->attrib_owner != this) {
             ctx->attrib_owner = this;
-            __OGL_set_pointers_uncached(ctx, nullptr, 2, 0, 0, 2, 0);
+            OGL_set_pointers_uncached(ctx, nullptr, 2, 0, 0, 2, 0);
         }
         OGL_DrawElements(GL_TRIANGLES, quad_count * 6, GL_UNSIGNED_SHORT, nullptr);
     }

@@ -314,7 +314,7 @@ int OGL_state_to_plugins(float* matrices)
     OGL_shader::unbind_shaders();
     OGL_unbind_buffers();
     ctx->attrib_owner = nullptr;
-    __OGL_set_pointers_uncached(ctx, nullptr, 3, 0, 0, 0, 0);
+    OGL_set_pointers_uncached(ctx, nullptr, 3, 0, 0, 0, 0);
     if (ctx->bound_vao) {
         glExt.glBindVertexArray(0);
     } else {

@@ -212,7 +212,7 @@ void OGL_sub_vbo::flush()
     ibuf->bind();
     if (ctx->attrib_owner != this) {
         ctx->attrib_owner = this;
-        __OGL_set_pointers_uncached(ctx, vbuf->storage, n_pos, n_normal, n_color, n_tex0, n_tex1);
+        OGL_set_pointers_uncached(ctx, vbuf->storage, n_pos, n_normal, n_color, n_tex0, n_tex1);
     }
     for (const draw_call_t& c : calls) {
         if (c.index_count)

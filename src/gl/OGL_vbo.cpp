@@ -41,7 +41,7 @@ void set_pointers_for(const void* owner, const layout_counts& c)
     OGL_context* ctx = OGL_current_ctx();
     if (ctx->attrib_owner == owner) return;
     ctx->attrib_owner = const_cast<void*>(owner);
-    __OGL_set_pointers_uncached(ctx, nullptr, c.pos, c.normal, c.color, c.tex1, c.tex2);
+    OGL_set_pointers_uncached(ctx, nullptr, c.pos, c.normal, c.color, c.tex1, c.tex2);
 }
 
 void delete_buffer(uint32_t name, bool element)
@@ -235,7 +235,7 @@ void OGL_vertex_stream::bind_batch(stream_batch_t* b)
     if (ctx->bound_element_buffer) OGL_bind_vbo_ind(0);
     if (ctx->attrib_owner == b) return;
     ctx->attrib_owner = b;
-    __OGL_set_pointers_uncached(ctx, mem ? b->data() : nullptr, pos_count, normal_marker != -1 ? 3 : 0,
+    OGL_set_pointers_uncached(ctx, mem ? b->data() : nullptr, pos_count, normal_marker != -1 ? 3 : 0,
                                 color_marker != -1 ? 4 : 0, tex1_marker != -1 ? 2 : 0,
                                 tex2_marker != -1 ? 2 : 0);
 }

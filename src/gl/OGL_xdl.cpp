@@ -163,7 +163,7 @@ void xdl_add_command(xdl* l, int mode, int n, const float* pos, const float* nor
         l->vertex_count += n;
         break;
     default:
-        __ZAZOVO_alert("Polygon or unknown command in XDL.", "", "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
+        ZAZOVO_alert("Polygon or unknown command in XDL.", "", "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         return;
     }
     append_vertices(l, n, pos, normal, color, tex1, tex2, 0);
@@ -174,7 +174,7 @@ void xdl_add_command_indexed(xdl* l, int mode, int n, int m, const float* pos, c
                              const uint32_t* indices, int stride)
 {
     if (mode != GL_POINTS && mode != GL_LINES && mode != GL_TRIANGLES && mode != GL_QUADS) {
-        __ZAZOVO_alert("Polygon or stripped primitive or unknown command in indexed XDL.", "", "", "",
+        ZAZOVO_alert("Polygon or stripped primitive or unknown command in indexed XDL.", "", "", "",
                        ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         return;
     }
@@ -252,7 +252,7 @@ void xdl_draw(xdl* l, float fraction)
         ctx->attrib_owner = l;
         const void* base = reinterpret_cast<const void*>(
             reinterpret_cast<uintptr_t>(g->vertex_buffer.mem) + l->vertex_offset);
-        __OGL_set_pointers_uncached(ctx, base, 3, f & xdl_has_normal ? 3 : 0, f & xdl_has_color ? 4 : 0,
+        OGL_set_pointers_uncached(ctx, base, 3, f & xdl_has_normal ? 3 : 0, f & xdl_has_color ? 4 : 0,
                                     f & xdl_has_tex1 ? 2 : 0, f & xdl_has_tex2 ? 2 : 0);
     }
     const GLenum mode = GLenum((f >> 8) & 0xff);

@@ -41,7 +41,7 @@ struct png_context {
 [[gnu::noinline]] void raise_alert(const char* title, const char* text, const char* path,
                                    ZAZOVO_alert_mode_t mode, const char* source_file, int line)
 {
-    __ZAZOVO_alert(title, text, path, "", mode, source_file, line);
+    ZAZOVO_alert(title, text, path, "", mode, source_file, line);
 }
 
 // Reading raises nothing: a damaged file is the caller's to report, so the

@@ -100,12 +100,12 @@ BTN_chooser_levels BTN_chooser_levels_of(const std::string& folder)
 int LIN_WIN_installer_folder_chooser(int open_save, file_type_t type, std::string* path)
 {
     if (open_save != k_open_win && open_save != k_save_win) {
-        __ZAZOVO_alert("Bad open_save arg to LIN_WIN_installer_folder_chooser!", "", "", "", ZAZOVO_alert_assert,
+        ZAZOVO_alert("Bad open_save arg to LIN_WIN_installer_folder_chooser!", "", "", "", ZAZOVO_alert_assert,
                        UTL_SOURCE_HERE);
         return 0;
     }
     if (type < 0 || type > 21) {
-        __ZAZOVO_alert("Bad file_type arg to LIN_WIN_installer_folder_chooser!", "", "", "", ZAZOVO_alert_assert,
+        ZAZOVO_alert("Bad file_type arg to LIN_WIN_installer_folder_chooser!", "", "", "", ZAZOVO_alert_assert,
                        UTL_SOURCE_HERE);
         return 0;
     }

@@ -43,7 +43,7 @@ void ins_analytics_recorder::finished_download(const dl_stats& stats, const sim_
 // ---------------------------------------------------------------------------
 // [SECTION] reports from worker threads
 
-void __thread_safe_send_analytics_exception(const std::string& category, const std::string& description,
+void thread_safe_send_analytics_exception(const std::string& category, const std::string& description,
                                             const char* function, const char* file, int line)
 {
     // The strings are copied here; the worker never touches them again.

@@ -32,7 +32,7 @@ public:
 // Any thread: queues a report for the main thread, which sends it as a
 // non-fatal exception when the recorder exists and the user allows
 // analytics. function and file must be string literals.
-void __thread_safe_send_analytics_exception(const std::string& category, const std::string& description,
+void thread_safe_send_analytics_exception(const std::string& category, const std::string& description,
                                             const char* function, const char* file, int line);
 
 class send_analytics_exception_helper : public UTL_runloop_task {

@@ -19,7 +19,7 @@ ins_url_signer::ins_url_signer(UTL_atomic_fifo<ins_req_file*>* in,
     : UTL_fifo_processor(1, in, out, nullptr, "signer"), m_hooks(std::move(hooks))
 {
     if (!m_hooks.exchange) m_hooks.exchange = url_service_exchange;
-    if (!m_hooks.report) m_hooks.report = __thread_safe_send_analytics_exception;
+    if (!m_hooks.report) m_hooks.report = thread_safe_send_analytics_exception;
 }
 
 ins_url_signer::~ins_url_signer()

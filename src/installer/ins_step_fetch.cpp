@@ -144,7 +144,7 @@ void download_directory::do_work()
         }
         case cdn_address_request::service_failed:
             // the service itself let us down: reported when the user allows it
-            __thread_safe_send_analytics_exception(url_service_report_category, address_request->message(),
+            thread_safe_send_analytics_exception(url_service_report_category, address_request->message(),
                                                    __func__, UTL_SOURCE_HERE);
             [[fallthrough]];
         case cdn_address_request::failed:

@@ -364,7 +364,7 @@ bool LorqSocketUDP::udp_init(unsigned short port, int mode, IPAddress group)
     if (mode == 2) {
         int flags = fcntl(socket, F_GETFL);
         if (flags < 0 || fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) {
-            __ZAZOVO_alert("Could not set net to non-blocking!", "", "", "", ZAZOVO_alert_notice,
+            ZAZOVO_alert("Could not set net to non-blocking!", "", "", "", ZAZOVO_alert_notice,
                            UTL_SOURCE_HERE);
             Cleanup();
             return false;
@@ -386,7 +386,7 @@ void LorqSocketUDP::size_buffer()
     len = sizeof rcv;
     ok = getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &rcv, &len) == 0 && ok;
     if (!ok)
-        __ZAZOVO_alert("Could not set socket size!", "", "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
+        ZAZOVO_alert("Could not set socket size!", "", "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
 }
 
 long LorqSocketUDP::udp_WriteData(const void* data, long size, const IPAddress& to, unsigned short port)
@@ -408,7 +408,7 @@ long LorqSocketUDP::udp_WriteData(const void* data, long size, const IPAddress& 
 long LorqSocketUDP::ReadData(void* buffer, long size, IPAddress* from, unsigned short* port)
 {
     if (socket < 0) {
-        __ZAZOVO_alert("Bad mWinSocket!", "", "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
+        ZAZOVO_alert("Bad mWinSocket!", "", "", "", ZAZOVO_alert_assert, UTL_SOURCE_HERE);
         return -1; // only reached on a worker thread, where the alert is queued
     }
     sockaddr_in6 sender = {};

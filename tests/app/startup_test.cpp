@@ -381,7 +381,7 @@ TEST(FatalAlerts, StopInOrderAndExitWithOne)
             cmdline.init_unix(int(args.size()), args.data());
             ZAZOVO_set_alert_stop(stop_and_say_so);
             system_info_writable.window_ready = false;
-            __ZAZOVO_alert("Out of disk", "No room left.", "", "", r.mode, "src/install/w.cpp", 7);
+            ZAZOVO_alert("Out of disk", "No room left.", "", "", r.mode, "src/install/w.cpp", 7);
             std::printf("went on\n");
         });
         EXPECT_EQ(1, c.status);

@@ -23,7 +23,7 @@ inline void pixel_window_open(int& w, int& h)
     OGL_reset_draw_state();   // whatever a test before left (programs, fonts)
     OGL_reset_layer_state();
     ZAZOVO_setres(1);
-    ASSERT_EQ(&__g_gl, OGL_current_ctx());
+    ASSERT_EQ(&g_gl, OGL_current_ctx());
     w = wins.window_w;
     h = wins.window_h;
     g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
@@ -37,8 +37,8 @@ inline void pixel_window_open(int& w, int& h)
 
 inline void pixel_window_close()
 {
-    __g_gl.attrib_owner = nullptr;
-    __g_gl.enabled_attribs = 0;
+    g_gl.attrib_owner = nullptr;
+    g_gl.enabled_attribs = 0;
     for (GLuint a : {1u, 2u, 8u}) glExt.glDisableVertexAttribArray(a);
     OGL_reset_draw_state();
     OGL_reset_layer_state();

@@ -63,7 +63,7 @@ void record_presenter(const std::string& title, const std::string& text, const s
 // which is null when the alert ended the thread.
 void* raise_alert(void* mode)
 {
-    __ZAZOVO_alert("Worker trouble", "disk full", "", "", *static_cast<int*>(mode), __FILE__,
+    ZAZOVO_alert("Worker trouble", "disk full", "", "", *static_cast<int*>(mode), __FILE__,
                    __LINE__);
     static int went_on = 1;
     return &went_on;

@@ -17,8 +17,8 @@ struct rect {
 };
 
 const fieldinfo_t pt_fields[] = {
-    {"x", ctype_xflt, offsetof(pt, x), 4, 0, &__xflt_info, 0, 0, -10.0f, 10.0f},
-    {"y", ctype_xflt, offsetof(pt, y), 4, 0, &__xflt_info, 0, 0, -10.0f, 10.0f},
+    {"x", ctype_xflt, offsetof(pt, x), 4, 0, &xflt_info, 0, 0, -10.0f, 10.0f},
+    {"y", ctype_xflt, offsetof(pt, y), 4, 0, &xflt_info, 0, 0, -10.0f, 10.0f},
 };
 const typeinfo_t pt_info = {"pt", sizeof(pt), 2, pt_fields, 0, nullptr};
 const enuminfo_t fill_values[] = {{"none", 0}, {"solid", 1}, {"hatch", 2}, {"hatched", 2}};
@@ -39,8 +39,8 @@ struct bag {
     int odd;
 };
 const fieldinfo_t bag_fields[] = {
-    {"counts", ctype_xint, offsetof(bag, counts), sizeof(int) * 3, 3, &__xint_info, -5, 5, 0, 0},
-    {"label", ctype_string, offsetof(bag, label), sizeof(std::string), 0, &__string_info, 0, 0, 0, 0},
+    {"counts", ctype_xint, offsetof(bag, counts), sizeof(int) * 3, 3, &xint_info, -5, 5, 0, 0},
+    {"label", ctype_string, offsetof(bag, label), sizeof(std::string), 0, &string_info, 0, 0, 0, 0},
     {"target", ctype_struct_ptr, offsetof(bag, target), sizeof(pt*), 0, &pt_info, 0, 0, 0, 0},
     {"odd", ctype_t(9), offsetof(bag, odd), 4, 0, nullptr, 0, 0, 0, 0},
 };
@@ -72,7 +72,7 @@ TEST(ReflectPath, LookupByPath)
             EXPECT_EQ(nullptr, f);
         }
     }
-    EXPECT_EQ(-1, offset_from_path(&__xint_info, "x")); // no fields
+    EXPECT_EQ(-1, offset_from_path(&xint_info, "x")); // no fields
     EXPECT_EQ(-1, offset_from_path(&bag_info, "target.x")); // pointers are not followed
 }
 

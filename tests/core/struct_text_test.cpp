@@ -24,14 +24,14 @@ struct view_t {
 };
 
 const fieldinfo_t origin_fields[] = {
-    {"x", ctype_xflt, offsetof(origin_t, x), 4, 0, &__xflt_info, 0, 0, 0, 0},
-    {"y", ctype_xflt, offsetof(origin_t, y), 4, 0, &__xflt_info, 0, 0, 0, 0},
+    {"x", ctype_xflt, offsetof(origin_t, x), 4, 0, &xflt_info, 0, 0, 0, 0},
+    {"y", ctype_xflt, offsetof(origin_t, y), 4, 0, &xflt_info, 0, 0, 0, 0},
 };
 const typeinfo_t origin_info = {"origin_t", sizeof(origin_t), 2, origin_fields, 0, nullptr};
 const fieldinfo_t view_fields[] = {
-    {"w", ctype_xint, offsetof(view_t, w), 4, 0, &__xint_info, 0, 0, 0, 0},
-    {"alpha", ctype_xflt, offsetof(view_t, alpha), 4, 0, &__xflt_info, 0, 0, 0, 0},
-    {"label", ctype_string, offsetof(view_t, label), sizeof(std::string), 0, &__string_info, 0, 0, 0, 0},
+    {"w", ctype_xint, offsetof(view_t, w), 4, 0, &xint_info, 0, 0, 0, 0},
+    {"alpha", ctype_xflt, offsetof(view_t, alpha), 4, 0, &xflt_info, 0, 0, 0, 0},
+    {"label", ctype_string, offsetof(view_t, label), sizeof(std::string), 0, &string_info, 0, 0, 0, 0},
     {"origin", ctype_struct, offsetof(view_t, origin), sizeof(origin_t), 0, &origin_info, 0, 0, 0, 0},
     {"mode", ctype_enum, offsetof(view_t, mode), 4, 0, nullptr, 0, 0, 0, 0},
     {"tex", ctype_t(6), offsetof(view_t, tex), sizeof(TEX_field), 0, nullptr, 0, 0, 0, 0},

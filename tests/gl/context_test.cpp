@@ -191,7 +191,7 @@ TEST(GlAttributes, InterleavedLayoutsPointEachAttributeAtItsOffset)
     for (const layout_row& r : rows) {
         SCOPED_TRACE(r.name);
         gl.clear();
-        __OGL_set_pointers_uncached(&ctx.ctx, nullptr, r.p, r.n, r.c, r.t, r.u);
+        OGL_set_pointers_uncached(&ctx.ctx, nullptr, r.p, r.n, r.c, r.t, r.u);
         EXPECT_EQ(r.pointer_calls, gl.calls_to("glVertexAttribPointer"));
         std::vector<std::string> switches;
         for (const std::string& c : gl.calls())
@@ -206,7 +206,7 @@ TEST(GlAttributes, ShortLayoutPadsPositionAndNormalGroups)
     gl_recorder gl;
     gl_test_context ctx;
     ctx.ctx.enabled_attribs = 0x2 | 0x8;
-    __OGL_set_pointers_short_uncached(&ctx.ctx, nullptr, 3, 3, 2);
+    OGL_set_pointers_short_uncached(&ctx.ctx, nullptr, 3, 3, 2);
     // position 3 (+1 pad), normal 3 (+1 pad), texcoord 2: stride 20 bytes
     EXPECT_EQ((std::vector<std::string>{gl_call("glVertexAttribPointer", 0, 3, GL_SHORT, 0, 20, 0),
                                         gl_call("glVertexAttribPointer", 1, 3, GL_SHORT, 1, 20, 8),
@@ -322,7 +322,7 @@ TEST(GlDraw, RecorderSeesVerticesStateAndIndices)
     const vertex v[3] = {{0, 0, 0, 0.5f, 0.25f, {255, 0, 0, 128}, 0, 0},
                          {1, 0, 0, 1, 0, {0, 255, 0, 255}, 1, 0},
                          {0, 1, 0, 0, 1, {0, 0, 255, 255}, 0, 1}};
-    __OGL_set_pointers_uncached(&ctx.ctx, v, 3, 2, 1, 2, 0);
+    OGL_set_pointers_uncached(&ctx.ctx, v, 3, 2, 1, 2, 0);
     glExt.glEnable(GL_BLEND);
     glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glExt.glEnable(GL_SCISSOR_TEST);
@@ -368,7 +368,7 @@ TEST(GlDraw, RecorderReadsBuffersAndConstantAttributes)
     glExt.glGenBuffers(1, &vbo);
     OGL_bind_vbo(vbo);
     glExt.glBufferData(GL_ARRAY_BUFFER, sizeof xy, xy, GL_STREAM_DRAW);
-    __OGL_set_pointers_uncached(&ctx.ctx, nullptr, 2, 0, 0, 0, 0);   // an offset into the buffer
+    OGL_set_pointers_uncached(&ctx.ctx, nullptr, 2, 0, 0, 0, 0);   // an offset into the buffer
     glExt.glVertexAttrib4f(2, 0.1f, 0.2f, 0.3f, 1);
     glExt.glVertexAttrib2f(8, 0.5f, 0.75f);
     OGL_DrawArrays(GL_LINES, 0, 2);

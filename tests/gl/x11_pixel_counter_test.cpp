@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ZAZOVO_setres(1);
-        ASSERT_EQ(&__g_gl, OGL_current_ctx());
+        ASSERT_EQ(&g_gl, OGL_current_ctx());
         wins.cur_id = 0;
         OGL_pix_specs(0);
         ASSERT_GE(wins.window_w, 100);
@@ -38,7 +38,7 @@ protected:
         glExt.glDisable(GL_TEXTURE_2D);
         // every test starts with four unused counters
         OGL_pixel_counter::s_unused_base = 0;
-        std::fill(std::begin(__g_gl.query_states), std::end(__g_gl.query_states), 0);
+        std::fill(std::begin(g_gl.query_states), std::end(g_gl.query_states), 0);
         saved_fsaa = WIN_ogl_window_get_actual_fsaa();
         WIN_ogl_window_set_actual_fsaa(0);
     }
@@ -57,7 +57,7 @@ protected:
     {
         const float quad[8] = {10, 10, 10 + w, 10, 10, 10 + h, 10 + w, 10 + h};
         OGL_bind_vbo(0);
-        __OGL_set_pointers_uncached(OGL_current_ctx(), quad, 2, 0, 0, 0, 0);
+        OGL_set_pointers_uncached(OGL_current_ctx(), quad, 2, 0, 0, 0, 0);
         OGL_DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
 
@@ -73,7 +73,7 @@ protected:
     static std::array<int, 12> states()
     {
         std::array<int, 12> s;
-        std::copy(std::begin(__g_gl.query_states), std::end(__g_gl.query_states), s.begin());
+        std::copy(std::begin(g_gl.query_states), std::end(g_gl.query_states), s.begin());
         return s;
     }
 
@@ -101,8 +101,8 @@ TEST_F(X11PixelCounter, EachStartReturnsTheCountOfThreeCyclesBefore)
     OGL_pixel_counter other(GL_SAMPLES_PASSED_ARB);
     EXPECT_EQ(1, other.counter_id);
     measure(other, 2, 2);
-    EXPECT_EQ(2, __g_gl.query_states[3]);
-    EXPECT_EQ(0, __g_gl.query_states[4]);
+    EXPECT_EQ(2, g_gl.query_states[3]);
+    EXPECT_EQ(0, g_gl.query_states[4]);
 }
 
 TEST_F(X11PixelCounter, SamplesAreDividedBySamplesPerPixel)

@@ -144,7 +144,7 @@ TEST(X11GlDraw, WrappersDrawInterleavedVerticesIntoTheBackBuffer)
 {
     ZAZOVO_setres(1);
     ASSERT_NE(nullptr, OGL_current_ctx());
-    EXPECT_EQ(&__g_gl, OGL_current_ctx());
+    EXPECT_EQ(&g_gl, OGL_current_ctx());
 
     const GLuint program = glExt.glCreateProgram();
     const GLuint vs = compile(GL_VERTEX_SHADER,
@@ -170,7 +170,7 @@ TEST(X11GlDraw, WrappersDrawInterleavedVerticesIntoTheBackBuffer)
                          {0, -1, {0, 0, 250, 255}},    {1, -1, {0, 0, 250, 255}},
                          {0, 1, {0, 0, 250, 255}},     {1, 1, {0, 0, 250, 255}}};
     OGL_bind_vbo(0);
-    __OGL_set_pointers_uncached(OGL_current_ctx(), v, 2, 0, 1, 0, 0);
+    OGL_set_pointers_uncached(OGL_current_ctx(), v, 2, 0, 1, 0, 0);
     glExt.glDisable(GL_CULL_FACE);
     glExt.glDisable(GL_BLEND);
     glExt.glViewport(0, 0, 800, 600);
@@ -195,7 +195,7 @@ TEST(X11GlDraw, WrappersDrawInterleavedVerticesIntoTheBackBuffer)
     glExt.glDeleteShader(vs);
     glExt.glDeleteShader(fs);
     OGL_set_shader_sync_cb(nullptr, nullptr);
-    __g_gl.enabled_attribs = 0;
+    g_gl.enabled_attribs = 0;
     glExt.glDisableVertexAttribArray(2);
     OGL_reset_layer_state();
     ZAZOVO_setres(0);

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         ZAZOVO_setres(1);
-        ASSERT_EQ(&__g_gl, OGL_current_ctx());
+        ASSERT_EQ(&g_gl, OGL_current_ctx());
     }
     void TearDown() override
     {
@@ -143,7 +143,7 @@ protected:
     void SetUp() override
     {
         X11Shader::SetUp();
-        saved_ = __g_gl;
+        saved_ = g_gl;
         glExt.glDisable(GL_CULL_FACE);
         glExt.glBlendFunc(GL_ONE, GL_ZERO);   // a blended fragment overwrites: only a discard keeps the clear
         glExt.glViewport(0, 0, wins.window_w, wins.window_h);
@@ -154,13 +154,13 @@ protected:
     }
     void TearDown() override
     {
-        __g_gl.enabled_attribs = 0;
+        g_gl.enabled_attribs = 0;
         for (GLuint a : {1u, 2u}) glExt.glDisableVertexAttribArray(a);
-        __g_gl.blend_enabled = saved_.blend_enabled;
-        __g_gl.depth_test_enabled = saved_.depth_test_enabled;
-        __g_gl.depth_write_enabled = saved_.depth_write_enabled;
+        g_gl.blend_enabled = saved_.blend_enabled;
+        g_gl.depth_test_enabled = saved_.depth_test_enabled;
+        g_gl.depth_write_enabled = saved_.depth_write_enabled;
         colr.gamma = 2.2f;
-        __g_gl.render_target_kind = 0;
+        g_gl.render_target_kind = 0;
         X11Shader::TearDown();
     }
 
@@ -177,7 +177,7 @@ protected:
             v[i] = {corners[i][0], corners[i][1], z,    normal[0], normal[1],
                     normal[2],     color[0],      color[1], color[2], color[3]};
         OGL_bind_vbo(0);
-        __OGL_set_pointers_uncached(OGL_current_ctx(), v, 3, 3, 4, 0, 0);
+        OGL_set_pointers_uncached(OGL_current_ctx(), v, 3, 3, 4, 0, 0);
         OGL_DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         unsigned char px[4] = {};
         glExt.glReadBuffer(GL_BACK);
@@ -229,13 +229,13 @@ TEST_F(X11LegacyPixels, AlphaModesDiscardInTheFragmentStage)
 TEST_F(X11LegacyPixels, GammaVariantRaisesUnlitColoursToTheDisplayGamma)
 {
     colr.gamma = 2.2f;
-    __g_gl.render_target_kind = 1;   // a render target drawn with gamma in the program
+    g_gl.render_target_kind = 1;   // a render target drawn with gamma in the program
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
     const int want = int(std::lround(std::pow(0.5, 2.2) * 255));   // about 0.218
     const std::vector<int> got = draw(ogl_fog_off, ogl_lit_off, ogl_al_opaque, k_up, grey);
     EXPECT_TRUE(near({want, want, want}, got)) << got[0] << " " << got[1] << " " << got[2];
 
-    __g_gl.render_target_kind = 0;
+    g_gl.render_target_kind = 0;
     const std::vector<int> plain = draw(ogl_fog_off, ogl_lit_off, ogl_al_opaque, k_up, grey);
     EXPECT_TRUE(near({128, 128, 128}, plain)) << plain[0];
 }

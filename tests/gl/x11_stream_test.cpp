@@ -28,7 +28,7 @@ protected:
         if (HasFatalFailure()) return;
         OGL_set_legacy_shader(ogl_fog_off, 0, ogl_lit_off, ogl_al_opaque, ogl_deR_off, ogl_deW_off);
         const float red[4] = {1, 0, 0, 1};
-        std::copy(red, red + 4, __g_gl.cur_color);
+        std::copy(red, red + 4, g_gl.cur_color);
         glExt.glClearColor(0, 0, 1, 1);
         glExt.glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -112,5 +112,5 @@ TEST_F(X11Stream, NestedScissorClipsToThePixel)
     }
     EXPECT_EQ(0, wrong(read(), 50, 20, 121, 50));
     EXPECT_EQ((std::vector<int>{20, 20, 121, 100}),
-              std::vector<int>(__g_gl.scissor_rect, __g_gl.scissor_rect + 4));
+              std::vector<int>(g_gl.scissor_rect, g_gl.scissor_rect + 4));
 }

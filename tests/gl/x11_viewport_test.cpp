@@ -18,7 +18,7 @@
 TEST(X11InterfaceProjection, AQuadInInterfaceUnitsFillsExactlyThosePixels)
 {
     ZAZOVO_setres(1);
-    ASSERT_EQ(&__g_gl, OGL_current_ctx());
+    ASSERT_EQ(&g_gl, OGL_current_ctx());
     wins.cur_id = 0;
     OGL_pix_specs(0);
     const int w = wins.window_w, h = wins.window_h;
@@ -35,7 +35,7 @@ TEST(X11InterfaceProjection, AQuadInInterfaceUnitsFillsExactlyThosePixels)
     glExt.glClear(GL_COLOR_BUFFER_BIT);
     const float quad[8] = {10, 10, 20, 10, 10, 20, 20, 20};
     OGL_bind_vbo(0);
-    __OGL_set_pointers_uncached(OGL_current_ctx(), quad, 2, 0, 0, 0, 0);
+    OGL_set_pointers_uncached(OGL_current_ctx(), quad, 2, 0, 0, 0, 0);
     OGL_DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
     std::vector<unsigned char> px(30 * 30 * 4);
@@ -58,7 +58,7 @@ TEST(X11InterfaceProjection, AQuadInInterfaceUnitsFillsExactlyThosePixels)
     const float before = xtim.swap_time;
     OGL_sbuff();
     EXPECT_GE(xtim.swap_time, before);
-    EXPECT_EQ(1.0f, __g_gl.cur_color[1]);
+    EXPECT_EQ(1.0f, g_gl.cur_color[1]);
     OGL_reset_layer_state();
     ZAZOVO_setres(0);
 }

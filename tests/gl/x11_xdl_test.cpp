@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         ZAZOVO_setres(1);
-        ASSERT_EQ(&__g_gl, OGL_current_ctx());
+        ASSERT_EQ(&g_gl, OGL_current_ctx());
         w = wins.window_w;
         h = wins.window_h;
         glExt.glDisable(GL_CULL_FACE);
@@ -39,8 +39,8 @@ protected:
     void TearDown() override
     {
         OGL_shader::unbind_shaders();
-        __g_gl.attrib_owner = nullptr;
-        __g_gl.enabled_attribs = 0;
+        g_gl.attrib_owner = nullptr;
+        g_gl.enabled_attribs = 0;
         for (GLuint a : {1u, 2u, 8u, 9u}) glExt.glDisableVertexAttribArray(a);
         OGL_bind_vbo(0);
         OGL_bind_vbo_ind(0);
@@ -169,7 +169,7 @@ TEST_F(X11Xdl, InstancesMatchTheirPerRecordFallback)
     for (int k = 0; k < 2; ++k) {
         glExt.instance_avail = k == 0 ? saved : 0;   // what "--no_instancing" leaves
         OGL_bind_vbo(0);
-        __g_gl.attrib_owner = nullptr;
+        g_gl.attrib_owner = nullptr;
         glExt.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, quad);
         glExt.glClearColor(0, 0, 0, 1);
         glExt.glClear(GL_COLOR_BUFFER_BIT);

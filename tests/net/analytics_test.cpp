@@ -237,7 +237,7 @@ TEST(AnalyticsRecorder, SendsOnlyWithPermission)
             info.product_edition = ins_product_global;
             auto report_from_worker = [] {
                 std::thread worker([] {
-                    __thread_safe_send_analytics_exception("URL SERVICE", "no answer", "fetch_urls", "ins_url.cpp",
+                    thread_safe_send_analytics_exception("URL SERVICE", "no answer", "fetch_urls", "ins_url.cpp",
                                                            42);
                 });
                 worker.join();
@@ -369,7 +369,7 @@ TEST(AnalyticsReport, WithoutRecorderTheTaskOnlyDeletesItself)
 {
     UTL_runloop_init();
     g_analytics = nullptr;
-    __thread_safe_send_analytics_exception("URL SERVICE", "no answer", __func__, __FILE__, __LINE__);
+    thread_safe_send_analytics_exception("URL SERVICE", "no answer", __func__, __FILE__, __LINE__);
     EXPECT_EQ(1, UTL_runloop_drain());
     UTL_runloop_shutdown();
 }

@@ -276,7 +276,7 @@ TEST_F(MainLoop, WorkerAlertsAreShownByTheFrameButNotUnderTheAlert)
     THREAD_init();
     wins.start_win(wins_alert_id);
     std::thread worker([] {
-        __ZAZOVO_alert("Worker trouble", "It broke.", "", "", ZAZOVO_alert_notice, __FILE__, __LINE__);
+        ZAZOVO_alert("Worker trouble", "It broke.", "", "", ZAZOVO_alert_notice, __FILE__, __LINE__);
     });
     worker.join();
 

@@ -42,24 +42,24 @@ inline const enuminfo_t k_twin_values[] = {{"Zero", 0}, {"FiveA", 5}, {"Two", 2}
 inline const typeinfo_t k_twin_info = {"twin_t", 4, 0, nullptr, 4, k_twin_values};
 
 inline const fieldinfo_t k_inner_fields[] = {
-    {"depth", ctype_xint, offsetof(prop_inner, depth), 4, 0, &__xint_info, 0, 0, 0, 0},
-    {"scale", ctype_xflt, offsetof(prop_inner, scale), 4, 0, &__xflt_info, 0, 0, 0, 0},
+    {"depth", ctype_xint, offsetof(prop_inner, depth), 4, 0, &xint_info, 0, 0, 0, 0},
+    {"scale", ctype_xflt, offsetof(prop_inner, scale), 4, 0, &xflt_info, 0, 0, 0, 0},
 };
 inline const typeinfo_t k_inner_info = {"prop_inner", sizeof(prop_inner), 2, k_inner_fields, 0, nullptr};
 
 // The texture field has no kind of its own: a kind past the known ones.
 inline const fieldinfo_t k_item_fields[] = {
-    {"enabled", ctype_xint, offsetof(prop_item, enabled), 4, 0, &__xint_info, 0, 0, 0, 0},
-    {"shown", ctype_xint, offsetof(prop_item, shown), 4, 0, &__xint_info, 0, 0, 0, 0},
-    {"count", ctype_xint, offsetof(prop_item, count), 4, 0, &__xint_info, 0, 100, 0, 0},
-    {"weight", ctype_xflt, offsetof(prop_item, weight), 4, 0, &__xflt_info, 0, 0, 0, 10},
-    {"title", ctype_string, offsetof(prop_item, title), sizeof(std::string), 0, &__string_info, 0, 0, 0, 0},
+    {"enabled", ctype_xint, offsetof(prop_item, enabled), 4, 0, &xint_info, 0, 0, 0, 0},
+    {"shown", ctype_xint, offsetof(prop_item, shown), 4, 0, &xint_info, 0, 0, 0, 0},
+    {"count", ctype_xint, offsetof(prop_item, count), 4, 0, &xint_info, 0, 100, 0, 0},
+    {"weight", ctype_xflt, offsetof(prop_item, weight), 4, 0, &xflt_info, 0, 0, 0, 10},
+    {"title", ctype_string, offsetof(prop_item, title), sizeof(std::string), 0, &string_info, 0, 0, 0, 0},
     {"colour", ctype_enum, offsetof(prop_item, colour), 4, 0, &k_colour_info, 0, 0, 0, 0},
     {"twin", ctype_enum, offsetof(prop_item, twin), 4, 0, &k_twin_info, 0, 0, 0, 0},
-    {"level", ctype_xint, offsetof(prop_item, level), 4, 0, &__xint_info, 0, 0, 0, 0},
+    {"level", ctype_xint, offsetof(prop_item, level), 4, 0, &xint_info, 0, 0, 0, 0},
     {"skin", ctype_t(6), offsetof(prop_item, skin), sizeof(TEX_field), 0, nullptr, 0, 0, 0, 0},
     {"inner", ctype_struct, offsetof(prop_item, inner), sizeof(prop_inner), 0, &k_inner_info, 0, 0, 0, 0},
-    {"plain", ctype_xint, offsetof(prop_item, plain), 4, 0, &__xint_info, 0, 0, 0, 0},
+    {"plain", ctype_xint, offsetof(prop_item, plain), 4, 0, &xint_info, 0, 0, 0, 0},
 };
 inline const typeinfo_t k_item_info = {"prop_item", sizeof(prop_item), 11, k_item_fields, 0, nullptr};
 

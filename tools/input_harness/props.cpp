@@ -39,12 +39,12 @@ struct demo_item {
 const enuminfo_t k_colours[] = {{"Red", 0}, {"Green", 10}, {"Blue", 20}};
 const typeinfo_t k_colour_info = {"colour", 4, 0, nullptr, 3, k_colours};
 const fieldinfo_t k_details_fields[] = {
-    {"mode", ctype_xint, offsetof(demo_details, mode), 4, 0, &__xint_info, 0, 0, 0, 0},
+    {"mode", ctype_xint, offsetof(demo_details, mode), 4, 0, &xint_info, 0, 0, 0, 0},
 };
 const typeinfo_t k_details_info = {"details", sizeof(demo_details), 1, k_details_fields, 0, nullptr};
 const fieldinfo_t k_item_fields[] = {
-    {"flag", ctype_xint, offsetof(demo_item, flag), 4, 0, &__xint_info, 0, 0, 0, 0},
-    {"level", ctype_xint, offsetof(demo_item, level), 4, 0, &__xint_info, 0, 100, 0, 0},
+    {"flag", ctype_xint, offsetof(demo_item, flag), 4, 0, &xint_info, 0, 0, 0, 0},
+    {"level", ctype_xint, offsetof(demo_item, level), 4, 0, &xint_info, 0, 100, 0, 0},
     {"colour", ctype_enum, offsetof(demo_item, colour), 4, 0, &k_colour_info, 0, 0, 0, 0},
     {"skin", ctype_t(6), offsetof(demo_item, skin), sizeof(TEX_field), 0, nullptr, 0, 0, 0, 0},
     {"details", ctype_struct, offsetof(demo_item, details), sizeof(demo_details), 0, &k_details_info, 0, 0, 0, 0},
