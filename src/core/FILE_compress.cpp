@@ -162,6 +162,28 @@ long ZCALLBACK mem_seek(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
 int ZCALLBACK mem_close(voidpf, voidpf) { return 0; }
 int ZCALLBACK mem_error(voidpf, voidpf) { return 0; }
 
+// minizip's stdio table with its files closed in every program this one
+// starts; the modes are minizip's own.
+voidpf ZCALLBACK open_not_inherited(voidpf, const void* name, int mode)
+{
+    const char* how = nullptr;
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ)
+        how = "rbe";
+    else if (mode & ZLIB_FILEFUNC_MODE_EXISTING)
+        how = "r+be";
+    else if (mode & ZLIB_FILEFUNC_MODE_CREATE)
+        how = "wbe";
+    return name && how ? std::fopen(static_cast<const char*>(name), how) : nullptr;
+}
+
+zlib_filefunc64_def not_inherited_io()
+{
+    zlib_filefunc64_def io;
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = open_not_inherited;
+    return io;
+}
+
 } // namespace
 
 zip_reader::zip_reader(const void* data, unsigned long length) : m_mem(data, length)
@@ -171,7 +193,8 @@ zip_reader::zip_reader(const void* data, unsigned long length) : m_mem(data, len
 
 zip_reader::zip_reader(const std::string& full_path) : m_mem(nullptr, 0)
 {
-    m_zip = unzOpen64(full_path.c_str());
+    zlib_filefunc64_def io = not_inherited_io();
+    m_zip = unzOpen2_64(full_path.c_str(), &io);
 }
 
 zip_reader::~zip_reader()
@@ -542,7 +565,8 @@ public:
     {
         path_ = zip_path;
         set_path_to_full(path_);
-        zf_ = zipOpen64(path_.c_str(), APPEND_STATUS_CREATE);
+        zlib_filefunc64_def io = not_inherited_io();
+        zf_ = zipOpen2_64(path_.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
         return zf_ ? err_ok : ARC_FAIL(zip_err_create_failed);
     }
     zipFile get() const { return zf_; }

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <string_view>
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -26,6 +29,12 @@ err_code_t walk_down(FILE_unique_fd cur, const std::vector<std::string>& names, 
     return err_ok;
 }
 
+// libstdc++ keeps a file buffer's descriptor in its protected _M_file; a
+// pointer to that member, formed through a derived class, reaches it.
+struct filebuf_descriptor : std::filebuf {
+    static int of(std::filebuf& stream) { return (stream.*&filebuf_descriptor::_M_file).fd(); }
+};
+
 } // namespace
 
 err_code_t FILE_errno_or_eio()
@@ -38,6 +47,33 @@ void FILE_unique_fd::reset(int fd)
 {
     if (m_fd >= 0 && m_fd != fd) ::close(m_fd);
     m_fd = fd;
+}
+
+int FILE_dup(int fd)
+{
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void FILE_close_on_exec_from(int first)
+{
+    if (::syscall(SYS_close_range, unsigned(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    // a kernel before 5.11: one by one, up to the limit
+    rlimit limit{};
+    const rlim_t top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                           ? std::min<rlim_t>(limit.rlim_cur, 1 << 20)
+                           : 1 << 16;
+    for (int fd = first; rlim_t(fd) < top; ++fd) {
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) (void)::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+void FILE_not_inherited(std::filebuf& stream)
+{
+    if (!stream.is_open()) return;
+    const int fd = filebuf_descriptor::of(stream);
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFD) : -1;
+    if (flags >= 0) (void)::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
 }
 
 err_code_t FILE_write_all(int fd, const void* bytes, size_t size)

@@ -9,6 +9,7 @@
 #include "FILE_err_code.h"
 
 #include <cstddef>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,18 @@ public:
 private:
     int m_fd;
 };
+
+// A second descriptor for what fd is open on, closed in every program this
+// one starts (dup's copy would pass to them); -1 and errno on failure.
+int FILE_dup(int fd);
+// Every descriptor from first up closed at the next exec: for a forked child
+// just before it runs another program, so that descriptors the libraries made
+// for themselves (libcurl's wake-up pair) stay behind too. Async-signal-safe.
+void FILE_close_on_exec_from(int first);
+// A file stream's descriptor closed in every program this one starts; the
+// standard streams cannot be asked for that when they open. Call it right
+// after the open; nothing for a stream that is not open.
+void FILE_not_inherited(std::filebuf& stream);
 
 // All of size bytes into fd, again after an interruption; a write that takes
 // nothing fails with EIO.

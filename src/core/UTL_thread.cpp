@@ -98,7 +98,7 @@ unsigned long UTL_get_current_thread()
 
 int UTL_count_processors_in(const char* cpuinfo_path)
 {
-    FILE* f = std::fopen(cpuinfo_path, "r");
+    FILE* f = std::fopen(cpuinfo_path, "re");
     if (!f) {
         std::fprintf(stderr,
                      "LINUX: I could not open /proc/cpuinfo to determine how many CPUs you have!\n"

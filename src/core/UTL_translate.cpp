@@ -8,6 +8,7 @@
 // [SECTION] switches
 #include "UTL_translate.h"
 
+#include "FILE_fd.h"
 #include "UTL_label.h"
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
@@ -174,6 +175,7 @@ void record_miss(const std::string& text)
         const std::string& folder = r.folder.empty() ? app_info::instance()->app_folder : r.folder;
         r.file.open(folder + UTL_untranslated_file_name,
                     std::ios::out | std::ios::trunc | std::ios::binary);
+        FILE_not_inherited(*r.file.rdbuf());
     }
     if (!r.file.is_open()) return; // a file that cannot be opened swallows the lines
     std::string e = text;

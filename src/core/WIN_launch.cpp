@@ -1,5 +1,6 @@
 #include "WIN_launch.h"
 
+#include "FILE_fd.h"
 #include "UTL_app_info.h"
 #include "WIN_say.h"
 
@@ -116,6 +117,7 @@ bool WIN_launch_app(const char* path, const char* const* args, int* exec_error)
         return false;
     }
     if (pid == 0) {
+        FILE_close_on_exec_from(3);   // the report pipe stays open until the exec
         execv(path, argv.data());
         int err = errno;
         if (report[1] >= 0) {
@@ -155,7 +157,12 @@ void LIN_open_url(const std::string& url)
     // could only report from the child
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
-    int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    // nothing of this program's passes to the browser but the standard three
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    int err = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
         WIN_say("Open URL %s failed: %d\n", url.c_str(), err);
         return;

@@ -569,7 +569,7 @@ int Chull3D::get_convex_hull(float** out_vertices, int* vertex_count, int** out_
 
 void Chull3D::export_obj(const char* path) const
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "w"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "we"), &std::fclose);
     if (!file) return;
     if (vertices) {
         const Chull3D_vertex* v = vertices;

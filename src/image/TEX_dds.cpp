@@ -137,7 +137,7 @@ bool TEX_save_dds(const std::string& path_in, const unsigned char* bytes, const 
     if (desc.width < 1 || desc.height < 1) return false;
     std::string path = path_in;
     set_path_to_full(path);
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = std::fopen(path.c_str(), "wbe");
     if (!file) return false;
 
     const bool rgba = desc.format == GL_RGBA;

@@ -409,7 +409,7 @@ bool TEX_save_png(const std::string& path_in, const TEX_image_desc& desc, const 
 {
     std::string path = path_in;
     set_path_to_full(path);
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = std::fopen(path.c_str(), "wbe");
     if (!file) return false;
     return TEX_write_png(file, path, desc, bytes);
 }

@@ -30,7 +30,7 @@ const char* frame_code(int compressed)
 
 file_writer::file_writer(const std::string& path)
 {
-    file = std::fopen(path.c_str(), "wbx");
+    file = std::fopen(path.c_str(), "wbxe");
     if (!file) error = errno;
 }
 

@@ -211,7 +211,7 @@ void qtim_class::take_screenshot()
     for (int n = 1; !file;) {
         n = gimme_png_mov_paths_from(".png", n, path);
         set_path_to_full(path);
-        file = std::fopen(path.c_str(), "wbx");
+        file = std::fopen(path.c_str(), "wbxe");
         if (!file && errno != EEXIST) {
             halden_log_write(halden_log_warn, "MOV", "Screenshot %s not written: %s", path.c_str(),
                              std::strerror(errno));

@@ -20,7 +20,7 @@ const char* const k_list_name = "halden_install_10.txt";
 template <class Visit>
 bool read_list(const std::string& path, Visit visit)
 {
-    FILE* list = std::fopen(path.c_str(), "r");
+    FILE* list = std::fopen(path.c_str(), "re");
     if (!list) return false;
     char line[2048];
     while (std::fgets(line, sizeof line, list)) {
@@ -48,7 +48,7 @@ void UTL_register_halden(const std::string& folder)
     read_list(path, [&](const std::string& line) { return listed = line == folder; });
     if (listed) return;
 
-    FILE* list = std::fopen(path.c_str(), "a");
+    FILE* list = std::fopen(path.c_str(), "ae");
     if (!list) {
         halden_log_line() << "WARNING: I could not write to the file " << path
                           << " to register this copy of Halden for the Halden updater.\n";
@@ -65,7 +65,7 @@ void UTL_forget_halden(const std::string& folder)
     get_OS_abs_path(os_dir_prefs, product);
     if (product.empty()) return;
     const std::string path = product + k_list_name;
-    FILE* in = std::fopen(path.c_str(), "rb");
+    FILE* in = std::fopen(path.c_str(), "rbe");
     if (!in) return;
     std::string text;
     char buf[4096];
@@ -88,7 +88,7 @@ void UTL_forget_halden(const std::string& folder)
     if (!listed) return;
     // written whole beside the list, then put in its place: a failure keeps the old list
     const std::string part = path + ".part";
-    FILE* out = std::fopen(part.c_str(), "wb");
+    FILE* out = std::fopen(part.c_str(), "wbe");
     const bool written = out && std::fwrite(kept.data(), 1, kept.size(), out) == kept.size();
     if (out && std::fclose(out) == 0 && written && std::rename(part.c_str(), path.c_str()) == 0) return;
     std::remove(part.c_str());

@@ -5,6 +5,7 @@
 #include "ins_decompressor.h"
 
 #include "FILE_compress.h"
+#include "FILE_fd.h"
 #include "UTL_log.h"
 #include "UTL_md5.h"
 #include "UTL_source_loc.h"
@@ -86,7 +87,7 @@ err_code_t md5_of_part(const ins_part_file& part, std::string& text)
 // passed where a file name would be.
 voidpf open_part_fd(voidpf, const void* fd, int)
 {
-    const int copy = dup(*static_cast<const int*>(fd));
+    const int copy = FILE_dup(*static_cast<const int*>(fd));
     if (copy < 0) return nullptr;
     FILE* file = fdopen(copy, "rb");
     if (!file) close(copy);

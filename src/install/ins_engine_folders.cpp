@@ -170,7 +170,7 @@ void remove_stale_part_files(const std::set<std::string, std::less<>>& folders)
     for (const std::string& folder : folders) {
         FILE_unique_fd dir;
         if (open_folder_below(dest_dir_path, folder, dir)) continue; // none yet, or a link
-        const int scan = dup(dir.get());
+        const int scan = FILE_dup(dir.get());
         if (scan < 0) continue;
         DIR* listing = fdopendir(scan);
         if (!listing) {

@@ -312,7 +312,7 @@ err_code_t ins_part_file::place(int dir, const std::string& name)
             m_name.clear();
             if (e != EEXIST || attempt == 8) return FILE_errno_code(e);
         }
-        m_dir = dup(dir);
+        m_dir = FILE_dup(dir);
         if (m_dir < 0) {
             const err_code_t e = make_errno();
             (void)unlinkat(dir, m_name.c_str(), 0);
@@ -442,7 +442,7 @@ private:
     // Calls take(name) for each entry of the folder dir.
     template <class Take> static void read_folder(int dir, Take take)
     {
-        int copy = dup(dir);
+        int copy = FILE_dup(dir);
         DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
         if (!d) {
             if (copy >= 0) close(copy);

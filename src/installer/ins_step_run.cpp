@@ -13,6 +13,7 @@
 #include "ins_globals.h"
 #include "ins_questions.h"
 #include "ins_run_engine.h"
+#include "ins_stop_signals.h"
 #include "mnw.h"
 #include "pref.h"
 
@@ -73,6 +74,8 @@ wizard_func* any_run_install::open()
 
     if (!engine->choose_files(1) || engine->make_dirs() != err_ok) return owner->prev_for_step(this);
     UTL_register_halden(dest_dir_path);
+    // from here a stop signal or a lost window removes it as a cancel does
+    if (fresh_install && made_folder == dest_dir_path) ins_stop_note_fresh_folder(made_folder);
     engine->delete_files();
     (void)engine->make_dirs(); // a failure was alerted; the run reports the files it could not write
     return this;
@@ -91,6 +94,7 @@ wizard_target any_run_install::go(wizard_screen& screen)
         case ins_run_no_reader: fill_progress(screen); return this;
         case ins_run_done:
             running = false;
+            ins_stop_note_fresh_folder("");   // whole now: a stop keeps it
             if (fresh_install) {
                 std::string proxy;
                 UTL_get_proxy_host(proxy);
@@ -174,6 +178,7 @@ void any_run_install::close()
     if (running) cancel_run();
     running = false;
     waiting_for_disc = false;
+    ins_stop_note_fresh_folder("");
 }
 
 void any_run_install::cancel_run()
@@ -198,6 +203,7 @@ void any_run_install::remove_fresh_folder()
     else
         UTL_forget_halden(made_folder);   // no later start offers to update what is gone
     made_folder.clear();
+    ins_stop_note_fresh_folder("");
 }
 
 void any_run_install::dump_stats(bool complete)

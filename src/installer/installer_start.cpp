@@ -16,6 +16,7 @@
 #include "ins_wizard_update.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +106,17 @@ int start_target_os(const UTL_cmdline& options)
     return 3;
 }
 
-start_path_arg start_read_path_arg(int argc, const char* const* argv, const std::string& default_launch_name)
+std::string start_working_folder()
+{
+    std::error_code e;
+    std::string here = std::filesystem::current_path(e).string();
+    if (e || here.empty()) return "";
+    if (here.back() != '/') here += '/';
+    return here;
+}
+
+start_path_arg start_read_path_arg(int argc, const char* const* argv, const std::string& default_launch_name,
+                                   const std::string& start_folder)
 {
     start_path_arg arg;
     arg.launch_name = default_launch_name;
@@ -124,6 +135,11 @@ start_path_arg start_read_path_arg(int argc, const char* const* argv, const std:
         const size_t slash = path.rfind('/');
         arg.launch_name = slash == std::string::npos ? path : path.substr(slash + 1);
         path.erase(slash == std::string::npos ? 0 : slash + 1);
+    }
+    if (!path.empty() && path.front() != '/' && !start_folder.empty()) {
+        // "." and ".." go, so the refusals and the log name the folder plainly
+        path = (std::filesystem::path(start_folder) / path).lexically_normal().string();
+        if (path.back() != '/') path += '/';
     }
     arg.folder = path;
     return arg;
@@ -148,7 +164,10 @@ std::string start_path_arg_refusal(const start_path_arg& arg, const std::string&
     if (!dir_exists(arg.folder)) return head + " does not exist" + tail;
     // a path without its final '/' names the executable inside the folder
     const std::string named = arg.folder + arg.launch_name;
-    const std::string hint = dir_exists(named) ? " (to name the folder " + named + " itself, end it with '/')" : "";
+    // (typed with its final '/', the argument named the folder already)
+    const bool slash_missing = !given.empty() && given.back() != '/';
+    const std::string hint =
+        slash_missing && dir_exists(named) ? " (to name the folder " + named + " itself, end it with '/')" : "";
     return head + " is not an installed copy of Halden 10 (it lacks the folders Airfoils, Instructions, Output and "
                   "Resources)" + hint + tail;
 }

@@ -46,7 +46,12 @@ struct start_path_arg {
     int beta = -1;               // 0 or 1 when a path was given ("BTA"), else -1: unchanged
     std::string launch_name;     // the executable it named, else the default
 };
-start_path_arg start_read_path_arg(int argc, const char* const* argv, const std::string& default_launch_name);
+// A relative path is taken from start_folder (the working folder the user
+// started in, ending in '/'); an empty start_folder leaves it relative.
+start_path_arg start_read_path_arg(int argc, const char* const* argv, const std::string& default_launch_name,
+                                   const std::string& start_folder = "");
+// The working folder, ending in '/'; empty when it cannot be named (removed).
+std::string start_working_folder();
 // Into cmd_line_path, go_scenery, foce_update_after_scenery, launch_app_name
 // and the beta choice.
 void start_apply_path_arg(const start_path_arg& arg);

@@ -58,12 +58,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "I could not make a temporary folder: %s\n", error_str(e).c_str());
         return 1;
     }
+    // a relative "-path" names a folder of where the user started, not of ours
+    const std::string start_folder = start_working_folder();
     std::string folder;
     get_OS_abs_path(os_dir_this_app, folder);
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
     // checked before the window, the log or any file of the run is made
-    const std::string refusal = start_path_arg_refusal(start_read_path_arg(argc, argv, ""), argc > 2 ? argv[2] : "");
+    const std::string refusal =
+        start_path_arg_refusal(start_read_path_arg(argc, argv, "", start_folder), argc > 2 ? argv[2] : "");
     if (!refusal.empty()) {
         std::fputs(refusal.c_str(), stderr);
         ins_temp_path_remove();
@@ -86,7 +89,7 @@ int main(int argc, char** argv)
     stg.target_os = start_target_os(cmdline);
     launch_app_name = system_info->is_64bit ? "Halden-x86_64" : "Halden-i386";
     pref.IO_set(pref_installer, scan_read, false, false);
-    start_apply_path_arg(start_read_path_arg(argc, argv, launch_app_name));
+    start_apply_path_arg(start_read_path_arg(argc, argv, launch_app_name, start_folder));
     UTL_locate_all_haldens(all_corvanes);
 
     const start_wizard_choice choice = start_choose_wizard(start_gather_facts());

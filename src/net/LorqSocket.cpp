@@ -321,7 +321,7 @@ bool LorqSocketUDP::udp_init(unsigned short port, int mode, IPAddress group)
     own_address.sin6_addr = in6addr_any;
     own_address.sin6_port = htons(port);
 
-    socket = ::socket(AF_INET6, SOCK_DGRAM, IPPROTO_UDP);
+    socket = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (socket < 0) return false;
     int off = 0;
     if (setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {

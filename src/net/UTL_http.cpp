@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -164,6 +165,17 @@ bool UTL_http_is_error_bad_net(err_code_t code)
 // ---------------------------------------------------------------------------
 // [SECTION] the shared libcurl set-up
 
+namespace {
+
+// libcurl's own sockets would pass to every program this one starts (the
+// simulator, the browser) and keep a transfer's connection open in it.
+curl_socket_t open_socket_not_inherited(void*, curlsocktype, curl_sockaddr* address)
+{
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+} // namespace
+
 CURLcode UTL_http_setup_easy(CURL* h, const UTL_http_easy_setup& s)
 {
     CURLcode r = CURLE_OK;
@@ -185,6 +197,7 @@ CURLcode UTL_http_setup_easy(CURL* h, const UTL_http_easy_setup& s)
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_CONNECTTIMEOUT, s.connect_time_out_s);
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_OPENSOCKETFUNCTION, &open_socket_not_inherited);
     std::string proxy;
     UTL_get_proxy_host(proxy);
     if (!proxy.empty()) set(CURLOPT_PROXY, proxy.c_str());

@@ -16,7 +16,7 @@
 
 bool GetMACAddressLIN(std::string& out)
 {
-    int sock = ::socket(AF_INET, SOCK_DGRAM, 0);   // only a handle for the ioctls
+    int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);   // only a handle for the ioctls
     if (sock < 0) {
         const int err = errno;
         printf("Could not create a socket for the interface query: errno %d\n", err);

@@ -27,6 +27,10 @@ struct WIN_app_hooks {
     // running work in order; the program then ends with status 1 (the hook
     // may end it itself).
     void (*display_lost)() = nullptr;
+    // Another client destroyed the main window (xdotool windowclose, a dying
+    // window manager): nothing can be drawn in it, but the connection lives.
+    // Null: the main loop ends, as WIN_quit_app.
+    void (*window_lost)() = nullptr;
     // The desktop asked to close the main window (its close box). Null: the
     // program ends, as WIN_quit_app.
     void (*desktop_close)() = nullptr;

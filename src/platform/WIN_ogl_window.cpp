@@ -2,8 +2,10 @@
 
 #include "WIN_app_hooks.h"
 #include "WIN_say.h"
+#include "WIN_services.h"
 #include "ZAZOVO_alert.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +118,40 @@ int on_display_lost(Display*)
     std::quick_exit(1);
 }
 
+// A request on a window another client destroyed (xdotool windowclose, a
+// dying window manager) fails with one of these; Mesa's buffer swap asks the
+// window's geometry first.
+int g_glx_error_base = -1;
+constexpr int k_glx_bad_drawable = 2, k_glx_bad_window = 12;   // GLX's own error numbers
+
+bool names_a_gone_window(const XErrorEvent& event)
+{
+    if (event.error_code == BadWindow || event.error_code == BadDrawable) return true;
+    return g_glx_error_base >= 0 && (event.error_code == g_glx_error_base + k_glx_bad_drawable ||
+                                     event.error_code == g_glx_error_base + k_glx_bad_window);
+}
+
+// The window the last such error named; the event pump on the main thread
+// decides whether it was one of ours. Any thread may make a failing request.
+std::atomic<unsigned long> g_failed_window{0};
+std::atomic<int> g_errors_said{0};
+
+// Xlib's own handler ends the program with exit() on any protocol error,
+// while the pipeline threads run. Errors are reported and otherwise left to
+// the caller: an optional extension that refuses a request is no reason to
+// stop. The handler makes no request of its own.
+int on_x_error(Display* display, XErrorEvent* event)
+{
+    if (g_errors_said.fetch_add(1) < 20) {   // a gone window fails every frame until the stop
+        char text[128] = "";
+        XGetErrorText(display, event->error_code, text, sizeof text);
+        WIN_say("X error: %s (request %d.%d, resource 0x%lx)\n", text, int(event->request_code),
+                int(event->minor_code), event->resourceid);
+    }
+    if (names_a_gone_window(*event)) g_failed_window.store(event->resourceid);
+    return 0;
+}
+
 void open_display()
 {
     if (dpy) return;
@@ -123,6 +159,9 @@ void open_display()
     dpy = XOpenDisplay(nullptr);
     if (dpy) {
         XSetIOErrorHandler(&on_display_lost);
+        XSetErrorHandler(&on_x_error);
+        int event_base = 0;
+        if (!glXQueryExtension(dpy, &g_glx_error_base, &event_base)) g_glx_error_base = -1;
         return;
     }
     const char* name = std::getenv("DISPLAY");
@@ -213,6 +252,7 @@ void WIN_x11_forget_after_fork()
     x.window_map.clear();
     x.s_all_windows.clear();
     x.worker_contexts = 0;
+    x.window_lost = false;
 }
 
 void WIN_x11_reset()
@@ -224,6 +264,9 @@ void WIN_x11_reset()
     x.window_map.clear();
     x.s_all_windows.clear();
     x.s_cursor_hidden_count = 0;
+    x.window_lost = false;
+    g_failed_window.store(0);
+    g_errors_said.store(0);
     g_glx = WIN_glx_ops{};
 }
 
@@ -521,8 +564,19 @@ void WIN_handle_queued_events()
     while (XPending(dpy)) {
         XEvent event;
         XNextEvent(dpy, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.event == event.xdestroywindow.window)
+            g_failed_window.store(event.xdestroywindow.window);
         LIN_handleevt(&event);
     }
+    // a window of ours that the server no longer knows: destroyed by another client
+    const Window failed = g_failed_window.exchange(0);
+    if (failed == 0 || !WIN_x11.window_map.count(failed) || WIN_x11.window_lost) return;
+    WIN_x11.window_lost = true;
+    WIN_say("The program's window was destroyed.\n");
+    if (void (*lost)() = WIN_get_app_hooks().window_lost)
+        lost();
+    else
+        WIN_quit_app();
 }
 
 // ---------------------------------------------------------------------------

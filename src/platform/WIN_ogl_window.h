@@ -65,6 +65,7 @@ struct WIN_x11_state {
     std::set<WIN_ogl_window*> s_all_windows;
     int s_cursor_hidden_count = 0;   // the pointer is visible while 0
     int worker_contexts = 0;         // made for workers and not yet released
+    bool window_lost = false;        // another client destroyed one of the windows; said once
 };
 extern WIN_x11_state WIN_x11;
 

@@ -1,11 +1,18 @@
+#include "FILE_compress.h"
 #include "FILE_fd.h"
+#include "UTL_header.h"
+#include "UTL_log.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using halden_test::temp_dir;
@@ -16,6 +23,19 @@ bool is_folder(const std::string& p)
 {
     struct stat st;
     return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The descriptors a program started now would receive.
+std::set<int> inheritable_descriptors()
+{
+    std::set<int> fds;
+    DIR* d = opendir("/proc/self/fd");
+    while (dirent* e = d ? readdir(d) : nullptr) {
+        const int fd = std::atoi(e->d_name);
+        if (e->d_name[0] != '.' && fd != dirfd(d) && !(fcntl(fd, F_GETFD) & FD_CLOEXEC)) fds.insert(fd);
+    }
+    if (d) closedir(d);
+    return fds;
 }
 
 } // namespace
@@ -90,4 +110,55 @@ TEST(FileFd, TheOwnerClosesWhatItHoldsOnce)
     FILE_unique_fd w(fds[1]);
     EXPECT_EQ(fds[1], w.release());
     EXPECT_EQ(0, close(fds[1])); // released, so still open
+}
+
+// What the program holds open while it runs (the log, a duplicate, an
+// archive, a header file) never passes to a program it starts.
+TEST(FileFd, WhatStaysOpenIsClosedInStartedPrograms)
+{
+    temp_dir dir;
+    halden_test::run_command("cd " + dir.path() + " && echo x >a.txt && zip -q a.zip a.txt");
+    const std::set<int> before = inheritable_descriptors();
+    struct row {
+        const char* what;
+        std::function<void()> open_and_check;
+    };
+    auto check = [&before] { EXPECT_EQ(before, inheritable_descriptors()); };
+    const row rows[] = {
+        {"log", [&] {
+             ASSERT_TRUE(halden_log_open(dir / "log.txt"));
+             check();
+             halden_log_close();
+         }},
+        {"duplicate", [&] {
+             FILE_unique_fd root(FILE_dup(0));
+             ASSERT_GE(root.get(), 0);
+             check();
+         }},
+        {"archive", [&] {
+             zip_reader zip(dir / "a.zip");
+             check();
+         }},
+        {"header file", [&] {
+             std::ofstream out;
+             ASSERT_TRUE(ouf_open(out, dir / "h.txt", file_header_text, 1, ouf_no_notice));
+             check();
+         }},
+        {"a launched child", [] {
+             // in a child, as the launcher does it after its fork
+             const pid_t child = fork();
+             if (child == 0) {
+                 (void)::dup(0);   // as a library might make one for itself
+                 FILE_close_on_exec_from(3);
+                 _exit(inheritable_descriptors() == std::set<int>{0, 1, 2} ? 0 : 1);
+             }
+             int status = -1;
+             ASSERT_EQ(child, waitpid(child, &status, 0));
+             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+         }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.open_and_check();
+    }
 }

@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -297,4 +299,25 @@ TEST(AviCompressor, LibraryErrorFailsTheFrameInsteadOfEndingTheProcess)
     const WIN_avi_compressor fine(16, 16, 55, 1);
     std::vector<unsigned char> src(16 * 16 * 3, 128), dst(16 * 16 * 3);
     EXPECT_GT(fine.compress(src.data(), dst.data()), 0);
+}
+
+// A recording runs for minutes: its file must not pass to a program started
+// meanwhile (the simulator, the browser).
+TEST_F(AviWriter, TheOpenMovieIsClosedInStartedPrograms)
+{
+    int error = 0;
+    WIN_avi_writer* writer = WIN_avi_writer_create(path, 64, 48, 1, &error, 20.0f);
+    ASSERT_NE(nullptr, writer);
+    int descriptors = 0, inherited = 0;
+    for (int fd = 3; fd < 1024; ++fd) {
+        char link[64], target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n <= 0 || std::string(target, size_t(n)) != path) continue;
+        ++descriptors;
+        if (!(fcntl(fd, F_GETFD) & FD_CLOEXEC)) ++inherited;
+    }
+    EXPECT_EQ(1, descriptors);
+    EXPECT_EQ(0, inherited);
+    EXPECT_EQ(0, WIN_avi_writer_finish_and_destroy(writer));
 }

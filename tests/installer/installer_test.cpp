@@ -145,9 +145,13 @@ TEST(InstallerPath, RefusesWhatIsNotAnInstallationBeforeWritingAnything)
     std::filesystem::create_directories(dir / "home");
     std::filesystem::create_directories(dir / "tmp");
     write_file(dir / "home/notes.txt", "mine\n");
+    // relative ones are of the folder the program was started in, and named in full
     const std::pair<std::string, std::string> rows[] = {
         {dir / "home/Halden 10/", "does not exist"},
         {dir / "home/notes.txt", "is not an installed copy of Halden 10"},
+        {"home/Halden 10/", "the folder " + dir / "home/Halden 10/ does not exist"},
+        {"home/", "the folder " + dir / "home/ is not an installed copy of Halden 10 (it lacks the folders "
+                                        "Airfoils, Instructions, Output and Resources); nothing"},
     };
     for (const auto& [path, why] : rows) {
         SCOPED_TRACE(path);
@@ -167,4 +171,15 @@ TEST(InstallerPath, RefusesWhatIsNotAnInstallationBeforeWritingAnything)
         EXPECT_EQ(std::vector<std::string>{}, tmp);
         EXPECT_EQ("mine\n", read_file(dir / "home/notes.txt"));
     }
+    // an installation named from where the program was started is taken on
+    // (and, with no display, the start stops at the window)
+    for (const char* sub : {"Airfoils", "Instructions", "Output", "Resources"})
+        std::filesystem::create_directories(dir / (std::string("inst/") + sub));
+    const int status = std::system(("cd " + dir.path() + " && env -u DISPLAY HOME=" + dir / "home" + " TMPDIR=" +
+                                    dir / "tmp" + " " HALDEN_BINARY_DIR "/halden-installer -path inst/ >out.txt 2>&1")
+                                       .c_str());
+    const std::string out = read_file(dir / "out.txt");
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out;
+    EXPECT_EQ(std::string::npos, out.find("-path inst/:")) << out;
+    EXPECT_NE(std::string::npos, out.find("could not open an X display")) << out;
 }

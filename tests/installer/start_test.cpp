@@ -81,30 +81,46 @@ TEST(StartPathArgument, OnlyAnInstallationIsTakenOn)
     write_file(dir / "notes.txt", "mine\n");
     std::filesystem::create_directories(dir / "Other/Output");
     struct row {
-        std::string given;
+        std::string given;     // relative ones from dir
         std::string refusal;   // a piece of the message; empty for none
     };
+    const std::string hint = "end it with '/'";
     const row rows[] = {
         {dir / "Halden 10/", ""},
         {"UPG" + dir / "Halden 10/Halden-x86_64", ""},
         {"BTA", ""},   // no folder at all: as without "-path"
+        {"Halden 10/", ""},
+        {"SCN./Other/../Halden 10/Halden-x86_64", ""},
         {dir / "nothere/", "the folder " + dir / "nothere/ does not exist; nothing was installed"},
+        {"nothere/", "the folder " + dir / "nothere/ does not exist; nothing was installed"},
         {dir / "notes.txt", "the folder " + dir.path() + " is not an installed copy of Halden 10"},
+        {"./notes.txt", "the folder " + dir.path() + " is not an installed copy of Halden 10"},
         {dir / "Other/", "the folder " + dir / "Other/ is not an installed copy of Halden 10"},
         // without its final '/' the path names a file in the folder above
-        {dir / "Halden 10", "(to name the folder " + dir / "Halden 10 itself, end it with '/')"},
+        {dir / "Halden 10", "(to name the folder " + dir / "Halden 10 itself, " + hint + ")"},
+        {"./Other", "(to name the folder " + dir / "Other itself, " + hint + ")"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.given);
         const char* argv[] = {"halden-installer", "-path", r.given.c_str()};
-        const std::string got = start_path_arg_refusal(start_read_path_arg(3, argv, "Halden-x86_64"), r.given);
+        // as start-up asks, before it knows the executable's name
+        const std::string got = start_path_arg_refusal(start_read_path_arg(3, argv, "", dir.path()), r.given);
         if (r.refusal.empty()) {
             EXPECT_EQ("", got);
         } else {
             EXPECT_NE(std::string::npos, got.find(r.refusal)) << got;
             EXPECT_EQ(0u, got.rfind("-path " + r.given + ": ", 0)) << got;
+            // a folder typed with its final '/' was meant as one: no hint
+            EXPECT_EQ(r.given.back() != '/' && r.refusal.find(hint) != std::string::npos,
+                      got.find(hint) != std::string::npos)
+                << got;
         }
     }
+    // read as start-up reads it: the folder taken from where the user started
+    const char* argv[] = {"halden-installer", "-path", "./Halden 10/Halden-x86_64"};
+    const start_path_arg arg = start_read_path_arg(3, argv, "Halden-i386", dir.path());
+    EXPECT_EQ(dir / "Halden 10/", arg.folder);
+    EXPECT_EQ("Halden-x86_64", arg.launch_name);
     EXPECT_FALSE(std::filesystem::exists(dir / "nothere"));
 }
 

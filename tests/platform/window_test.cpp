@@ -9,6 +9,7 @@
 #include "THREAD_layer.h"
 #include "UTL_analytics.h"
 #include "UTL_app_info.h"
+#include "WIN_app_hooks.h"
 #include "ZAZOVO_alert.h"
 #include "test_support.h"
 
@@ -175,6 +176,52 @@ TEST(X11MainWindow, MakingAWindowLeavesOtherWindowsEventsQueued)
     EXPECT_EQ(glXGetCurrentContext(), second->context);
     WIN_ogl_window_destroy(second);
     WIN_ogl_window_destroy(first);
+}
+
+// A refused request is reported and lived through (an optional extension's
+// may be refused); a window that another client destroyed is named once,
+// through the hook, and only for a window of this program.
+TEST(X11MainWindow, AWindowDestroyedByAnotherClientIsReportedOnceThroughTheHook)
+{
+    window_settings_guard guard;
+    WIN_initialize(0);
+    Display* dpy = WIN_x11.dpy;
+    WIN_ogl_window* w = WIN_ogl_window_create(0, 0, 64, 64, 64, 64, WIN_style_windowed, nullptr);
+    ASSERT_NE(w, nullptr);
+    static int lost;
+    lost = 0;
+    const WIN_app_hooks saved = WIN_get_app_hooks();
+    WIN_app_hooks hooks = saved;
+    hooks.window_lost = [] { ++lost; };
+    WIN_set_app_hooks(hooks);
+    auto ask_geometry = [dpy](Drawable d) {
+        Window root;
+        int x, y;
+        unsigned width, height, border, depth;
+        XGetGeometry(dpy, d, &root, &x, &y, &width, &height, &border, &depth);
+        XSync(dpy, False);
+    };
+
+    ask_geometry(0x1fffff0);   // no such drawable, and none of ours
+    WIN_handle_queued_events();
+    EXPECT_EQ(0, lost);
+
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, w->window);
+    XSync(other, False);
+    XCloseDisplay(other);
+    ask_geometry(w->window);   // what a buffer swap asks first
+    EXPECT_TRUE(eventually([] {
+        WIN_handle_queued_events();
+        return lost > 0;
+    }));
+    ask_geometry(w->window);
+    WIN_handle_queued_events();
+    EXPECT_EQ(1, lost);
+
+    WIN_set_app_hooks(saved);
+    WIN_ogl_window_destroy(w);
 }
 
 // ---------------------------------------------------------------------------
