@@ -21,7 +21,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int k_w = 1280, k_h = 720, k_frames = 200, k_quality = 55;
+constexpr int k_w = 1280, k_h = 720, k_quality = 55;
+const int k_frames = bench_pick(200, 2);
 
 // An interface-like frame: a vertical gradient, panels, a little grain and
 // a block that moves from frame to frame. RGB, top row first.
