@@ -130,7 +130,7 @@ int main()
                 theirs / ours);
     if (const char* results = std::getenv("HALDEN_BENCH_RESULTS"); results && *results)
         if (FILE* r = std::fopen(results, "a")) {
-            std::fprintf(r, "movie_jpeg_200x720p\t%.3f\t%.3f\t%.3f\t\n", ours, theirs, theirs / ours);
+            std::fprintf(r, "movie_jpeg_200x720p\t%.3f\t%.3f\t%.3f\t-\n", ours, theirs, theirs / ours);
             std::fclose(r);
         }
     return 0;
