@@ -6,6 +6,7 @@
 // process: wall time (best of three rounds, taking turns) and the peak resident memory of its
 // largest process. HALDEN_CHECKSUM_BENCH_SCALE (a fraction) shrinks both trees
 // for a quick look; HALDEN_CHECKSUM_BENCH_DIR sets where they are made.
+#include "lib/bench_time.h"
 #include "FILE_ops.h"
 #include "UTL_md5.h"
 #include "ins_checksum.h"
@@ -150,12 +151,13 @@ void keep_best(run_result& best, const run_result& r)
     best.peak_mb = std::max(best.peak_mb, r.peak_mb);
 }
 
-void compare(tree& t, uint64_t seed)
+// False when a tree could not be written or a scan failed.
+bool compare(tree& t, uint64_t seed)
 {
     if (!make_tree(t, seed)) {
         printf("checksum %s: could not write the tree in %s\n", t.name.c_str(), t.root.c_str());
         recursive_delete_folder(t.root);
-        return;
+        return false;
     }
     const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     const std::string n = std::to_string(cores);
@@ -167,7 +169,7 @@ void compare(tree& t, uint64_t seed)
 
     // rounds take turns, so a busy moment on the machine hurts all alike
     run_result mine, hd, xa;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0, rounds = bench_pick(3, 1); round < rounds; ++round) {
         keep_best(mine, ours(t));
         keep_best(hd, shell(hashdeep));
         keep_best(xa, shell(xargs));
@@ -186,6 +188,7 @@ void compare(tree& t, uint64_t seed)
            xa.ok ? "" : " (failed)", xa.seconds / mine.seconds);
     printf("checksum %s peak memory ours / 1 GB: %.3f\n", t.name.c_str(), mine.peak_mb / 1024.0);
     fflush(stdout);
+    return mine.ok && hd.ok && xa.ok;
 }
 
 } // namespace
@@ -205,10 +208,12 @@ int main(int argc, char** argv)
     mkdir(base.c_str(), 0755);
     set_install_filter(1, 1, 0);
 
-    tree small{"small files", base + "a/", std::max(1, int(20000 * scale)), 1000, 64000};
-    compare(small, 0x9E3779B97F4A7C15ull);
-    tree large{"large files", base + "b/", std::max(1, int(100 * scale)), 50000000, 200000000};
-    compare(large, 0xD1B54A32D192ED03ull);
+    // quick: a few files, the large ones of a megabyte or two
+    tree small{"small files", base + "a/", bench_pick(std::max(1, int(20000 * scale)), 20), 1000, 64000};
+    const bool small_ok = compare(small, 0x9E3779B97F4A7C15ull);
+    tree large{"large files", base + "b/", bench_pick(std::max(1, int(100 * scale)), 2),
+               bench_pick<size_t>(50000000, 1000000), bench_pick<size_t>(200000000, 2000000)};
+    const bool large_ok = compare(large, 0xD1B54A32D192ED03ull);
     rmdir(base.c_str());
-    return 0;
+    return small_ok && large_ok ? 0 : 1;
 }

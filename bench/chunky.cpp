@@ -5,6 +5,7 @@
 // Prints the best of five runs of each and the ratio (above 1: the chunky
 // buffer is faster). Needs an X display: scripts/run-bench runs it under
 // scripts/with-display.
+#include "lib/bench_time.h"
 #include "OGL_buffer_binding.h"
 #include "OGL_chunkybuffer.h"
 #include "OGL_context.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int k_values = 10'000'000;
+const int k_values = bench_pick(10'000'000, 10'000);
 
 double now()
 {
@@ -52,14 +53,14 @@ int main()
         std::printf("chunky: no GL window\n");
         return 1;
     }
-    const double chunky = best_of(5, [] {
+    const double chunky = best_of(bench_pick(5, 1), [] {
         OGL_chunkybuffer b;
         uint32_t off, size;
         subregion_t* s = b.new_subregion(&off, &size, 0);
         for (int i = 0; i < k_values; ++i) chunky_append(s, float(i));
         b.finalize_vbo(1);
     });
-    const double plain = best_of(5, [] {
+    const double plain = best_of(bench_pick(5, 1), [] {
         std::vector<float> v;
         for (int i = 0; i < k_values; ++i) v.push_back(float(i));
         std::vector<float> block(v.size());

@@ -38,7 +38,8 @@ int main()
     }
     const std::string file = std::string(folder) + "/cloud.txt";
     int status = 0;
-    for (int n : {10000, 100000}) {
+    for (int full : {10000, 100000}) {
+        const int n = bench_pick(full, full / 100);
         const std::vector<float> cloud = cube_cloud(n, unsigned(n));
         if (FILE* f = std::fopen(file.c_str(), "w")) {
             std::fprintf(f, "3\n%d\n", n);
@@ -52,7 +53,7 @@ int main()
             status = 1;
             break;
         }
-        const int rounds = n > 10000 ? 1 : 3;
+        const int rounds = bench_quick() || n > 10000 ? 1 : 3;
         std::vector<float> planes, triangles;
         const double t_single = bench_best_of(rounds, [&] { UTL_create_ch_brute_force(cloud, planes, triangles); });
         const size_t single_triangles = triangles.size() / 9;
@@ -65,7 +66,7 @@ int main()
         std::printf("convex hull %d points (%zu triangles): UTL_create_ch_two_stage %.3f s, qconvex %.3f s ratio %.4f\n",
                     n, triangles.size() / 9, t_two, t_qhull, t_qhull / t_two);
         std::fflush(stdout);
-        const std::string tag = std::to_string(n / 1000) + "k";
+        const std::string tag = std::to_string(full / 1000) + "k";
         bench_result_row(("convex_hull_single_" + tag + "_vs_qconvex").c_str(), t_single, t_qhull);
         bench_result_row(("convex_hull_two_stage_" + tag + "_vs_qconvex").c_str(), t_two, t_qhull);
     }

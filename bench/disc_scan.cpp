@@ -53,12 +53,12 @@ int main()
         return 0;
     }
 
-    const int calls = 2000;
-    const double ours = bench_best_of(5, [] {
+    const int calls = bench_pick(2000, 20), rounds = bench_pick(5, 1);
+    const double ours = bench_best_of(rounds, [&] {
                             for (int i = 0; i < calls; ++i) UTIL_scan_dvd();
                         }) / calls;
     volatile bool sink = false;
-    const double theirs = bench_best_of(5, [&] {
+    const double theirs = bench_best_of(rounds, [&] {
                               for (int i = 0; i < calls; ++i) sink = plain_search();
                           }) / calls;
     (void)sink;

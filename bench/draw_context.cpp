@@ -115,10 +115,10 @@ void frame_immediate(const std::vector<rect_t>& rects, const std::vector<label_t
 template <class F>
 double per_frame(F&& frame, int frames, int& draws)
 {
-    for (int i = 0; i < 3; ++i) frame();   // warm up: programs, glyphs, caches
+    for (int i = 0, n = bench_pick(3, 1); i < n; ++i) frame();   // warm up: programs, glyphs, caches
     glExt.glFinish();
     double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0, rounds = bench_pick(5, 1); round < rounds; ++round) {
         bench_draw_counter::draws = 0;
         best = std::min(best, bench_best_of(1, [&] {
                             for (int i = 0; i < frames; ++i) {
@@ -166,7 +166,7 @@ int run()
     const std::vector<label_t> labels = make_labels(w, h);
 
     bench_draw_counter::install();
-    const int frames = 10;
+    const int frames = bench_pick(10, 1);
     int ours_draws = 0, theirs_draws = 0;
     const double ours = per_frame([&] { frame_context(ctx, white.get(), font, rects, labels); }, frames, ours_draws);
     const double theirs = per_frame([&] { frame_immediate(rects, labels); }, frames, theirs_draws);

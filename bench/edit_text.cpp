@@ -113,8 +113,8 @@ int main()
     if (!bench_open_window("edit_text")) return 1;
     ZAZOVO_init_drawing();
     OGL_pix_specs(0);
-    const std::string text = make_text(1 << 20);
-    const int frames = 10, chars = 10, rounds = 3, width = 600;
+    const std::string text = make_text(bench_pick<size_t>(1 << 20, 1 << 12));
+    const int frames = bench_pick(10, 1), chars = bench_pick(10, 1), rounds = bench_pick(3, 1), width = 600;
     const int view[4] = {0, 0, width, 400};
 
     one_text provider;
@@ -161,7 +161,7 @@ int main()
         pg.set_width(layout, (width - 6) * 1024);
         pg.set_wrap(layout, 0);   // at words
         std::string growing = text;
-        const int pango_reps = 2;   // seconds a layout: fewer repeats
+        const int pango_reps = bench_pick(2, 1);   // seconds a layout: fewer repeats
         const double theirs_frame = bench_best_of(pango_reps, [&] {
                                         for (int i = 0; i < pango_reps; ++i) {
                                             pg.set_text(layout, text.data(), int(text.size()));

@@ -1,6 +1,7 @@
 // Items per second through UTL_atomic_fifo against a plain bounded queue built
 // on one mutex and two condition variables, with n producers and n consumers.
 // Prints one line per n ending in "ratio X" (X > 1: UTL_atomic_fifo is faster).
+#include "lib/bench_time.h"
 #include "UTL_atomic_fifo.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr int k_capacity = 400;       // the pipeline's request queue
-constexpr int k_items = 400000;       // per run, shared among the producers
+const int k_items = bench_pick(400000, 4000);   // per run, shared among the producers
 
 // The standard way: one lock, wait while full or empty.
 class cv_queue {

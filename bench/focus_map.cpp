@@ -85,14 +85,14 @@ int main()
     }
     gui_commander::set_root(&root);
 
-    const int presses = 5;
-    const double ours = bench_best_of(5, [&] {
+    const int presses = bench_pick(5, 1), rounds = bench_pick(5, 1);
+    const double ours = bench_best_of(rounds, [&] {
                             (void)middle->try_take_focus();
                             for (int i = 0; i < presses; ++i)
                                 (void)gui_focus_map_std_nav_handler(cb_right, cb_flag_pressed, nullptr, &root, nullptr);
                         }) / presses;
     volatile int sink = 0;
-    const double theirs = bench_best_of(5, [&] { sink = plain_links(boxes); });
+    const double theirs = bench_best_of(rounds, [&] { sink = plain_links(boxes); });
     (void)sink;
     gui_commander::set_root(nullptr);
 

@@ -249,7 +249,7 @@ int run()
     theirs.frame(font, lines);
     OGL_invalidate_tex_bindings();
     double ours_draw = 1e30, theirs_draw = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0, rounds = bench_pick(5, 1); round < rounds; ++round) {
         ours_draw = std::min(ours_draw, bench_best_of(1, [&] { frame_cached(font, lines); }));
         theirs_draw = std::min(theirs_draw, bench_best_of(1, [&] { theirs.frame(font, lines); }));
         OGL_invalidate_tex_bindings();
@@ -270,7 +270,7 @@ int run()
     };
     double ours_fill = 1e30, theirs_fill = 1e30;
     unsigned sink = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0, rounds = bench_pick(5, 1); round < rounds; ++round) {
         fresh_font();
         double t0 = bench_now();
         for (unsigned c : codes) font.require_char(c);

@@ -94,9 +94,9 @@ void replay(const std::vector<halden_test::gl_draw>& draws)
 template <class F>
 double ms_per_frame(F&& frame, int frames)
 {
-    for (int i = 0; i < 10; ++i) frame();
+    for (int i = 0, n = bench_pick(10, 1); i < n; ++i) frame();
     glExt.glFinish();
-    return 1e3 * bench_best_of(5, [&] {
+    return 1e3 * bench_best_of(bench_pick(5, 1), [&] {
                for (int i = 0; i < frames; ++i) {
                    glExt.glClear(GL_COLOR_BUFFER_BIT);
                    frame();
@@ -139,7 +139,7 @@ int main()
     for (const auto& d : draws) vertices += d.indices.size();
 
     g_vbo.init(OGL_vbo_vertex_bytes, OGL_vbo_index_bytes);
-    const int frames = 60;
+    const int frames = bench_pick(60, 1);
     const double ours = ms_per_frame(installer_frame, frames);
 
     // Mesa's fixed pipeline in the same context, the same projection

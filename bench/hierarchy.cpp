@@ -131,7 +131,7 @@ int main()
 
     // In the middle of the tree, so every scan for the selection goes half-way.
     node* target = root->kids[50]->kids[5];   // a folder of 99 leaves
-    const int rounds = 15;
+    const int rounds = bench_pick(15, 2);
     double add_time = 1e30, delete_time = 1e30;
     for (int i = 0; i < rounds; ++i) {
         h.set_sel(target, &k_folder);
@@ -144,12 +144,14 @@ int main()
         delete_time = std::min(delete_time, t2 - t1);
     }
     node* leaf = target->kids[50];
+    int moves = 0;
     const double move_time = bench_best_of(rounds, [&] {
         h.set_sel(leaf, &k_leaf);
         h.do_up_now();
+        ++moves;
     });
-    if (target->kids[50 - rounds] != leaf) {
-        std::printf("hierarchy: the leaf did not move up %d places\n", rounds);
+    if (target->kids[size_t(50 - moves)] != leaf) {
+        std::printf("hierarchy: the leaf did not move up %d places\n", moves);
         return 1;
     }
 

@@ -9,6 +9,7 @@
 //   list and keeping their connection.
 // Prints "ratio X" lines (above 1: ours is faster) and adds them to
 // $HALDEN_BENCH_RESULTS.
+#include "lib/bench_time.h"
 #include "UTL_atomic_fifo.h"
 #include "UTL_fifo_processor.h"
 #include "UTL_http.h"
@@ -32,8 +33,9 @@
 
 namespace {
 
-constexpr long long k_body_bytes = 1LL << 30;
-constexpr int k_small_files = 1000;
+const long long k_body_bytes = bench_pick(1LL << 30, 4LL << 20);
+const int k_small_files = bench_pick(1000, 20);
+const int k_rounds = bench_pick(3, 1);
 
 struct run_result {
     bool ok = false;
@@ -153,12 +155,13 @@ void run_into(side& s, const std::vector<std::string>& words, const std::string&
     s.peak_kb = std::max(s.peak_kb, r.peak_kb);
 }
 
-void report(const char* name, const std::string& what, const side& ours, const side& theirs)
+// False when a transfer failed.
+bool report(const char* name, const std::string& what, const side& ours, const side& theirs)
 {
     if (!ours.ok || !theirs.ok) {
         std::printf("%s: a transfer failed (ours %s, theirs %s)\n", what.c_str(),
                     ours.ok ? "ok" : "failed", theirs.ok ? "ok" : "failed");
-        return;
+        return false;
     }
     const double o = median(ours.runs), t = median(theirs.runs);
     std::printf("%s: ours %.3f s (runs %s; peak RSS %.0f MB), theirs %.3f s (runs %s; peak RSS "
@@ -172,6 +175,7 @@ void report(const char* name, const std::string& what, const side& ours, const s
                          double(ours.peak_kb) / 1024.0);
             std::fclose(f);
         }
+    return true;
 }
 
 // The served files, made once: a sparse 1 GiB body and the small files.
@@ -234,11 +238,11 @@ int main(int argc, char** argv)
 
     side ours, curl;
     const std::string out = work + "/big/body.bin";
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < k_rounds; ++round) {
         run_into(ours, {self, "--fetch-file", base + "body.bin", out}, work + "/big");
         run_into(curl, {"curl", "-s", "-f", "-o", out, base + "body.bin"}, work + "/big");
     }
-    report("http_1GiB_into_file_vs_curl",
+    bool ok = report("http_1GiB_into_file_vs_curl",
            "1 GiB over loopback HTTP into a file (page cache warm): UTL_http_get_file vs "
            "curl -o FILE",
            ours, curl);
@@ -259,7 +263,7 @@ int main(int argc, char** argv)
     }
     side list_ours, aria, curl_list;
     const std::string folder = work + "/small";
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < k_rounds; ++round) {
         run_into(list_ours, {self, "--fetch-list", base, names, folder}, folder);
         run_into(aria,
                  {"aria2c", "-q", "-i", urls, "-j", "1", "-d", folder, "--allow-overwrite=true",
@@ -267,14 +271,14 @@ int main(int argc, char** argv)
                  folder);
         run_into(curl_list, {"curl", "-s", "-f", "-K", config}, folder);
     }
-    report("http_1000_small_vs_aria2c",
+    ok = report("http_1000_small_vs_aria2c",
            "1,000 files of 1-4 KB over one kept connection into files: the download stage vs "
            "aria2c -j 1 -i LIST",
-           list_ours, aria);
-    report("http_1000_small_vs_curl",
+           list_ours, aria) && ok;
+    ok = report("http_1000_small_vs_curl",
            "1,000 files of 1-4 KB over one kept connection into files: the download stage vs "
            "curl -K LIST",
-           list_ours, curl_list);
+           list_ours, curl_list) && ok;
     std::system(("rm -rf '" + work + "'").c_str());
-    return 0;
+    return ok ? 0 : 1;
 }

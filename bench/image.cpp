@@ -80,35 +80,38 @@ bool convert_png(const std::string& path)
     return std::system(("convert " + path + " rgba:/dev/null").c_str()) == 0;
 }
 
-void compare_png(const char* name, const std::string& bytes, int rounds)
+// False when a file could not be made or a reader failed.
+bool compare_png(const char* name, const std::string& bytes, int rounds)
 {
+    rounds = bench_pick(rounds, 1);
     const std::string path = temp_path("read.png");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
         std::printf("png %s: cannot write %s\n", name, path.c_str());
         if (f) std::fclose(f);
-        return;
+        return false;
     }
     std::fclose(f);
     if (!ours_png(bytes) || !simplified_png(bytes) || !convert_png(path)) {
         std::printf("png %s: a reader failed\n", name);
         unlink(path.c_str());
-        return;
+        return false;
     }
     const double ours = bench_best_of(rounds, [&] { ours_png(bytes); });
     const double simple = bench_best_of(rounds, [&] { simplified_png(bytes); });
-    const double magick = bench_best_of(std::max(2, rounds / 4), [&] { convert_png(path); });
+    const double magick = bench_best_of(bench_pick(std::max(2, rounds / 4), 1), [&] { convert_png(path); });
     unlink(path.c_str());
     std::printf("png read %s: TEX_load_png %.2f ms, libpng simplified %.2f ms ratio %.3f\n", name, ours * 1e3,
                 simple * 1e3, simple / ours);
     std::printf("png read %s: TEX_load_png %.2f ms, convert rgba:/dev/null %.2f ms ratio %.3f\n", name, ours * 1e3,
                 magick * 1e3, magick / ours);
     std::fflush(stdout);
+    return true;
 }
 
-void compare_png_reading()
+bool compare_png_reading()
 {
-    const int side = 4096;
+    const int side = bench_pick(4096, 256);
     const std::vector<uint8_t> pic = make_picture(side, side);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -124,18 +127,19 @@ void compare_png_reading()
     }
     png_image_free(&image);
     if (big.empty()) {
-        std::printf("png: could not make the 4096 x 4096 file\n");
-        return;
+        std::printf("png: could not make the %d x %d file\n", side, side);
+        return false;
     }
-    compare_png("4096x4096 RGBA", big, 5);
+    const std::string name = std::to_string(side) + "x" + std::to_string(side) + " RGBA";
+    if (!compare_png(name.c_str(), big, 5)) return false;
 
     int sheet_size = 0;
     const void* sheet = UTL_resource_get_memory("interface.png", sheet_size);
     if (!sheet) {
         std::printf("png: the interface sheet is not embedded\n");
-        return;
+        return false;
     }
-    compare_png("interface sheet 512x512", std::string(static_cast<const char*>(sheet), size_t(sheet_size)), 40);
+    return compare_png("interface sheet 512x512", std::string(static_cast<const char*>(sheet), size_t(sheet_size)), 40);
 }
 
 // The chain TEX_save_dds makes, for libsquish alone.
@@ -163,24 +167,25 @@ std::vector<std::vector<uint8_t>> make_levels(std::vector<uint8_t> level, int w,
     return levels;
 }
 
-void compare_dds_writing()
+bool compare_dds_writing()
 {
-    const int side = 1024;
+    const int side = bench_pick(1024, 64);
     const std::vector<uint8_t> pic = make_picture(side, side);
     const std::string path = temp_path("out.dds");
     const int flags = squish::kDxt5 | squish::kColourIterativeClusterFit;
     if (TEX_s3tc_flags(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, s3tc_quality_best) != flags) {
         std::printf("dds: the writer's flags are not %d\n", flags);
-        return;
+        return false;
     }
     const std::vector<std::vector<uint8_t>> levels = make_levels(pic, side, side);
     std::vector<uint8_t> blocks(size_t(squish::GetStorageRequirements(side, side, flags)));
 
     bool ok = true;
-    const double ours = bench_best_of(3, [&] {
+    const int rounds = bench_pick(3, 1);
+    const double ours = bench_best_of(rounds, [&] {
         ok = ok && TEX_save_dds(path, pic.data(), TEX_image_desc{GL_RGBA, side, side, 0, 0});
     });
-    const double theirs = bench_best_of(3, [&] {
+    const double theirs = bench_best_of(rounds, [&] {
         int w = side, h = side;
         for (const std::vector<uint8_t>& level : levels) {
             squish::CompressImage(level.data(), w, h, blocks.data(), flags);
@@ -191,18 +196,19 @@ void compare_dds_writing()
     unlink(path.c_str());
     if (!ok) {
         std::printf("dds: TEX_save_dds failed\n");
-        return;
+        return false;
     }
-    std::printf("dds write 1024x1024 RGBA, %zu levels: TEX_save_dds %.1f ms, libsquish CompressImage %.1f ms ratio %.3f\n",
-                levels.size(), ours * 1e3, theirs * 1e3, theirs / ours);
+    std::printf("dds write %dx%d RGBA, %zu levels: TEX_save_dds %.1f ms, libsquish CompressImage %.1f ms ratio %.3f\n",
+                side, side, levels.size(), ours * 1e3, theirs * 1e3, theirs / ours);
     std::fflush(stdout);
+    return true;
 }
 
 } // namespace
 
 int main()
 {
-    compare_png_reading();
-    compare_dds_writing();
-    return 0;
+    const bool png = compare_png_reading();
+    const bool dds = compare_dds_writing();
+    return png && dds ? 0 : 1;
 }

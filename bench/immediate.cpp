@@ -7,6 +7,7 @@
 // with glFinish so no frame piles onto the next), the draw calls per frame
 // and the ratio (above 1: the emulation is cheaper). Needs an X display:
 // scripts/run-bench runs it under scripts/with-display.
+#include "lib/bench_time.h"
 #include "lib/draw_counter.h"
 
 #include "OGL_compat.h"
@@ -117,10 +118,10 @@ void frame_mesa(const std::vector<vert>& v)
 template <class F>
 double per_frame(F&& frame, int frames, int& draws)
 {
-    for (int i = 0; i < 20; ++i) frame();   // warm up: programs, caches
+    for (int i = 0, n = bench_pick(20, 1); i < n; ++i) frame();   // warm up: programs, caches
     glExt.glFinish();
     double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0, rounds = bench_pick(5, 1); round < rounds; ++round) {
         bench_draw_counter::draws = 0;
         const double t0 = thread_cpu();
         for (int i = 0; i < frames; ++i) {
@@ -163,7 +164,7 @@ int main()
     const std::vector<vert> v = make_frame(w, h);
     bench_draw_counter::install();
 
-    const int frames = 100;
+    const int frames = bench_pick(100, 2);
     int ours_draws = 0, mesa_draws = 0;
     const double ours = per_frame([&] { frame_emulated(v); }, frames, ours_draws);
 

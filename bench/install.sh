@@ -16,7 +16,8 @@
 #   limit.
 # Every line ends in "ratio X" (above 1: the installer is faster); the results
 # go to $HALDEN_BENCH_RESULTS. Releases are kept in $HALDEN_BENCH_DATA
-# (bench/lib/release.sh). HALDEN_BENCH_ONLY (below) runs a part alone.
+# (bench/lib/release.sh). HALDEN_BENCH_ONLY (below) runs a part alone; quick
+# (bench/lib/common.sh), each release holds a few files and each side runs once.
 set -euo pipefail
 build="$(cd "${BUILD:-build-bench}" && pwd)"
 src="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,8 +28,9 @@ data="$HALDEN_BENCH_DATA"
 www="$HALDEN_BENCH_WWW"
 port="$HALDEN_BENCH_PORT"
 tool="$src/tools/make_sample_release.py"
-packed="Resources/packed shaders"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halden-bench-install.XXXXXX")"
+runs=$(bench_pick 3 1)
+one_bytes=$(bench_pick $((1 << 30)) $((1 << 20)))
 service_pid=""
 end_all() { # the download-URL service is stopped by its pid
   [ -z "$service_pid" ] || { kill -TERM "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true; }
@@ -38,9 +40,12 @@ trap end_all EXIT
 
 # ------------------------------------------------------------------ releases
 
-# The next release of big: 5 % of its files with new contents, 1 % gone.
+# The next release of big: 5 % of its files with new contents, 1 % gone; its
+# folders packed as big's manifest packs them.
 make_update() {
-  local from="$data/big/source" to="$data/update/source"
+  local from="$data/big/source" to="$data/update/source" previous="$data/big/served/10.50r1/directory.txt.zip"
+  local folder packed=()
+  while IFS= read -r folder; do packed+=(--packed "$folder"); done < <(python3 "$src/bench/lib/release.py" packed "$previous")
   cp -al "$from" "$to"
   python3 - "$to" <<'PY'
 import os, random, sys
@@ -60,8 +65,8 @@ for i, rel in enumerate(picked):
     os.chmod(path, st.st_mode & 0o7777)
     os.utime(path, (st.st_mtime + 2, st.st_mtime + 2))
 PY
-  python3 "$tool" --source "$to" --previous "$data/big/served/10.50r1/directory.txt.zip" \
-    --packed "$packed" --release 10.50r2 --release-version 105002 --out "$data/update/served" \
+  python3 "$tool" --source "$to" --previous "$previous" \
+    "${packed[@]}" --release 10.50r2 --release-version 105002 --out "$data/update/served" \
     --md5-list "$data/update/md5.txt"
 }
 
@@ -69,13 +74,13 @@ PY
 # with the size of one file.
 make_one_file() {
   mkdir -p "$data/one/source/Resources"
-  python3 - "$data/one/source/Resources/one large file.dat" <<'PY'
+  python3 - "$data/one/source/Resources/one large file.dat" "$one_bytes" <<'PY'
 import random, sys
 rng = random.Random(7)
 words = [bytes(rng.choice(b"etaoinshrdlu") for _ in range(rng.randrange(2, 9))) for _ in range(500)]
 chunk = b"\n".join(b" ".join(rng.choice(words) for _ in range(10)) for _ in range(1 << 15))
 with open(sys.argv[1], "wb") as f:
-    left = 1 << 30
+    left = int(sys.argv[2])
     while left > 0:
         part = bytes(rng.randrange(256) for _ in range(16)) + chunk
         f.write(part[:left])
@@ -99,14 +104,21 @@ want_big() { want 1GB || want update; }
 
 mkdir -p "$www"
 jobs_=()
-if want_big; then generate big 10.50r1 105001 11 2000 --mean-size 500000 & jobs_+=($!); fi
-if want_small; then generate small 10.60r1 106001 12 20000 --size-range 1024:4096 & jobs_+=($!); fi
+if want_big; then generate big 10.50r1 105001 11 "$(bench_pick 2000 20)" --mean-size "$(bench_pick 500000 2000)" & jobs_+=($!); fi
+if want_small; then generate small 10.60r1 106001 12 "$(bench_pick 20000 20)" --size-range 1024:4096 & jobs_+=($!); fi
 if want one_1GiB_file; then
-  RECIPE_EXTRA="$(declare -f make_one_file)" make_release one make_one_file &
+  RECIPE_EXTRA="$(declare -f make_one_file; echo "$one_bytes")" make_release one make_one_file &
   jobs_+=($!)
 fi
 for job in "${jobs_[@]}"; do wait "$job"; done
-! want update || RECIPE_EXTRA="$(cat "$data/big/recipe")" make_release update make_update
+if want update; then
+  RECIPE_EXTRA="$(cat "$data/big/recipe"; declare -f make_update)" make_release update make_update
+  if [ "$(python3 "$src/bench/lib/release.py" packed "$data/big/served/10.50r1/directory.txt.zip")" != \
+       "$(python3 "$src/bench/lib/release.py" packed "$data/update/served/10.50r2/directory.txt.zip")" ]; then
+    echo "bench: the update release does not pack the folders the release it updates packs" >&2
+    exit 1
+  fi
+fi
 for served in big/served/10.50r1 small/served/10.60r1 one/served/10.70r1 update/served/10.50r2; do
   [ ! -d "$data/$served" ] || ln -sfn "$data/$served" "$www/$(basename "$served")"
 done
@@ -122,7 +134,7 @@ downloads_of() { # NAME RELEASE
 }
 plan() { # NAME RELEASE FETCHED DEST OUT [--paths]: the download list on input
   python3 "$src/bench/lib/plan.py" --base "$base/$2" --served "$data/$1/served/$2" \
-    --fetched "$3" --dest "$4" --packed "$packed" --out "$5" ${6:-}
+    --fetched "$3" --dest "$4" --out "$5" ${6:-}
 }
 warm() { find "$@" -type f -exec cat {} + >/dev/null; } # into the page cache
 settle() { rm -rf "$@"; sync; }                          # between runs, not timed
@@ -219,7 +231,7 @@ fresh() { # NAME RELEASE LABEL [memory]: with memory, no script runs
   downloads_of "$name" "$release" |
     plan "$name" "$release" "$work/fetched" "$work/theirs" "$work/$name.plan"
   warm "$data/$name/served/$release" "$data/$name/source"
-  for i in 1 2 3; do
+  for i in $(seq "$runs"); do
     settle "$work/ours"
     driver "$release" "$work/ours"
     ours+=("$seconds")
@@ -316,7 +328,7 @@ script_update() { # DEST FETCHED
 update_bench() {
   local ours=() theirs=() rss=() i changed gone
   warm "$data/update/served/10.50r2" "$work/installed"
-  for i in 1 2 3; do
+  for i in $(seq "$runs"); do
     settle "$work/ours"
     cp -a "$work/installed" "$work/ours"
     sync

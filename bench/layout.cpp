@@ -52,7 +52,7 @@ int main()
     gui_repack_recursive(&root, bounds);
 
     int frame = 0;
-    const int frames = 50;
+    const int frames = bench_pick(50, 2);
     auto one_frame = [&](bool drop) {
         leaf* l = leaves[size_t(frame * 7919) % leaves.size()];
         l->w = 5 + frame % 11;

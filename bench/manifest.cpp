@@ -7,6 +7,7 @@
 // $HALDEN_BENCH_RESULTS when set; HALDEN_MANIFEST_BENCH_LINES sets another
 // size for a quick look. manifest_hugepages.sh runs it again with malloc on
 // huge pages, where first touches of fresh memory are dear.
+#include "lib/bench_time.h"
 #include "UTL_installer.h"
 #include "ins_globals.h"
 #include "xmap.h"
@@ -138,9 +139,10 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void compare_with_awk(const std::string& self)
+// False when a run failed or the counts differ.
+bool compare_with_awk(const std::string& self)
 {
-    int lines = 1000000;
+    int lines = bench_pick(1000000, 1000);
     if (const char* env = std::getenv("HALDEN_MANIFEST_BENCH_LINES")) lines = std::atoi(env);
     const std::string text = make_manifest(lines);
 
@@ -149,7 +151,7 @@ void compare_with_awk(const std::string& self)
     int fd = mkstemp(path.data());
     if (fd < 0 || write(fd, text.data(), text.size()) != ssize_t(text.size())) {
         std::perror("manifest bench file");
-        return;
+        return false;
     }
     close(fd);
 
@@ -160,7 +162,7 @@ void compare_with_awk(const std::string& self)
     long peak_kb = 0;
     std::string awk_out, ours_out;
     bool ok = true;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0, rounds = bench_pick(3, 1); round < rounds; ++round) {
         run_result a = run_child(awk), o = run_child(ours);
         ok = ok && a.ok && o.ok;
         awk_s.push_back(a.seconds);
@@ -181,7 +183,7 @@ void compare_with_awk(const std::string& self)
     if (!ok || versions != size_t(lines) || awk_lines != lines + 3) {
         std::printf("manifest: a run failed or the counts differ: %d written, ours %zu, awk %ld "
                     "lines\n", lines, versions, awk_lines);
-        return;
+        return false;
     }
     const double o = median(ours_s), a = median(awk_s);
     std::printf("manifest records: %.0f bytes a line, %.0f beside the path's own characters; "
@@ -200,6 +202,7 @@ void compare_with_awk(const std::string& self)
                          a / o, double(peak_kb) / 1024.0);
             std::fclose(f);
         }
+    return true;
 }
 
 // Reading from memory by size, to see the cost per line without the mapping.
@@ -226,6 +229,5 @@ int main(int argc, char** argv)
     if (n <= 0) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    compare_with_awk(std::string(self, size_t(n)));
-    return 0;
+    return compare_with_awk(std::string(self, size_t(n))) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // md5sum from a file in the page cache, one core each. Both are timed in CPU
 // seconds, best of five, so other work on a shared machine does not count.
 // HALDEN_MD5_BENCH_MB sets another size for a quick look.
+#include "lib/bench_time.h"
 #include "UTL_md5.h"
 
 #include <benchmark/benchmark.h>
@@ -74,9 +75,10 @@ double thread_cpu_seconds()
     return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
 }
 
-void compare_with_md5sum()
+// False when the digests differ or the file could not be written.
+bool compare_with_md5sum()
 {
-    size_t mb = 1024;
+    size_t mb = bench_pick(1024, 4);
     if (const char* env = getenv("HALDEN_MD5_BENCH_MB")) mb = size_t(atol(env));
     const size_t size = mb << 20; // at most 2047 MiB: MD5UpdateWide takes an int
     std::vector<char> data = make_data(size);
@@ -86,7 +88,7 @@ void compare_with_md5sum()
     int fd = mkstemp(path.data());
     if (fd < 0) {
         perror("mkstemp");
-        return;
+        return false;
     }
     for (size_t at = 0; at < size;) {
         ssize_t n = write(fd, data.data() + at, size - at);
@@ -94,7 +96,7 @@ void compare_with_md5sum()
             perror("write");
             close(fd);
             unlink(path.c_str());
-            return;
+            return false;
         }
         at += size_t(n);
     }
@@ -104,7 +106,7 @@ void compare_with_md5sum()
     std::string theirs = run_md5sum(path, cpu); // also warms the page cache
     double best_theirs = 1e9, best_ours = 1e9;
     std::string mine;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0, rounds = bench_pick(5, 1); round < rounds; ++round) {
         if (run_md5sum(path, cpu).size() == 32) best_theirs = std::min(best_theirs, cpu);
         double t0 = thread_cpu_seconds();
         mine = ours(data);
@@ -112,11 +114,15 @@ void compare_with_md5sum()
     }
     unlink(path.c_str());
 
-    if (mine != theirs) printf("md5 digests differ: ours %s, md5sum %s\n", mine.c_str(), theirs.c_str());
+    if (mine != theirs) {
+        printf("md5 digests differ: ours %s, md5sum %s\n", mine.c_str(), theirs.c_str());
+        return false;
+    }
     const double mbytes = double(size) / 1e6;
     printf("md5 %zu MiB: ours %.0f MB/s, md5sum %.0f MB/s ratio %.3f\n", mb, mbytes / best_ours,
            mbytes / best_theirs, best_theirs / best_ours);
     fflush(stdout);
+    return true;
 }
 
 // Throughput by piece size, to see the cost of small updates.
@@ -138,6 +144,5 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    compare_with_md5sum();
-    return 0;
+    return compare_with_md5sum() ? 0 : 1;
 }

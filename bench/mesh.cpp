@@ -92,7 +92,7 @@ void add_result(const char* name, double ours, double theirs)
 
 int bench_weld()
 {
-    const int count = 1000000;
+    const int count = bench_pick(1000000, 10000);
     const std::vector<float> corners = terrain_corners(409, 409, count);
     std::vector<const float*> ours_verts, theirs_verts;
     std::vector<int> ours_indices, theirs_indices;
@@ -143,7 +143,7 @@ int bench_clip()
     double best = 1e30;
     int wasted = 0, used = 0;
     size_t triangles_left = 0, verts_left = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0, n = bench_pick(rounds, 1); round < n; ++round) {
         std::vector<float*> verts = base_verts;
         std::vector<int> indices = base_indices;
         UTL_lazy_mempool pool(64 * 1024);

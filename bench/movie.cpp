@@ -21,7 +21,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int k_w = 1280, k_h = 720, k_frames = 200, k_quality = 55;
+constexpr int k_w = 1280, k_h = 720, k_quality = 55;
+const int k_frames = bench_pick(200, 2);
 
 // An interface-like frame: a vertical gradient, panels, a little grain and
 // a block that moves from frame to frame. RGB, top row first.
@@ -129,7 +130,7 @@ int main()
                 theirs / ours);
     if (const char* results = std::getenv("HALDEN_BENCH_RESULTS"); results && *results)
         if (FILE* r = std::fopen(results, "a")) {
-            std::fprintf(r, "movie_jpeg_200x720p\t%.3f\t%.3f\t%.3f\t\n", ours, theirs, theirs / ours);
+            std::fprintf(r, "movie_jpeg_200x720p\t%.3f\t%.3f\t%.3f\t-\n", ours, theirs, theirs / ours);
             std::fclose(r);
         }
     return 0;

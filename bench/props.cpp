@@ -22,7 +22,7 @@ const char* const k_other_ext[] = {"txt", "obj", "dat"};
 int make_tree(const std::string& root)
 {
     int images = 0;
-    for (int a = 0; a < 50; ++a)
+    for (int a = 0, n = bench_pick(50, 1); a < n; ++a)
         for (int p = 0; p < 4; ++p) {
             const std::string folder = root + "area" + std::to_string(a) + "/part" + std::to_string(p) + "/";
             std::filesystem::create_directories(folder);

@@ -20,7 +20,7 @@ int main()
     std::mt19937 rng(42);
 
     // ---- radix passes
-    const int n = 10'000'000;
+    const int n = bench_pick(10'000'000, 100'000);
     std::vector<uint32_t> keys(n), a(n), b(n), sorted;
     for (uint32_t& k : keys) k = rng();
     auto radix = [&] {
@@ -51,12 +51,12 @@ int main()
     // ---- lower_bound: 1 million sorted values in runs of about 100
     std::vector<int> plain;
     sparse_vector<unsigned long, int> sparse;
-    for (int v = 0; int(plain.size()) < 1'000'000; v += 3)
+    for (int v = 0, values = bench_pick(1'000'000, 10'000); int(plain.size()) < values; v += 3)
         for (int k = int(rng() % 200); k >= 0; --k) {
             plain.push_back(v);
             sparse.push_back(v);
         }
-    std::vector<int> probes(1'000'000);
+    std::vector<int> probes(size_t(bench_pick(1'000'000, 10'000)));
     for (int& p : probes) p = int(rng() % unsigned(plain.back() + 10)) - 5;
     for (int k = 0; k < 1000; ++k)
         if (sparse.lower_bound(probes[k]) !=
@@ -77,9 +77,9 @@ int main()
     bench_result_row("sparse_lower_bound_vs_std", t_sparse, t_plain);
 
     // ---- erosion of a 4096 x 4096 raster of blobs
-    const int side = 4096;
+    const int side = bench_pick(4096, 256);
     std::vector<uint8_t> blobs(size_t(side) * side, 0), work;
-    for (int k = 0; k < 4000; ++k) {
+    for (int k = 0, blobs_n = bench_pick(4000, 20); k < blobs_n; ++k) {
         const int cx = int(rng() % side), cy = int(rng() % side), r = 5 + int(rng() % 40);
         for (int y = std::max(2, cy - r); y < std::min(side - 2, cy + r); ++y)
             for (int x = std::max(2, cx - r); x < std::min(side - 2, cx + r); ++x)

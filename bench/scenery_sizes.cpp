@@ -53,12 +53,12 @@ void make_manifest(int entries)
 
 int main()
 {
-    int entries = 200000;
+    int entries = bench_pick(200000, 2000);
     if (const char* env = std::getenv("HALDEN_SCENERY_BENCH_ENTRIES")) entries = std::atoi(env);
     make_manifest(entries);
 
-    const int calls = 20;
-    const double ours = bench_best_of(5, [] {
+    const int calls = bench_pick(20, 1);
+    const double ours = bench_best_of(5, [&] {
                             for (int i = 0; i < calls; ++i) recalc_disk_sizes();
                         }) / calls;
     volatile float sink = 0;

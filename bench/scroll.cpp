@@ -40,7 +40,7 @@ int main()
 {
     if (!bench_open_window("scroll")) return 1;
     tman.TEX_init();
-    const int frames = 1000, rounds = 3;
+    const int frames = bench_pick(1000, 5), rounds = 3;
     const int pane[4] = {0, 0, 800, 600};
     double times[2];
     for (int fresh = 0; fresh < 2; ++fresh) {

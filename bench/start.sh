@@ -9,7 +9,8 @@
 #   window stands with nothing happening, against the budget of 5 % of one
 #   core (0.5 s).
 # Every line ends in "ratio X" (above 1: the installer is faster, or within
-# the budget); the results go to $HALDEN_BENCH_RESULTS.
+# the budget); the results go to $HALDEN_BENCH_RESULTS. Quick
+# (bench/lib/common.sh): one run each, and 1 s of standing.
 set -euo pipefail
 build="$(cd "${BUILD:-build-bench}" && pwd)"
 src="$(cd "$(dirname "$0")/.." && pwd)"
@@ -42,7 +43,7 @@ first_frame() { # COMMAND...
 ours=() theirs=()
 first_frame "$limit"   # warm: libraries and the shader cache
 first_frame "$installer"
-for i in 1 2 3 4 5; do
+for i in $(seq "$(bench_pick 5 1)"); do
   first_frame "$installer"
   ours+=("$seconds")
   first_frame "$limit"
@@ -61,17 +62,19 @@ rm -rf "$work/home"
 mkdir -p "$work/home"
 HOME="$work/home" "$installer" >"$work/out" 2>&1 &
 pid=$!
-sleep 3   # past start-up
+sleep "$(bench_pick 3 1)"   # past start-up
 kill -0 "$pid" 2>/dev/null || { cat "$work/out" >&2; echo "bench: the installer ended" >&2; exit 1; }
 c0=$(cpu_of "$pid")
 t0=$(bench_now)
-sleep 10
+sleep "$(bench_pick 10 1)"
 c1=$(cpu_of "$pid")
 t1=$(bench_now)
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
-used=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.3f", b - a }')
+# at least one clock tick, the finest the kernel counts in
+used=$(awk -v a="$c0" -v b="$c1" -v tick="$(awk -v hz="$(getconf CLK_TCK)" 'BEGIN { print 1 / hz }')" \
+  'BEGIN { u = b - a; printf "%.3f", u < tick ? tick : u }')
 span=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", b - a }')
 budget=$(awk -v s="$span" 'BEGIN { printf "%.3f", s * 0.05 }')
 echo "idle cost: halden-installer's standing window took $used s of CPU in $span s" \

@@ -37,9 +37,9 @@
 
 namespace {
 
-constexpr int k_rows = 500000;
+const int k_rows = bench_pick(500000, 500);
 constexpr int k_columns = 4;
-constexpr int k_frames = 300;
+const int k_frames = bench_pick(300, 2);
 constexpr float k_row_height = 18;
 
 std::string row_text(int column, int row)
@@ -119,7 +119,7 @@ double run_ours(int w, int h)
         ctx.stop_using_ctx();
         glExt.glFinish();
     };
-    for (int i = 0; i < 3; ++i) frame(i);   // warm up: programs and glyphs
+    for (int i = 0, n = bench_pick(3, 1); i < n; ++i) frame(i);   // warm up: programs and glyphs
     const double s = bench_best_of(3, [&] {
         for (int i = 0; i < k_frames; ++i) frame(i);
     });
@@ -279,7 +279,7 @@ double run_gtk(int w, int h)
         p_cairo_destroy(cr);
         p_gdk_display_sync(display);
     };
-    for (int i = 0; i < 3; ++i) frame(i);
+    for (int i = 0, n = bench_pick(3, 1); i < n; ++i) frame(i);
     const double s = bench_best_of(3, [&] {
         for (int i = 0; i < k_frames; ++i) frame(i);
     });

@@ -7,6 +7,7 @@
 // GL context (Xvfb with llvmpipe), page cache warm, each round ending with
 // glFinish so the uploads are done; best of several rounds, interleaved.
 // Needs an X display: scripts/run-bench runs it under scripts/with-display.
+#include "lib/bench_time.h"
 #include "OGL_context.h"
 #include "OGL_extensions.h"
 #include "OGL_state.h"
@@ -29,8 +30,8 @@
 
 namespace {
 
-constexpr int k_files = 50;
-constexpr int k_side = 1024;
+const int k_files = bench_pick(50, 2);
+const int k_side = bench_pick(1024, 64);
 
 double now()
 {
@@ -133,7 +134,7 @@ int main()
         return 1;
     }
     double ours = 1e30, theirs = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0, rounds = bench_pick(5, 1); round < rounds; ++round) {
         double t0 = now();
         load_ours(paths);
         ours = std::min(ours, now() - t0);

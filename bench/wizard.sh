@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The update wizard in its window (Xvfb, Mesa's software renderer) installing
-# a release of about 1 GB in 2,000 files (no scenery) into an empty folder
-# from the private nginx of scripts/run-bench, driven by a "--qa_script"
+# a release of about 1 GB in 2,000 files (no scenery) over an installation of
+# a small earlier release (-path takes only an installed copy; every file of
+# the large one is fetched) from the private nginx of scripts/run-bench,
+# driven by a "--qa_script"
 # recording that presses the right-hand bottom button every 1.5 s (CONTINUE
 # where it is live, QUIT on the last page). Its install is timed by the log's
 # clock from the line that opens the install step to the one that leaves it,
@@ -10,8 +12,9 @@
 # the installer, the longest interval between two frames during its install
 # (goal under 50 ms; a preloaded shim notes every buffer swap) and the
 # headless driver's time on the same release, which shows any cost of the
-# frame pacing. Median of 3 runs each; every line ends in "ratio X" (above 1:
-# the installer is faster, or within the goal).
+# frame pacing. Median of 3 runs each (quick, bench/lib/common.sh: one, on a
+# release of a few files); every line ends in "ratio X" (above 1: the
+# installer is faster, or within the goal).
 set -euo pipefail
 build="$(cd "${BUILD:-build-bench}" && pwd)"
 src="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,11 +29,18 @@ www="$HALDEN_BENCH_WWW"
 port="$HALDEN_BENCH_PORT"
 tool="$src/tools/make_sample_release.py"
 release=10.80r1
+base_release=10.79r1
 work="$(mktemp -d "${TMPDIR:-/tmp}/halden-bench-wizard.XXXXXX")"
 pid=""
 trap '[ -z "$pid" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }; rm -rf "$work"' EXIT
 
-generate wizard "$release" 108001 13 2000 --mean-size 500000 --cells 0
+# -path takes only an installed copy: the wizard updates an installation of a
+# small earlier release, installed the way a user's is, to the large one,
+# which fetches every file of it.
+generate wizard_base "$base_release" 107901 14 20 --mean-size 2000 --cells 0
+generate wizard "$release" 108001 13 "$(bench_pick 2000 20)" --mean-size "$(bench_pick 500000 2000)" --cells 0 \
+  --previous "$data/wizard_base/served/$base_release/directory.txt.zip"
+ln -sfn "$data/wizard_base/served/$base_release" "$www/$base_release"
 ln -sfn "$data/wizard/served/$release" "$www/$release"
 # The wizard's own lookup folder, so the other scripts' server list stays as it is.
 python3 "$tool" --server-list-only --release "$release" --release-version 108001 \
@@ -53,14 +63,21 @@ check_all() { # DEST WHO
   [ -z "$(check_4 "$1")" ] || { echo "bench: $2 left $1 unlike the release" >&2; exit 1; }
 }
 
-# One wizard run into an empty $work/inst: sets $seconds (the install step),
-# $gap_ms (the longest frame interval within it) and $rss_mb.
+# The earlier release installed once by the headless driver; each run of the
+# wizard and of the driver updates a copy of it.
+"$build/install_driver" --to="$work/base" --lookup="127.0.0.1:$port/wizard" --release="$base_release" \
+  --log="$work/driver.log" >"$work/driver.out" 2>&1 || { cat "$work/driver.out" >&2; echo "bench: the driver failed on $base_release" >&2; exit 1; }
+base_files=$(find "$work/base" -type f | wc -l)
+
+# One wizard run on a copy of the installation in $work/inst: sets $seconds
+# (the install step), $gap_ms (the longest frame interval within it) and $rss_mb.
 log="$work/home/Halden Installer Log.txt"
 awk 'BEGIN { print "I\n1 version"; for (i = 0; i < 400; i++) { t = 1.0 + 1.5 * i
   printf "3 %f 0 3 (740 578 0 )\n3 %f 1 3 (740 578 0 )\n", t, t + 0.3 } }' >"$work/presses.txt"
 wizard_run() {
   settle "$work/inst" "$work/home" "$work/tmp" "$work/swaps"
-  mkdir -p "$work/inst" "$work/home" "$work/tmp"
+  cp -a "$work/base" "$work/inst"
+  mkdir -p "$work/home" "$work/tmp"
   HOME="$work/home" TMPDIR="$work/tmp" LANG=en_US.UTF-8 HALDEN_SWAP_LOG="$work/swaps" \
     LD_PRELOAD="$build/bench/libswap_log.so" /usr/bin/time -f %M -o "$work/rss" \
     "$build/halden-installer" -path "$work/inst/" --pref:mount_table=/dev/null --pref:disc_folders= \
@@ -96,7 +113,7 @@ wizard_run() {
 # quarter of the list, one unzip per folder over 4 processes, md5sum -c over 4.
 (cd "$data/wizard/served/$release" && find . -type f ! -name directory.txt.zip | sed 's|^\./||' | sort) |
   python3 "$src/bench/lib/plan.py" --base "http://127.0.0.1:$port/$release" --served "$data/wizard/served/$release" \
-    --fetched "$work/fetched" --dest "$work/theirs" --packed "Resources/packed shaders" --curls 4 --out "$work/plan"
+    --fetched "$work/fetched" --dest "$work/theirs" --curls 4 --out "$work/plan"
 script_install() {
   xargs -0 -r -n 1 -P 4 curl -s -f --create-dirs -K <"$work/plan.curls"
   xargs -0 -r -n 2 -P 4 sh -c 'mkdir -p "$1" && unzip -q -o "$0" -d "$1" >/dev/null 2>&1' <"$work/plan.unzip"
@@ -105,7 +122,7 @@ script_install() {
 
 find "$data/wizard/served/$release" "$data/wizard/source" -type f -exec cat {} + >/dev/null   # the page cache
 ours=() theirs=() drivers=() gaps=() rss=()
-for i in 1 2 3; do
+for i in $(seq "$(bench_pick 3 1)"); do
   wizard_run
   ours+=("$seconds")
   gaps+=("$gap_ms")
@@ -118,19 +135,21 @@ for i in 1 2 3; do
   theirs+=("$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')")
 
   settle "$work/driven"
+  cp -a "$work/base" "$work/driven"
   t0=$(now)
   "$build/install_driver" --to="$work/driven" --lookup="127.0.0.1:$port/wizard" --release="$release" \
     --log="$work/driver.log" >"$work/driver.out" 2>&1 || { cat "$work/driver.out" >&2; echo "bench: the driver failed" >&2; exit 1; }
   drivers+=("$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }')")
   [ "$i" -gt 1 ] || check_all "$work/driven" "the headless driver"
 done
-settle "$work/inst" "$work/fetched" "$work/theirs" "$work/driven"
+settle "$work/inst" "$work/fetched" "$work/theirs" "$work/driven" "$work/base"
 o=$(bench_median "${ours[@]}")
 t=$(bench_median "${theirs[@]}")
 d=$(bench_median "${drivers[@]}")
 g=$(printf '%s\n' "${gaps[@]}" | sort -g | tail -1)
 m=$(printf '%s\n' "${rss[@]}" | sort -n | tail -1)
-echo "update wizard install ($files files, $mb MB, empty folder, --qa_script under Xvfb): installer $o s" \
+echo "update wizard install ($files files, $mb MB, over an installation of $base_files files of $base_release," \
+  "--qa_script under Xvfb): installer $o s" \
   "(runs ${ours[*]}; peak RSS $m MB) vs 4 curl -K (a kept connection each) + unzip per folder + md5sum -c," \
   "4 processes $t s (runs ${theirs[*]}) ratio $(bench_ratio "$o" "$t")"
 echo "update wizard install: longest frame interval $g ms (runs ${gaps[*]}) vs the goal of 50 ms" \

@@ -1,5 +1,6 @@
 // Wall-clock timing shared by the benchmarks: seconds on the steady clock,
-// and the best of several rounds (the least disturbed by the shared machine).
+// the best of several rounds (the least disturbed by the shared machine),
+// and the quick mode's sizes.
 #pragma once
 #include <algorithm>
 #include <chrono>
@@ -11,9 +12,26 @@ inline double bench_now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// HALDEN_BENCH_QUICK set (scripts/run-bench --quick, ctest -L bench): each
+// comparison once on tiny data, only to see that it runs to its end.
+inline bool bench_quick()
+{
+    const char* quick = std::getenv("HALDEN_BENCH_QUICK");
+    return quick && *quick && *quick != '0';
+}
+
+// The full run's value, or the quick run's.
+template <class T>
+T bench_pick(T full, T quick)
+{
+    return bench_quick() ? quick : full;
+}
+
+// The best of ROUNDS runs of f; one run when quick.
 template <class F>
 double bench_best_of(int rounds, F&& f)
 {
+    if (bench_quick()) rounds = 1;
     double best = 1e30;
     for (int i = 0; i < rounds; ++i) {
         const double t0 = bench_now();
@@ -33,3 +51,4 @@ inline void bench_result_row(const char* name, double ours, double theirs)
             std::fclose(f);
         }
 }
+

@@ -3,6 +3,11 @@
 
 bench_now() { date +%s.%N; }
 
+# HALDEN_BENCH_QUICK set (scripts/run-bench --quick, ctest -L bench): each
+# comparison once on tiny data, only to see that it runs to its end.
+bench_quick() { [ -n "${HALDEN_BENCH_QUICK:-}" ] && [ "$HALDEN_BENCH_QUICK" != 0 ]; }
+bench_pick() { if bench_quick; then echo "$2"; else echo "$1"; fi; } # FULL QUICK
+
 # The median of the numbers given.
 bench_median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

@@ -7,31 +7,33 @@ input) or, with --paths, of installed files whose downloads are wanted:
   OUT.unzip  NUL-separated pairs for xargs: zips (unzip's own wildcard, one
              per folder) and the folder they unpack into
   OUT.limit  ZIP<TAB>FOLDER lines for unpack_limit, on the served zips
-A packed folder's zip is saved apart and unpacks into the folder itself."""
+A packed folder's zip is saved apart and unpacks into the folder itself; the
+release's manifest (in --served) says which downloads those are."""
 import argparse
 import os
 import sys
 import urllib.parse
+
+import release
 
 ap = argparse.ArgumentParser()
 ap.add_argument("--base", required=True, help="URL of the release folder")
 ap.add_argument("--served", required=True, help="the release folder on disk")
 ap.add_argument("--fetched", required=True, help="where aria2c saves")
 ap.add_argument("--dest", required=True, help="the installation folder")
-ap.add_argument("--packed", action="append", default=[])
 ap.add_argument("--paths", action="store_true", help="input lines are installed files")
 ap.add_argument("--curls", type=int, default=8, help="curl processes")
 ap.add_argument("--out", required=True)
 args = ap.parse_args()
 
-packed = {p.rstrip("/") for p in args.packed}
+files = release.newest(os.path.join(args.served, "directory.txt.zip"))
+packed = set(release.packed_folders(files))
 downloads = []
 for line in sys.stdin.read().splitlines():
     if not line:
         continue
     if args.paths:
-        folder = os.path.dirname(line)
-        line = (folder if folder in packed else line) + ".zip"
+        line = release.download_of(files[line])
     if line not in downloads:
         downloads.append(line)
 
