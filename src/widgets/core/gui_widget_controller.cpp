@@ -46,11 +46,12 @@ public:
     }
     void do_deferred_work() override {}   // the tree goes with the item
     // Its controller is going: the tree, whose widgets borrow it as their
-    // provider, goes now with it, as its root does.
+    // provider, goes now with it, as its root does, and so does the item.
     void drop_with_controller()
     {
-        m_tree.reset();
         m_by = nullptr;
+        gui_defer::withdraw(this);
+        delete this;
     }
 
 private:
