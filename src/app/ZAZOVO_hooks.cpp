@@ -13,6 +13,7 @@
 #include "tman.h"
 #include "gui_event_dispatcher.h"
 #include "gui_floating_window.h"
+#include "gui_widget_controller.h"
 #include "window_input.h"
 #include "window_mgr.h"
 #include "xtim.h"
@@ -60,6 +61,7 @@ void ZAZOVO_install_hooks()
     widgets.cursor_adjust = gui_event_dispatcher::event_cursor_adjust;
     help_set_widget_queries(widgets);
     gui_set_os_windows(ZAZOVO_os_windows());
+    gui_toolkit_init();   // the window hands its pointer to the widget toolkit from now on
 }
 
 gui_os_windows ZAZOVO_os_windows()

@@ -4,12 +4,11 @@
 #include "OGL_text.h"
 #include "UTL_installer.h"
 #include "UTL_translate.h"
+#include "UTL_whole_int.h"
 #include "ins_engine.h"
 #include "ins_globals.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdio>
 
 float s_cdn_rate_bytes_sec = 0;
@@ -21,15 +20,6 @@ struct disk_checks_state {
 };
 disk_checks_state s_disk;
 
-// The integer part, kept inside int; a value that is not a number counts 0.
-int whole(double v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= double(INT_MAX)) return INT_MAX;
-    if (v <= double(INT_MIN)) return INT_MIN;
-    return int(v);
-}
-
 std::string counted(int n, const char* singular, const char* plural)
 {
     return UTL_string_sub(UTL_translate_plural(n, singular, plural), std::to_string(n));
@@ -39,14 +29,14 @@ std::string counted(int n, const char* singular, const char* plural)
 
 std::string get_time_str_one_unit(float seconds)
 {
-    if (seconds < 120) return counted(whole(seconds), "%1:seconds% second", "%1:seconds% seconds");
-    if (seconds < 7200) return counted(whole(seconds / 60.0), "%1:minutes% minute", "%1:minutes% minutes");
-    return counted(whole(seconds / 3600.0), "%1:hours% hour", "%1:hours% hours");
+    if (seconds < 120) return counted(UTL_whole_int(seconds), "%1:seconds% second", "%1:seconds% seconds");
+    if (seconds < 7200) return counted(UTL_whole_int(seconds / 60.0), "%1:minutes% minute", "%1:minutes% minutes");
+    return counted(UTL_whole_int(seconds / 3600.0), "%1:hours% hour", "%1:hours% hours");
 }
 
 std::string rate_str(float kilobytes_per_second)
 {
-    return counted(whole(kilobytes_per_second), "%1:rate% kilobyte/second", "%1:rate% kilobytes/second");
+    return counted(UTL_whole_int(kilobytes_per_second), "%1:rate% kilobyte/second", "%1:rate% kilobytes/second");
 }
 
 std::string UTIL_size_str(float kilobytes)

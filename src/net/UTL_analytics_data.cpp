@@ -2,23 +2,10 @@
 #include "UTL_analytics_data.h"
 
 #include "UTL_string.h"
+#include "UTL_whole_int.h"
 
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-// The integer part of a float, held inside the int range (NaN gives 0), so
-// that a wild statistic cannot make the conversion undefined.
-int whole_part(float v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return int(v);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // [SECTION] buckets
@@ -86,22 +73,22 @@ void event_data_ins::set_file_chunk_count(int count) { set("Chunk Count", bucket
 
 void event_data_ins::set_total_download_size_kb(float kb)
 {
-    set("Total MB", bucket_log_10(whole_part(kb * (1.0f / 1024.0f))));
+    set("Total MB", bucket_log_10(UTL_whole_int(kb * (1.0f / 1024.0f))));
 }
 
 void event_data_ins::set_download_time_secs(float secs)
 {
-    set("DL Time", bucket_half_hours(whole_part(secs / 60.0f)));
+    set("DL Time", bucket_half_hours(UTL_whole_int(secs / 60.0f)));
 }
 
 void event_data_ins::set_download_rate_kbps(float rate)
 {
-    set("DL Rate", bucket_log_10(whole_part(rate)));
+    set("DL Rate", bucket_log_10(UTL_whole_int(rate)));
 }
 
 void event_data_ins::set_download_rate_deviation_kbps(float deviation)
 {
-    set("DL Rate Deviation", bucket_log_10(whole_part(deviation)));
+    set("DL Rate Deviation", bucket_log_10(UTL_whole_int(deviation)));
 }
 
 void event_data_ins::set_retry_count(int count) { set("Retry Count", bucket_log_10(count)); }

@@ -77,6 +77,7 @@ widget_host::widget_host() : s_(std::make_unique<state>())
     std::fill(px, px + 16, 255);
     tman.load_texture_mem_idx(tman_ref_white, 0x2, px, 2, 2, 1, "white");
     g_draw_context.init(OGL_draw_context_vertex_bytes, OGL_draw_context_index_bytes);
+    gui_toolkit_init();
     gui_event_dispatcher::reset();
     gui_popup_focus_reset();
 }

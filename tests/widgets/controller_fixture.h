@@ -99,6 +99,7 @@ public:
 // dispatcher as a controller test starts and leaves them.
 inline void reset_controller_frame_state()
 {
+    gui_toolkit_init();
     gui_widget_controller::reset_statics();
     gui_commander::set_root(nullptr);
     gui_defer::reset();

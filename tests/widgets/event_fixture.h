@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "BTN_focus.h"
+#include "gui_defer.h"
 #include "gui_drag_data.h"
 #include "gui_event_dispatcher.h"
 #include "gui_popup.h"
@@ -129,6 +130,7 @@ protected:
         wins.cur_id = 0;
         mbar.open_menu = -1;
         btn_focus.reset();
+        gui_toolkit_init();
         gui_event_dispatcher::reset();
         gui_popup_focus_reset();
         root = new rec_widget("root", nullptr, &log, {0, 0, 400, 400});
@@ -142,6 +144,7 @@ protected:
         gui_event_dispatcher::reset();
         gui_popup_focus_reset();
         controller.set_this_as_my_root_widget(nullptr);
+        gui_defer::do_all_deferred_work();   // the replaced tree goes with the frame's deferred work
         btn_focus.reset();
         wins = saved_wins_;
         xtim.real_time = saved_time_;

@@ -6,6 +6,7 @@
 #include "widget_art.h"
 
 #include "gui_builder.h"
+#include "gui_defer.h"
 #include "gui_button.h"
 #include "gui_packer.h"
 #include "gui_slider.h"
@@ -192,6 +193,7 @@ TEST_F(BuilderBindings, BuiltWidgetsReadAndWriteTheVariables)
 
     // the slider does not own its binding: the caller deletes it after the tree
     c.set_this_as_my_root_widget(new gui_packer("", bkgnd_stretch, nullptr, "empty"));
+    gui_defer::do_all_deferred_work();   // the replaced tree goes with the frame's deferred work
     EXPECT_EQ(1u, abstract_2_way_binding_provider::s_2_way_bindings.size());
     delete level_binding;
 }

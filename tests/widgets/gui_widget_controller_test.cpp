@@ -472,6 +472,9 @@ TEST_F(Controller, ARootReplacedInsideAHostTakesTheOldOnesPlace)
 
     auto* second = new counted(&deleted);
     c.set_this_as_my_root_widget(second);
+    EXPECT_EQ(0, deleted) << "the old tree is out, and waits for the frame's deferred work";
+    EXPECT_EQ(nullptr, first->get_parent());
+    gui_defer::do_all_deferred_work();
     EXPECT_EQ(1, deleted);
     EXPECT_EQ(&host, second->get_parent());
     EXPECT_EQ(&c, second->get_owning_controller());
@@ -484,8 +487,9 @@ TEST_F(Controller, ARootReplacedInsideAHostTakesTheOldOnesPlace)
     EXPECT_EQ(&host, second->get_parent());
 
     c.set_this_as_my_root_widget(nullptr);
-    EXPECT_EQ(2, deleted);
     EXPECT_EQ(2, host.count_children());
+    gui_defer::do_all_deferred_work();
+    EXPECT_EQ(2, deleted);
 }
 
 } // namespace

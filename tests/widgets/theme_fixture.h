@@ -24,6 +24,7 @@
 #include "colr.h"
 #include "gui_fbo_cache.h"
 #include "gui_theme.h"
+#include "gui_widget_controller.h"
 #include "mnw.h"
 #include "tman.h"
 #include "wins.h"
@@ -45,6 +46,7 @@ protected:
     // Call with GL current (recorded or real).
     void open_theme()
     {
+        gui_toolkit_init();
         saved_folder_ = app_info::instance()->app_folder;
         app_info::writable()->app_folder = dir.path();
         halden_test::run_command("mkdir -p '" + interface_dir() + "'");

@@ -69,7 +69,7 @@ int control_enabled(gui_controls_provider* p, int id)
 int control_on(gui_controls_provider* p, int id)
 {
     // the whole part: 0.5 is off, -1 is on, NaN is off
-    return p ? gui_control_int(p->get_control_value(id)) : 0;
+    return p ? UTL_whole_int(p->get_control_value(id)) : 0;
 }
 
 } // namespace

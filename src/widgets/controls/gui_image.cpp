@@ -1,5 +1,7 @@
 #include "gui_image.h"
 
+#include "UTL_whole_int.h"   // the picture's scale is a caller's float
+
 gui_image::gui_image(int id, gui_image_provider* provider, gui_widget* parent, pos_t h_pos, pos_t v_pos,
                      bool keep_aspect, bool owns_provider)
     : gui_widget(id, parent, 0),
@@ -30,7 +32,7 @@ std::string gui_image::art()
 void gui_image::minimum_width(int& out)
 {
     const std::string name = art();
-    out = name.empty() ? 0 : int(float(gui_resource_x(name)) * scale);
+    out = name.empty() ? 0 : UTL_whole_int(double(gui_resource_x(name)) * scale);
 }
 
 void gui_image::minimum_height(int width, int& out)
@@ -41,7 +43,7 @@ void gui_image::minimum_height(int width, int& out)
         return;
     }
     if (!keep_aspect) {
-        out = int(float(gui_resource_y(name)) * scale);
+        out = UTL_whole_int(double(gui_resource_y(name)) * scale);
         return;
     }
     const int art_w = gui_resource_x(name);

@@ -18,7 +18,7 @@ int gui_page_control::page_count(float& lo, float& hi)
     lo = 0;
     hi = -1;
     if (provider) provider->get_control_limits(getID(), lo, hi);
-    return std::max(0, gui_control_int(hi - lo + 1));   // none when hi < lo
+    return std::max(0, UTL_whole_int(hi - lo + 1));   // none when hi < lo
 }
 
 void gui_page_control::minimum_width(int& out)
@@ -43,7 +43,7 @@ void gui_page_control::draw(OGL_draw_context* ctx, const int* bounds, const int*
     if (n >= dot_limit) {
         const int seg = std::max(1, (r - l) / n);
         gui_plot_resource(ctx, track_res, l, b, r, t, 0, 0, 1, 1, pos_caps, pos_center, false);
-        const int x0 = gui_control_int(float(l) + float(seg) * v);
+        const int x0 = UTL_whole_int(float(l) + float(seg) * v);
         // the last page takes the division's remainder
         const int x1 = v == hi ? r : int(std::min<long long>(INT_MAX, (long long)x0 + seg));
         gui_plot_resource(ctx, thumb_res, x0, b, x1, t, 0, 0, 1, 1, pos_caps, pos_center, false);

@@ -1,5 +1,7 @@
 #include "gui_row_col.h"
 
+#include "UTL_whole_int.h"   // a ratio may be anything: NaN, infinite, huge
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -102,7 +104,7 @@ int largest_share_need(const std::vector<int>& need, const std::vector<float>& r
 {
     int best = 0;
     for (std::size_t i = 0; i < need.size(); ++i)
-        if (r[i] != 0) best = std::max(best, int(std::ceil(float(need[i]) / r[i])));
+        if (r[i] != 0) best = std::max(best, UTL_whole_int(std::ceil(double(need[i]) / double(r[i]))));
     return best;
 }
 
@@ -157,8 +159,8 @@ void gui_row_col::minimum_height(int width, int& out)
     for (int i = 0; i < n; ++i) {
         gui_widget* c = get_nth_child(i);
         const float r = cr.r[std::size_t(i)];
-        const int x = fill == fill_proportional ? int(float(width - pad_left - pad_right - gaps) * r)
-                                                : int(float(mw_of(c)) + float(spare) * r);
+        const int x = fill == fill_proportional ? UTL_whole_int(double(width - pad_left - pad_right - gaps) * r)
+                                                : UTL_whole_int(double(mw_of(c)) + double(spare) * r);
         out = std::max(out, mh_of(c, x) + pad_bottom + pad_top);
     }
 }
@@ -189,7 +191,7 @@ void gui_row_col::repack()
         int remaining = std::max(spare, 0);
         for (int i = 0; i < n; ++i) {
             auto& a = area[std::size_t(i)];
-            const int share = std::min(int(float(spare) * cr.r[std::size_t(i)]), remaining);
+            const int share = std::min(UTL_whole_int(double(spare) * cr.r[std::size_t(i)]), remaining);
             a[0] = x;
             a[2] = x + nw[std::size_t(i)] + share;
             remaining -= share;
@@ -230,7 +232,7 @@ void gui_row_col::repack()
         int remaining = std::max(spare, 0);
         for (int i = 0; i < n; ++i) {
             auto& a = area[std::size_t(i)];
-            const int share = std::min(int(float(spare) * cr.r[std::size_t(i)]), remaining);
+            const int share = std::min(UTL_whole_int(double(spare) * cr.r[std::size_t(i)]), remaining);
             a[3] = y;
             a[1] = y - nh[std::size_t(i)] - share;
             remaining -= share;

@@ -3,6 +3,8 @@
 #include "gui_gesture_recognizer.h"
 #include "gui_theme.h"
 
+#include "UTL_whole_int.h"   // the minimum length is the builder's float, NaN or huge included
+
 #include <algorithm>
 #include <cmath>
 
@@ -144,7 +146,7 @@ void gui_slider::set_value_by_mouse(float x, float y)
 void gui_slider::minimum_width(int& out)
 {
     const float W = float(art_x(thumb_res));
-    if (!vertical) out = int(2 * thumb_overhang * W + std::max(min_length, W));
+    if (!vertical) out = UTL_whole_int(2 * thumb_overhang * W + std::max(min_length, W));
     else out = int(std::max(W, float(art_x(track_res))));
 }
 
@@ -152,7 +154,7 @@ void gui_slider::minimum_height(int, int& out)
 {
     const float half_h = float(art_y(thumb_res)) / 2;
     if (!vertical) out = int(std::max(half_h, float(art_y(track_res))));
-    else out = int(2 * thumb_overhang * half_h + std::max(min_length, half_h));
+    else out = UTL_whole_int(2 * thumb_overhang * half_h + std::max(min_length, half_h));
 }
 
 void gui_slider::draw(OGL_draw_context* ctx, int const*, int const*)
@@ -259,7 +261,7 @@ bool gui_slider::handle_controller_input(controller_button button, int flags)
     float lo, hi;
     limits(lo, hi);
     float step = provider->get_control_detent_spacing(getID());
-    if (step == 0) step = (hi - lo) * k_step_fraction;
+    if (step == 0 || !std::isfinite(step)) step = (hi - lo) * k_step_fraction;   // no detents
     provider->begin_control_edit(getID());
     float value = provider->get_control_value(getID()) + direction * step;
     if (value < lo) value = lo;

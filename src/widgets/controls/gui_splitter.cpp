@@ -41,7 +41,7 @@ void gui_splitter_widget::set_limits(int p1_min, int p1_max, int p2_min, int p2_
 int gui_splitter_widget::get_split()
 {
     if (!provider) return 0;
-    return std::clamp(gui_control_int(provider->get_control_value(split_id)), -k_split_range, k_split_range);
+    return std::clamp(UTL_whole_int(provider->get_control_value(split_id)), -k_split_range, k_split_range);
 }
 
 void gui_splitter_widget::store_split(float v)

@@ -38,7 +38,7 @@ int gui_switcher::width() const
 
 int gui_switcher::get_current_child()
 {
-    const int v = gui_control_int(value());
+    const int v = UTL_whole_int(value());
     const int n = count_children();
     for (int i = 0; i < n; ++i)
         if (get_nth_child(i)->getID() == v) return i;

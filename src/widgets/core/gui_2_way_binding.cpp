@@ -290,8 +290,16 @@ float gui_detent_slider_provider_wrapper::get_control_value(int id)
 
 void gui_detent_slider_provider_wrapper::set_control_value(int id, float v)
 {
-    const int current = gui_control_int(m_wrapped->get_control_value(id));
-    const float snapped = std::round(v / m_spacing) * m_spacing;
+    // A spacing of 0 means no detents, and one that is no number (or so
+    // small the steps overflow) snaps nothing either: the value passes as it is.
+    const bool snaps = m_spacing != 0 && std::isfinite(m_spacing);
+    const float snapped = snaps ? std::round(v / m_spacing) * m_spacing : v;
+    if (!snaps || !std::isfinite(snapped)) {
+        m_cached = v;
+        m_wrapped->set_control_value(id, v);
+        return;
+    }
+    const int current = UTL_whole_int(m_wrapped->get_control_value(id));
     if (!m_editing || std::fabs(v - snapped) <= m_tolerance) {
         m_cached = snapped;
         if (snapped != float(current)) m_wrapped->set_control_value(id, snapped);

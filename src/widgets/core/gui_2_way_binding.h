@@ -170,7 +170,9 @@ extern template class ratio_2_way_binding_provider<float>;
 
 // While a slider is dragged the thumb follows the pointer except near a
 // detent, where it snaps; the wrapped provider only ever sees detent values.
-// At the end of the drag the last position is snapped and sent.
+// At the end of the drag the last position is snapped and sent. A spacing
+// of 0 (no detents) or one that is no number snaps nothing: values pass as
+// they are.
 class gui_detent_slider_provider_wrapper : public gui_controls_provider {
 public:
     // The wrapped provider is borrowed and must outlive the wrapper.

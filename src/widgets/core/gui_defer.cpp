@@ -20,6 +20,13 @@ void gui_defer::do_all_deferred_work()
     sDeferred.clear();
 }
 
+void gui_defer::withdraw(gui_defer* item)
+{
+    // A run in progress reads the queue by index; an item withdrawn is one not
+    // yet run, behind the one running, so none is skipped.
+    std::erase(sDeferred, item);
+}
+
 void gui_defer::reset()
 {
     std::vector<gui_defer*> items;

@@ -18,6 +18,8 @@ public:
     // Runs and deletes every item in creation order, those queued meanwhile
     // included, then empties the queue.
     static void do_all_deferred_work();
+    // Takes an item out of the queue unrun; its caller deletes it.
+    static void withdraw(gui_defer* item);
     // Tests: deletes the queued items without running them.
     static void reset();
 

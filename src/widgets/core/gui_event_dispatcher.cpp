@@ -23,16 +23,6 @@ namespace {
 
 gui_dispatch_screen screen;
 
-// The widgets and the recognisers stand below the dispatcher: it hears of
-// their deaths and arbitrates their gestures through their hooks, installed
-// with the program (a widget may die before any event arrives).
-[[maybe_unused]] const bool k_listening = [] {
-    gui_set_widget_death_listener(&gui_event_dispatcher::widget_is_dying);
-    gui_set_gesture_arbiter({&gui_event_dispatcher::gesture_can_begin_in_hierarchy,
-                             &gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously});
-    return true;
-}();
-
 bool translate_click(float* x, float* y)
 {
     return screen.translate_click && screen.translate_click(x, y);
@@ -69,6 +59,28 @@ float now()
     return xtim.real_time.load(std::memory_order_relaxed);
 }
 
+// A widget the dispatcher calls into. Any such call may delete it or others
+// (a command that rebuilds the screen, a target that drops its own tree);
+// every death is heard here, so after the call the watch says whether the
+// widget is still there.
+class watched {
+public:
+    explicit watched(gui_widget* w) : m_w(w) { s_all.push_back(this); }
+    watched(const watched&) = delete;
+    watched& operator=(const watched&) = delete;
+    ~watched() { std::erase(s_all, this); }
+    gui_widget* get() const { return m_w; }   // null once it died
+    static void dying(gui_widget* w)
+    {
+        for (watched* x : s_all)
+            if (x->m_w == w) x->m_w = nullptr;
+    }
+
+private:
+    gui_widget* m_w;
+    static inline std::vector<watched*> s_all;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -98,10 +110,10 @@ gui_dispatch_result gui_event_dispatcher::event_mouse_down(const click_event_inf
             WIN_get_double_click_time() > t - s.down_time)
             ++clicks;   // once only: a third quick press counts 2 as well
 
-        gui_widget* p = gui_get_popup_focus();
-        if (p && p->click_down(x, y, b, clicks) == gui_ate_it) {
-            set_mouse_focus(b, p);
-        } else {
+        watched p(gui_get_popup_focus());
+        if (p.get() && p.get()->click_down(x, y, b, clicks) == gui_ate_it) {
+            set_mouse_focus(b, p.get());   // null when the popup's holder went in its own press
+        } else if ((top = top_widget()) != nullptr) {
             top->get_all_click_eligible_widgets_recursive(x, y, b, clicks, s.click_eligible_widgets);
             click_event_info_t te = e;
             te.x = x;
@@ -140,11 +152,12 @@ gui_widget* gui_event_dispatcher::determine_mouse_focus(float x, float y, int b,
 
 void gui_event_dispatcher::set_mouse_focus(int b, gui_widget* w)
 {
+    watched next(w);   // the controller hearing of the old one may delete it
     if (gui_widget* old = s_buttons[b].mouse_focus)
         if (gui_widget_owner* c = old->get_owner()) c->control_mouse_up(old->getID());
-    if (w)
-        if (gui_widget_owner* c = w->get_owner()) c->control_mouse_down(w->getID());
-    s_buttons[b].mouse_focus = w;
+    if (next.get())
+        if (gui_widget_owner* c = next.get()->get_owner()) c->control_mouse_down(next.get()->getID());
+    s_buttons[b].mouse_focus = next.get();
 }
 
 void gui_event_dispatcher::hand_over(int b, gui_widget* from, float x, float y)
@@ -152,9 +165,12 @@ void gui_event_dispatcher::hand_over(int b, gui_widget* from, float x, float y)
     s_buttons[b].orig_x = x;
     s_buttons[b].orig_y = y;
     gui_widget* taker = nullptr;
-    for (gui_widget* a = from->get_parent(); a; a = a->get_parent()) {
+    for (gui_widget* a = from ? from->get_parent() : nullptr; a; a = a->get_parent()) {
         if (!(a->get_flags() & gui_flag_take_drag)) continue;
-        if (a->click_down(x, y, b, 1) != gui_pass_it_up) {
+        watched asked(a);
+        const gui_event_result r = a->click_down(x, y, b, 1);
+        if (!asked.get()) break;   // it went in its own press: nobody above takes it
+        if (r != gui_pass_it_up) {
             taker = a;
             break;
         }
@@ -174,16 +190,24 @@ gui_dispatch_result gui_event_dispatcher::event_mouse_drag(const click_event_inf
     if (!top) return gui_dispatch_result::passed;
     gui_dispatch_result result = gui_dispatch_result::passed;
 
+    // Each call below may delete the payload (the dispatcher hears it through
+    // payload_is_dying) or any widget: both are read again after every call.
     if (gui_drag_data* d = s.drag_focus) {
         int tb[4];
         top->get_bounds(tb);
-        gui_widget* t = get_drop_recursive(top, x, y, tb);
-        if (t == s.drop_focus) {
-            if (t) s.drop_accept = t->drag_within(x, y, d);
+        watched t(get_drop_recursive(top, x, y, tb));
+        if (t.get() == s.drop_focus) {
+            if (t.get()) s.drop_accept = t.get()->drag_within(x, y, d);
         } else {
-            if (s.drop_focus) s.drop_focus->drag_leave(d);
-            s.drop_focus = t;
-            s.drop_accept = t ? t->drag_enter(x, y, d) : 0;
+            gui_widget* old = s.drop_focus;
+            s.drop_focus = nullptr;
+            s.drop_accept = 0;
+            if (old) old->drag_leave(d);
+            if (t.get() && s.drag_focus == d) {
+                s.drop_focus = t.get();
+                const int accept = t.get()->drag_enter(x, y, d);
+                if (s.drop_focus == t.get()) s.drop_accept = accept;
+            }
         }
         result = gui_dispatch_result::taken;
     }
@@ -193,16 +217,19 @@ gui_dispatch_result gui_event_dispatcher::event_mouse_drag(const click_event_inf
     te.y = y;
     offer_to_gestures(offer::drag, te);
 
+    top = top_widget();   // the calls above may have changed the screen
     if (gui_widget* w = s.mouse_focus) {
         result = gui_dispatch_result::taken;
         const bool moved_x = std::abs(x - s.orig_x) > k_drag_out;
         const bool moved_y = std::abs(y - s.orig_y) > k_drag_out;
         const gui_widget_flags f = w->get_flags();
-        if (!w->is_in_tree(top) || (moved_x && (f & gui_flag_drag_out_h)) || (moved_y && (f & gui_flag_drag_out_v))) {
+        watched held(w);
+        if (!top || !w->is_in_tree(top) || (moved_x && (f & gui_flag_drag_out_h)) ||
+            (moved_y && (f & gui_flag_drag_out_v))) {
             w->click_cancel(b);
-            hand_over(b, w, x, y);
+            hand_over(b, held.get(), x, y);
         } else if (w->click_drag(x, y, b) == gui_pass_it_up) {
-            hand_over(b, w, x, y);
+            hand_over(b, held.get(), x, y);
         }
     }
     return result;
@@ -211,10 +238,11 @@ gui_dispatch_result gui_event_dispatcher::event_mouse_drag(const click_event_inf
 void gui_event_dispatcher::end_drag(int b)
 {
     gui_dispatch_button& s = s_buttons[b];
-    s.drag_focus->destroy();
+    gui_drag_data* d = s.drag_focus;   // null when the payload went meanwhile
     s.drag_focus = nullptr;
     s.drop_focus = nullptr;
     s.drop_accept = 0;
+    if (d) d->destroy();
 }
 
 gui_dispatch_result gui_event_dispatcher::event_mouse_up(const click_event_info_t& e)
@@ -227,17 +255,21 @@ gui_dispatch_result gui_event_dispatcher::event_mouse_up(const click_event_info_
     gui_dispatch_result result = gui_dispatch_result::passed;
 
     if (gui_drag_data* d = s.drag_focus) {
-        gui_widget* t = s.drop_focus;
-        if (!t) {
+        // The target is in the drop now: a payload it deletes is not led out again.
+        watched t(s.drop_focus);
+        const int accepted = s.drop_accept;
+        s.drop_focus = nullptr;
+        s.drop_accept = 0;
+        if (!t.get()) {
             d->reject();
-        } else if (s.drop_accept && top && t->is_in_tree(top)) {
-            t->drag_drop(x, y, d);
-            d->accept();   // whatever drag_drop answered
+        } else if (accepted && top && t.get()->is_in_tree(top)) {
+            t.get()->drag_drop(x, y, d);
+            if (s.drag_focus == d) d->accept();   // whatever drag_drop answered
         } else {
             d->reject();
-            t->drag_leave(d);
+            if (t.get() && s.drag_focus == d) t.get()->drag_leave(d);
         }
-        end_drag(b);
+        if (s.drag_focus == d) end_drag(b);
         result = gui_dispatch_result::taken;
     }
 
@@ -246,6 +278,7 @@ gui_dispatch_result gui_event_dispatcher::event_mouse_up(const click_event_info_
     te.y = y;
     offer_to_gestures(offer::up, te);
 
+    top = top_widget();
     if (gui_widget* w = s.mouse_focus) {
         if (top && w->is_in_tree(top)) w->click_up(x, y, b);
         else w->click_cancel(b);
@@ -265,8 +298,11 @@ gui_dispatch_result gui_event_dispatcher::event_mouse_cancel(const click_event_i
     gui_dispatch_button& s = s_buttons[b];
     gui_dispatch_result result = gui_dispatch_result::passed;
     if (gui_drag_data* d = s.drag_focus) {
-        if (s.drop_focus) s.drop_focus->drag_leave(d);
-        end_drag(b);   // neither accepted nor rejected
+        gui_widget* t = s.drop_focus;
+        s.drop_focus = nullptr;
+        s.drop_accept = 0;
+        if (t) t->drag_leave(d);   // it may delete the payload: end_drag reads it again
+        end_drag(b);               // neither accepted nor rejected
         result = gui_dispatch_result::taken;
     }
     offer_to_gestures(offer::cancel, e);
@@ -285,10 +321,11 @@ void gui_event_dispatcher::payload_is_dying(gui_drag_data* d)
 {
     for (gui_dispatch_button& s : s_buttons) {
         if (!d || s.drag_focus != d) continue;
-        if (s.drop_focus) s.drop_focus->drag_leave(d);
+        gui_widget* t = s.drop_focus;
         s.drag_focus = nullptr;
         s.drop_focus = nullptr;
         s.drop_accept = 0;
+        if (t) t->drag_leave(d);
     }
 }
 
@@ -300,7 +337,10 @@ void gui_event_dispatcher::gui_do_drag(gui_drag_data* payload, int button)
     }
     gui_dispatch_button& s = s_buttons[button];
     if (s.drag_focus && s.drag_focus != payload) {   // the drag in progress ends as a cancel
-        if (s.drop_focus) s.drop_focus->drag_leave(s.drag_focus);
+        gui_widget* t = s.drop_focus;
+        s.drop_focus = nullptr;
+        s.drop_accept = 0;
+        if (t) t->drag_leave(s.drag_focus);
         end_drag(button);
     }
     s.drag_focus = payload;
@@ -322,8 +362,9 @@ void gui_event_dispatcher::try_hover_recursive(gui_widget* w, int const* clip, f
 {
     int c[4];
     if (!cut_bounds(w, clip, c) || !point_in(c, x, y)) return;
-    for (int i = 0; i < w->count_children(); ++i) try_hover_recursive(w->get_nth_child(i), c, x, y);
-    if (w != gui_get_popup_focus()) w->hover(x, y);
+    watched self(w);   // a child's hover may take this branch away
+    for (int i = 0; self.get() && i < w->count_children(); ++i) try_hover_recursive(w->get_nth_child(i), c, x, y);
+    if (self.get() && w != gui_get_popup_focus()) w->hover(x, y);
 }
 
 gui_widget* gui_event_dispatcher::try_scroll_recursive(gui_widget* w, float x, float y, int wheel, int const* clip)
@@ -450,15 +491,20 @@ void gui_event_dispatcher::unsubscribe_widget_from_events_recursive(gui_widget* 
             s.mouse_focus = nullptr;   // the controller hears nothing here
         }
         if (s.drop_focus == w && s.drag_focus) {
-            s.drag_focus->reject();
-            w->drag_leave(s.drag_focus);
+            gui_drag_data* d = s.drag_focus;
             s.drop_focus = nullptr;
             s.drop_accept = 0;   // the drag goes on and finds a new target
+            d->reject();
+            // a widget of a dying subtree is not called: it may be half gone, or go under its parent's walk
+            if (detaching && s.drag_focus == d) w->drag_leave(d);
         }
         std::erase(s.click_eligible_widgets, w);
     }
     // a holder that never ended its popup must not be called once it is gone
-    if (!detaching) gui_popup_focus_is_dying(w);
+    if (!detaching) {
+        gui_popup_focus_is_dying(w);
+        watched::dying(w);
+    }
     for (int i = 0; i < w->count_children(); ++i)
         unsubscribe_widget_from_events_recursive(w->get_nth_child(i), detaching);
 }
@@ -571,6 +617,13 @@ const gui_dispatch_button& gui_event_dispatcher::button_state(int button)
 void gui_event_dispatcher::set_screen(gui_dispatch_screen const& s)
 {
     screen = s;
+}
+
+void gui_event_dispatcher::install_hooks()
+{
+    gui_set_widget_death_listener(&gui_event_dispatcher::widget_is_dying);
+    gui_set_gesture_arbiter({&gui_event_dispatcher::gesture_can_begin_in_hierarchy,
+                             &gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously});
 }
 
 void gui_event_dispatcher::reset()

@@ -99,6 +99,10 @@ public:
     static bool gesture_is_first_or_can_run_simultaneously(gui_gesture_recognizer const* r);
 
     static void set_screen(gui_dispatch_screen const& screen);   // null members: the default
+    // The widgets and the recognisers stand below the dispatcher: it hears of
+    // their deaths and arbitrates their gestures through their hooks, which
+    // this installs (gui_toolkit_init does, at start-up).
+    static void install_hooks();
     static const gui_dispatch_button& button_state(int button);   // 0 or 1
     // Program-start state; a payload still held is destroyed (test fixtures).
     static void reset();

@@ -9,8 +9,8 @@
 // [SECTION] simple providers
 #pragma once
 
-#include <climits>
-#include <cmath>
+#include "UTL_whole_int.h"   // a control value used as a whole number goes through it
+
 #include <string>
 #include <utility>
 
@@ -18,18 +18,6 @@ class UTL_listener;
 
 // ---------------------------------------------------------------------------
 // [SECTION] the interfaces
-
-// A control value as a whole number: its whole part, held to the range of
-// int. A value comes from anywhere (a binding, typed text, a program's own
-// sums), and a plain cast of NaN or of one past the range is undefined; NaN
-// counts as 0.
-inline int gui_control_int(float v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.0f) return INT_MAX;
-    if (v <= -2147483648.0f) return INT_MIN;
-    return int(v);
-}
 
 class gui_text_provider {
 public:

@@ -13,11 +13,13 @@
 
 #include "OGL_context.h"
 #include "OGL_state.h"
+#include "UTL_log.h"
 #include "xtim.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 std::vector<gui_widget_controller*> gui_widget_controller::controller_stack;
 std::vector<gui_widget_controller_transition*> gui_widget_controller::return_stack;
@@ -28,15 +30,36 @@ gui_widget_controller* gui_widget_controller::lock_prev_controller = nullptr;
 gui_widget_controller_transition* gui_widget_controller::lock_return_transition = nullptr;
 std::vector<gui_widget_controller*> gui_widget_controller::delete_worklist;
 
-namespace {
+// A replaced root tree. Its widgets may be in the middle of the very call that
+// replaced it (a button's command, a field's text, a key, a timer), so the tree
+// goes with the frame's deferred work, never at once; until then it hangs
+// nowhere and its controller still answers for it.
+class gui_retired_root : public gui_defer {
+public:
+    gui_retired_root(gui_widget* tree, gui_widget_controller* by) : m_tree(tree), m_by(by)
+    {
+        m_by->m_retired.push_back(this);
+    }
+    ~gui_retired_root() override
+    {
+        if (m_by) std::erase(m_by->m_retired, this);
+    }
+    void do_deferred_work() override {}   // the tree goes with the item
+    // Its controller is going: the tree, whose widgets borrow it as their
+    // provider, goes now with it, as its root does, and so does the item.
+    void drop_with_controller()
+    {
+        m_by = nullptr;
+        gui_defer::withdraw(this);
+        delete this;
+    }
 
-// The dispatcher stands below the controllers: it routes into the top of the
-// stack through this, installed with the program (a test may fill the stack
-// by hand, never without a controller, so never without this module).
-[[maybe_unused]] const bool k_dispatching_into_the_stack = [] {
-    gui_event_dispatcher::set_screen({&gui_widget_controller::translate_click, &gui_widget_controller::get_top_widget});
-    return true;
-}();
+private:
+    std::unique_ptr<gui_widget> m_tree;
+    gui_widget_controller* m_by;
+};
+
+namespace {
 
 // The marker and null are never deleted.
 void discard(gui_widget_controller_transition* t)
@@ -90,6 +113,13 @@ void walk_children(gui_widget_controller* c, F&& f)
 
 } // namespace
 
+void gui_toolkit_init()
+{
+    gui_event_dispatcher::install_hooks();
+    // The dispatcher stands below the controllers: it routes into the top of the stack through this.
+    gui_event_dispatcher::set_screen({&gui_widget_controller::translate_click, &gui_widget_controller::get_top_widget});
+}
+
 std::int64_t gui_text_push_hash(std::string_view s)
 {
     std::uint64_t h = 0;   // unsigned: the wrap is the hash's, not an overflow
@@ -106,6 +136,13 @@ gui_widget_controller::gui_widget_controller(std::string name) : gui_widget_owne
 
 gui_widget_controller::~gui_widget_controller()
 {
+    for (gui_retired_root* r : std::exchange(m_retired, {})) r->drop_with_controller();
+    // Whoever still names it must not reach it again: the transition that
+    // shows it leaving draws on without it, the lock and the lists forget it.
+    if (current_transition_prev == this) current_transition_prev = nullptr;
+    if (lock_prev_controller == this) lock_prev_controller = nullptr;
+    std::erase(delete_worklist, this);
+    std::replace(controller_stack.begin(), controller_stack.end(), this, static_cast<gui_widget_controller*>(nullptr));
     if (m_parent) m_parent->remove_dying_child_widget_controller(this);
     const std::vector<gui_widget_controller*> kids = std::move(m_children);
     m_children.clear();
@@ -245,7 +282,9 @@ void gui_widget_controller::set_this_as_my_root_widget(gui_widget* w)
             // a root on its way out of a transition is not replaced there
             if (host && !host->child_stays(m_root_widget.get())) host = nullptr;
             rehost_child_widgets(w);
-            m_root_widget.reset();
+            gui_widget* old = m_root_widget.release();
+            old->set_parent(nullptr);
+            new gui_retired_root(old, this);
         }
         m_root_widget.reset(w);
         if (w) {
@@ -281,13 +320,33 @@ void gui_widget_controller::remove_dying_child_widget_controller(gui_widget_cont
     m_children.erase(std::remove(m_children.begin(), m_children.end(), c), m_children.end());
 }
 
-void gui_widget_controller::internal_add_child_widget_controller(gui_widget_controller* c, bool flag,
+bool gui_widget_controller::may_adopt(gui_widget_controller* c, const char* call) const
+{
+    const char* why = nullptr;
+    if (!c) why = "no controller";
+    else if (c == this) why = "itself";
+    else if (c->m_parent) why = "a controller that already has a parent";
+    else if (c->kept_by && c->kept_by != this) why = "a page another stack keeps";
+    else if (std::find(controller_stack.begin(), controller_stack.end(), c) != controller_stack.end())
+        why = "a controller on the root stack";
+    else if (std::find(delete_worklist.begin(), delete_worklist.end(), c) != delete_worklist.end())
+        why = "a controller given up";
+    for (const gui_widget_controller* a = m_parent; a && !why; a = a->m_parent)
+        if (a == c) why = "its own ancestor";
+    if (!why) return true;
+    halden_log_write(halden_log_debug, "GUI", "controller %s: %s with %s, ignored", m_name.c_str(), call, why);
+    return false;
+}
+
+bool gui_widget_controller::internal_add_child_widget_controller(gui_widget_controller* c, bool flag,
                                                                  gui_widget* host)
 {
+    if (!may_adopt(c, "adding a child")) return false;
     c->m_parent = this;
     m_children.push_back(c);
     c->set_command_parent(host);
     if (is_active()) internal_send_will_become_active_recursive(c, flag);
+    return true;
 }
 
 void gui_widget_controller::internal_remove_child_widget_controller(gui_widget_controller* c, bool flag,
@@ -395,6 +454,7 @@ void gui_widget_controller::send_edit_focus_targets_after_linking_recursive(gui_
 
 void gui_widget_controller::set_root_controller(gui_widget_controller* c)
 {
+    gui_toolkit_init();   // a screen never runs without the hooks
     if (!controller_stack.empty()) {
         if (controller_stack.size() == 1 && controller_stack.back() == c) return;
         if (gui_widget_controller* top = controller_stack.back()) {
@@ -419,6 +479,7 @@ void gui_widget_controller::push_widget_controller_OBSOLETE(gui_widget_controlle
                                                             gui_widget_controller_transition* in,
                                                             gui_widget_controller_transition* back)
 {
+    gui_toolkit_init();   // a screen never runs without the hooks
     if (controller_stack.empty()) gui_commander::set_root(c);
     if (!back && in && in != gui_no_transition) back = in->create_opposite();
     if (in == gui_no_transition) in = nullptr;
@@ -517,6 +578,7 @@ void gui_widget_controller::reset_statics()
 
 void gui_widget_controller::begin_widgets_per_frame(int const* bounds)
 {
+    gui_toolkit_init();   // a screen never runs without the hooks
     gui_timer::timers_per_frame();
     gui_mark_frame();
     gui_widget_controller* top = get_top();

@@ -26,6 +26,7 @@
 class gui_focus_map;
 class gui_widget;
 class gui_widget_controller_transition;
+class gui_retired_root;
 
 // Where a transition is asked for, this value means "none, and drop the
 // stored one"; it is compared, never drawn or deleted.
@@ -44,7 +45,10 @@ class gui_widget_controller : public gui_widget_owner,
 public:
     explicit gui_widget_controller(std::string name);   // no command parent yet
     // Leaves its parent, deletes its child controllers, then its root widget.
-    // Never while it is on the stack, on the deletion list or held by a lock.
+    // Its owner takes it off the stack first; one deleted while the playing
+    // transition, a lock, the deletion list or the stack still names it is
+    // forgotten there (the transition draws on without it, a stack entry
+    // becomes null), so nothing reaches it afterwards.
     ~gui_widget_controller() override;
 
     // gui_commander
@@ -109,17 +113,25 @@ public:
     virtual void add_explicit_focus_targets(gui_focus_map&) {}
     virtual void edit_focus_targets_before_linking(gui_focus_map&) {}
     virtual void edit_focus_targets_after_linking(gui_focus_map&) {}
-    // Deletes the old root; the new one takes its place in a host widget. The
-    // child controllers' widgets hosted in the old tree are theirs: they move to
-    // the widget of the same id in the new tree, or out of any tree.
+    // The new root takes the old one's place in a host widget. The old tree
+    // leaves at once and is deleted with the frame's deferred work (or with
+    // the controller, if that goes first), so a widget of it may rebuild the
+    // screen from its own callback. The child
+    // controllers' widgets hosted in the old tree are theirs: they move to the
+    // widget of the same id in the new tree, or out of any tree.
     virtual void set_this_as_my_root_widget(gui_widget* w);
     // A child's destructor: unlinks it, tells nothing.
     virtual void remove_dying_child_widget_controller(gui_widget_controller* c);
 
     // Attaching and detaching a child controller; host becomes (or stops
     // being) its command parent. The flag is passed to the activity calls,
-    // which are made only while this controller is active.
-    void internal_add_child_widget_controller(gui_widget_controller* c, bool flag, gui_widget* host);
+    // which are made only while this controller is active. A controller has
+    // one owner at a time: adding one that is owned already is refused (false).
+    bool internal_add_child_widget_controller(gui_widget_controller* c, bool flag, gui_widget* host);
+    // False, with a debug line naming call, for a controller owned elsewhere:
+    // a child of any controller, a page another stack keeps, one on the root
+    // stack or the deletion list, this controller itself or an ancestor of it.
+    bool may_adopt(gui_widget_controller* c, const char* call) const;
     void internal_remove_child_widget_controller(gui_widget_controller* c, bool flag, gui_widget* host);
     bool contains_widget(gui_widget* w) const;   // the root widget or below it
     bool is_on_screen() const;                   // its outermost ancestor is the top
@@ -136,6 +148,8 @@ public:
 
     // Widget transitions still showing this controller's widgets; deletion waits for 0.
     int pending_xon_count = 0;
+    // The stack controller that owns this one as a page, covered or on top.
+    gui_widget_controller* kept_by = nullptr;
 
     // -----------------------------------------------------------------------
     // [SECTION] the stack of root controllers and the frame
@@ -216,7 +230,17 @@ private:
     std::string m_name;
     std::vector<control_push_info> m_control_subs;
     std::vector<text_push_info> m_text_subs;
+    friend class gui_retired_root;
+    std::vector<gui_retired_root*> m_retired;   // replaced trees not yet deleted
 };
+
+// Installs the toolkit's hooks: the dispatcher hears of every widget's death
+// and arbitrates the recognisers' gestures, and routes the pointer into the
+// top of the controller stack. Whoever uses the widget toolkit calls it at
+// start-up, before the first widget is made; putting a controller on the
+// stack and the frame driver call it as well, so no screen ever runs without
+// them. Calling it again installs the same hooks again.
+void gui_toolkit_init();
 
 // h = 5 h + c over the bytes as signed chars, in 64 bits; "" is 0.
 std::int64_t gui_text_push_hash(std::string_view s);

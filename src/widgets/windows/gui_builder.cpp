@@ -236,7 +236,7 @@ void gui_builder::PROP_add_decorator_rounded_solid_bkgnd(int colour_a, int colou
     if (colour_b != colour_a)
         halden_log_write(halden_log_debug, k_tag, "builder: %s paints colour %d only, colour %d unused", call,
                          colour_a, colour_b);
-    w->add_decorator(new gui_decorator_rounded_solid_bkgnd(w, std::max(0, gui_control_int(radius)), colour_a, 1.0f));
+    w->add_decorator(new gui_decorator_rounded_solid_bkgnd(w, std::max(0, UTL_whole_int(radius)), colour_a, 1.0f));
 }
 
 void gui_builder::PROP_add_decorator_solid_bkgnd(int colour, float alpha)

@@ -32,6 +32,7 @@
 
 #include "OGL_font.h"
 #include "OGL_font_table.h"
+#include "UTL_whole_int.h"
 
 #include <map>
 #include <string>
@@ -314,7 +315,9 @@ public:
     std::multimap<int, std::pair<int, int>> segment_phase_colors;   // id -> (phase, colour), in call order
 
 private:
-    int px(int n) const { return int(float(n) * scale); }   // a pixel size for the scale, truncated
+    // A pixel size for the scale, truncated and held to the int range; a
+    // scale that is no number gives 0.
+    int px(int n) const { return UTL_whole_int(double(n) * double(scale)); }
     std::string focus_art() const;   // empty without a theme
     gui_theme* art_theme() const;    // the default theme without one
     // The top container, or null after logging that call needs one.

@@ -6,7 +6,7 @@
 void gui_layout_widget_controller::add_sub_widget_controller(int slot_id, gui_widget_controller* c)
 {
     gui_widget* slot = find_by_id(slot_id);
-    internal_add_child_widget_controller(c, true, slot);
+    if (!internal_add_child_widget_controller(c, true, slot)) return;   // owned elsewhere: it stays there
     if (gui_widget* w = c->get_root_widget()) w->set_parent_front(slot);
 }
 

@@ -2,6 +2,8 @@
 
 #include "gui_widget.h"
 
+#include "UTL_log.h"
+
 gui_stack_widget_controller::~gui_stack_widget_controller()
 {
     // A popped page may still be shown leaving: it goes back to its owner (or
@@ -13,6 +15,7 @@ gui_stack_widget_controller::~gui_stack_widget_controller()
         if (!page) continue;
         if (gui_widget* w = page->get_root_widget(); w && w->get_parent()) w->set_parent(nullptr);
         page->set_command_parent(nullptr);
+        page->kept_by = nullptr;
         page->schedule_delete();
     }
 }
@@ -32,19 +35,29 @@ void gui_stack_widget_controller::delete_cb(gui_xon_pair p)
     if (p.second) --p.second->pending_xon_count;
 }
 
-void gui_stack_widget_controller::push_sub_widget_controller(gui_widget_controller* page, xon_info_t const& info)
+bool gui_stack_widget_controller::push_sub_widget_controller(gui_widget_controller* page, xon_info_t const& info)
 {
+    // One owner at a time: a page already here, on another stack or owned
+    // any other way stays where it is.
+    if (page && page->kept_by == this) {
+        halden_log_write(halden_log_debug, "GUI", "controller %s: push_sub_widget_controller with a page already on it, ignored",
+                         get_name().c_str());
+        return false;
+    }
+    if (!may_adopt(page, "push_sub_widget_controller")) return false;
     gui_transition_container* box = container();
     gui_widget_controller* previous = m_stack.empty() ? nullptr : m_stack.back();
     const bool first = m_stack.empty();
     m_stack.push_back(page);
     m_return_xons.push_back(create_xon_antonym(info));
+    page->kept_by = this;
     internal_add_child_widget_controller(page, true, box);
     if (box) {
         if (first) box->init_contents({page->get_root_widget(), page});
         else box->queue_xon({page->get_root_widget(), page}, info, nullptr);
     }
     if (previous) internal_remove_child_widget_controller(previous, false, nullptr);
+    return true;
 }
 
 void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it)
@@ -55,6 +68,7 @@ void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_
     if (delete_it) page->schedule_delete();
     gui_widget_controller* popped = m_stack.back();
     m_stack.pop_back();
+    if (popped) popped->kept_by = nullptr;   // back to its owner, or given up
     const xon_info_t back = m_return_xons.back();
     m_return_xons.pop_back();
     gui_widget_controller* top = m_stack.empty() ? nullptr : m_stack.back();
@@ -94,10 +108,12 @@ void gui_stack_widget_controller::bkgnd_erase_per_frame(int const* bounds)
 // ---------------------------------------------------------------------------
 // the navigation stack
 
-void gui_nav_stack_widget_controller::push_sub_widget_controller(gui_abstract_nav_page* page, xon_info_t info)
+bool gui_nav_stack_widget_controller::push_sub_widget_controller(gui_abstract_nav_page* page, xon_info_t info)
 {
     m_stack_pages.push_back(page);
-    gui_stack_widget_controller::push_sub_widget_controller(page, info);
+    if (gui_stack_widget_controller::push_sub_widget_controller(page, info)) return true;
+    m_stack_pages.pop_back();
+    return false;
 }
 
 void gui_nav_stack_widget_controller::pop_sub_widget_controller(gui_abstract_nav_page* page)

@@ -26,7 +26,10 @@ public:
     // controllers; the covered ones are scheduled for deletion, bottom first.
     ~gui_stack_widget_controller() override;
 
-    void push_sub_widget_controller(gui_widget_controller* page, xon_info_t const& info);
+    // A page has one owner at a time: one already on this or another stack,
+    // or owned any other way, is refused with a debug line (false) and stays
+    // where it is.
+    bool push_sub_widget_controller(gui_widget_controller* page, xon_info_t const& info);
     // Both remove the top page; page names the one whose widget is awaited
     // (the top one in every correct call). With delete it is given up.
     void pop_sub_widget_controller(gui_widget_controller* page) { internal_pop_sub_widget_controller(page, false); }
@@ -56,7 +59,7 @@ class gui_nav_stack_widget_controller : public gui_stack_widget_controller {
 public:
     using gui_stack_widget_controller::gui_stack_widget_controller;
 
-    void push_sub_widget_controller(gui_abstract_nav_page* page, xon_info_t info);
+    bool push_sub_widget_controller(gui_abstract_nav_page* page, xon_info_t info);
     void pop_sub_widget_controller(gui_abstract_nav_page* page);
     void pop_delete_sub_widget_controller(gui_abstract_nav_page* page);
     const std::vector<const gui_abstract_nav_page*>& get_stack_pages() const { return m_stack_pages; }
