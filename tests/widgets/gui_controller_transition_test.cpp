@@ -2,6 +2,7 @@
 // each tree over time, the opposites, and which tree the flip shows.
 #include "controller_fixture.h"
 
+#include <cmath>
 #include <memory>
 
 using namespace widgets_test;
@@ -47,6 +48,8 @@ TEST_F(ControllerTransition, SlideDrawsBothTreesAtTheirOffsetsOverTime)
         {"push down, half", 0.4f, s::mode_push, s::dir_bottom, 0.2f, {"out drawn at 0 150", "in drawn at 0 -150"}, true},
         {"no duration: half the span, once", 0, s::mode_push, s::dir_right, 0, {"out drawn at -200 0", "in drawn at 200 0"},
          false},
+        {"a duration that is no number: the end, once", std::nanf(""), s::mode_push, s::dir_left, 0.2f,
+         {"out drawn at 400 0", "in drawn at 0 0"}, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

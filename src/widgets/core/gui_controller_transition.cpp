@@ -6,6 +6,7 @@
 #include "OGL_immediate.h"
 #include "OGL_legacy.h"
 #include "OGL_transform.h"
+#include "UTL_whole_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,19 +56,20 @@ float gui_slide_transition::travel(float elapsed, int span) const
     const float start = m_mode == mode_uncover ? 0.0f : float(span);
     const float end = m_mode == mode_uncover ? float(span) : 0.0f;
     const float v = start + (end - start) / m_duration * elapsed;
+    if (std::isnan(v)) return end;   // a duration that is no number ends at once
     return std::clamp(v, std::min(start, end), std::max(start, end));
 }
 
 int gui_slide_transition::x_push_for_t(float elapsed, int const* bounds) const
 {
     if (!horizontal(m_direction)) return 0;
-    return int(travel(elapsed, bounds[2] - bounds[0]) * float(sign()));
+    return UTL_whole_int(travel(elapsed, bounds[2] - bounds[0]) * float(sign()));
 }
 
 int gui_slide_transition::y_push_for_t(float elapsed, int const* bounds) const
 {
     if (horizontal(m_direction)) return 0;
-    return int(travel(elapsed, bounds[3] - bounds[1]) * float(sign()));
+    return UTL_whole_int(travel(elapsed, bounds[3] - bounds[1]) * float(sign()));
 }
 
 bool gui_slide_transition::draw(float elapsed, int const* bounds, gui_widget_controller* from,
