@@ -63,7 +63,8 @@ stop() {
 read_ready() { read -r _ ID PX PY WH < <(grep '^ready ' "$OUT"); }
 # the test program prints a line per frame, so that a click can wait for frames
 start() {
-  "$H" --frames "$@" >"$OUT" 2>&1 &
+  : >"$OUT"   # made here, not by the background job, so a wait never greps a file not yet there
+  "$H" --frames "$@" >>"$OUT" 2>&1 &
   PID=$!
   wait_for '^ready ' || exit 1
   ID=$(awk '/^ready /{print $2}' "$OUT")

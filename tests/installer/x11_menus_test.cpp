@@ -161,8 +161,9 @@ TEST_F(X11Menus, NothingIsSentBeforeConsentOnAnyFirstWizard)
                                           "collect");
         const auto lines = run_on_private_display(dir_, "export HOME=" + home_.path() + R"(
 rm -f "$HOME/Halden Installer Log.txt"   # the last row's
+: >"$OUT"
 # shellcheck disable=SC2086
-"$H" $(cat args.txt) </dev/null >"$OUT" 2>&1 &
+"$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
 PID=$!
 # the wizard is chosen after the window shows, and its name is in the log at once
 for _ in $(seq 1200); do grep -q "Starting with the " "$HOME/Halden Installer Log.txt" 2>/dev/null && break; sleep 0.05; done

@@ -23,8 +23,9 @@ namespace {
 // page after the install (then stops the installer). Appends "exit <status>".
 const char* const k_scenery_run = R"(
 mkdir -p home tmp
+: >"$OUT"
 # shellcheck disable=SC2086
-HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8 "$H" $(cat args.txt) </dev/null >"$OUT" 2>&1 &
+HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8 "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
 PID=$!
 LOG="home/Halden Installer Log.txt"
 logged() { grep -q "$1" "$LOG" 2>/dev/null; }

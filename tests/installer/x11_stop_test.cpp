@@ -57,6 +57,7 @@ inherited() {
   done
 }
 # shellcheck disable=SC2046
+touch "$OUT"   # before the background job, so the first wait finds the file
 "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
 PID=$!
 log_wait 'Starting with the ' || exit 1

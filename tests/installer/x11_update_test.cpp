@@ -36,8 +36,9 @@ std::string recording(const std::vector<std::pair<int, int>>& points, float star
 // to end by itself within a few minutes, and appends "exit <status>".
 const char* const k_run_alone = R"(
 mkdir -p home
+: >"$OUT"
 # shellcheck disable=SC2086
-HOME="$PWD/home" LANG=en_US.UTF-8 "$H" $(cat args.txt) </dev/null >"$OUT" 2>&1 &
+HOME="$PWD/home" LANG=en_US.UTF-8 "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
 PID=$!
 for _ in $(seq 3600); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
@@ -73,8 +74,9 @@ TEST(X11QaScript, TheRecordingPlaysAgainstTheFirstStep)
 // Appends "exit <status>".
 const char* const k_update_run = R"(
 mkdir -p home tmp
+: >"$OUT"
 # shellcheck disable=SC2086
-HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8 "$H" $(cat args.txt) </dev/null >"$OUT" 2>&1 &
+HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8 "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
 PID=$!
 W=
 for _ in $(seq 3600); do

@@ -96,7 +96,8 @@ TEST(X11InputHarness, TheWindowManagersCloseEndsTheLoopAndTheProcessExitsZero)
     temp_dir dir;
     const auto lines = run_on_private_display(dir, R"(
 start_wm
-"$H" >"$OUT" 2>&1 &
+: >"$OUT"
+"$H" >>"$OUT" 2>&1 &
 PID=$!
 # a window manager that answers but never maps the window (seen on a freshly
 # made root) leaves nothing to test here: say so instead of failing
