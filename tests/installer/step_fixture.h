@@ -6,6 +6,7 @@
 #include "../imui/imui_fixture.h"
 
 #include "engine_globals_guard.h"
+#include "gtk_dialog_script.h"
 #include "test_support.h"
 #include "ins_globals.h"
 #include "wizard.h"
@@ -49,9 +50,9 @@ inline std::vector<std::string> step_names(const wizard_collection& w)
 
 // Helpers of the scripts that drive steps in the test program: a stop with
 // a limit, click at a point of the layout (y up; press and release in frames
-// of their own, as push buttons want), type, answer the GTK folder dialog of
-// a title with a folder.
-inline const char* const k_x11_step_helpers = R"(
+// of their own, as push buttons want), type; and the GTK dialog's
+// answer_dialog and cancel_dialog.
+inline const std::string k_x11_step_helpers = std::string(k_gtk_dialog_script) + R"(
 # a program left inside a dialog ignores SIGTERM: give it ten seconds
 stop() {
   kill -TERM "$PID"
@@ -84,44 +85,6 @@ click() {
 }
 key() { xdotool key --window "$ID" "$@" 2>/dev/null; sleep 0.3; }
 typed() { xdotool type --window "$ID" --delay 50 "$1" 2>/dev/null; }
-# answer_dialog TITLE PATH: PATH is best typed from "~" (a home of few
-# entries), so the completion never lists a busy folder late over typed keys
-answer_dialog() {
-  d=$(timeout 30 xdotool search --sync --name "^$1\$" | head -n 1)
-  [ -n "$d" ] || { echo "no dialog $1" >&2; return 1; }
-  # the dialog may hold the focus already, and then --sync would wait for ever
-  timeout 10 xdotool windowfocus --sync "$d" 2>/dev/null
-  # "/" opens the location entry, and keys typed while it opens go to the
-  # file list; once it is open the whole path is typed over what it holds,
-  # twice, since a loaded machine may still be opening it the first time
-  xdotool type "/" 2>/dev/null
-  sleep 1
-  # a dialog still open after Return lost keys: the path is typed again
-  for try in 1 2 3; do
-    for _ in 1 2; do
-      xdotool key ctrl+a 2>/dev/null
-      xdotool type --delay 30 "$2" 2>/dev/null
-      sleep 0.5
-    done
-    xdotool key --delay 300 Return 2>/dev/null
-    sleep 1
-    if xdotool search --name "^$1\$" >/dev/null 2>&1; then xdotool key Return 2>/dev/null; fi
-    for _ in $(seq 10); do xdotool search --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.5; done
-    echo "dialog $1 still open after try $try" >&2
-    w=$(xdotool search --name "^$1\$" | head -n 1)
-    [ -n "$w" ] && timeout 10 xdotool windowfocus --sync "$w" 2>/dev/null
-    xdotool key ctrl+l 2>/dev/null   # the location entry again
-    sleep 1
-  done
-  # still open: cancel, so the program is never left inside the dialog
-  # (the case then fails and is tried again)
-  for _ in $(seq 20); do
-    w=$(xdotool search --name "^$1\$" | head -n 1)
-    [ -n "$w" ] || return 1
-    xdotool windowfocus "$w" key Escape 2>/dev/null; sleep 0.5
-  done
-  return 1
-}
 )";
 
 

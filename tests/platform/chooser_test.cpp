@@ -6,6 +6,7 @@
 // loaded and initialised, stays so for the process, and GTK 2 and GTK 3
 // cannot share one.
 #include "display_fixture.h"
+#include "gtk_dialog_script.h"
 #include "private_xvfb.h"
 #include "test_support.h"
 
@@ -28,30 +29,15 @@ using namespace halden_test;
 
 namespace {
 
-// Waits for the dialog titled `title`, gives it the focus and runs `steps`
-// (xdotool words: "type <text>", "key Return" ...). On its own thread, as
-// the dialog runs modally on the calling one.
+// Answers the dialog titled `title` with `path` typed into its location
+// entry, or cancels it when `path` is empty. On its own thread, as the
+// dialog runs modally on the calling one.
 class dialog_driver {
 public:
-    dialog_driver(const std::string& title, const std::vector<std::string>& steps)
+    dialog_driver(const std::string& title, const std::string& path = "")
     {
-        std::string script = "id=$(timeout 120 xdotool search --sync --name '^" + title + "$' | head -n 1)\n"
-                             "[ -n \"$id\" ] || { echo 'no dialog'; exit 1; }\n"
-                             "xdotool windowfocus --sync \"$id\"\n";
-        for (const std::string& s : steps) script += "xdotool " + s + "\n";
-        // Keys typed into a busy dialog can be lost to its completion popup;
-        // a dialog still open after its steps is cancelled, so the case fails
-        // (and may be tried again) instead of waiting forever.
-        script += "for i in $(seq 1 60); do xdotool search --name '^" + title +
-                  "$' >/dev/null 2>&1 || exit 0; sleep 0.5; done\n"
-                  "echo 'dialog still open, cancelled'\n"
-                  // the first Escape may only close a search or location popup
-                  "for i in $(seq 1 40); do\n"
-                  "  w=$(xdotool search --name '^" + title + "$' | head -n 1)\n"
-                  "  [ -n \"$w\" ] || exit 1\n"
-                  "  xdotool windowfocus \"$w\" key Escape; sleep 0.5\n"
-                  "done\n"
-                  "exit 1\n";
+        const std::string run = path.empty() ? "cancel_dialog '" + title + "'" : "answer_dialog '" + title + "' '" + path + "'";
+        const std::string script = k_gtk_dialog_script + run + "\n";
         thread_ = std::thread([script] {
             std::string command = "sh -c '" + quote(script) + "' >&2";
             if (std::system(command.c_str()) != 0) std::fprintf(stderr, "dialog driver failed\n");
@@ -134,12 +120,11 @@ TEST(X11Chooser, Gtk3FolderDialogReturnsTheTypedFolderOrNothing)
     child_result c = run_dialog_case([&] {
         typed_from_home(dir);
         {
-            dialog_driver drive("Pick one", {"type --delay 30 '~/picked folder/'", "key --delay 300 Return",
-                                             "sleep 1", "key Return"});
+            dialog_driver drive("Pick one", "~/picked folder/");
             print_result("first", WIN_pick_folder("Pick one", "A label", "Choose", dir.path().c_str()));
         }
         {
-            dialog_driver drive("Pick again", {"key Escape"});
+            dialog_driver drive("Pick again");
             print_result("second", WIN_pick_folder("Pick again", "A label", "Choose", dir.path().c_str()));
         }
     }, {"first: " + folder + "\n", "second: (null)\n"});
@@ -159,12 +144,12 @@ TEST(X11Chooser, Gtk3OpenDialogFillsThePathOnlyWhenChosen)
         typed_from_home(dir);
         std::string path = "unchanged";
         {
-            dialog_driver drive("Open it", {"key Escape"});
+            dialog_driver drive("Open it");
             WIN_get_file_path_to_open("Open it", "Open", 0, path);
         }
         std::printf("cancelled: %s\n", path.c_str());
         {
-            dialog_driver drive("Open it", {"type --delay 30 '~/a file.txt'", "key --delay 300 Return"});
+            dialog_driver drive("Open it", "~/a file.txt");
             WIN_get_file_path_to_open("Open it", "Open", 0, path);
         }
         std::printf("chosen: %s\n", path.c_str());
@@ -179,7 +164,7 @@ TEST(X11Chooser, OnlyGtk2ShowsTheGtk2Dialog)
     temp_dir dir;
     child_result c = run_dialog_case([&] {
         GTK_set_library_names({"libgtk-halden-absent.so.0", "libgtk-x11-2.0.so.0"});
-        dialog_driver drive("Pick with two", {"key Escape"});
+        dialog_driver drive("Pick with two");
         print_result("picked", WIN_pick_folder("Pick with two", "", "Choose", dir.path().c_str()));
     }, {"picked: (null)\n"});
     ASSERT_EQ(0, c.status) << c.out;
