@@ -196,8 +196,8 @@ log_wait() {
 }
 # starts the program, waits for its window and its first wizard; W is the window
 launch() {
-  # shellcheck disable=SC2046
   touch "$OUT"   # before the background job, so the first wait finds the file
+  # shellcheck disable=SC2046
   "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
   PID=$!
   log_wait 'Starting with the ' || exit 1

@@ -56,8 +56,8 @@ inherited() {
     echo "$n $t"
   done
 }
-# shellcheck disable=SC2046
 touch "$OUT"   # before the background job, so the first wait finds the file
+# shellcheck disable=SC2046
 "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
 PID=$!
 log_wait 'Starting with the ' || exit 1
