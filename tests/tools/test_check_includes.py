@@ -1,10 +1,9 @@
 """Tests of scripts/check-includes: which module a source without a header of
 its own stem belongs to, and the loops that follows from it."""
 
-import importlib.machinery
-import importlib.util
 import os
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -12,10 +11,11 @@ SCRIPT = os.path.join(HERE, "..", "..", "scripts", "check-includes")
 
 
 def load_check():
-    loader = importlib.machinery.SourceFileLoader("check_includes", SCRIPT)
-    spec = importlib.util.spec_from_loader("check_includes", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    # the script has no .py name, so it is run into a module of its own
+    module = types.ModuleType("check_includes")
+    module.__file__ = SCRIPT
+    with open(SCRIPT, encoding="utf-8") as f:
+        exec(compile(f.read(), SCRIPT, "exec"), module.__dict__)
     return module
 
 
