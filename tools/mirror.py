@@ -25,6 +25,8 @@ A rule is a set of misbehaviours for one path (exact, or a glob with '*'):
   chunked=1      send the body chunked, with no Content-Length
   body=TEXT      serve TEXT instead of the file
   times=N        the rule applies to the next N requests only
+  hold=1         answer nothing until the rule is taken away or changed
+                 to one without hold (POST /__control)
 Control endpoints (never counted, never subject to rules):
   GET  /__stats[?path=P]      request counts (JSON, or one number for P)
   GET  /__control             the rules in force (JSON)
@@ -65,7 +67,7 @@ LOG_LIMIT = 100000
 RULE_KEYS = {
     "status": int, "redirect": str, "stall": float, "stall_after": int,
     "drop": str, "truncate": int, "flip": list, "length": int, "rate": float,
-    "body": str, "times": int, "chunked": int,
+    "body": str, "times": int, "chunked": int, "hold": int,
 }
 
 
@@ -126,6 +128,7 @@ class Mirror:
         self.log = []            # [method, path, status] in arrival order
         self.collected = []      # recorded requests
         self.stopping = threading.Event()
+        self.rules_changed = threading.Condition(self.lock)
         # Exact paths answered by code instead of files. Control routes are
         # never counted nor ruled; service routes (the download-URL service)
         # are counted and obey rules like files do.
@@ -146,6 +149,7 @@ class Mirror:
                     self.rules.pop(path, None)
                 else:
                     self.rules[path] = normalise_rule(raw)
+            self.rules_changed.notify_all()
 
     def clear_rules(self, paths=None):
         with self.lock:
@@ -154,17 +158,34 @@ class Mirror:
             else:
                 for p in paths:
                     self.rules.pop(p, None)
+            self.rules_changed.notify_all()
+
+    def rule_key(self, path):
+        """Under the lock: the rule's key for path (exact match first, then
+        globs in the order given), or None."""
+        if path in self.rules:
+            return path
+        for pattern in self.rules:
+            if "*" in pattern and fnmatch.fnmatchcase(path, pattern):
+                return pattern
+        return None
+
+    def wait_while_held(self, path):
+        """Returns once no rule with hold matches path any more; False when
+        the server stops first."""
+        with self.lock:
+            while not self.stopping.is_set():
+                key = self.rule_key(path)
+                if key is None or not self.rules[key].get("hold"):
+                    return True
+                self.rules_changed.wait(0.2)   # also to notice a stop
+            return False
 
     def take_rule(self, path):
         """The rule for this request (exact match first, then globs in the
         order given); uses up one of its 'times'."""
         with self.lock:
-            key = path if path in self.rules else None
-            if key is None:
-                for pattern in self.rules:
-                    if "*" in pattern and fnmatch.fnmatchcase(path, pattern):
-                        key = pattern
-                        break
+            key = self.rule_key(path)
             if key is None:
                 return {}
             rule = self.rules[key]
@@ -289,6 +310,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # -- misbehaviour --
     def answer(self, path, rule):
         """Answers one counted request under its rule; returns the status."""
+        if rule.get("hold") and not self.mirror.wait_while_held(path):
+            raise DropConnection()
         if "stall" in rule and "stall_after" not in rule:
             self.wait(rule["stall"])
         if "drop" in rule:

@@ -169,6 +169,22 @@ class MirrorTest(unittest.TestCase):
         self.assertEqual(curl(self.url("/rel/blob.bin"))[1], BODY)
         self.assertGreater(time.monotonic() - started, 0.3)
 
+    def test_hold_answers_only_once_the_rule_is_taken_away(self):
+        self.control({"rules": {"/rel/*.bin": {"hold": 1}}})
+        got = []
+        fetch = threading.Thread(target=lambda: got.append(curl(self.url("/rel/blob.bin"))))
+        fetch.start()
+        deadline = time.monotonic() + 30
+        while self.count("/rel/blob.bin") == 0 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.count("/rel/blob.bin"), 1)
+        fetch.join(0.5)
+        self.assertTrue(fetch.is_alive())            # arrived, and still held
+        self.assertEqual(curl(self.url("/rel/sub%20dir/a%20b.txt"))[1], b"spaced\n")   # others go on
+        self.control({"rules": {"/rel/*.bin": None}})
+        fetch.join(30)
+        self.assertEqual(got, [(0, BODY, 200)])
+
     def test_bad_control_order_is_refused_and_changes_nothing(self):
         self.control({"rules": {"/a": {"status": 404}}})
         for bad in [b"not json", b"[1]", b'{"rules": {"/a": {"nonsense": 1}}}',
