@@ -16,6 +16,7 @@
 #include "ins_choose.h"
 #include "ins_disk_checks.h"
 #include "ins_engine.h"
+#include "ins_copy_locks.h"
 #include "ins_globals.h"
 
 #include <algorithm>
@@ -34,6 +35,14 @@ ins_pick_services_t::ins_pick_services_t()
 ins_pick_services_t ins_pick_services;
 
 namespace {
+
+// Another copy of the installer writes it: the user is told, and it is not picked.
+bool refused_as_busy(const std::string& folder)
+{
+    if (!ins_folder_is_busy(folder)) return false;
+    ZAZOVO_ALERT(ins_folder_busy_text(folder), "", "", "", ZAZOVO_alert_notice);
+    return true;
+}
 
 // The chooser's answer as a folder path: one '/' at its end; false on cancel.
 bool choose_folder(const std::string& title, const std::string& label, const std::string& start,
@@ -234,7 +243,8 @@ void UTIL_pick_install()
     for (int i = 0; i < n; ++i) {
         const std::string& path = all_corvanes[size_t(i)];
         int ticked = path == dest_dir_path ? 1 : 0;
-        if (BTN_bool(250, float(400 - 25 * i), &ticked, "|-" + path, 1)) dest_dir_path = path;
+        if (BTN_bool(250, float(400 - 25 * i), &ticked, "|-" + path, 1) && !refused_as_busy(path))
+            dest_dir_path = path;
     }
 
     const std::string question =
@@ -254,6 +264,10 @@ void UTIL_pick_install()
     // a folder inside an installation finds it by walking up
     for (;;) {
         if (path_is_to_a_sim()) {
+            if (refused_as_busy(dest_dir_path)) {
+                dest_dir_path = saved;
+                return;
+            }
             UTL_register_halden(dest_dir_path);
             UTL_locate_all_haldens(all_corvanes);
             return;

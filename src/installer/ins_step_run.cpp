@@ -6,10 +6,12 @@
 #include "UTL_log.h"
 #include "UTL_translate.h"
 #include "WIN_services.h"
+#include "ZAZOVO_alert.h"
 #include "ins_analytics.h"
 #include "ins_checksum.h"
 #include "ins_disk_checks.h"
 #include "ins_engine_run.h"
+#include "ins_copy_locks.h"
 #include "ins_globals.h"
 #include "ins_questions.h"
 #include "ins_run_engine.h"
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -64,15 +67,8 @@ wizard_func* any_run_install::open()
     running = false;
     waiting_for_disc = false;
 
-    // Noted before anything is made: a cancel may remove only a folder this
-    // run made, never one the user had (it may hold their own files). A
-    // folder made by an earlier opening of this step stays this run's.
-    if (!folder_exists(dest_dir_path))
-        made_folder = dest_dir_path;
-    else if (made_folder != dest_dir_path)
-        made_folder.clear();
-
-    if (!engine->choose_files(1) || engine->make_dirs() != err_ok) return owner->prev_for_step(this);
+    if (!engine->choose_files(1) || !take_folder() || engine->make_dirs() != err_ok)
+        return owner->prev_for_step(this);
     UTL_register_halden(dest_dir_path);
     // from here a stop signal or a lost window removes it as a cancel does
     if (fresh_install && made_folder == dest_dir_path) ins_stop_note_fresh_folder(made_folder);
@@ -100,6 +96,7 @@ wizard_target any_run_install::go(wizard_screen& screen)
                 UTL_get_proxy_host(proxy);
                 ins_write_analytics_prefs(dest_dir_path, stg.analytics_allowed != 0, proxy);
             }
+            let_folder_go();
             dump_stats(true);
             return owner->next_for_step(this);
         case ins_run_next_disc:
@@ -140,6 +137,7 @@ wizard_target any_run_install::on_halted()
     running = false;
     engine->install_files_kill();
     if (fresh_install) remove_fresh_folder();
+    let_folder_go();
     dump_stats(false);
     return owner->next_for_step(this);
 }
@@ -179,6 +177,9 @@ void any_run_install::close()
     running = false;
     waiting_for_disc = false;
     ins_stop_note_fresh_folder("");
+    // a folder this run made that still stands stays held, so that opened
+    // again it is still all this run's
+    if (made_folder.empty()) folder_lock.release();
 }
 
 void any_run_install::cancel_run()
@@ -188,11 +189,46 @@ void any_run_install::cancel_run()
     dump_stats(false);
 }
 
+bool any_run_install::take_folder()
+{
+    // opened again on the same folder (a failed make before): still ours
+    if (folder_lock.held() && folder_lock.path() == dest_dir_path) return true;
+    let_folder_go();
+    bool made = false;
+    if (!folder_exists(dest_dir_path)) {
+        // made alone and locked at once, so it is locked before anything is in it
+        std::error_code ignored;   // a parent that cannot be made fails the make below
+        std::filesystem::create_directories(std::filesystem::path(dest_dir_path).parent_path().parent_path(), ignored);
+        made = make_folder(dest_dir_path) == err_ok;
+    }
+    const err_code_t e = folder_lock.take(dest_dir_path);
+    if (e == FILE_lock_busy()) {
+        ZAZOVO_ALERT(ins_folder_busy_text(dest_dir_path), "", "", "", ZAZOVO_alert_notice);
+        return false;
+    }
+    if (e != err_ok) {
+        // a file system without locks: the run goes on as it always did, but
+        // a folder nobody guards is never this run's to remove
+        halden_log_write(halden_log_warn, "INS", "No writer's lock on %s: %s", dest_dir_path.c_str(),
+                         error_str(e).c_str());
+        return true;
+    }
+    std::error_code ec;
+    if (made && std::filesystem::is_empty(dest_dir_path, ec) && !ec) made_folder = dest_dir_path;
+    return true;
+}
+
+void any_run_install::let_folder_go()
+{
+    made_folder.clear();
+    folder_lock.release();
+}
+
 void any_run_install::remove_fresh_folder()
 {
     if (made_folder.empty() || made_folder != dest_dir_path) {
         halden_log_write(halden_log_warn, "INS",
-                         "Kept %s: the folder was there before this installation began, and may hold other files",
+                         "Kept %s: this installation did not make it on its own, and it may hold other files",
                          dest_dir_path.c_str());
         return;
     }

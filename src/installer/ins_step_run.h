@@ -10,6 +10,7 @@
 // [SECTION] helpers the step is made of
 #pragma once
 #include "FILE_errors.h"
+#include "FILE_lock.h"
 #include "UTL_analytics_data.h"
 #include "ins_dl_stats.h"
 #include "wizard.h"
@@ -50,9 +51,11 @@ public:
                     ins_install_type install_type, ins_run_engine* engine = nullptr);
 
     wizard_target go(wizard_screen& screen) override;
-    // Decides the files (questions about modified files included), registers
-    // the installation, deletes what goes and makes the folders; the step
-    // before when the user cancelled or folders could not be made.
+    // Decides the files (questions about modified files included), takes the
+    // folder's writer lock, registers the installation, deletes what goes
+    // and makes the folders; the step before when the user cancelled, another
+    // copy of the installer writes the folder (told) or folders could not be
+    // made.
     wizard_func* open() override;
     void close() override;                          // stops a running installation
     int check_can_close(ins_btn_type button) override;   // asks cancel_question
@@ -73,10 +76,18 @@ private:
     void remove_fresh_folder();
     void fill_progress(wizard_screen& screen);
     wizard_target on_halted();
+    // The writer's lock on dest_dir_path, taken before anything is made in
+    // it; false (the user told) when another copy writes the folder.
+    bool take_folder();
+    void let_folder_go();
 
     ins_run_engine* engine;
-    // The installation folder did not exist when the step opened: this run
-    // made it, so only then may a cancel remove it.
+    // Held from before the first thing is made or written until the run is
+    // over: no other copy writes the folder meanwhile.
+    FILE_lock folder_lock;
+    // This run made the folder and locked it while it was still empty, and
+    // holds it since: all in it is this run's, so only then may a cancel or
+    // a stop remove it.
     std::string made_folder;
 };
 

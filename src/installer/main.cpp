@@ -12,9 +12,11 @@
 #include "UTL_interaction.h"
 #include "UTL_log.h"
 #include "WIN_app.h"
+#include "ZAZOVO_alert.h"
 #include "ZAZOVO_frame.h"
 #include "ZAZOVO_startup.h"
 #include "ins_analytics.h"
+#include "ins_copy_locks.h"
 #include "ins_frame.h"
 #include "ins_globals.h"
 #include "ins_help.h"
@@ -51,6 +53,16 @@ int main(int argc, char** argv)
                      error_str(e).c_str());
     }
 
+    // One running copy per home: a second one would cut the first one's log
+    // short and work on the folders it writes. Before anything of the run is made.
+    FILE_lock home_lock;
+    if (ins_take_home_lock(home_lock) == FILE_lock_busy()) {
+        std::string settings;
+        get_OS_abs_path(os_dir_prefs, settings);
+        std::fputs(ins_already_running_text(settings + "Halden Installer.lock").c_str(), stderr);
+        return 3;
+    }
+
     ins_raise_file_limit();
     // Server lists and manifests land here; no other user can reach them.
     err_code_t e = ins_temp_path_setup();
@@ -65,6 +77,12 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
     // checked before the window, the log or any file of the run is made
+    const std::string path_folder = start_read_path_arg(argc, argv, "", start_folder).folder;
+    if (!path_folder.empty() && ins_folder_is_busy(path_folder)) {
+        std::fprintf(stderr, "-path %s: %s\n", argv[2], ins_folder_busy_text(path_folder).c_str());
+        ins_temp_path_remove();
+        return 2;
+    }
     const std::string refusal =
         start_path_arg_refusal(start_read_path_arg(argc, argv, "", start_folder), argc > 2 ? argv[2] : "");
     if (!refusal.empty()) {
@@ -92,7 +110,15 @@ int main(int argc, char** argv)
     start_apply_path_arg(start_read_path_arg(argc, argv, launch_app_name, start_folder));
     UTL_locate_all_haldens(all_corvanes);
 
-    const start_wizard_choice choice = start_choose_wizard(start_gather_facts());
+    start_wizard_choice choice = start_choose_wizard(start_gather_facts());
+    if (!choice.folder.empty() && ins_folder_is_busy(choice.folder)) {
+        // another copy writes the one installation start-up would open:
+        // the menu instead, where every way to that folder asks again
+        const std::string busy = ins_folder_busy_text(choice.folder);
+        std::fprintf(stderr, "%s\n", busy.c_str());
+        ZAZOVO_ALERT(busy, "", "", "", ZAZOVO_alert_notice);
+        choice = {start_wizard_kind::main_menu_existing_install, "", 0};
+    }
     halden_log_line() << "Starting with the " << start_wizard_name(choice.kind) << "\n";
     halden_log_flush();   // a start cut short still tells which wizard it chose
     const std::unique_ptr<wizard_collection> wizard = start_make_wizard(choice);

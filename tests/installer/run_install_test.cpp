@@ -19,7 +19,10 @@
 #include "../install/sample_run_util.h"
 #include "ins_hd_writer.h"
 #include "xtim.h"
+#include "UTL_app_info.h"
+#include "ZAZOVO_alert.h"
 #include "engine_globals_guard.h"
+#include "lock_holder.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::string s_alert_title;   // the last alert's first line
 
 using halden_test::read_file;
 using halden_test::write_file;
@@ -609,7 +614,92 @@ TEST_F(RunInstall, ACancelRemovesOnlyAFolderThisRunMade)
             EXPECT_EQ("the user's", read_file(dest_dir_path + "notes.txt"));
         }
         EXPECT_EQ("mine", read_file(outside + "keep.txt"));
-        EXPECT_EQ(r.existed ? 1 : 0, halden_test::log_lines_with("there before this installation began"));
+        EXPECT_EQ(r.existed ? 1 : 0, halden_test::log_lines_with("did not make it on its own"));
+    }
+}
+
+// Another copy of the installer writes the folder: refused before anything
+// is made, deleted or listed, for an update and a new installation alike;
+// and once that copy is gone (killed, even) the folder is free again.
+TEST_F(RunInstall, AFolderAnotherCopyWritesIsRefusedBeforeAnythingIsWritten)
+{
+    ZAZOVO_set_alert_presenter([](const std::string& title, const std::string&, const std::string&,
+                                  const std::string&, ZAZOVO_alert_mode_t, const char*, int) {
+        s_alert_title = title;
+    });
+    system_info_writable.window_ready = true;
+    struct row {
+        const char* name;
+        int fresh;
+    };
+    for (const row& r : {row{"update", 0}, row{"new installation", 1}}) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove_all(dest_dir_path);
+        std::filesystem::create_directories(dest_dir_path);
+        write_file(dest_dir_path + "half.dat", "the other copy's");
+        UTL_forget_halden(dest_dir_path);   // the row before listed it
+        wizard_.steps.clear();
+        engine_ = scripted_engine();
+        s_alert_title.clear();
+        make(r.fresh, r.fresh ? ins_install_new : ins_install_update);
+        halden_test::lock_holder other(dest_dir_path);
+        ASSERT_TRUE(other.held());
+
+        EXPECT_EQ(before_, wizard_open(step_));
+        EXPECT_EQ(0, engine_.make_dirs_calls);
+        EXPECT_EQ(0, engine_.delete_calls);
+        const std::string said = "The folder " + dest_dir_path + " is being installed or updated by another copy of the installer";
+        EXPECT_EQ(0u, s_alert_title.rfind(said, 0)) << s_alert_title;
+        std::vector<std::string> known;
+        UTL_locate_all_haldens(known);
+        EXPECT_TRUE(known.empty());
+        EXPECT_EQ("", ins_stop_fresh_folder());
+        EXPECT_EQ("the other copy's", read_file(dest_dir_path + "half.dat"));
+
+        other.end();
+        s_alert_title.clear();
+        EXPECT_EQ(step_, wizard_open(step_));
+        EXPECT_EQ("", s_alert_title);
+        // there before this run: never this run's to remove
+        EXPECT_EQ("", ins_stop_fresh_folder());
+        step_->close();
+    }
+    ZAZOVO_set_alert_presenter(nullptr);
+    system_info_writable.window_ready = false;
+}
+
+// While a run writes, every other copy finds the folder busy; a new
+// installation's folder is locked before anything is in it, and the lock
+// goes when the run is over.
+TEST_F(RunInstall, TheRunHoldsTheFolderForAsLongAsItWrites)
+{
+    struct row {
+        const char* name;
+        int last;   // how the run ends
+    };
+    for (const row& r : {row{"completed", ins_run_done}, row{"cancelled", -1}}) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove_all(dest_dir_path);
+        wizard_.steps.clear();
+        engine_ = scripted_engine();
+        make(1, ins_install_new);
+        ASSERT_EQ(step_, wizard_open(step_));
+        EXPECT_EQ(dest_dir_path, ins_stop_fresh_folder());   // this run's own: a stop removes it
+        EXPECT_FALSE(halden_test::lock_holder(dest_dir_path).held());
+        EXPECT_EQ(wizard_target(step_), frame());
+        EXPECT_FALSE(halden_test::lock_holder(dest_dir_path).held());
+        if (r.last == ins_run_done) {
+            engine_.frames = {frame_of(ins_run_done)};
+            EXPECT_EQ(wizard_target(after_), frame());
+            EXPECT_TRUE(std::filesystem::exists(dest_dir_path + "Resources/a.dat"));
+        } else {
+            step_->close();
+            EXPECT_FALSE(std::filesystem::exists(dest_dir_path));
+        }
+        EXPECT_EQ("", ins_stop_fresh_folder());
+        if (std::filesystem::exists(dest_dir_path)) {
+            EXPECT_TRUE(halden_test::lock_holder(dest_dir_path).held());
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ins_checksum.h"
 #include "ins_disk_checks.h"
 #include "ins_step_pick.h"
+#include "lock_holder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -386,6 +387,43 @@ TEST_F(PickList, FindItOnAFolderThatIsNoInstallationAlertsAndKeepsTheChoice)
                                             "1"}),
                   g_alert);
         EXPECT_EQ(all_corvanes[0], dest_dir_path);
+    }
+}
+
+// An installation another copy of the installer writes is refused when it is
+// ticked and when "Find It" finds it: told, and the choice stays as it was.
+TEST_F(PickList, AnInstallationAnotherCopyWritesIsNotPicked)
+{
+    all_corvanes = {make_installation(dir / "free"), make_installation(dir / "busy")};
+    const std::string found = make_installation(dir / "found");
+    const std::string question = "Is the copy of Halden 10 you're looking for missing from this list?";
+    const float find_x = 285 + std::min(400.0f, OGL_measure_string(question));
+    struct row {
+        const char* name;
+        std::string folder;
+        float x, y;
+    };
+    for (const row& r : {row{"ticked", all_corvanes[1], 250, 378}, row{"found", found, find_x, 353}}) {
+        SCOPED_TRACE(r.name);
+        dest_dir_path = all_corvanes[0];
+        g_alert.clear();
+        g_script.chooser_answer = found.c_str();
+        lock_holder other(r.folder);
+        ASSERT_TRUE(other.held());
+        click(&step, r.x, r.y);
+        ASSERT_EQ(5u, g_alert.size());
+        EXPECT_EQ(0u, g_alert[0].rfind("The folder " + r.folder +
+                                           " is being installed or updated by another copy of the installer",
+                                       0))
+            << g_alert[0];
+        EXPECT_EQ(all_corvanes[0], dest_dir_path);
+        EXPECT_EQ(2u, all_corvanes.size());   // nothing found is listed
+        other.end();
+        g_alert.clear();
+        click(&step, r.x, r.y);
+        EXPECT_TRUE(g_alert.empty());
+        EXPECT_EQ(r.folder, dest_dir_path);
+        all_corvanes.resize(2);
     }
 }
 
