@@ -3,13 +3,18 @@
 #include "FILE_paths.h"
 #include "UTL_translate.h"
 
-err_code_t ins_take_home_lock(FILE_lock& lock)
+std::string ins_home_lock_path()
 {
     // beside the preferences and the list of installations; without HOME in
     // the program's own folder, where the log then goes too
     std::string folder;
     get_OS_abs_path(os_dir_prefs, folder);
-    return lock.take(folder + "Halden Installer.lock", true);
+    return folder + "Halden Installer.lock";
+}
+
+err_code_t ins_take_home_lock(FILE_lock& lock)
+{
+    return lock.take(ins_home_lock_path(), true);
 }
 
 std::string ins_already_running_text(const std::string& lock_path)

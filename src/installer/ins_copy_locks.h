@@ -17,6 +17,8 @@
 // err_ok, FILE_lock_busy() when another copy runs in this home, or another
 // code when no lock can be had there (the caller goes on without).
 err_code_t ins_take_home_lock(FILE_lock& lock);
+// Its file: "Halden Installer.lock" in the home's settings folder (made).
+std::string ins_home_lock_path();
 // What a second start in the same home prints before it ends.
 std::string ins_already_running_text(const std::string& lock_path);
 

@@ -53,16 +53,6 @@ int main(int argc, char** argv)
                      error_str(e).c_str());
     }
 
-    // One running copy per home: a second one would cut the first one's log
-    // short and work on the folders it writes. Before anything of the run is made.
-    FILE_lock home_lock;
-    if (ins_take_home_lock(home_lock) == FILE_lock_busy()) {
-        std::string settings;
-        get_OS_abs_path(os_dir_prefs, settings);
-        std::fputs(ins_already_running_text(settings + "Halden Installer.lock").c_str(), stderr);
-        return 3;
-    }
-
     ins_raise_file_limit();
     // Server lists and manifests land here; no other user can reach them.
     err_code_t e = ins_temp_path_setup();
@@ -89,6 +79,14 @@ int main(int argc, char** argv)
         std::fputs(refusal.c_str(), stderr);
         ins_temp_path_remove();
         return 2;
+    }
+    // One running copy per home: a second one would cut the first one's log
+    // short and work on the folders it writes. Before the log is opened.
+    FILE_lock home_lock;
+    if (ins_take_home_lock(home_lock) == FILE_lock_busy()) {
+        std::fputs(ins_already_running_text(ins_home_lock_path()).c_str(), stderr);
+        ins_temp_path_remove();
+        return 3;
     }
 
     ZAZOVO_init(argc, argv);
