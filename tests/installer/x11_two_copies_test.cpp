@@ -26,7 +26,8 @@ namespace {
 // (DRIVE=fresh: through the brand-new menu into a new "Halden 10";
 // DRIVE=update: CONTINUE until the step opens) and waits until the held file
 // $HELD has been asked for. Then starts B once per line of bpaths.txt, with
-// HOME $BHOME and "-path <line>" (none for an empty line) before argsB.txt,
+// HOME $BHOME and "-path <line>" (none for an empty line, the line itself
+// for one that starts with "--") before argsB.txt,
 // appending "B <status> <line>" and what B printed. Then $MODE: "term" stops A with SIGTERM;
 // "whole" lets the held file go, waits for the last page and then stops A
 // so. Appends "A <status>".
@@ -74,7 +75,7 @@ log_wait 'step -> "Install"' || exit 1
 for _ in $(seq 2400); do curl -s "$MIRROR/__stats" | grep -q "$HELD" && break; sleep 0.05; done
 curl -s "$MIRROR/__stats" | grep -q "$HELD" || echo "the held file was never asked for" >>"$OUT"
 while IFS= read -r p; do
-  if [ -n "$p" ]; then set -- -path "$p"; else set --; fi
+  case "$p" in "") set -- ;; --*) set -- "$p" ;; *) set -- -path "$p" ;; esac
   # shellcheck disable=SC2046
   HOME="$BHOME" timeout 60 "$H" "$@" $(cat argsB.txt) </dev/null >b.txt 2>&1
   echo "B $? $p" >>"$OUT"
@@ -284,6 +285,29 @@ TEST_F(X11TwoCopies, ASecondStartInTheSameHomeEndsAtOnce)
     EXPECT_EQ("", run_command("cd " + shell_quote(fresh) + " && md5sum --quiet -c " +
                               shell_quote(dir / "release.md5") + " 2>&1 | grep -v '^md5sum: WARNING' || true"));
     EXPECT_EQ(before, tree(dir / "inst"));   // B never reached it
+}
+
+// The one known installation, partial, would open the scenery wizard at
+// start-up; while another copy writes it, the start says so and offers the
+// menu instead (a recording presses its QUIT).
+TEST_F(X11TwoCopies, AtStartUpTheKnownInstallationAnotherCopyWritesIsLeftAlone)
+{
+    const std::string inst = dir / "inst/";
+    std::filesystem::remove(inst + "Resources/bitmaps/earth orbit textures/orbit_00.dds");   // 49 of 50: partial
+    std::filesystem::create_directories(dir / "homeB/.halden");
+    write_file(dir / "homeB/.halden/halden_install_10.txt", inst + "\n");
+    // a press and release of QUIT, at the bottom left
+    write_file(dir / "quit.txt", "I\n1 version\n3 1.0 0 3 (55 578 0 )\n3 1.3 1 3 (55 578 0 )\n");
+    mirror_server server(dir / "served");
+    const std::string quit = "--qa_script=" + dir / "quit.txt";
+    const auto lines = run(server, "update", "term", "-path " + inst, {quit}, dir / "homeB", "orbit_00");
+    EXPECT_EQ((std::vector<std::string>{"B 0 " + quit, "A 143"}),
+              only(lines, {"B ", "A ", "timed", "no step", "the held", "script"}))
+        << joined(lines);
+    EXPECT_EQ(1, count_of(joined(lines), "The folder " + inst + " " + k_busy)) << joined(lines);
+    const std::string log = read_file(dir / "homeB/Halden Installer Log.txt");
+    EXPECT_EQ(1, count_of(log, "Starting with the main_menu_existing_install_wizard")) << log;
+    EXPECT_TRUE(std::filesystem::exists(inst + "Resources"));
 }
 
 } // namespace
