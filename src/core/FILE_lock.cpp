@@ -56,8 +56,13 @@ err_code_t FILE_lock::take(const std::string& path, bool make_file)
     release();
     const std::string p = bare(path);
     if (p.empty()) return FILE_errno_code(ENOENT);
-    // read-only is enough for flock, and a folder opens no other way
-    FILE_unique_fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (make_file ? O_CREAT : 0), 0644));
+    // A file opens for writing too: where flock is carried out by record
+    // locks (NFS), an exclusive lock needs it. A folder opens no other way
+    // than for reading, which is enough for flock itself.
+    const int flags = O_CLOEXEC | O_NOCTTY | (make_file ? O_CREAT : 0);
+    FILE_unique_fd fd(::open(p.c_str(), O_RDWR | flags, 0644));
+    if (fd.get() < 0 && (errno == EISDIR || errno == EACCES || errno == EROFS))
+        fd = FILE_unique_fd(::open(p.c_str(), O_RDONLY | flags, 0644));
     if (fd.get() < 0) return FILE_errno_or_eio();
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? FILE_lock_busy() : FILE_errno_or_eio();
     std::pair<dev_t, ino_t> id;

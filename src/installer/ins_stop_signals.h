@@ -20,6 +20,9 @@ void ins_stop_if_signalled();
 // The folder of a new installation that this run made and has not finished
 // ("" for none): an orderly stop removes it and drops it from the known
 // installations, as a confirmed cancel does. A killed run leaves it listed,
-// so the next start offers to finish it. Never an existing installation.
+// so the next start offers to finish it. Never an existing installation:
+// the run step names only a folder it made and locked while it was still
+// empty, and only while it holds that lock, so nothing in it is another
+// copy's.
 void ins_stop_note_fresh_folder(const std::string& folder);
 const std::string& ins_stop_fresh_folder();
