@@ -9,6 +9,7 @@
 #include "FILE_paths.h"
 #include "UTL_app_info.h"
 #include "UTL_log.h"
+#include "UTL_memory.h"
 #include "UTL_resource.h"
 #include "ZAZOVO_alert.h"
 
@@ -130,6 +131,8 @@ const char* xmap_class::retry(const std::string& path_, int64_t offset, int64_t 
     if (m == MAP_FAILED) {
         int err = errno;
         halden_log_line() << "Mem file error.  Err=" << err << ", file=" << full << "\n";
+        // every reader would take the file for missing and go on wrongly
+        if (err == ENOMEM) UTL_total_mem_fail_msg();
         return nullptr;
     }
     map_base_ = m;
