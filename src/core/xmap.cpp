@@ -9,11 +9,11 @@
 #include "FILE_paths.h"
 #include "UTL_app_info.h"
 #include "UTL_log.h"
-#include "UTL_memory.h"
 #include "UTL_resource.h"
 #include "ZAZOVO_alert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,6 +23,7 @@
 namespace {
 
 int granularity = 0;
+std::atomic<xmap_no_memory_fn> g_no_memory{nullptr};
 
 // The image of an empty file: open, but no bytes and nothing mapped.
 const char k_empty_image[1] = {0};
@@ -34,6 +35,11 @@ void fatal(const std::string& l1, const std::string& l2, const std::string& l3,
 }
 
 } // namespace
+
+void xmap_set_no_memory_handler(xmap_no_memory_fn fn)
+{
+    g_no_memory.store(fn);
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] opening and closing
@@ -132,7 +138,8 @@ const char* xmap_class::retry(const std::string& path_, int64_t offset, int64_t 
         int err = errno;
         halden_log_line() << "Mem file error.  Err=" << err << ", file=" << full << "\n";
         // every reader would take the file for missing and go on wrongly
-        if (err == ENOMEM) UTL_total_mem_fail_msg();
+        if (err == ENOMEM)
+            if (xmap_no_memory_fn no_memory = g_no_memory.load()) no_memory();
         return nullptr;
     }
     map_base_ = m;

@@ -142,6 +142,7 @@ TEST_F(MemoryReserve, AMappingThatRunsOutOfMemoryEndsTheProgram)
         std::fclose(f);
     }
     const child_result r = run_in_child([&] {
+        UTL_init_reserve_fund();
         limit_address_space(32 * k_mib);
         xmap_class m(big);
         std::printf("returned with begin %d\n", m.begin != nullptr);
