@@ -140,6 +140,10 @@ pid_t start_child(const char* path, char* const* argv, bool wait_exec, bool say_
         WIN_clean_child_state();   // the report pipe stays open until the exec
         execv(path, argv);
         const int e = errno;
+        // a closed standard output must not end the child before its exit status says why
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        (void)sigaction(SIGPIPE, &ignore, nullptr);
         if (report[1] >= 0) {
             ssize_t written = write(report[1], &e, sizeof e);
             (void)written; // the parent then sees end of file and takes it for a start
