@@ -5,6 +5,7 @@
 #include "UTL_cmdline.h"
 #include "UTL_header.h"
 #include "UTL_http.h"
+#include "UTL_string.h"
 #include "ZAZOVO_screen_res.h"
 #include "ins_globals.h"
 #include "mnw.h"
@@ -130,7 +131,11 @@ scan_class::~scan_class()
 int scan_class::fetch_or_get(const std::string& value, std::string& out, const std::string& key)
 {
     if (mode == scan_write) {
-        file << key << " " << value << "\n";
+        // a line end inside the value would start a line of the file's own:
+        // a pasted "x\n_get_beta 5" must stay one value
+        std::string one_line = value;
+        str_escape(one_line);
+        file << key << " " << one_line << "\n";
         return 0;
     }
     const std::string option = "--pref:" + key;

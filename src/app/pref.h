@@ -40,7 +40,8 @@ public:
     scan_class(const scan_class&) = delete;
     scan_class& operator=(const scan_class&) = delete;
 
-    // Write: emits "key value"; 0. Read: 1 with out set from "--pref:<key>"
+    // Write: emits "key value", a line end inside value written as "\n" or
+    // "\r" as the named values do (read back as those two characters); 0. Read: 1 with out set from "--pref:<key>"
     // or the file, else 0 and out untouched.
     int fetch_or_get(const std::string& value, std::string& out, const std::string& key);
     // The same for an int ("%d"; read as strtol does, text that is no number

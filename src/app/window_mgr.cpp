@@ -57,6 +57,33 @@ void whole_window_viewport()
     OGL_viewport(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1);
 }
 
+// The part of a windowed window that the monitor it overlaps most shows, in
+// pixels from the window's lower-left corner; all zero for the whole window
+// (full screen, or a window on no monitor at all).
+void note_visible_part(const halden_window* w)
+{
+    wins.visible_left = wins.visible_bottom = wins.visible_w = wins.visible_h = 0;
+    if (w->mode != wmgr_mode_windowed) return;
+    const int* b = w->window_bounds;   // screen pixels, y down
+    long best = 0;
+    int part[4] = {};
+    for (int m = 0; m < UTL_count_monitors(); ++m) {
+        int r[4];
+        monitor_rect(m, r);
+        const int cut[4] = {std::max(b[0], r[0]), std::max(b[1], r[1]), std::min(b[2], r[2]), std::min(b[3], r[3])};
+        const long area = cut[2] > cut[0] && cut[3] > cut[1] ? long(cut[2] - cut[0]) * (cut[3] - cut[1]) : 0;
+        if (area > best) {
+            best = area;
+            std::copy(cut, cut + 4, part);
+        }
+    }
+    if (!best || (part[0] == b[0] && part[1] == b[1] && part[2] == b[2] && part[3] == b[3])) return;
+    wins.visible_left = part[0] - b[0];
+    wins.visible_bottom = b[3] - part[3];
+    wins.visible_w = part[2] - part[0];
+    wins.visible_h = part[3] - part[1];
+}
+
 // Makes the window and its state record current and the interface fit it.
 void make_current(halden_window* w, bool interface_projection)
 {
@@ -64,6 +91,7 @@ void make_current(halden_window* w, bool interface_projection)
     OGL_swap_ctx_for_thread(w->gl_context);
     wins.window_w = w->drawable_width;
     wins.window_h = w->drawable_height;
+    note_visible_part(w);
     whole_window_viewport();
     standard_ogl_state();
     if (interface_projection) OGL_pix_specs(0);
@@ -305,6 +333,7 @@ void halden_window::reshaped(void* user, int x, int y, int width, int height)
         mbar.mbar_shift_menu_bar(float(height - wins.window_h));
         wins.window_w = width;
         wins.window_h = height;
+        note_visible_part(w);
         if (!wins_is_full_screen) {   // a window the user resized keeps its size
             wins_x_res_wind = width;
             wins_y_res_wind = height;

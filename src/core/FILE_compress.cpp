@@ -480,10 +480,15 @@ err_code_t extract_entries(unzFile zf, const std::string& out_dir, std::string* 
         if (first && name_out) *name_out = name;
         first = false;
 
-        bool safe = split_entry_name(name, stored_parts) && split_entry_name(rel, parts) &&
-                    !parts.empty();
-        if (!safe) {
-            halden_log_text("Skipped the zip entry \"" + name + "\": it would lead out of " + out_dir + "\n");
+        // the log names the name that was refused: the stored one, or the
+        // one rename_first put in its place
+        const std::string* refused = nullptr;
+        if (!split_entry_name(name, stored_parts))
+            refused = &name;
+        else if (!split_entry_name(rel, parts) || parts.empty())
+            refused = &rel;
+        if (refused) {
+            halden_log_text("Skipped the zip entry \"" + *refused + "\": it would lead out of " + out_dir + "\n");
         } else if (is_mac_resource(name)) {
             // resource forks of another system: nothing to install
         } else if (!name.empty() && name.back() == '/') {

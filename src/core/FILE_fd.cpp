@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <string_view>
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -28,12 +30,6 @@ err_code_t walk_down(FILE_unique_fd cur, const std::vector<std::string>& names, 
     out = std::move(cur);
     return err_ok;
 }
-
-// libstdc++ keeps a file buffer's descriptor in its protected _M_file; a
-// pointer to that member, formed through a derived class, reaches it.
-struct filebuf_descriptor : std::filebuf {
-    static int of(std::filebuf& stream) { return (stream.*&filebuf_descriptor::_M_file).fd(); }
-};
 
 } // namespace
 
@@ -68,12 +64,25 @@ void FILE_close_on_exec_from(int first)
     }
 }
 
-void FILE_not_inherited(std::filebuf& stream)
+void FILE_not_inherited(const std::string& path)
 {
-    if (!stream.is_open()) return;
-    const int fd = filebuf_descriptor::of(stream);
-    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFD) : -1;
-    if (flags >= 0) (void)::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    // the stream's descriptor is among those on the same file: the process's
+    // own list of descriptors names them all
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) return;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return;
+    const int own = ::dirfd(fds);
+    while (const dirent* entry = ::readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end || fd == own) continue;
+        struct stat held {};
+        if (::fstat(int(fd), &held) != 0 || held.st_dev != file.st_dev || held.st_ino != file.st_ino) continue;
+        const int flags = ::fcntl(int(fd), F_GETFD);
+        if (flags >= 0 && !(flags & FD_CLOEXEC)) (void)::fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
+    }
+    ::closedir(fds);
 }
 
 err_code_t FILE_write_all(int fd, const void* bytes, size_t size)

@@ -9,7 +9,6 @@
 #include "FILE_err_code.h"
 
 #include <cstddef>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,10 +62,11 @@ int FILE_dup(int fd);
 // just before it runs another program, so that descriptors the libraries made
 // for themselves (libcurl's wake-up pair) stay behind too. Async-signal-safe.
 void FILE_close_on_exec_from(int first);
-// A file stream's descriptor closed in every program this one starts; the
-// standard streams cannot be asked for that when they open. Call it right
-// after the open; nothing for a stream that is not open.
-void FILE_not_inherited(std::filebuf& stream);
+// Every descriptor this process holds on the file at path closed in every
+// program this one starts: for a file stream right after its open, as the
+// standard streams cannot be asked for that when they open. Nothing when
+// path names no file.
+void FILE_not_inherited(const std::string& path);
 
 // All of size bytes into fd, again after an interruption; a write that takes
 // nothing fails with EIO.

@@ -451,7 +451,7 @@ int launch_app_lowlevel(const char* path, char* const* argv, int finish)
     pid_t pid = fork();
     if (pid < 0) return errno;
     if (pid == 0) {
-        FILE_close_on_exec_from(3);
+        WIN_clean_child_state();
         execv(path, argv);
         _exit(errno);
     }

@@ -35,13 +35,13 @@ bool ouf_open(std::ofstream& stream, const std::string& path, int kind, int vers
         stream.clear();
         if (kind == file_header_binary) {
             stream.open(full, std::ios::out | std::ios::binary | std::ios::trunc);
-            FILE_not_inherited(*stream.rdbuf());
+            FILE_not_inherited(full);
             int32_t v = version;
             stream.put('i');
             stream.write(reinterpret_cast<const char*>(&v), 4);
         } else {
             stream.open(full, std::ios::out | std::ios::trunc);
-            FILE_not_inherited(*stream.rdbuf());
+            FILE_not_inherited(full);
             stream.setf(std::ios::fixed, std::ios::floatfield);
             stream << "I\n" << version << " version";
             if (notice != ouf_no_notice) stream << notice;

@@ -176,7 +176,7 @@ bool halden_log_open(const std::string& path)
     xer.close();
     xer.clear();
     xer.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    FILE_not_inherited(*xer.rdbuf());   // open for the whole run: no started program may hold it
+    FILE_not_inherited(path);   // open for the whole run: no started program may hold it
     const bool opened = xer.is_open();
     // a failed open leaves a stream that quietly writes nothing
     xer.clear();

@@ -11,6 +11,7 @@
 #include "UTL_setting.h"
 #include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
+#include "xmap.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,6 +46,7 @@ void UTL_init_reserve_fund()
     void* old = reserve_block.exchange(block);
     std::free(old); // a second call keeps one reserve, not two
     std::set_new_handler(mem_retry_cpp);
+    xmap_set_no_memory_handler(UTL_total_mem_fail_msg);
 }
 
 void* malloc_retry(unsigned long size)

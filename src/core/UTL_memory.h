@@ -20,7 +20,8 @@
 constexpr unsigned long UTL_reserve_fund_bytes = 78643200; // 75 MiB
 
 // Start-up, main thread, right after the log starts: allocates the reserve
-// and installs mem_retry_cpp as the new-handler.
+// and installs mem_retry_cpp as the new-handler and the fatal alert as what a
+// file that cannot be mapped for lack of memory leads to.
 void UTL_init_reserve_fund();
 void* malloc_retry(unsigned long size);    // never null unless the failure report returned
 void* malloc_can_fail(unsigned long size); // null sets the panic flag; the reserve stays

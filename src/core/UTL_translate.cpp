@@ -173,9 +173,9 @@ void record_miss(const std::string& text)
     if (!r.opened) {
         r.opened = true;
         const std::string& folder = r.folder.empty() ? app_info::instance()->app_folder : r.folder;
-        r.file.open(folder + UTL_untranslated_file_name,
-                    std::ios::out | std::ios::trunc | std::ios::binary);
-        FILE_not_inherited(*r.file.rdbuf());
+        const std::string path = folder + UTL_untranslated_file_name;
+        r.file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        FILE_not_inherited(path);
     }
     if (!r.file.is_open()) return; // a file that cannot be opened swallows the lines
     std::string e = text;

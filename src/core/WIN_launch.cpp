@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 void ZAZOVO_set_app_path(std::string* out, app_path_type kind)
 {
@@ -80,7 +80,108 @@ void child_report_exec_failure(int err)
     (void)written; // nothing more a dying child can do about it
 }
 
+int wait_for_child(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return status;
+}
+
+// The full path of an executable found on PATH as execvp would find it
+// (the C library's default path when PATH is unset); empty when none is.
+std::string find_on_path(const char* name)
+{
+    if (std::strchr(name, '/')) return name;
+    const char* env = std::getenv("PATH");
+    const std::string path = env ? env : "/bin:/usr/bin";
+    for (size_t from = 0; from <= path.size();) {
+        size_t to = path.find(':', from);
+        if (to == std::string::npos) to = path.size();
+        const std::string folder = to == from ? "." : path.substr(from, to - from);
+        const std::string candidate = folder + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        from = to + 1;
+    }
+    return std::string();
+}
+
+// Every program this one starts is started here: forked, given the clean
+// state, then run. The pid, or -1 with *err the errno of the failure. With
+// wait_exec the call returns once the child runs path or has failed to (it
+// is then reaped): an exec that failed is a failure too, and sets
+// *exec_failed. say_exec_error: the child prints "Execv error: %d" before
+// it ends.
+pid_t start_child(const char* path, char* const* argv, bool wait_exec, bool say_exec_error, int* err,
+                  bool* exec_failed = nullptr)
+{
+    if (exec_failed) *exec_failed = false;
+    // The child writes its exec's errno here; a successful exec closes the
+    // pipe unwritten, so end of file means the program runs.
+    int report[2] = {-1, -1};
+    if (wait_exec && pipe2(report, O_CLOEXEC) != 0) {
+        *err = errno;
+        return -1;
+    }
+    std::fflush(stdout); // our earlier lines come out before anything the child prints
+    const pid_t pid = fork();
+    if (pid < 0) {
+        *err = errno;
+        if (wait_exec) {
+            close(report[0]);
+            close(report[1]);
+        }
+        return -1;
+    }
+    if (pid == 0) {
+        WIN_clean_child_state();   // the report pipe stays open until the exec
+        execv(path, argv);
+        const int e = errno;
+        // a closed standard output must not end the child before its exit status says why
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        (void)sigaction(SIGPIPE, &ignore, nullptr);
+        if (report[1] >= 0) {
+            ssize_t written = write(report[1], &e, sizeof e);
+            (void)written; // the parent then sees end of file and takes it for a start
+        }
+        if (say_exec_error) child_report_exec_failure(e);
+        _exit(e);
+    }
+    *err = 0;
+    if (!wait_exec) return pid;
+    close(report[1]);
+    int e = 0;
+    ssize_t got;
+    while ((got = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (got != ssize_t(sizeof e)) return pid;
+    (void)wait_for_child(pid); // the child is gone
+    *err = e;
+    if (exec_failed) *exec_failed = true;
+    return -1;
+}
+
 } // namespace
+
+void WIN_clean_child_state()
+{
+    FILE_close_on_exec_from(3);
+    // an ignored signal stays ignored across exec, and the mask is kept:
+    // both were this program's (a worker's mask, the ignored SIGPIPE), not
+    // the started one's
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) (void)sigaction(sig, &dfl, nullptr); // SIGKILL and the C library's own refuse
+    sigset_t none;
+    sigemptyset(&none);
+    (void)sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 bool WIN_launch_app(const char* path, const char* const* args, int* exec_error)
 {
@@ -91,85 +192,43 @@ bool WIN_launch_app(const char* path, const char* const* args, int* exec_error)
     for (const char* const* a = args; a && *a; ++a) argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
 
-    // The child writes its exec's errno here; a successful exec closes the
-    // pipe unwritten, so end of file means the program runs.
-    int report[2] = {-1, -1};
-    if (exec_error) {
-        *exec_error = 0;
-        if (pipe2(report, O_CLOEXEC) != 0) {
-            const int err = errno;
-            WIN_say("Fork fail: %d\n", err);
-            *exec_error = err;
-            return false;
-        }
-    }
-
-    std::fflush(stdout); // our earlier lines come out before anything the child prints
-    pid_t pid = fork();
-    if (pid < 0) {
-        int err = errno;
-        WIN_say("Fork fail: %d\n", err);
-        if (exec_error) {
-            close(report[0]);
-            close(report[1]);
-            *exec_error = err;
-        }
-        return false;
-    }
-    if (pid == 0) {
-        FILE_close_on_exec_from(3);   // the report pipe stays open until the exec
-        execv(path, argv.data());
-        int err = errno;
-        if (report[1] >= 0) {
-            ssize_t written = write(report[1], &err, sizeof err);
-            (void)written; // the parent then sees end of file and takes it for a start
-        }
-        child_report_exec_failure(err);
-        _exit(err);
-    }
-    if (!exec_error) {
-        WIN_say("Launched PID: %d\n", int(pid));
-        return true;
-    }
-
-    close(report[1]);
     int err = 0;
-    ssize_t got;
-    while ((got = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-    }
-    close(report[0]);
-    if (got != ssize_t(sizeof err)) {
+    bool exec_failed = false;
+    const pid_t pid = start_child(path, argv.data(), exec_error != nullptr, true, &err, &exec_failed);
+    if (exec_error) *exec_error = err;
+    if (pid >= 0) {
         WIN_say("Launched PID: %d\n", int(pid));
-        return true;
+    } else if (exec_failed) {
+        // the log names the failure, not a program that runs
+        WIN_say("Launch failed: %d (%s)\n", err, strerror(err));
+    } else {
+        WIN_say("Fork fail: %d\n", err);
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    // the child is gone: the log names the failure, not a program that runs
-    WIN_say("Launch failed: %d (%s)\n", err, strerror(err));
-    *exec_error = err;
-    return false;
+    return pid >= 0;
 }
 
 void LIN_open_url(const std::string& url)
 {
-    // posix_spawnp reports a program it could not run, which fork and exec
-    // could only report from the child
+    // the opener is looked up before the fork: a missing one is reported here
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    // nothing of this program's passes to the browser but the standard three
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    int err = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) {
+    const std::string opener = find_on_path("xdg-open");
+    int err = ENOENT;
+    const pid_t pid = opener.empty() ? -1 : start_child(opener.c_str(), argv, true, false, &err);
+    if (pid < 0) {
         WIN_say("Open URL %s failed: %d\n", url.c_str(), err);
         return;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    (void)wait_for_child(pid);
+}
+
+int WIN_run_shell(const char* command)
+{
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command), nullptr};
+    int err = 0;
+    const pid_t pid = start_child("/bin/sh", argv, true, false, &err);
+    if (pid < 0) return -1;
+    const int status = wait_for_child(pid);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 char* WIN_get_computer_name()

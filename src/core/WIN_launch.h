@@ -17,6 +17,16 @@ void ZAZOVO_set_app_path(std::string* out, app_path_type kind);
 // The same with another symbolic link read in place of the process's own.
 void ZAZOVO_set_app_path_from_link(const char* link, std::string* out, app_path_type kind);
 
+// The state every started program begins with, whichever thread starts it:
+// descriptors 0-2 only, no signal blocked, every signal at its default
+// action. For a forked child just before its exec; async-signal-safe. The
+// starters below all give it.
+void WIN_clean_child_state();
+
+// Runs command through "/bin/sh -c" and waits for it: its exit status, -1
+// when it could not be started or ended by a signal.
+int WIN_run_shell(const char* command);
+
 // Starts path with path itself and the entries of args (null-terminated; args
 // may be null) as its argument vector, without waiting for it. False only when
 // the fork failed; a program that cannot be executed ends its child with errno

@@ -13,6 +13,7 @@
 #include "ZAZOVO_alert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,6 +23,7 @@
 namespace {
 
 int granularity = 0;
+std::atomic<xmap_no_memory_fn> g_no_memory{nullptr};
 
 // The image of an empty file: open, but no bytes and nothing mapped.
 const char k_empty_image[1] = {0};
@@ -33,6 +35,11 @@ void fatal(const std::string& l1, const std::string& l2, const std::string& l3,
 }
 
 } // namespace
+
+void xmap_set_no_memory_handler(xmap_no_memory_fn fn)
+{
+    g_no_memory.store(fn);
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] opening and closing
@@ -130,6 +137,9 @@ const char* xmap_class::retry(const std::string& path_, int64_t offset, int64_t 
     if (m == MAP_FAILED) {
         int err = errno;
         halden_log_line() << "Mem file error.  Err=" << err << ", file=" << full << "\n";
+        // every reader would take the file for missing and go on wrongly
+        if (err == ENOMEM)
+            if (xmap_no_memory_fn no_memory = g_no_memory.load()) no_memory();
         return nullptr;
     }
     map_base_ = m;

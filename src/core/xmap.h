@@ -18,6 +18,14 @@
 
 // ---------------------------------------------------------------------------
 // [SECTION] the scanner
+
+// What a file that cannot be mapped for lack of memory leads to after its
+// log line: the memory layer installs its fatal alert when it sets up its
+// reserve (the alert's texts are translated, and translation reads files
+// through this scanner). Null, as before that: the log line alone. Any thread.
+using xmap_no_memory_fn = void (*)();
+void xmap_set_no_memory_handler(xmap_no_memory_fn fn);
+
 class xmap_class {
 public:
     // Opens path when it is not empty (offset and length 0: the whole file).

@@ -41,9 +41,14 @@ void OGL_pix_specs(int)
     wins.bounds_bottom = 0.0f;
     wins.bounds_right = float(w);
     wins.bounds_top = float(h);
-    // not rounded: an odd excess puts the layout half a pixel in
-    wins.offset_x = float(std::max((w - 1024) * 0.5, 0.0));
-    wins.offset_y = float(std::max(h - 768, 0));
+    // Centred on the part of the window the screen shows and against its
+    // top, within the window; not rounded: an odd excess puts the layout
+    // half a pixel in.
+    const bool part = wins.visible_w > 0 && wins.visible_h > 0;
+    const int left = part ? wins.visible_left : 0, bottom = part ? wins.visible_bottom : 0;
+    const int vw = part ? wins.visible_w : w, vh = part ? wins.visible_h : h;
+    wins.offset_x = float(std::clamp(left + std::max((vw - 1024) * 0.5, 0.0), 0.0, std::max(w - 1024, 0) * 1.0));
+    wins.offset_y = float(std::clamp(bottom + vh - 768, 0, std::max(h - 768, 0)));
     if (wins.cur_id == -1) wins.offset_x = wins.offset_y = 0.0f;
     wins.half_window_w = float(w * 0.5);
     wins.interface_half_h = 384.0f;

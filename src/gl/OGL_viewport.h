@@ -1,7 +1,8 @@
 // OGL_viewport: where the interface sits in the window, the viewport and
 // camera projection of a view, and the end of a frame. The interface is laid
 // out for 1024 x 768; OGL_pix_specs centres that layout horizontally and puts
-// it against the top edge of a window of any size, and, except on the
+// it against the top edge of a window of any size (of the part the screen
+// shows, for a window larger than the screen), and, except on the
 // start-up screen (-1), sets a pixel-exact projection: one interface unit is
 // one pixel, the origin the window's lower left corner. None of these clears
 // the frame buffer.

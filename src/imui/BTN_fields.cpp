@@ -124,6 +124,28 @@ bool engine_key(unsigned ch)
     return ch == 1 || ch == 4 || ch == 8 || (ch >= 28 && ch <= 31) || ch == 127;
 }
 
+// A character that lands in the text as it is, typed or pasted.
+bool is_field_text(uint32_t c)
+{
+    return c >= 32 && c != 127 && utf_is_scalar_value(c);
+}
+
+// What of a pasted text typing could have put there: a field holds one line,
+// and a pasted line end would split the one-line files fields are saved to.
+std::string typable_part(const std::string& pasted)
+{
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(pasted.data());
+    const auto* const end = p + pasted.size();
+    while (p < end) {
+        size_t length = 1;
+        const uint32_t c = utf8_decode_char(p, end, &length);
+        if (is_field_text(c)) utf8_append_char(c, out); // a bad form as U+FFFD
+        p += length;
+    }
+    return out;
+}
+
 std::string selected_text(const std::string& text)
 {
     int start = 0, end = 0;
@@ -147,8 +169,9 @@ void text_key(std::string& text, int ch, int vkey, int flags)
             WIN_clipboard_put_text(selected_text(text));
             return;
         case 86: {   // paste
-            std::string pasted;
-            WIN_clipboard_get_text(c_str_into_str, &pasted);
+            std::string got;
+            WIN_clipboard_get_text(c_str_into_str, &got);
+            const std::string pasted = typable_part(got);
             if (!pasted.empty()) OGLE_ReplaceText(ogle, start, end, pasted.data(), pasted.data() + pasted.size());
             return;
         }
@@ -166,7 +189,7 @@ void text_key(std::string& text, int ch, int vkey, int flags)
     case 34: return;
     default: break;
     }
-    if ((c < 32 && !engine_key(c)) || !utf_is_scalar_value(c)) return;
+    if (!engine_key(c) && !is_field_text(c)) return;
     std::string bytes;
     utf8_append_char(c, bytes);
     OGLE_Key_MBCS(ogle, int(bytes.size()), bytes.data(), flags & 1);

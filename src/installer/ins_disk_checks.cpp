@@ -52,6 +52,26 @@ std::string UTIL_size_str(float kilobytes)
     return buf;
 }
 
+void UTIL_size_pair_str(float a_kb, float b_kb, std::string& a, std::string& b)
+{
+    a = UTIL_size_str(a_kb);
+    b = UTIL_size_str(b_kb);
+    if (a != b || a_kb == b_kb) return;
+    // the unit of the larger one, with as many more decimals as it takes;
+    // rounding keeps the order, so texts that differ show which is larger
+    const float larger = std::max(a_kb, b_kb);
+    const bool gb = larger > 1000000, mb = !gb && larger >= 1000;
+    const double scale = gb ? 1000000.0 : mb ? 1000.0 : 1.0;
+    const char* const unit = gb ? "GB" : mb ? "MB" : "kB";
+    char buf[64];
+    for (int decimals = gb ? 2 : mb ? 1 : 0; decimals <= 9 && a == b; ++decimals) {
+        std::snprintf(buf, sizeof buf, "%.*f %s", decimals, a_kb / scale, unit);
+        a = buf;
+        std::snprintf(buf, sizeof buf, "%.*f %s", decimals, b_kb / scale, unit);
+        b = buf;
+    }
+}
+
 disk_space_box UTIL_disk_space_box(const std::string& ok_text, const std::string& short_text)
 {
     disk_space_box box;
@@ -61,19 +81,21 @@ disk_space_box UTIL_disk_space_box(const std::string& ok_text, const std::string
     box.shown = true;
     box.enough = free_kb > stg.install_kb;
     const std::string& status = box.enough ? ok_text : short_text;
+    std::string free_text, needed_text; // the page compares these two
+    UTIL_size_pair_str(free_kb, stg.install_kb, free_text, needed_text);
     if (s_cdn_rate_bytes_sec > 0) {
         const float seconds = stg.download_kb * 1000.0f / s_cdn_rate_bytes_sec;
         box.text = UTL_string_sub(
             UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\n"
                                  "Disk space needed to install: %3:required disk space%\n"
                                  "Download size: %4:download size% (%5:download time%)\n\n%6:status message%"),
-            UTIL_size_str(total_kb), UTIL_size_str(free_kb), UTIL_size_str(stg.install_kb),
-            UTIL_size_str(stg.download_kb), get_time_str_one_unit(seconds), status);
+            UTIL_size_str(total_kb), free_text, needed_text, UTIL_size_str(stg.download_kb),
+            get_time_str_one_unit(seconds), status);
     } else {
         box.text = UTL_string_sub(
             UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\n"
                                  "Disk space needed to install: %3:required disk space%\n\n%4:status message%"),
-            UTIL_size_str(total_kb), UTIL_size_str(free_kb), UTIL_size_str(stg.install_kb), status);
+            UTIL_size_str(total_kb), free_text, needed_text, status);
     }
     return box;
 }

@@ -20,6 +20,10 @@ std::string rate_str(float kilobytes_per_second);
 // A size in kilobytes of 1000 bytes: "1.5 GB" above 1000000, else "1000 MB";
 // any size above 0 at least "1 MB".
 std::string UTIL_size_str(float kilobytes);
+// Two sizes a page compares, as UTIL_size_str writes them unless that shows
+// different sizes alike ("1 MB" and "1 MB"): then both in the unit of the
+// larger ("kB" below 1000) with as many more decimals as tell them apart.
+void UTIL_size_pair_str(float a_kb, float b_kb, std::string& a, std::string& b);
 
 // The disk-space box for the file system of dest_dir_path. shown is false
 // when the file system could not be queried: nothing to draw, enough stays true.

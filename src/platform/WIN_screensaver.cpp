@@ -5,6 +5,7 @@
 
 #include "LIN_dl.h"
 #include "UTL_source_loc.h"
+#include "WIN_launch.h"
 #include "WIN_ogl_window.h"
 
 #include <X11/extensions/dpms.h>
@@ -99,7 +100,7 @@ void x_screensaver_round(xscr_data& data, int& failures)
     if (data.xscreensaver) {
         WIN_say("Sending inhibit to XScreenSaver.\n");
         std::fflush(stdout);
-        if (std::system("xscreensaver-command -deactivate > /dev/null") == 0) {
+        if (WIN_run_shell("xscreensaver-command -deactivate > /dev/null") == 0) {
             failures = 0;
         } else if (++failures > 3) {
             WIN_say("Failure count too high, stop trying.\n");
@@ -113,7 +114,7 @@ bool xscreensaver_inhibit()
 {
     g_x.xscr = xscr_data{};
     std::fflush(stdout);   // the command's own output comes after ours
-    if (std::system("xscreensaver-command -version") == 0) {
+    if (WIN_run_shell("xscreensaver-command -version") == 0) {
         g_x.xscr.xscreensaver = true;
         at_most_30(g_x.xscr.interval);
         WIN_say("XscreenSaver found!\n");

@@ -61,11 +61,17 @@ void wins_class::start_win(int id)
     cur_id = last_started_id = id;
     UTL_set_pseudo_window_source(current_pseudo_window);
 
-    float w = float(window_w);
-    const float h = float(window_h);
+    // a window larger than the screen: the panel goes where it can be seen
+    const bool part = visible_w > 0 && visible_h > 0;
+    float w = float(part ? visible_w : window_w);
+    const float h = float(part ? visible_h : window_h);
     if (w > 2 * h && w < 3 * h) w *= 0.5f; // two screens side by side: centre on the first
     panel_x = centred(w, panel_w, interface_scale);
     panel_y = centred(h, panel_h, interface_scale);
+    if (part) {
+        panel_x += float(visible_left) / interface_scale;
+        panel_y += float(visible_bottom) / interface_scale;
+    }
 
     for (int b = 0; b < 2; ++b) {
         mnw.mouse_held[b] = 0;

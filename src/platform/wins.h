@@ -27,6 +27,10 @@ public:
     float panel_x = 0, panel_y = 0;   // panel origin (lower-left), interface units
     float panel_w = 0, panel_h = 0;
     int window_w = 0, window_h = 0;   // pixels (window manager)
+    // The part of the window on the screen, in pixels from the window's
+    // lower-left corner, written by the window manager: layouts and panels
+    // are placed in it. A size of 0: the whole window.
+    int visible_left = 0, visible_bottom = 0, visible_w = 0, visible_h = 0;
     // interface placement, written by the viewport code
     float half_window_w = 0, interface_half_h = 0, offset_x = 0, offset_y = 0;
     float bounds_left = 0, bounds_bottom = 0, bounds_right = 0, bounds_top = 0;

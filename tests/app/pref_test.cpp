@@ -120,6 +120,33 @@ TEST_F(InstallerPrefs, WrittenExactlyAndReadBack)
     EXPECT_EQ("proxy.example:3128 ", proxy());
 }
 
+// A value holding a line end stays one line of the file: it never turns
+// into a key of its own.
+TEST_F(InstallerPrefs, ALineEndInAValueNeverStartsALine)
+{
+    struct row {
+        const char* name;
+        std::string proxy;
+        std::string line;
+    };
+    const row rows[] = {
+        {"line feed", "evil\n_get_beta 5", "_proxy_host evil\\n_get_beta 5\n"},
+        {"carriage return", "evil\r_get_beta 5", "_proxy_host evil\\r_get_beta 5\n"},
+        {"CRLF at the end", "h:1\r\n", "_proxy_host h:1\\r\\n\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ins_set_beta(0);
+        UTL_set_proxy_host(r.proxy);
+        pref.IO_set(pref_installer, scan_write, false, false);
+        EXPECT_EQ("I\n10 version\n_get_beta 0\n" + r.line, read_file(file()));
+        pref.IO_set(pref_installer, scan_read, false, false);
+        EXPECT_EQ(0, stg.beta);
+        const entries_t read = pref_parse(read_file(file()));
+        EXPECT_EQ(2u, read.size());
+    }
+}
+
 TEST_F(InstallerPrefs, OverridesWinAtReadTimeAndAreStoredAfter)
 {
     struct row {

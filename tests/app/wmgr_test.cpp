@@ -126,6 +126,42 @@ TEST(X11WindowManager, SizeReportsKeepBoundsAndRecomputeOnlyOnANewSize)
     EXPECT_EQ((std::vector<int>{10, 10, 810, 610}), bounds_of(w->window_bounds));
 }
 
+// A window the user made far larger than the screen keeps the page and the
+// panels on the part of it the screen shows, and gets the usual placement
+// back once it fits again.
+TEST(X11WindowManager, APageStaysOnTheScreenOfAWindowLargerThanIt)
+{
+    window_settings_guard guard;
+    const int monitor[] = {0, 0, 1280, 1024};
+    UTL_set_synthetic_monitor_environment(1, monitor);
+    ZAZOVO_setres(1);
+    halden_window* w = wmgr_get_main_window();
+    ASSERT_NE(w, nullptr);
+    struct row {
+        const char* name;
+        int x, y, width, height;
+        float offset_x, offset_y; // where the 1024 x 768 page sits, from the lower left
+        float panel_x, panel_y;   // where a 420 x 260 alert panel sits
+    };
+    const row rows[] = {
+        {"far larger, at the origin", 0, 0, 8000, 8000, 128, 7232, 430, 7358},
+        {"far larger, moved left and up", -3000, -2000, 8000, 8000, 3128, 5232, 3430, 5358},
+        {"wider only", 0, 0, 4000, 900, 128, 132, 430, 320},
+        {"fits: as ever", 10, 10, 1100, 800, 38, 32, 340, 270},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        halden_window::reshaped(w, r.x, r.y, r.width, r.height);
+        EXPECT_EQ(r.offset_x, wins.offset_x);
+        EXPECT_EQ(r.offset_y, wins.offset_y);
+        wins.start_win(wins_alert_id);
+        EXPECT_EQ(r.panel_x, wins.panel_x);
+        EXPECT_EQ(r.panel_y, wins.panel_y);
+        wins.start_win(0);
+        halden_window::reshaped(w, 0, 0, 800, 600); // the next row's size is new
+    }
+}
+
 TEST(X11Consoles, AWindowLargerThanTheMonitorFallsBackTo1024By768)
 {
     window_settings_guard guard;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -372,6 +373,45 @@ TEST(ZipExtract, RenameFirstAndNameOut)
     EXPECT_EQ(make_err(err_domain_zip, UNZ_CRCERROR), mem_to_file(zip.data(), zip.size(), tmp.path(), &name, 0));
     EXPECT_EQ("first.txt", name);
     EXPECT_EQ("1", read_file(tmp / "first.txt"));
+}
+
+// A name rename_first puts in place of the stored one is refused like a
+// stored one, and the log names the name that was refused.
+TEST(ArchiveExtract, ARefusedRenameIsLoggedByItsOwnName)
+{
+    struct row {
+        const char* name;
+        std::function<err_code_t(const std::string& folder, std::string* rename)> extract;
+        const char* logged;
+    };
+    const std::string zip = build_zip({{"stored.txt", "payload"}});
+    const row rows[] = {
+        {"zip",
+         [&](const std::string& folder, std::string* rename) {
+             return mem_to_file(zip.data(), zip.size(), folder, rename, 1);
+         },
+         "Skipped the zip entry \"../renamed.txt\""},
+        {"7z",
+         [](const std::string& folder, std::string* rename) {
+             temp_dir src;
+             build_7z(src / "one.7z", {{"stored.txt", "payload"}});
+             return p7z_to_file(src / "one.7z", folder, rename, 1);
+         },
+         "Skipped the 7z entry \"../renamed.txt\""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        halden_test::log_file log;
+        temp_dir tmp;
+        const std::string out = tmp / "out/";
+        std::filesystem::create_directories(out);
+        std::string rename = "../renamed.txt";
+        EXPECT_EQ(err_ok, r.extract(out, &rename));
+        EXPECT_FALSE(exists_no_follow(tmp / "renamed.txt"));
+        EXPECT_FALSE(exists_no_follow(out + "stored.txt"));
+        EXPECT_NE(std::string::npos, log.text().find(r.logged)) << log.text();
+        EXPECT_EQ(std::string::npos, log.text().find("entry \"stored.txt\"")) << log.text();
+    }
 }
 
 TEST(ZipExtract, FolderFileAndLinkFromTheirEntries)

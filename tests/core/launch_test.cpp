@@ -6,6 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <functional>
+#include <iterator>
+#include <pthread.h>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -240,4 +244,107 @@ TEST_F(Launch, LowLevelFormEndsWithoutShutDownUnlessAsked)
     EXPECT_EQ("1\n[x]\n", wait_for_output(out2));
     EXPECT_EQ("1", read_file(dir_ / "finishup.txt"));
     FILE_set_finishup(nullptr);
+}
+
+namespace {
+
+// This program's signal state at its worst: signals blocked in the thread
+// that starts the program and dispositions set to ignore, as a worker thread
+// and the socket layer leave them.
+class dirty_signal_state {
+public:
+    explicit dirty_signal_state(bool block_all)
+    {
+        sigset_t block;
+        if (block_all) {
+            sigfillset(&block);
+        } else {
+            sigemptyset(&block);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&block, sig);
+        }
+        pthread_sigmask(SIG_BLOCK, &block, &saved_mask_);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        for (size_t i = 0; i < std::size(k_ignored); ++i) sigaction(k_ignored[i], &ignore, &saved_[i]);
+    }
+    ~dirty_signal_state()
+    {
+        for (size_t i = 0; i < std::size(k_ignored); ++i) sigaction(k_ignored[i], &saved_[i], nullptr);
+        pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+    }
+    dirty_signal_state(const dirty_signal_state&) = delete;
+    dirty_signal_state& operator=(const dirty_signal_state&) = delete;
+
+private:
+    static constexpr int k_ignored[] = {SIGPIPE, SIGHUP, SIGUSR2, SIGQUIT};
+    sigset_t saved_mask_;
+    struct sigaction saved_[std::size(k_ignored)];
+};
+
+} // namespace
+
+// Every way this program starts another one hands it a clean signal state,
+// also when the start is made from a worker thread that blocks everything.
+TEST_F(Launch, StartedProgramsGetAnEmptyMaskAndDefaultDispositions)
+{
+    // The started shell reads its own state with builtins: a command it
+    // forked would see the shell in the middle of its fork, where the shell
+    // blocks signals itself.
+    const std::string status_lines = "while read -r line; do case $line in Sig[BI][lg][kn]:*) echo \"$line\";; esac; "
+                                     "done < /proc/self/status > \"$HALDEN_ARGS_OUT.tmp\"; "
+                                     "mv \"$HALDEN_ARGS_OUT.tmp\" \"$HALDEN_ARGS_OUT\"";
+    write_file(script_, "#!/bin/sh\n" + status_lines + "\n");
+    halden_test::path_stub opener("xdg-open", status_lines);
+
+    struct starter {
+        const char* name;
+        std::function<void()> start; // returns once the program wrote its state
+    };
+    const std::string script = script_;
+    const std::string out = out_;
+    auto wait_out = [this, out] { EXPECT_NE("", wait_for_output(out)); };
+    const starter starters[] = {
+        {"WIN_launch_app",
+         [&] {
+             int error = -1;
+             EXPECT_TRUE(WIN_launch_app(script.c_str(), nullptr, &error));
+             wait_out();
+         }},
+        {"launch_app_lowlevel",
+         [&] {
+             std::fflush(nullptr);
+             const pid_t ends = fork(); // the low-level form ends the process that calls it
+             if (ends == 0) {
+                 char* argv[] = {const_cast<char*>(script.c_str()), nullptr};
+                 launch_app_lowlevel(script.c_str(), argv, 0);
+             }
+             int status = 0;
+             EXPECT_EQ(ends, waitpid(ends, &status, 0));
+             wait_out();
+         }},
+        {"LIN_open_url", [] { LIN_open_url("http://127.0.0.1/"); }},
+        {"WIN_run_shell", [&] { EXPECT_EQ(0, WIN_run_shell(("'" + script + "'").c_str())); }},
+    };
+    for (const starter& s : starters) {
+        for (bool worker : {false, true}) {
+            SCOPED_TRACE(std::string(s.name) + (worker ? " from a worker thread" : " from the main thread"));
+            unlink(out_.c_str());
+            ::testing::internal::CaptureStdout();
+            {
+                auto run = [&] {
+                    dirty_signal_state dirty(worker);
+                    s.start();
+                };
+                if (worker) {
+                    std::thread(run).join();
+                } else {
+                    run();
+                }
+            }
+            ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ("SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n", read_file(out_));
+        }
+    }
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    } // the programs WIN_launch_app started and did not wait for
 }

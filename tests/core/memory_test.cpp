@@ -3,6 +3,7 @@
 #include "UTL_app_info.h"
 #include "UTL_cmdline.h"
 #include "UTL_log.h"
+#include "xmap.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,31 @@ TEST_F(MemoryReserve, FirstFailureUsesTheReserveSecondEndsTheProgram)
                              "Output folder.",
                              "http://localhost/_lookup_10_/no_mem.html"})
         EXPECT_NE(std::string::npos, r.out.find(line)) << line;
+    EXPECT_EQ(std::string::npos, r.out.find("returned")) << r.out;
+}
+
+// A file that cannot be mapped for lack of memory is no missing file: the
+// scanner ends the program with the out-of-memory alert.
+TEST_F(MemoryReserve, AMappingThatRunsOutOfMemoryEndsTheProgram)
+{
+    temp_dir dir;
+    const std::string big = dir / "big.dat";
+    {
+        std::FILE* f = std::fopen(big.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        ASSERT_EQ(0, ftruncate(fileno(f), off_t(256 * k_mib))); // sparse: no disk space taken
+        std::fclose(f);
+    }
+    const child_result r = run_in_child([&] {
+        UTL_init_reserve_fund();
+        limit_address_space(32 * k_mib);
+        xmap_class m(big);
+        std::printf("returned with begin %d\n", m.begin != nullptr);
+        return 0;
+    });
+    EXPECT_TRUE(r.exited) << r.status;
+    EXPECT_NE(0, r.status);
+    EXPECT_EQ(1u, count_of(r.out, k_total_fail)) << r.out;
     EXPECT_EQ(std::string::npos, r.out.find("returned")) << r.out;
 }
 

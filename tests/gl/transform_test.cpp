@@ -449,6 +449,36 @@ TEST_F(Viewport, InterfaceOffsetsForEachWindowSize)
     }
 }
 
+// The layout is placed on the part of the window the screen shows, never
+// outside the window.
+TEST_F(Viewport, TheLayoutSitsOnTheVisiblePartOfTheWindow)
+{
+    struct row {
+        const char* name;
+        int w, h;
+        int visible[4]; // left, bottom, width, height
+        float x, y;
+    };
+    const row rows[] = {
+        {"no part given: the whole window", 8000, 8000, {0, 0, 0, 0}, 3488, 7232},
+        {"the screen's corner of a huge window", 8000, 8000, {0, 6976, 1280, 1024}, 128, 7232},
+        {"a part narrower than the layout: its left edge", 8000, 8000, {500, 0, 800, 8000}, 500, 7232},
+        {"a part near the right edge: inside the window", 8000, 8000, {7500, 0, 500, 8000}, 6976, 7232},
+        {"a part below the layout's height: inside the window", 2000, 2000, {0, 0, 1280, 500}, 128, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        window(r.w, r.h, 0);
+        wins.visible_left = r.visible[0];
+        wins.visible_bottom = r.visible[1];
+        wins.visible_w = r.visible[2];
+        wins.visible_h = r.visible[3];
+        OGL_pix_specs(0);
+        EXPECT_EQ(r.x, wins.offset_x);
+        EXPECT_EQ(r.y, wins.offset_y);
+    }
+}
+
 TEST_F(Viewport, StartUpScreenLeavesTheProjectionOthersGetAPixelOrtho)
 {
     window(1280, 1024, -1);

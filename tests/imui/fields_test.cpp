@@ -6,6 +6,7 @@
 
 #include "drawn_text.h"
 #include "sheet_fixture.h"
+#include "test_clipboard.h"
 #include "toolkit_state.h"
 
 #include "BTN_fields.h"
@@ -266,6 +267,35 @@ TEST_F(TextField, ClipboardKeysChangeNothingWithAnEmptyClipboard)
     key(24, 88, k_control);   // cut of nothing: no control byte lands in the text
     EXPECT_EQ(0, draw(1));
     EXPECT_EQ("", text);
+}
+
+// A paste puts in what typing could: a field holds one line.
+TEST_F(TextField, APasteTakesWhatTypingWouldTake)
+{
+    struct row {
+        const char* name;
+        std::string pasted;
+        const char* want;
+    };
+    const row rows[] = {
+        {"plain text", "proxy:3128", "proxy:3128"},
+        {"a line feed", "evil\n_get_beta 5", "evil_get_beta 5"},
+        {"CR LF and tab", "a\r\nb\tc\r\n", "abc"},
+        {"engine keys and delete", std::string("x\x01\x08\x1c\x7fy"), "xy"},
+        {"accents stay", "Z\xc3\xbcrich", "Z\xc3\xbcrich"},
+        {"only a line end", "\n", "hello"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        halden_test::test_clipboard clip;
+        clip.text = r.pasted;
+        text = "hello";
+        reset_toolkit();
+        draw(1); // all selected
+        key(22, 86, k_control);
+        draw(1);
+        EXPECT_EQ(r.want, text);
+    }
 }
 
 TEST_F(TextField, EditingKeysAndCharactersWithoutUtf8Form)

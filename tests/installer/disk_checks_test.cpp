@@ -81,6 +81,35 @@ TEST_F(DiskTexts, SizesInMegabytesUpToOneMillionKilobytes)
     EXPECT_EQ("2 MB", UTIL_size_str(1500));
 }
 
+// Two sizes compared on a page never look alike unless they are alike.
+TEST_F(DiskTexts, ComparedSizesShowTheirDifference)
+{
+    struct row {
+        const char* name;
+        float a, b;
+        const char* want_a;
+        const char* want_b;
+    };
+    const row rows[] = {
+        {"apart already", 2000000, 1500000, "2.0 GB", "1.5 GB"},
+        {"equal stay as they are", 500, 500, "1 MB", "1 MB"},
+        {"both below a megabyte", 148, 500, "148 kB", "500 kB"},
+        {"one whole kilobyte apart", 148, 149, "148 kB", "149 kB"},
+        {"below and above a megabyte", 999, 1400, "1.0 MB", "1.4 MB"},
+        {"megabytes alike", 250100, 249600, "250.1 MB", "249.6 MB"},
+        {"gigabytes alike", 10040000, 10010000, "10.04 GB", "10.01 GB"},
+        {"very close gigabytes", 10000001, 10000002, "10.000001 GB", "10.000002 GB"},
+        {"a fraction of a kilobyte", 148, 148.5f, "148.0 kB", "148.5 kB"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string a, b;
+        UTIL_size_pair_str(r.a, r.b, a, b);
+        EXPECT_EQ(r.want_a, a);
+        EXPECT_EQ(r.want_b, b);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The box, with the file system's figures injected or real.
 
@@ -152,6 +181,19 @@ TEST_F(DiskSpaceBox, TooLittleSpaceGivesTheShortTextAndFalse)
     }
     stg.install_kb = 999999;
     EXPECT_TRUE(UTIL_disk_space_box("Enough.", "Too little.").enough);
+}
+
+// 148 kB free of 500 kB needed: the figures say what the status line says.
+TEST_F(DiskSpaceBox, TheFiguresShowTheShortfallTheStatusStates)
+{
+    UTIL_set_disk_space_query(injected_space::query);
+    injected_space::total = 10'000'000'000ull;
+    injected_space::free = 148'000ull;
+    stg.install_kb = 500;
+    const disk_space_box box = UTIL_disk_space_box("Enough.", "Too little.");
+    EXPECT_FALSE(box.enough);
+    EXPECT_EQ("Disk size: 10.0 GB\nFree disk space: 148 kB\nDisk space needed to install: 500 kB\n\nToo little.",
+              box.text);
 }
 
 TEST_F(DiskSpaceBox, AFailedQueryDrawsNothingAndLetsTheInstallGoOn)

@@ -132,7 +132,6 @@ protected:
     std::string saved_home_;
     std::string saved_lookup_ = UTL_get_lookup_host();
     struct mnw saved_mnw_;
-    restore_on_exit<std::vector<std::string>> known_{all_corvanes};
 };
 
 } // namespace

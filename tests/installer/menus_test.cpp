@@ -62,7 +62,6 @@ std::vector<menu_case> all_menus()
 TEST(MainMenus, EachPageOffersItsChoicesAndOnlyThem)
 {
     engine_globals_guard globals;
-    restore_on_exit<std::vector<std::string>> known(all_corvanes);
     sim_info.data_source = ins_data_src_mirrors;   // a description is loaded: no disc scan here
     for (const menu_case& c : all_menus()) {
         SCOPED_TRACE(c.name);

@@ -354,10 +354,22 @@ TEST_F(RunInstall, CompletionWritesTheAnalyticsFileOnlyForANewInstallation)
 
 TEST(RunInstallFiles, AProxyAddsItsLine)
 {
-    halden_test::temp_dir dir;
-    ins_write_analytics_prefs(dir.path(), true, "proxy.example:3128");
-    EXPECT_EQ("I\n10 version\n_send_analytics 2\n_proxy_host proxy.example:3128\n",
-              read_file(dir / "Output/preferences/Halden Analytics.prf"));
+    struct row {
+        const char* name;
+        const char* proxy;
+        const char* line;
+    };
+    const row rows[] = {
+        {"a plain host", "proxy.example:3128", "_proxy_host proxy.example:3128\n"},
+        {"a line end stays inside the value", "evil\n_send_analytics 1", "_proxy_host evil\\n_send_analytics 1\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        halden_test::temp_dir dir;
+        ins_write_analytics_prefs(dir.path(), true, r.proxy);
+        EXPECT_EQ(std::string("I\n10 version\n_send_analytics 2\n") + r.line,
+                  read_file(dir / "Output/preferences/Halden Analytics.prf"));
+    }
 }
 
 TEST_F(RunInstall, ANetInstallPrintsItsStatisticsAndADiscInstallNone)

@@ -16,7 +16,6 @@ namespace {
 
 class RunSim : public StepTest {
 protected:
-    restore_on_exit<std::vector<std::string>> known_{all_corvanes};
     still_step menu{nullptr, "menu"};
 };
 

@@ -64,7 +64,6 @@ protected:
         UTL_set_lookup_host(saved_lookup_);
         StepTest::TearDown();
     }
-    restore_on_exit<std::vector<std::string>> known_{all_corvanes};
     std::string saved_lookup_ = UTL_get_lookup_host();
     still_step menu_{nullptr, "menu"};
 };

@@ -17,6 +17,7 @@
 #include "mnw.h"
 #include "wizard.h"
 
+#include "engine_globals_guard.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -195,14 +196,6 @@ protected:
         ins_temp_path_remove();
         UTL_reset_disc_search();
         key_file.clear();
-        sim_info.clear();
-        cmd_line_path.clear();
-        go_scenery = foce_update_after_scenery = 0;
-        all_corvanes.clear();
-        launch_app_name.clear();
-        current_disk = -2;
-        want_file_disk = 0;
-        ins_set_beta(beta_);
         UTL_limit_lang(dir_ / "none");   // every language offered again
         system_info_writable.language = language_;
         UTL_translate_setup_for_lang();
@@ -246,8 +239,7 @@ protected:
 
     temp_dir dir_;
     std::string saved_home_;
-    restore_on_exit<stg_class> stg_{stg};
-    int beta_ = stg.beta;
+    engine_globals_guard globals_;
     int language_ = 0;
 };
 

@@ -68,7 +68,6 @@ protected:
             if (auto* step = dynamic_cast<Step*>(s.get())) return step;
         return nullptr;
     }
-    restore_on_exit<std::vector<std::string>> known_{all_corvanes};
     std::string saved_lookup_ = UTL_get_lookup_host();
 };
 
