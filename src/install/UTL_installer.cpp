@@ -17,10 +17,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <system_error>
@@ -467,6 +469,40 @@ bool scan_in_pieces(xmap_class& file, const manifest_state& state, int count,
     return true;
 }
 
+// Paths spelt differently that the letter-case repair of a case-sensitive
+// disk takes to one file: neither can be installed as the release means it
+// (the second overwrites the first, each checked against the other's sum), so
+// both go, named as refused.
+void refuse_one_file_twice(std::vector<file_history_struct>& histories, std::vector<std::string>& refused)
+{
+    auto folded = [](std::string_view path) {
+        std::string out(path);
+        for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    std::unordered_map<std::string, size_t> first_of;
+    std::vector<char> drop(histories.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < histories.size(); ++i) {
+        const std::string_view path = histories[i].newest().path;
+        auto [at, fresh] = first_of.try_emplace(folded(path), i);
+        if (fresh) continue;
+        const std::string_view other = histories[at->second].newest().path;
+        if (other == path) continue; // the same spelling again: one file's later history
+        halden_log_write(halden_log_error, "INS", "Refused manifest lines for %.*s and %.*s: both name one file",
+                         int(other.size()), other.data(), int(path.size()), path.data());
+        if (!drop[at->second]) refused.emplace_back(other);
+        refused.emplace_back(path);
+        drop[at->second] = drop[i] = 1;
+        any = true;
+    }
+    if (!any) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < histories.size(); ++i)
+        if (!drop[i]) histories[kept++] = std::move(histories[i]);
+    histories.erase(histories.begin() + std::ptrdiff_t(kept), histories.end());
+}
+
 } // namespace
 
 int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int source_kind,
@@ -513,6 +549,7 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
                              : "a path with '..' or a zero byte may leave the installation folder");
         description.refused_paths.push_back(std::move(refused));
     }
+    refuse_one_file_twice(description.histories, description.refused_paths);
     return result;
 }
 

@@ -53,7 +53,7 @@ err_code_t open_parent(const std::string& root, const std::vector<std::string>& 
 // [SECTION] one file or link
 // ---------------------------------------------------------------------------
 
-bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
+bool is_link_mode(uint16_t mode) { return zip_mode_is_link(mode); }
 
 // Access and modification times of a file dated date.
 void times_of(const int32_t date[6], timespec times[2])
@@ -82,7 +82,7 @@ err_code_t make_temp_file(int dir, const std::string& tmp, const one_decoded_fil
     if (fd.get() < 0) return make_errno();
     err_code_t e = FILE_write_all(fd.get(), file.data.data(), file.data.size());
     if (!e) {
-        if (file.mode != 0) (void)fchmod(fd.get(), file.mode & 0777); // never the set-id bits
+        if (file.mode != 0) (void)fchmod(fd.get(), zip_installed_mode(file.mode));
         (void)futimens(fd.get(), times);
     }
     if (close(fd.release()) != 0 && !e) e = make_errno();
@@ -261,7 +261,7 @@ void ins_part_file::set_mode_and_time(uint16_t mode, const int32_t date[6])
 {
     timespec times[2];
     times_of(date, times);
-    if (mode != 0) (void)fchmod(m_fd, mode & 0777); // never the set-id bits
+    if (mode != 0) (void)fchmod(m_fd, zip_installed_mode(mode));
     (void)futimens(m_fd, times);
     m_sealed = true;
 }
