@@ -333,6 +333,43 @@ TEST_F(InstallRun, CorruptedAnswersAreAskedAgain)
     expect_tree_matches(source);
 }
 
+// A download longer than the release gives for its file, however it comes,
+// is a bad download of that file: refused as it passes the manifest's size
+// (nothing beyond it in memory or on disk) and asked for again.
+TEST_F(InstallRun, OversizedDownloadsAreAskedAgain)
+{
+    const char* readme = "/10.50r1/README.txt.zip";
+    struct row {
+        const char* name;
+        const char* rule;
+    } rows[] = {
+        {"a bomb announcing its size", R"({"bomb": 268435456, "times": 1})"},
+        {"a bomb announcing the file's size", R"({"bomb": 268435456, "bomb_declared": 10, "times": 1})"},
+        {"an endless body", R"({"endless": 1, "times": 1})"},
+        {"a lying length", R"({"length": 1125899906842624, "times": 1})"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove_all(target);
+        ASSERT_TRUE(server->reset_stats());
+        ASSERT_TRUE(server->set_rule(readme, r.rule));
+        const driver_run run = install();
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(1, count_of(run.log, "We will retry the file to see if we can get a clean download.")) << run.log;
+        EXPECT_EQ(2, server->request_count(readme));
+        expect_tree_matches(source);
+        EXPECT_TRUE(part_files_below(target).empty());
+    }
+    // for good: the run halts, saying what came from where
+    ASSERT_TRUE(server->set_rule(readme, R"({"bomb": 1048576})"));
+    std::filesystem::remove_all(target);
+    const driver_run halted = install();
+    EXPECT_EQ(1, halted.status);
+    EXPECT_NE(std::string::npos, halted.output.find("10.50r1/README.txt.zip from " + server->host() +
+                                                   " is not the size the release gives for it"))
+        << halted.output;
+}
+
 TEST_F(InstallRun, PersistentCorruptionHaltsOnTheBudget)
 {
     ASSERT_TRUE(server->set_rule("/10.50r1/README.txt.zip", R"({"flip": [40, 41, 42]})"));
