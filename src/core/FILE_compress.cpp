@@ -419,7 +419,7 @@ err_code_t unzip_file(unzFile zf, const extract_root& root, const std::vector<st
     }
     if (!e) e = inflate_entry_into(zf, info, fd.get());
     if (!e && info.external_fa != 0) {
-        const unsigned mode = zip_installed_mode(unsigned(info.external_fa >> 16) & 07777);
+        const unsigned mode = zip_installed_mode(unsigned(info.external_fa >> 16) & 0xFFFF);
         const entry_times times = zip_entry_time(info.tmu_date);
         if (mode != 0 && ::fchmod(fd.get(), mode) != 0) e = ARC_FAIL(FILE_errno_or_eio());
         struct timespec both[2] = {times.mtime, times.mtime};
@@ -942,7 +942,7 @@ err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
                 times.mtime.tv_nsec = archive_entry_mtime_nsec(entry);
             }
             e = write_entry_file(dir.get(), parts.back(), block.bytes, block.size,
-                                 zip_installed_mode(unsigned(archive_entry_perm(entry)) & 07777), times, p7z_err_short_write);
+                                 zip_installed_mode(unsigned(archive_entry_mode(entry))), times, p7z_err_short_write);
         }
         if (!e && name_out) *name_out = root.full() + rel;
     }

@@ -272,8 +272,9 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
         one_decoded_file file;
         file.slot = slot;
         const file_version_struct* version = ins_newest_version(slot);
-        INS_FAIL(file.err, ins_err_missing_entry, version ? version->path : blob.name,
-                 ins_origin_decode);
+        // the download and the entry it lacks: the user reads both
+        INS_FAIL(file.err, ins_err_missing_entry,
+                 version ? blob.name + ": " + zip_entry_name(version->path) : blob.name, ins_origin_decode);
         halden_log_write(halden_log_error, "INS", "%s: the archive holds no entry %s",
                          blob.name.c_str(), version ? zip_entry_name(version->path).c_str() : "");
         decoded.files.push_back(std::move(file));

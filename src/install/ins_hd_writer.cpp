@@ -53,8 +53,6 @@ err_code_t open_parent(const std::string& root, const std::vector<std::string>& 
 // [SECTION] one file or link
 // ---------------------------------------------------------------------------
 
-bool is_link_mode(uint16_t mode) { return zip_mode_is_link(mode); }
-
 // Access and modification times of a file dated date.
 void times_of(const int32_t date[6], timespec times[2])
 {
@@ -113,7 +111,7 @@ err_code_t take_part_file(int dir, const std::string& name, const one_decoded_fi
 err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_file& file)
 {
     // the unpacking thread mostly gave the part file its time already
-    if (file.part && !is_link_mode(file.mode)) return take_part_file(dir, name, file);
+    if (file.part && !zip_mode_is_link(file.mode)) return take_part_file(dir, name, file);
     timespec times[2];
     times_of(file.date, times);
 
@@ -121,7 +119,7 @@ err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_f
     err_code_t e;
     for (int attempt = 0;; ++attempt) {
         tmp = temp_name();
-        e = is_link_mode(file.mode) ? make_temp_link(dir, tmp, file, times)
+        e = zip_mode_is_link(file.mode) ? make_temp_link(dir, tmp, file, times)
                                     : make_temp_file(dir, tmp, file, times);
         // a stale part file of a crashed run of the same pid: take another name
         if (e != FILE_errno_code(EEXIST) || attempt == 8) break;

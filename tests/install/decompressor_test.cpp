@@ -223,8 +223,9 @@ TEST(Decompressor, LinksSlotsAndNames)
     EXPECT_EQ(err_ok, decoded->files[1].err.code);
     // a wanted file the archive lacks is a failure to ask again for, never a
     // silent success; so is the slot that lost its shared name
-    const std::pair<int, const char*> lacking[] = {{missing, "Resources/not in the archive.txt"},
-                                                   {first_c, "Resources/one/c.txt"}};
+    // (named by the download and the entry it lacks)
+    const std::pair<int, const char*> lacking[] = {{missing, "blob: not in the archive.txt"},
+                                                   {first_c, "blob: c.txt"}};
     for (size_t i = 0; i < 2; ++i) {
         const one_decoded_file& f = decoded->files[2 + i];
         EXPECT_EQ(lacking[i].first, f.slot);

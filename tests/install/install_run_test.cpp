@@ -404,7 +404,11 @@ TEST_F(InstallRun, AnArchiveWithoutTheWantedFileIsABadDownload)
     const driver_run r = install();
     EXPECT_EQ(1, r.status) << r.output;
     EXPECT_NE(std::string::npos, r.output.find("result: halted")) << r.output;
-    EXPECT_NE(std::string::npos, r.output.find("halted on: README.txt\n")) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("halted on: http://" + server->host() + "/10.50r1/README.txt.zip: README.txt\n"))
+        << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("10.50r1/README.txt.zip from " + server->host() +
+                                               " does not hold the file the release names"))
+        << r.output;
     EXPECT_EQ(6, server->request_count("/10.50r1/README.txt.zip")) << "asked again on the budget";
     EXPECT_EQ(5, count_of(r.log, "We will retry the file to see if we can get a clean download."));
     EXPECT_LE(1, count_of(r.log, "the archive holds no entry README.txt"));
