@@ -39,15 +39,15 @@ std::string what_happened(err_code_t code)
 {
     if (code == ins_err_not_zip)
         return UTL_translate_string("%1:file% from %2:server% is not a zip archive: the server may have sent "
-                                    "a web page or another kind of file in its place.");
+                                    "a web page or another kind of file in its place");
     if (code == ins_err_missing_entry)
-        return UTL_translate_string("%1:file% from %2:server% does not hold the file the release names.");
+        return UTL_translate_string("%1:file% from %2:server% does not hold the file the release names");
     if (code == UTL_err_too_long)
-        return UTL_translate_string("%1:file% from %2:server% is larger than it may be.");
+        return UTL_translate_string("%1:file% from %2:server% is larger than it may be");
     if (code == UTL_err_wrong_size)
-        return UTL_translate_string("%1:file% from %2:server% is not the size the release gives for it.");
+        return UTL_translate_string("%1:file% from %2:server% is not the size the release gives for it");
     if (err_domain_of(code) == err_domain_zip)
-        return UTL_translate_string("%1:file% from %2:server% is damaged.");
+        return UTL_translate_string("%1:file% from %2:server% is damaged");
     return std::string();
 }
 
@@ -71,7 +71,7 @@ std::string ins_failure_text(const ins_err& err)
         const size_t cut = err.path.rfind('-');
         const std::string file = cut == std::string::npos ? err.path : err.path.substr(0, cut);
         return UTL_string_sub(UTL_translate_string("%1:file% came with other contents than the release's, "
-                                                   "so it was not installed."),
+                                                   "so it was not installed"),
                               file) +
                " (" + error_str(err.code) + ")";
     }
