@@ -458,16 +458,18 @@ TEST(Decompressor, AnEntryIsBoundedByTheManifestsSizeForItsFile)
         long long size, declared; // inflated and announced bytes
         err_code_t file_code;     // the file's own error
         err_code_t blob_code;     // the decoded blob's
+        int packaging = 0x40;
     } rows[] = {
         {"a gigabyte announced for 55 bytes", 64LL << 20, 1LL << 30, UTL_err_wrong_size, err_ok},
         {"fewer bytes announced than the manifest gives", 10, 10, UTL_err_wrong_size, err_ok},
         {"55 announced, 64 MiB behind them", 64LL << 20, 55, err_ok, make_err(err_domain_zip, UNZ_CRCERROR)},
+        {"a packed folder's entry announcing a gigabyte", 64LL << 20, 1LL << 30, UTL_err_wrong_size, err_ok, 0xC0},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         manifest m(d.path() + "/");
         decomp_rig rig;
-        const int slot = m.add("zero.txt", std::string(55, '\0'));
+        const int slot = m.add("Resources/zero.txt", std::string(55, '\0'), r.packaging);
         auto decoded = rig.decode(bomb("zero.txt", r.size, r.declared), {slot}, {}, "http://mirror/zero.txt.zip");
         ASSERT_TRUE(decoded);
         ASSERT_EQ(1u, decoded->files.size());

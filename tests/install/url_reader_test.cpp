@@ -366,6 +366,7 @@ TEST_F(UrlReader, ABodyEndsAsItPassesWhatTheManifestGives)
         {"an endless body for a small file", R"({"endless": 1})", small, 1 << 20},
         {"an endless body for a large file", R"({"endless": 1})", large, 40LL << 20},
         {"a lying length", R"({"length": 1125899906842624, "body": "tiny"})", small, 0},
+        {"an endless body for a packed folder", R"({"endless": 1})", wanted, 1 << 20},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
