@@ -81,7 +81,8 @@ int fetch_into_file(const std::string& url, const std::string& path)
     UTL_net_startup();
     int ok = 1;
     {
-        UTL_http_get_file t(url, path, false, "", nullptr);
+        // the body's own size is its cap: no more may arrive
+        UTL_http_get_file t(url, path, false, "", nullptr, int64_t(k_body_bytes));
         t.block_until_done(-1);
         ok = t.is_ok() && file_size(path) == k_body_bytes ? 0 : 1;
     }

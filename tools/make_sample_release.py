@@ -496,7 +496,9 @@ def generate_tree(root, seed, files, cells, mean_size, size_range=None):
         for _ in range(rng.randrange(1, 3)):
             tile = "%+03d%+04d.dsf" % (lat + rng.randrange(10), lon + rng.randrange(10))
             put(folder + "/" + tile, rng.randbytes(size()))
-    modes = [0o644] * 14 + [0o755] * 3 + [0o600, 0o600, 0o444]
+    # modes an install reproduces: it never leaves a file its owner cannot
+    # write, nor one that others can
+    modes = [0o644] * 14 + [0o755] * 3 + [0o600, 0o600, 0o640]
     n = 0
     while len(made) + 1 < files:
         folder = rng.choice(FOLDERS)

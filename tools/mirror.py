@@ -27,6 +27,14 @@ A rule is a set of misbehaviours for one path (exact, or a glob with '*'):
   times=N        the rule applies to the next N requests only
   hold=1         answer nothing until the rule is taken away or changed
                  to one without hold (POST /__control)
+  endless=1      answer 200 with a body that never ends (chunked, zeros),
+                 until the client hangs up
+  bomb=N         serve a zip made on the fly whose one entry inflates to N
+                 zero bytes; bomb_declared=M makes its headers claim M bytes,
+                 bomb_name=NAME names the entry (default: the path's last
+                 name without ".zip")
+The bytes sent before a client hung up on an endless body are in /__stats
+as "sent" (path -> bytes).
 Control endpoints (never counted, never subject to rules):
   GET  /__stats[?path=P]      request counts (JSON, or one number for P)
   GET  /__control             the rules in force (JSON)
@@ -68,6 +76,7 @@ RULE_KEYS = {
     "status": int, "redirect": str, "stall": float, "stall_after": int,
     "drop": str, "truncate": int, "flip": list, "length": int, "rate": float,
     "body": str, "times": int, "chunked": int, "hold": int,
+    "endless": int, "bomb": int, "bomb_declared": int, "bomb_name": str,
 }
 
 
@@ -126,6 +135,8 @@ class Mirror:
         self.rules = {}          # path or glob -> rule dict, in insertion order
         self.counts = {}         # path -> number of requests
         self.log = []            # [method, path, status] in arrival order
+        self.sent = {}           # path -> bytes of an endless body sent before the hang-up
+        self.bombs = {}          # (name, size, declared) -> the zip's bytes
         self.collected = []      # recorded requests
         self.stopping = threading.Event()
         self.rules_changed = threading.Condition(self.lock)
@@ -208,12 +219,14 @@ class Mirror:
         with self.lock:
             return {"total": sum(self.counts.values()),
                     "requests": dict(self.counts),
+                    "sent": dict(self.sent),
                     "log": [list(e) for e in self.log]}
 
     def reset_stats(self):
         with self.lock:
             self.counts.clear()
             self.log.clear()
+            self.sent.clear()
 
     def record(self, method, path, query, headers, body):
         with self.lock:
@@ -316,6 +329,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wait(rule["stall"])
         if "drop" in rule:
             self.drop(rule["drop"])
+        if rule.get("endless"):
+            return self.send_endless(path)
+        if "bomb" in rule:
+            return self.send_bomb(path, rule)
         if path in self.mirror.service_routes and "status" not in rule:
             return self.mirror.service_routes[path](self, path, rule)
         status = rule.get("status")
@@ -335,6 +352,43 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return 404
         self.send_source(source, rule, status)
         return status or 200
+
+    def send_endless(self, path):
+        """A 200 whose chunked body of zeros goes on until the client hangs
+        up; notes how much it took."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.close_connection = True
+        self.end_headers()
+        piece = b"\0" * (64 << 10)
+        framed = b"%x\r\n" % len(piece) + piece + b"\r\n"
+        sent = 0
+        try:
+            while self.send_body and not self.mirror.stopping.is_set():
+                self.wfile.write(framed)
+                sent += len(piece)
+        except OSError:
+            pass                     # the client hung up: what it should do
+        finally:
+            with self.mirror.lock:
+                self.mirror.sent[path] = self.mirror.sent.get(path, 0) + sent
+        raise DropConnection()
+
+    def send_bomb(self, path, rule):
+        name = rule.get("bomb_name") or path.rsplit("/", 1)[-1]
+        if "bomb_name" not in rule and name.endswith(".zip"):
+            name = name[:-4]
+        key = (name, rule["bomb"], rule.get("bomb_declared", rule["bomb"]))
+        with self.mirror.lock:
+            data = self.mirror.bombs.get(key)
+        if data is None:
+            data = make_bomb(*key)
+            with self.mirror.lock:
+                self.mirror.bombs[key] = data
+        self.send_source((len(data), data), {}, None)
+        return 200
 
     def wait(self, seconds):
         # Wakes at once when the server stops, so SIGTERM never waits out a
@@ -581,6 +635,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             {"method": i["method"], "path": i["path"], "query": i["query"],
              "headers": i["headers"], "length": len(i["body"]),
              "body_base64": base64.b64encode(i["body"]).decode()} for i in items]})
+
+
+def make_bomb(name, size, declared):
+    """A zip of one deflated entry of size zero bytes whose headers claim
+    declared bytes (a lie when they differ)."""
+    import zlib
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    block = b"\0" * (1 << 20)
+    parts, crc, left = [], 0, size
+    while left:
+        piece = block[:min(left, len(block))]
+        crc = zlib.crc32(piece, crc)
+        parts.append(packer.compress(piece))
+        left -= len(piece)
+    parts.append(packer.flush())
+    packed = b"".join(parts)
+    raw = name.encode()
+    dos_time, dos_date = 0, (2020 - 1980) << 9 | 1 << 5 | 1
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, dos_time, dos_date, crc,
+                        len(packed), declared & 0xFFFFFFFF, len(raw), 0) + raw
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, (3 << 8) | 20, 20, 0, 8, dos_time,
+                          dos_date, crc, len(packed), declared & 0xFFFFFFFF, len(raw), 0, 0, 0,
+                          0, (0o100644 << 16), 0) + raw
+    offset = len(local) + len(packed)
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), offset, 0)
+    return local + packed + central + end
 
 
 def write_port_file(path, port):

@@ -419,7 +419,7 @@ err_code_t unzip_file(unzFile zf, const extract_root& root, const std::vector<st
     }
     if (!e) e = inflate_entry_into(zf, info, fd.get());
     if (!e && info.external_fa != 0) {
-        const unsigned mode = unsigned(info.external_fa >> 16) & 0777;
+        const unsigned mode = zip_installed_mode(unsigned(info.external_fa >> 16) & 0xFFFF);
         const entry_times times = zip_entry_time(info.tmu_date);
         if (mode != 0 && ::fchmod(fd.get(), mode) != 0) e = ARC_FAIL(FILE_errno_or_eio());
         struct timespec both[2] = {times.mtime, times.mtime};
@@ -494,7 +494,7 @@ err_code_t extract_entries(unzFile zf, const std::string& out_dir, std::string* 
         } else if (!name.empty() && name.back() == '/') {
             FILE_unique_fd dir;
             e = root.open_folders(parts, parts.size(), dir);
-        } else if (((info.external_fa >> 16) & 0xA000) == 0xA000) {
+        } else if (zip_mode_is_link(unsigned(info.external_fa >> 16))) {
             e = unzip_symlink(zf, root, parts, path, info);
         } else {
             e = unzip_file(zf, root, parts, path, info);
@@ -536,6 +536,30 @@ err_code_t zip_to_file_common(const char* zip_path, const void* data, unsigned l
                         ", out_dir=" + out_dir + ".\n");
     }
     return e;
+}
+
+err_code_t mem_first_entry_to_file(const void* data, unsigned long length, const std::string& out_dir,
+                                   std::string& name_out, uint64_t cap, err_code_t too_large)
+{
+    const zip_reader zf(data, length);
+    if (!zf.get()) return ARC_FAIL(zip_err_open_failed);
+    int r = unzGoToFirstFile(zf.get());
+    unz_file_info64 info = {};
+    if (r == UNZ_OK) r = unzGetCurrentFileInfo64(zf.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    std::string name(r == UNZ_OK ? info.size_filename : 0, '\0');
+    if (r == UNZ_OK)
+        r = unzGetCurrentFileInfo64(zf.get(), &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0);
+    if (r != UNZ_OK) return ARC_FAIL(zip_code(r));
+    name_out = name;
+    std::vector<std::string> parts;
+    if (!split_entry_name(name, parts) || parts.empty() || name.back() == '/' ||
+        zip_mode_is_link(unsigned(info.external_fa >> 16)))
+        return ARC_FAIL(zip_code(UNZ_BADZIPFILE));
+    if (info.uncompressed_size >= cap) return ARC_FAIL(too_large);
+    extract_root root;
+    if (err_code_t e = root.open(out_dir)) return e;
+    // the entry's own size bounds what it inflates to
+    return unzip_file(zf.get(), root, parts, out_dir + name, info);
 }
 
 err_code_t mem_to_file(const void* data, unsigned long length, const std::string& out_dir,
@@ -923,7 +947,7 @@ err_code_t p7z_to_file(const std::string& path, const std::string& out_dir,
                 times.mtime.tv_nsec = archive_entry_mtime_nsec(entry);
             }
             e = write_entry_file(dir.get(), parts.back(), block.bytes, block.size,
-                                 unsigned(archive_entry_perm(entry)) & 0777, times, p7z_err_short_write);
+                                 zip_installed_mode(unsigned(archive_entry_mode(entry))), times, p7z_err_short_write);
         }
         if (!e && name_out) *name_out = root.full() + rel;
     }

@@ -87,6 +87,21 @@ private:
 // A result of the zip library as a code of the zip domain.
 err_code_t zip_code(int result);
 
+// Whether an entry's Unix mode is a symbolic link's: the file-type bits as a
+// whole, so a type such as 0160000 is no link.
+constexpr bool zip_mode_is_link(unsigned mode) { return (mode & 0170000) == 0120000; }
+
+// The permission bits a file or folder unpacked from an archive gets, whatever
+// the entry says: what an unprivileged unpacker with the file-creation mask
+// 022 gives, and always read and write for its owner, so no later update
+// finds a file it cannot check or replace. Never the set-id or sticky bits,
+// never writable by the group or others. 0 (no Unix mode stored) stays 0:
+// the file keeps what its creation gave it.
+constexpr unsigned zip_installed_mode(unsigned mode)
+{
+    return mode == 0 ? 0u : (mode & 0755u) | 0600u;
+}
+
 // The name the entry of a file or link at path carries: its last name, one
 // '/' at the very end passed over (a/b/ gives b), as an entry named with a
 // final '/' is a folder's; a path without '/' whole; "" for "" and "/".
@@ -122,6 +137,13 @@ err_code_t mem_to_file(const void* data, unsigned long length, const std::string
                        std::string* name_out, int rename_first);
 err_code_t zip_to_file(const std::string& zip_path, const std::string& out_dir,
                        std::string* name_out, int rename_first);
+// Only the first entry of a zip in memory, a file, into out_dir under its own
+// name (given in name_out), and only when it announces fewer than cap bytes:
+// too_large otherwise, before anything is inflated. An archive whose first
+// entry is a folder, a link or a name that leads out gives the code of a bad
+// zip file; one without entries "end of zip archive".
+err_code_t mem_first_entry_to_file(const void* data, unsigned long length, const std::string& out_dir,
+                                   std::string& name_out, uint64_t cap, err_code_t too_large);
 // The shared loop: a null zip_path reads the block.
 err_code_t zip_to_file_common(const char* zip_path, const void* data, unsigned long length,
                               const std::string& out_dir, std::string* name_out,

@@ -134,6 +134,8 @@ const char* own_text_of(own_err_value value)
     case own_server_list_unreadable: return "We could not read the list of download servers";
     case own_manifest_unreadable: return "We could not read the list of files of the release";
     case own_no_such_server: return "The chosen download server is not in the list of download servers";
+    case own_peer_too_long: return "The server sent more data than the file it was asked for can hold";
+    case own_peer_wrong_size: return "The downloaded file is not the size that the list of files gives for it";
     }
     return nullptr;
 }

@@ -43,9 +43,11 @@ enum own_err_value : int32_t {
     own_server_list_unreadable = 20021, // fetched, but the file cannot be opened
     own_manifest_unreadable = 20022,    // fetched, but the file cannot be opened
     own_no_such_server      = 20023,    // the chosen download server is not in the list
+    own_peer_too_long       = 20024,    // a server sent more than the file it was asked for can hold
+    own_peer_wrong_size     = 20025,    // a downloaded file is not the size the release gives for it
 };
 
-constexpr own_err_value own_last_err = own_no_such_server;
+constexpr own_err_value own_last_err = own_peer_wrong_size;
 
 constexpr err_code_t make_own_err(own_err_value v) { return make_err(err_domain_own, v); }
 

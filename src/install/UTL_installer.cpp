@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -467,6 +468,64 @@ bool scan_in_pieces(xmap_class& file, const manifest_state& state, int count,
     return true;
 }
 
+// Paths spelt differently that the letter-case repair of a case-sensitive
+// disk takes to one file: neither can be installed as the release means it
+// (the second overwrites the first, each checked against the other's sum), so
+// both go, named as refused.
+void refuse_one_file_twice(std::vector<file_history_struct>& histories, std::vector<std::string>& refused)
+{
+    // by a hash of the folded letters, sorted: a manifest of millions of
+    // lines costs a pair of numbers each, not a folded copy of each path
+    auto fold = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
+    auto folded_hash = [&](std::string_view path) {
+        uint64_t h = 1469598103934665603ull;
+        for (char c : path) h = (h ^ uint8_t(fold(c))) * 1099511628211ull;
+        return h;
+    };
+    auto same_folded = [&](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (fold(a[i]) != fold(b[i])) return false;
+        return true;
+    };
+    std::vector<std::pair<uint64_t, size_t>> keys(histories.size());
+    for (size_t i = 0; i < histories.size(); ++i) keys[i] = {folded_hash(histories[i].newest().path), i};
+    std::sort(keys.begin(), keys.end());
+    std::vector<char> drop(histories.size(), 0);
+    std::vector<std::pair<size_t, size_t>> pairs; // (first, other) in manifest order
+    for (size_t run = 0; run < keys.size();) {
+        size_t end = run + 1;
+        while (end < keys.size() && keys[end].first == keys[run].first) ++end;
+        for (size_t a = run; a < end; ++a)
+            for (size_t b = a + 1; b < end; ++b) {
+                const std::string_view pa = histories[keys[a].second].newest().path;
+                const std::string_view pb = histories[keys[b].second].newest().path;
+                // the same spelling again is one file's later history
+                if (pa != pb && same_folded(pa, pb)) pairs.emplace_back(keys[a].second, keys[b].second);
+            }
+        run = end;
+    }
+    if (pairs.empty()) return;
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [first, other] : pairs) {
+        const std::string_view a = histories[first].newest().path, b = histories[other].newest().path;
+        halden_log_write(halden_log_error, "INS", "Refused manifest lines for %.*s and %.*s: both name one file",
+                         int(a.size()), a.data(), int(b.size()), b.data());
+        drop[first] = drop[other] = 1;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < histories.size(); ++i) {
+        if (drop[i]) {
+            if (refused.empty() || refused.back() != histories[i].newest().path)
+                refused.emplace_back(histories[i].newest().path);
+            continue;
+        }
+        if (kept != i) histories[kept] = std::move(histories[i]);
+        ++kept;
+    }
+    histories.erase(histories.begin() + std::ptrdiff_t(kept), histories.end());
+}
+
 } // namespace
 
 int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int source_kind,
@@ -513,6 +572,7 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
                              : "a path with '..' or a zero byte may leave the installation folder");
         description.refused_paths.push_back(std::move(refused));
     }
+    refuse_one_file_twice(description.histories, description.refused_paths);
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include "FILE_ops.h"
 #include "FILE_paths.h"
+#include "UTL_log.h"
 #include "UTL_md5.h"
 #include "UTL_thread.h"
 #include "ins_globals.h"
@@ -126,6 +127,14 @@ float ins_checksum_reader::process(ins_checksum_req* const& request, ins_checksu
         err_code_t code = open_for_digest(real, data.get());
         if (!code) {
             data->present = 1;
+        } else if (code == make_err(err_domain_errno, EACCES) || code == make_err(err_domain_errno, EPERM)) {
+            // A file of ours that we may not read is not the release's: it is
+            // installed again (the writer replaces it by name, without opening
+            // it), and no later scan is stopped by it.
+            halden_log_write(halden_log_error, "INS", "%s cannot be checked: %s; it is installed again",
+                             full.c_str(), error_str(code).c_str());
+            data->present = 1;
+            data->unreadable = 1;
         } else if (code != k_no_such_file && code != k_invalid) {
             INS_FAIL(data->err, code, full, ins_origin_local); // missing is no error
         }
@@ -154,6 +163,8 @@ float ins_checksum_calc::process(ins_checksum_data* const& in, ins_checksum_resu
         if (data->present) {
             if (data->existence_only) {
                 sum = version.wanted_md5;
+            } else if (data->unreadable) {
+                sum = "UNREADABLE"; // present, and never the wanted sum
             } else {
                 md5_context ctx;
                 MD5Init(&ctx);

@@ -8,6 +8,7 @@
 #include "FILE_fd.h"
 #include "UTL_log.h"
 #include "UTL_md5.h"
+#include "UTL_peer_limits.h"
 #include "UTL_source_loc.h"
 #include "UTL_thread.h"
 #include "ins_hd_writer.h"
@@ -128,6 +129,15 @@ bool part_wanted(uint64_t size)
     return (long long)size > ins_stream_threshold || ins_part_file::live() < ins_part_entry_files;
 }
 
+// What an inflation that stopped with e after taken of size bytes means: an
+// entry that went on past its size (a bomb behind an honest-looking header)
+// is a download too long for its file, one that ended early a short read.
+err_code_t inflate_failure(err_code_t e, uint64_t taken, uint64_t size)
+{
+    if (e != zip_err_short_read) return e;
+    return taken == size ? UTL_err_too_long : ins_err_short_entry;
+}
+
 // Inflates the open entry of size bytes into part, hashing it on the way:
 // memory stays flat whatever the entry's size. The entry is closed.
 err_code_t inflate_to_part(unzFile zip, uint64_t size, ins_part_file& part, bool& write_failed)
@@ -137,13 +147,15 @@ err_code_t inflate_to_part(unzFile zip, uint64_t size, ins_part_file& part, bool
     std::unique_ptr<char[]> buffer(new char[room]);
     md5_context ctx;
     MD5Init(&ctx);
+    uint64_t taken = 0;
     const err_code_t e = zip_inflate_entry(zip, size, buffer.get(), room, [&](const char* piece, size_t bytes) {
+        taken += bytes;
         MD5UpdateWide(&ctx, piece, int(bytes));
         const err_code_t appended = part.append(piece, bytes);
         if (appended) write_failed = true;
         return appended;
     });
-    if (e) return e == zip_err_short_read ? ins_err_short_entry : e;
+    if (e) return inflate_failure(e, taken, size);
     MD5Final(&ctx);
     part.md5 = md5_digest_text(ctx);
     return err_ok;
@@ -166,7 +178,7 @@ err_code_t inflate_to_memory(unzFile zip, unsigned size, std::vector<char>& data
                                                data.insert(data.end(), bytes, bytes + count);
                                                return err_ok;
                                            });
-    if (e) return e == zip_err_short_read ? ins_err_short_entry : e;
+    if (e) return inflate_failure(e, data.size(), size);
     MD5Final(&ctx);
     md5 = md5_digest_text(ctx);
     return err_ok;
@@ -211,6 +223,16 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
         file.date[5] = int32_t(info.tmu_date.tm_year);
         file.mode = uint16_t(info.external_fa >> 16);
 
+        const file_version_struct* wanted_version = ins_newest_version(file.slot);
+        if (wanted_version && !UTL_manifest_size(wanted_version->installed_kb).holds(info.uncompressed_size)) {
+            // another file, or a bomb: refused before a byte of it is inflated
+            INS_FAIL(file.err, UTL_err_wrong_size, blob.name + ": " + name, ins_origin_decode);
+            halden_log_write(halden_log_error, "INS", "%s: the entry %s holds %llu bytes, the release gives %.3f kB",
+                             blob.name.c_str(), name, (unsigned long long)info.uncompressed_size,
+                             double(wanted_version->installed_kb));
+            decoded.files.push_back(std::move(file));
+            continue;
+        }
         r = unzOpenCurrentFile(zip.get());
         if (r != UNZ_OK) {
             fail(zip_code(r), UTL_SOURCE_HERE);
@@ -220,7 +242,7 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
             unzCloseCurrentFile(zip.get());
         } else if (const file_version_struct* version = ins_newest_version(file.slot);
                    part_wanted(info.uncompressed_size) && version &&
-                   (file.mode & 0xA000) != 0xA000 && // a link's target stays text in memory
+                   !zip_mode_is_link(file.mode) && // a link's target stays text in memory
                    !ins_part_file::create(version->path, file.part)) {
             bool write_failed = false;
             const err_code_t e = inflate_to_part(zip.get(), info.uncompressed_size, *file.part,
@@ -250,8 +272,9 @@ void unpack_zip(const ins_encoded_file& blob, const std::map<std::string, int>& 
         one_decoded_file file;
         file.slot = slot;
         const file_version_struct* version = ins_newest_version(slot);
-        INS_FAIL(file.err, ins_err_missing_entry, version ? version->path : blob.name,
-                 ins_origin_decode);
+        // the download and the entry it lacks: the user reads both
+        INS_FAIL(file.err, ins_err_missing_entry,
+                 version ? blob.name + ": " + zip_entry_name(version->path) : blob.name, ins_origin_decode);
         halden_log_write(halden_log_error, "INS", "%s: the archive holds no entry %s",
                          blob.name.c_str(), version ? zip_entry_name(version->path).c_str() : "");
         decoded.files.push_back(std::move(file));
@@ -309,6 +332,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
         const file_version_struct* version = ins_newest_version(slot);
         if (version && version->packaging == 0) raw = true;
     }
+    // a raw file is its download, which its reader bounded by the manifest
     if (raw) {
         one_decoded_file file;
         file.slot = blob->slots.front();

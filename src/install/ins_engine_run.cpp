@@ -14,8 +14,10 @@
 
 #include "UTL_http.h"
 #include "UTL_log.h"
+#include "UTL_peer_limits.h"
 #include "ins_decompressor.h"
 #include "ins_dvd_reader.h"
+#include "ins_failure_text.h"
 #include "ins_globals.h"
 #include "ins_engine.h"
 #include "ins_hd_writer.h"
@@ -166,7 +168,9 @@ bool is_bad_net(const ins_file_result& r) { return UTL_http_is_error_bad_net(r.e
 
 bool is_bad_code(err_code_t code)
 {
-    return code == k_bad_checksum || err_domain_of(code) == err_domain_zip;
+    // a file longer than the release gives, or announced so, is a damaged download too
+    return code == k_bad_checksum || err_domain_of(code) == err_domain_zip || code == UTL_err_too_long ||
+           code == UTL_err_wrong_size;
 }
 
 bool is_bad_download(const ins_file_result& r)
@@ -353,7 +357,7 @@ void nuke_any_pipeline()
 void store_error(const ins_err& err)
 {
     install_err_num = err.code;
-    install_err_msg = error_str(err.code);
+    install_err_msg = ins_failure_text(err); // what happened, to which file, from which server
     install_err_path = err.path;
 }
 

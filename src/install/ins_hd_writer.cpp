@@ -53,8 +53,6 @@ err_code_t open_parent(const std::string& root, const std::vector<std::string>& 
 // [SECTION] one file or link
 // ---------------------------------------------------------------------------
 
-bool is_link_mode(uint16_t mode) { return (mode & 0xA000) == 0xA000; }
-
 // Access and modification times of a file dated date.
 void times_of(const int32_t date[6], timespec times[2])
 {
@@ -82,7 +80,7 @@ err_code_t make_temp_file(int dir, const std::string& tmp, const one_decoded_fil
     if (fd.get() < 0) return make_errno();
     err_code_t e = FILE_write_all(fd.get(), file.data.data(), file.data.size());
     if (!e) {
-        if (file.mode != 0) (void)fchmod(fd.get(), file.mode & 0777); // never the set-id bits
+        if (file.mode != 0) (void)fchmod(fd.get(), zip_installed_mode(file.mode));
         (void)futimens(fd.get(), times);
     }
     if (close(fd.release()) != 0 && !e) e = make_errno();
@@ -113,7 +111,7 @@ err_code_t take_part_file(int dir, const std::string& name, const one_decoded_fi
 err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_file& file)
 {
     // the unpacking thread mostly gave the part file its time already
-    if (file.part && !is_link_mode(file.mode)) return take_part_file(dir, name, file);
+    if (file.part && !zip_mode_is_link(file.mode)) return take_part_file(dir, name, file);
     timespec times[2];
     times_of(file.date, times);
 
@@ -121,7 +119,7 @@ err_code_t write_in_folder(int dir, const std::string& name, const one_decoded_f
     err_code_t e;
     for (int attempt = 0;; ++attempt) {
         tmp = temp_name();
-        e = is_link_mode(file.mode) ? make_temp_link(dir, tmp, file, times)
+        e = zip_mode_is_link(file.mode) ? make_temp_link(dir, tmp, file, times)
                                     : make_temp_file(dir, tmp, file, times);
         // a stale part file of a crashed run of the same pid: take another name
         if (e != FILE_errno_code(EEXIST) || attempt == 8) break;
@@ -261,7 +259,7 @@ void ins_part_file::set_mode_and_time(uint16_t mode, const int32_t date[6])
 {
     timespec times[2];
     times_of(date, times);
-    if (mode != 0) (void)fchmod(m_fd, mode & 0777); // never the set-id bits
+    if (mode != 0) (void)fchmod(m_fd, zip_installed_mode(mode));
     (void)futimens(m_fd, times);
     m_sealed = true;
 }

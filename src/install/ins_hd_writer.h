@@ -15,8 +15,10 @@
 //     process killed in between leaves the part file, which the next run's
 //     folder preparation removes (ins_is_part_file_name); a part file an
 //     earlier stage filled may have no name at all until it is placed;
-//   - only the permission bits (mode & 0777) are applied, never set-user-id,
-//     set-group-id or sticky; a link's own time is set, not its target's.
+//   - the permission bits are the archive's as zip_installed_mode takes
+//     them: never set-id or sticky, never writable by the group or others,
+//     always readable and writable by the owner; a link's own time is set,
+//     not its target's.
 // Failures go into the file's entry (origin 3, the full target path).
 #pragma once
 #include "UTL_fifo_processor.h"

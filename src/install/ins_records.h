@@ -167,6 +167,7 @@ struct ins_checksum_data {
     int32_t slot = 0;
     int32_t existence_only = 0;
     int32_t present = 0;    // 1: the file or link exists (and is open or read)
+    int32_t unreadable = 0; // 1: present, but permissions keep us from reading it
     std::vector<char> data; // a link's target; empty otherwise
     // A regular file is left open here instead of read, so the calculator can
     // stream it through the digest: memory stays bounded whatever the sizes.

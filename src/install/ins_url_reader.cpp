@@ -6,6 +6,7 @@
 #include "ins_url_reader.h"
 
 #include "FILE_ops.h"
+#include "ins_engine.h"
 #include "ins_hd_writer.h"
 #include "ins_stage_slots.h"
 #include "UTL_http.h"
@@ -60,6 +61,47 @@ void ins_url_reader::cleanup()
 // [SECTION] the transfer
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The most bytes the download for slots may bring: what the manifest gives
+// for every file it carries. A packed folder's archive holds the whole
+// folder, wanted files or not, and the folder's entries stand together.
+long long download_cap(const std::vector<int>& slots)
+{
+    if (slots.empty()) return FILE_whole_file_limit;
+    double kb = 0;
+    size_t entries = 0, names = 0;
+    auto add = [&](const file_version_struct& v) {
+        kb += double(v.compressed_kb);
+        ++entries;
+        names += v.path.size();
+    };
+    auto same_folder = [](const file_version_struct* v, const file_version_struct& of) {
+        if (!v || (v->packaging & 0xC0) != ins_pack_folder) return false;
+        const std::string_view a(v->path), b(of.path);
+        return a.substr(0, a.rfind('/') + 1) == b.substr(0, b.rfind('/') + 1);
+    };
+    int done_to = -1; // slots come in manifest order: a folder is counted once
+    for (int slot : slots) {
+        const file_version_struct* v = ins_newest_version(slot);
+        if (!v) return FILE_whole_file_limit;
+        if ((v->packaging & 0xC0) != ins_pack_folder) {
+            add(*v);
+            continue;
+        }
+        if (slot <= done_to) continue;
+        int first = slot;
+        while (first > 0 && same_folder(ins_newest_version(first - 1), *v)) --first;
+        int last = slot;
+        while (same_folder(ins_newest_version(last + 1), *v)) ++last;
+        for (int i = first; i <= last; ++i) add(*ins_newest_version(i));
+        done_to = last;
+    }
+    return std::min<long long>(UTL_download_cap(kb, entries, names), FILE_whole_file_limit);
+}
+
+} // namespace
+
 size_t ins_url_reader::write_cb(char* bytes, size_t size, size_t count, void* reader)
 {
     auto* self = static_cast<ins_url_reader*>(reader);
@@ -75,6 +117,7 @@ size_t ins_url_reader::store(char* bytes, size_t n)
 {
     std::vector<char>* target = m_write_target;
     if (!target) return 0;
+    if (!m_body.take(n)) return 0; // more than the release's files: ended at once (result 23)
     if (m_write_part) {
         if (m_write_part->append(bytes, n)) return 0; // result 23
         m_stall.restart();
@@ -162,6 +205,10 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
     // a large blob's part file goes into the folder of its first file
     const file_version_struct* first =
         request->slots.empty() ? nullptr : ins_newest_version(request->slots.front());
+    m_body.restart(download_cap(request->slots));
+    // an announced length above it is refused before the body (result 63)
+    if (m_curl && result == CURLE_OK)
+        result = curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_body.cap()));
     if (m_curl && result == CURLE_OK) {
         m_timed_out = 0;
         m_write_target = &blob->data;
@@ -182,7 +229,12 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
     record_sample(m_total_seconds.load(), m_total_kb.load());
 
     if (result != CURLE_OK) blob->part.reset(); // its part file goes
-    if (result == CURLE_ABORTED_BY_CALLBACK) {
+    if (result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && m_body.passed())) {
+        blob->data.clear();
+        INS_FAIL(blob->err, UTL_err_too_long, url, ins_origin_download);
+        halden_log_write(halden_log_error, "INS", "%s: the server sent or announced more than the %lld bytes "
+                         "the release gives for it", url.c_str(), (long long)m_body.cap());
+    } else if (result == CURLE_ABORTED_BY_CALLBACK) {
         blob->data.clear();
         INS_FAIL(blob->err, make_err(err_domain_errno, ECANCELED), url, ins_origin_download);
     } else if (result != CURLE_OK) {

@@ -11,6 +11,7 @@
 #pragma once
 #include "UTL_fifo_processor.h"
 #include "UTL_http.h"
+#include "UTL_peer_limits.h"
 #include "ins_file_fields.h"
 #include "ins_records.h"
 
@@ -114,6 +115,7 @@ private:
     const ins_rel_path* m_part_target = nullptr; // the path a large blob's part file goes beside
     std::shared_ptr<ins_part_file> m_write_part; // a large blob's bytes, during its transfer
     UTL_http_stall_watch m_stall; // stall_limit_us on the stall clock
+    UTL_peer_count m_body;        // the body so far against what the release gives its files
     int32_t m_timed_out = 0;
     std::atomic<int32_t> m_error_count{0};
     std::atomic<float> m_retry_time{-1.0f};

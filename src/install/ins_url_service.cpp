@@ -56,7 +56,7 @@ void UTL_url_service_settings_from_cmdline(const UTL_cmdline& options)
 
 namespace {
 
-constexpr size_t k_answer_limit = 4u << 20;   // 200 addresses of up to 16 KiB, with room
+constexpr size_t k_answer_limit = size_t(UTL_cap_service_answer); // 200 addresses of up to 16 KiB, with room
 constexpr size_t k_url_limit = 16384;
 constexpr size_t k_message_limit = 300;
 constexpr int k_depth_limit = 32;
@@ -367,6 +367,8 @@ url_service_answer url_service_read_answer(size_t path_count, err_code_t transfe
                                    std::string(curl_easy_strerror(CURLcode(result))));
             }
         }
+        if (transfer_error == UTL_err_too_long)   // ended as it passed the cap
+            return failure(url_service_bad_answer, "the download service's answer is too long");
         if (transfer_error != err_ok)
             return failure(url_service_local_failure,
                            "the download service request failed: " + error_str(transfer_error));
@@ -424,7 +426,8 @@ cdn_address_request::cdn_address_request(const std::vector<std::string>& paths,
         return;
     }
     const std::string body = url_service_request_body(paths);
-    m_transfer = std::make_unique<UTL_http_get_file>(where, &body, std::string(), nullptr);
+    m_transfer = std::make_unique<UTL_http_get_file>(where, &body, std::string(), nullptr,
+                                                     UTL_cap_service_answer);
 }
 
 cdn_address_request::~cdn_address_request() = default;   // the transfer aborts and joins

@@ -69,7 +69,9 @@ private:
     bool demo;
     bool cdn;
     bool beta;
-    std::string error_detail;   // the service's own words for a failed address request
+    std::string error_detail;   // the service's own words for a failed address request, or what
+                                // happened to a transfer
+    std::string transfer_url;   // of the transfer running or last run
 };
 
 // The wizard's wording of the step, in English; translated when shown.

@@ -217,6 +217,7 @@ struct UTL_http_callbacks {
     {
         auto* me = static_cast<UTL_http_get_file*>(object);
         const size_t bytes = size * count;
+        if (!me->m_body.take(bytes)) return 0; // past its cap: ended at once (result 23)
         if (me->m_part_fd >= 0) {
             // into the part file as it comes: memory stays flat whatever the size
             for (size_t done = 0; done < bytes;) {
@@ -233,7 +234,13 @@ struct UTL_http_callbacks {
             return bytes;
         }
         try {
-            me->m_data.insert(me->m_data.end(), ptr, ptr + bytes);
+            // grown by doubling, but never past the cap: a body at its cap
+            // takes the cap, not half as much again
+            std::vector<char>& data = me->m_data;
+            if (data.size() + bytes > data.capacity())
+                data.reserve(size_t(std::min<int64_t>(int64_t(std::max(2 * data.capacity(), data.size() + bytes)),
+                                                      me->m_body.cap())));
+            data.insert(data.end(), ptr, ptr + bytes);
         } catch (const std::bad_alloc&) {
             return 0;   // out of memory: libcurl ends the transfer with a write error
         }
@@ -256,7 +263,8 @@ struct UTL_http_callbacks {
             // One reservation ahead of the data saves copying a large body,
             // but only as far as the cap: past it the announced length is not
             // trusted and the buffer grows with what really arrives.
-            const size_t want = size_t(std::min<int64_t>(total, UTL_http_get_file::reserve_cap));
+            const size_t want = size_t(
+                std::min<int64_t>({total, UTL_http_get_file::reserve_cap, me->m_body.cap()}));
             if (me->m_data.capacity() < want) {
                 try {
                     me->m_data.reserve(want);
@@ -277,8 +285,8 @@ struct UTL_http_callbacks {
 
 UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string* post_body,
                                      const std::string& ca_certificate,
-                                     UTL_http_subscriber* subscriber)
-    : m_url(url), m_ca_certificate(ca_certificate), m_stall(stall_limit_us, http_now_us),
+                                     UTL_http_subscriber* subscriber, int64_t body_cap)
+    : m_url(url), m_ca_certificate(ca_certificate), m_body(body_cap), m_stall(stall_limit_us, http_now_us),
       m_subscriber(subscriber)
 {
     if (post_body) m_post_body = *post_body;
@@ -287,8 +295,9 @@ UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string* 
 
 UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string& path, bool unzip,
                                      const std::string& ca_certificate,
-                                     UTL_http_subscriber* subscriber)
+                                     UTL_http_subscriber* subscriber, int64_t body_cap)
     : m_dest_path(path), m_url(url), m_ca_certificate(ca_certificate), m_unzip(unzip),
+      m_body(body_cap > 0 ? body_cap : unzip ? UTL_cap_manifest_archive : UTL_cap_server_list),
       m_stall(stall_limit_us, http_now_us), m_subscriber(subscriber)
 {
     set_path_to_full(m_dest_path);
@@ -359,6 +368,9 @@ void UTL_http_get_file::thread_proc()
 
             const std::string agent = user_agent();
             if (refused == CURLE_OK) refused = curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+            // an announced length above the cap is refused before the body (result 63)
+            if (refused == CURLE_OK)
+                refused = curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_body.cap()));
 
             if (refused == CURLE_OK && !m_ca_certificate.empty()) {
                 // Handed to libcurl from memory: no bundle file on disk that
@@ -422,7 +434,11 @@ void UTL_http_get_file::thread_proc()
 void UTL_http_get_file::decide_outcome(int curl_result, long status)
 {
     err_code_t error = err_ok;
-    if (curl_result == CURLE_ABORTED_BY_CALLBACK) {
+    if (curl_result == CURLE_FILESIZE_EXCEEDED || (curl_result == CURLE_WRITE_ERROR && m_body.passed())) {
+        halden_log_write(halden_log_error, "NET", "Download failed: the server sent or announced more than "
+                         "%lld bytes for URL %s", (long long)m_body.cap(), m_url.c_str());
+        error = UTL_err_too_long;
+    } else if (curl_result == CURLE_ABORTED_BY_CALLBACK) {
         // an abort and a stall both read as a time-out
         halden_log_write(halden_log_error, "NET", "Download failed with error: %d for URL %s",
                          int(CURLE_OPERATION_TIMEDOUT), m_url.c_str());
@@ -480,11 +496,13 @@ err_code_t UTL_http_get_file::finish_part_file()
 
 err_code_t UTL_http_get_file::unzip_to_folder()
 {
-    get_file_with_path(m_file_name, m_dest_path);
-    const std::string folder = m_dest_path.substr(0, m_dest_path.size() - m_file_name.size());
-    // the first entry's name replaces the file name; the archive is not kept
-    err_code_t error = mem_to_file(m_data.data(), (unsigned long)m_data.size(), folder,
-                                   &m_file_name, 0);
+    std::string name;
+    get_file_with_path(name, m_dest_path);
+    const std::string folder = m_dest_path.substr(0, m_dest_path.size() - name.size());
+    // Only the first entry, the one its reader takes, and only up to its cap:
+    // other entries never reach the disk. The archive is not kept.
+    err_code_t error = mem_first_entry_to_file(m_data.data(), (unsigned long)m_data.size(), folder,
+                                               m_file_name, uint64_t(UTL_cap_manifest), UTL_err_too_long);
     if (error)
         halden_log_write(halden_log_error, "NET", "Decompression error: %s for URL %s",
                          error_str(error).c_str(), m_url.c_str());

@@ -13,6 +13,7 @@
 // [SECTION] the transfer
 #pragma once
 #include "FILE_errors.h"
+#include "UTL_peer_limits.h"
 #include "UTL_thread.h"
 
 #include <curl/curl.h>
@@ -133,12 +134,18 @@ class UTL_http_get_file {
 public:
     // Into memory: a null or empty body makes a GET, else a JSON POST.
     // ca_certificate: empty, or a path or "RESOURCE:" name of a CA bundle.
+    // A body longer than body_cap, or announced so, fails with
+    // UTL_err_too_long the moment it passes the cap.
     UTL_http_get_file(const std::string& url, const std::string* post_body,
-                      const std::string& ca_certificate, UTL_http_subscriber* subscriber);
-    // Into the file path, or with unzip into the folder of path (the archive
-    // itself is not written).
+                      const std::string& ca_certificate, UTL_http_subscriber* subscriber,
+                      int64_t body_cap = UTL_cap_answer);
+    // Into the file path (the server list), or with unzip the archive's first
+    // entry (the manifest's catalogue, at most UTL_cap_manifest bytes) into
+    // the folder of path; the archive itself is not written. The body is
+    // bounded as above.
     UTL_http_get_file(const std::string& url, const std::string& path, bool unzip,
-                      const std::string& ca_certificate, UTL_http_subscriber* subscriber);
+                      const std::string& ca_certificate, UTL_http_subscriber* subscriber,
+                      int64_t body_cap = 0);
     // Aborts a running transfer (it stops within about a second) and joins its
     // thread; the subscriber has been told before this returns. Never call it
     // on the transfer thread.
@@ -165,9 +172,9 @@ public:
     // The last component of a '/'-separated path; "a/b/" gives "b/".
     static void get_file_with_path(std::string& out, const std::string& path);
 
-    // The body buffer is reserved from the announced length only up to this;
-    // past it, it grows as data arrives. A lying Content-Length thus claims at
-    // most this much address space, and no memory until data really comes.
+    // The body buffer is reserved from the announced length only up to this
+    // (and the body's cap); past it, it grows as data arrives. A lying
+    // Content-Length thus claims at most this much address space.
     static constexpr int64_t reserve_cap = int64_t(1) << 30;
 
     // No new data for longer than this ends a transfer as a time-out (28).
@@ -204,6 +211,7 @@ private:
     std::string m_ca_certificate;
     bool m_unzip = false;
     std::string m_post_body;
+    UTL_peer_count m_body;                // the body so far against its cap
     double m_bytes_seen = 0;
     UTL_http_stall_watch m_stall;         // stall_limit_us on the clock of UTL_http_set_clock
     float m_rate = 0;                     // bytes per second, set at the end

@@ -230,6 +230,16 @@ std::string mirror_server::stats_json()
     return loopback_http(port_, "GET", "/__stats").body;
 }
 
+long long mirror_server::sent_before_hang_up(const std::string& path)
+{
+    const std::string stats = stats_json();
+    const size_t sent = stats.find("\"sent\"");
+    const std::string key = json_quote(path) + ": ";
+    const size_t at = sent == std::string::npos ? sent : stats.find(key, sent);
+    if (at == std::string::npos) return -1;
+    return std::atoll(stats.c_str() + at + key.size());
+}
+
 std::string shell_quote(const std::string& text)
 {
     std::string out = "'";

@@ -43,6 +43,9 @@ public:
     int request_count(const std::string& path);     // -1 when the mirror does not answer
     bool reset_stats();
     std::string stats_json();
+    // Bytes of an endless body ({"endless": 1}) sent on path before the
+    // client hung up; -1 until a client has.
+    long long sent_before_hang_up(const std::string& path);
 
     // SIGTERM and wait (20 s, then SIGKILL); expects a clean exit. Idempotent.
     void stop();

@@ -354,6 +354,39 @@ TEST(ZipExtract, PythonZipfileAttributesAndMissingFolders)
     EXPECT_EQ("from dos", read_file(tmp / "out/x/dos.txt"));
 }
 
+// Whatever mode an entry carries, what lands is its owner's to read and
+// replace and nobody else's to write, never set-id; and only the link type
+// as a whole makes a link.
+TEST(ZipExtract, HostileModesAreTamed)
+{
+    struct row {
+        const char* name;
+        uint32_t mode;
+        mode_t installed;
+    } rows[] = {
+        {"mode 0000", 0100000, 0600},
+        {"write only", 0100200, 0600},
+        {"world-writable set-id", 0106777, 0755},
+        {"group-writable", 0100664, 0644},
+        {"a type that is no link", 0160644, 0644},
+    };
+    temp_dir tmp;
+    std::vector<raw_entry> entries;
+    for (const row& r : rows) entries.push_back({r.name, std::string("data of ") + r.name, r.mode << 16});
+    const std::string zip = build_zip(entries);
+    ASSERT_EQ(err_ok, mem_to_file(zip.data(), zip.size(), tmp.path(), nullptr, 0));
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const struct stat st = lstat_of(tmp / r.name);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(r.installed, st.st_mode & 07777);
+        EXPECT_EQ(std::string("data of ") + r.name, read_file(tmp / r.name));
+    }
+    EXPECT_TRUE(zip_mode_is_link(0120777));
+    EXPECT_FALSE(zip_mode_is_link(0160644));
+    EXPECT_FALSE(zip_mode_is_link(0100755));
+}
+
 TEST(ZipExtract, RenameFirstAndNameOut)
 {
     temp_dir tmp;

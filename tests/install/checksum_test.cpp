@@ -5,6 +5,7 @@
 #include "ins_engine.h"
 #include "ins_globals.h"
 #include "UTL_thread.h"
+#include "UTL_log.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -293,7 +294,8 @@ TEST_F(Checksum, StopLeavesBigFilesUnreadAndTheNextScanStartsOver)
 }
 
 // Root reads everything: the unreadable file is met by an unprivileged child.
-TEST_F(Checksum, UnreadableFileStopsTheScanWithItsErrorAndPath)
+// It is one to install again, named in the log, and stops nothing.
+TEST_F(Checksum, AnUnreadableFileCountsAsChangedAndIsNamed)
 {
     chmod(dir.path().c_str(), 0755);
     for (int i = 0; i < 300; ++i) {
@@ -306,15 +308,21 @@ TEST_F(Checksum, UnreadableFileStopsTheScanWithItsErrorAndPath)
     if (pid == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
         if (access((dir / "f40").c_str(), R_OK) == 0) _exit(11);
-        if (run_scan(0) != 2) _exit(1);
+        halden_log_stop();
+        halden_log_start();
+        if (run_scan(0) != 1) _exit(1);
         std::string msg;
-        if (checksum_get_error(msg) != make_err(err_domain_errno, EACCES)) _exit(2);
-        if (msg != dir / "f40") _exit(3);
-        if (version(40).installed_md5 != "untouched") _exit(4);
-        checksum_directory_kill();
-        // everything requested before the stop was still answered
-        if (version(39).installed_md5 != md5_of_text("39")) _exit(5);
-        _exit(0);
+        if (checksum_get_error(msg) != err_ok) _exit(2);
+        if (version(40).installed_md5 == "untouched" || version(40).installed_md5 == "NONE" ||
+            version(40).up_to_date != 0)
+            _exit(4);
+        if (version(39).installed_md5 != md5_of_text("39") || version(41).installed_md5 != md5_of_text("41"))
+            _exit(5);
+        bool named = false;
+        for (const std::string& line : halden_test::log_lines())
+            named = named || (line.find(dir / "f40") != std::string::npos &&
+                              line.find("Permission denied") != std::string::npos);
+        _exit(named ? 0 : 6);
     }
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));

@@ -2,6 +2,8 @@
 #include "ins_hd_writer.h"
 
 #include "FILE_compress.h"
+#include "UTL_peer_limits.h"
+#include "mirror_fixture.h"
 #include "stage_test_util.h"
 #include "test_support.h"
 
@@ -221,8 +223,9 @@ TEST(Decompressor, LinksSlotsAndNames)
     EXPECT_EQ(err_ok, decoded->files[1].err.code);
     // a wanted file the archive lacks is a failure to ask again for, never a
     // silent success; so is the slot that lost its shared name
-    const std::pair<int, const char*> lacking[] = {{missing, "Resources/not in the archive.txt"},
-                                                   {first_c, "Resources/one/c.txt"}};
+    // (named by the download and the entry it lacks)
+    const std::pair<int, const char*> lacking[] = {{missing, "blob: not in the archive.txt"},
+                                                   {first_c, "blob: c.txt"}};
     for (size_t i = 0; i < 2; ++i) {
         const one_decoded_file& f = decoded->files[2 + i];
         EXPECT_EQ(lacking[i].first, f.slot);
@@ -269,16 +272,19 @@ TEST(Decompressor, DamagedArchivesAndContents)
         std::string contents;
         bool any_zip_err;       // the archive's own failure, whichever minizip finds
         err_code_t want_blob_err; // else exactly this
+        int listed_extra = 0;   // bytes the manifest gives beyond the contents
     } rows[] = {
         {"flipped compressed byte", flipped, "b.txt", b, true, err_ok},
         {"wrong contents", wrong, "a.txt", a, false, err_ok},
-        {"short entry", short_entry, "a.txt", a, false, err_code_t(0x70004E22)},
+        // the manifest gives the size the entry claims: the read itself comes short
+        {"short entry", short_entry, "a.txt", a, false, err_code_t(0x70004E22), 10},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         manifest m;
         decomp_rig rig;
         int slot = m.add("Resources/" + r.path, r.contents);
+        m.version(slot).installed_kb = float(double(r.contents.size() + size_t(r.listed_extra)) / 1000.0);
         auto decoded = rig.decode(r.blob, {slot}, {}, "http://mirror/" + r.path + ".zip");
         ASSERT_TRUE(decoded);
         if (r.any_zip_err) {
@@ -428,4 +434,54 @@ TEST(Decompressor, EntriesReadByTheArchiveRules)
     EXPECT_EQ(slot, decoded->files[0].slot);
     EXPECT_EQ(err_ok, decoded->files[0].err.code) << "the entry of " << zip_entry_name("Resources/c.txt/");
     EXPECT_EQ("gamma\n", text(decoded->files[0].data));
+}
+
+// An entry for a file is bounded by the manifest's size for that file: one
+// announcing another size is refused before a byte is inflated, one that
+// would inflate past what it announces stops there; both are damaged
+// downloads of the file, and nothing of them reaches memory or the disk.
+TEST(Decompressor, AnEntryIsBoundedByTheManifestsSizeForItsFile)
+{
+    temp_dir d;
+    auto bomb = [&](const char* name, long long size, long long declared) {
+        const std::string out = d / (std::string(name) + ".zip");
+        run_command("python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import mirror; "
+                    "open(sys.argv[2], \"wb\").write(mirror.make_bomb(sys.argv[3], int(sys.argv[4]), "
+                    "int(sys.argv[5])))' " +
+                    halden_test::shell_quote(std::string(HALDEN_SOURCE_DIR) + "/tools") + " " +
+                    halden_test::shell_quote(out) + " " + name + " " + std::to_string(size) + " " +
+                    std::to_string(declared));
+        return read_file(out);
+    };
+    struct row {
+        const char* name;
+        long long size, declared; // inflated and announced bytes
+        err_code_t file_code;     // the file's own error
+        err_code_t blob_code;     // the decoded blob's
+        int packaging = 0x40;
+    } rows[] = {
+        {"a gigabyte announced for 55 bytes", 64LL << 20, 1LL << 30, UTL_err_wrong_size, err_ok},
+        {"fewer bytes announced than the manifest gives", 10, 10, UTL_err_wrong_size, err_ok},
+        {"55 announced, 64 MiB behind them", 64LL << 20, 55, err_ok, make_err(err_domain_zip, UNZ_CRCERROR)},
+        {"a packed folder's entry announcing a gigabyte", 64LL << 20, 1LL << 30, UTL_err_wrong_size, err_ok, 0xC0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        manifest m(d.path() + "/");
+        decomp_rig rig;
+        const int slot = m.add("Resources/zero.txt", std::string(55, '\0'), r.packaging);
+        auto decoded = rig.decode(bomb("zero.txt", r.size, r.declared), {slot}, {}, "http://mirror/zero.txt.zip");
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(1u, decoded->files.size());
+        const one_decoded_file& f = decoded->files[0];
+        EXPECT_EQ(r.blob_code, decoded->err.code) << error_str(decoded->err.code);
+        if (r.file_code) {
+            EXPECT_EQ(r.file_code, f.err.code) << error_str(f.err.code);
+            EXPECT_NE(std::string::npos, f.err.path.find("http://mirror/zero.txt.zip")) << "names the download";
+        }
+        EXPECT_TRUE(f.data.empty());
+        EXPECT_LE(f.data.capacity(), 55u);
+        EXPECT_FALSE(f.part);
+        EXPECT_EQ(0, part_files_in(d.path()));
+    }
 }

@@ -62,14 +62,6 @@ bool exists(const std::string& path)
 }
 
 // Leftover part files of the write-then-rename.
-int part_files_in(const std::string& folder)
-{
-    int n = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.path().filename().string().rfind(".halden-part-", 0) == 0) ++n;
-    return n;
-}
-
 // The writer stage between two real queues.
 class writer_rig {
 public:
@@ -115,6 +107,13 @@ TEST(HdWriter, RegularFilesGetPermissionBitsTimeAndManifestMark)
         {"private 0600", 0100600, 0600, k_date},
         {"raw file 0644", 0644, 0644, k_winter},
         {"no mode given", 0, 0, k_winter},
+        // whatever an entry says: never unreadable or unreplaceable by its
+        // owner, never writable by anyone else
+        {"mode 0000 readable and writable by its owner", 0100000, 0600, k_date},
+        {"write only 0200", 0100200, 0600, k_date},
+        {"world-writable set-id 06777", 0106777, 0755, k_date},
+        {"group-writable 0664", 0100664, 0644, k_winter},
+        {"a type that is no link (0160644)", 0160644, 0644, k_date},
     };
     temp_dir d;
     manifest m(d.path());

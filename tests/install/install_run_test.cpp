@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -332,6 +333,43 @@ TEST_F(InstallRun, CorruptedAnswersAreAskedAgain)
     expect_tree_matches(source);
 }
 
+// A download longer than the release gives for its file, however it comes,
+// is a bad download of that file: refused as it passes the manifest's size
+// (nothing beyond it in memory or on disk) and asked for again.
+TEST_F(InstallRun, OversizedDownloadsAreAskedAgain)
+{
+    const char* readme = "/10.50r1/README.txt.zip";
+    struct row {
+        const char* name;
+        const char* rule;
+    } rows[] = {
+        {"a bomb announcing its size", R"({"bomb": 268435456, "times": 1})"},
+        {"a bomb announcing the file's size", R"({"bomb": 268435456, "bomb_declared": 10, "times": 1})"},
+        {"an endless body", R"({"endless": 1, "times": 1})"},
+        {"a lying length", R"({"length": 1125899906842624, "times": 1})"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove_all(target);
+        ASSERT_TRUE(server->reset_stats());
+        ASSERT_TRUE(server->set_rule(readme, r.rule));
+        const driver_run run = install();
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(1, count_of(run.log, "We will retry the file to see if we can get a clean download.")) << run.log;
+        EXPECT_EQ(2, server->request_count(readme));
+        expect_tree_matches(source);
+        EXPECT_TRUE(part_files_below(target).empty());
+    }
+    // for good: the run halts, saying what came from where
+    ASSERT_TRUE(server->set_rule(readme, R"({"bomb": 1048576})"));
+    std::filesystem::remove_all(target);
+    const driver_run halted = install();
+    EXPECT_EQ(1, halted.status);
+    EXPECT_NE(std::string::npos, halted.output.find("10.50r1/README.txt.zip from " + server->host() +
+                                                   " is not the size the release gives for it"))
+        << halted.output;
+}
+
 TEST_F(InstallRun, PersistentCorruptionHaltsOnTheBudget)
 {
     ASSERT_TRUE(server->set_rule("/10.50r1/README.txt.zip", R"({"flip": [40, 41, 42]})"));
@@ -366,34 +404,102 @@ TEST_F(InstallRun, AnArchiveWithoutTheWantedFileIsABadDownload)
     const driver_run r = install();
     EXPECT_EQ(1, r.status) << r.output;
     EXPECT_NE(std::string::npos, r.output.find("result: halted")) << r.output;
-    EXPECT_NE(std::string::npos, r.output.find("halted on: README.txt\n")) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("halted on: http://" + server->host() + "/10.50r1/README.txt.zip: README.txt\n"))
+        << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("10.50r1/README.txt.zip from " + server->host() +
+                                               " does not hold the file the release names"))
+        << r.output;
     EXPECT_EQ(6, server->request_count("/10.50r1/README.txt.zip")) << "asked again on the budget";
     EXPECT_EQ(5, count_of(r.log, "We will retry the file to see if we can get a clean download."));
     EXPECT_LE(1, count_of(r.log, "the archive holds no entry README.txt"));
     EXPECT_FALSE(std::filesystem::exists(target + "README.txt"));
 }
 
-TEST_F(InstallRun, ManifestPathsLeavingTheFolderAreRefusedAndReported)
+// Manifest lines a hostile or broken release adds: each is refused and named,
+// and the good files are still installed.
+TEST_F(InstallRun, HostileManifestLinesAreRefusedAndReported)
 {
     const std::string md5 = std::string(32, '0');
-    add_manifest_lines("FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " ../escape.txt\n"
-                       "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " /tmp/absolute.txt\n"
-                       "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " a/../../x.txt\n");
     halden_test::write_file(dir / "escape.txt", "outside\n");
     run_command("cd " + shell_quote(dir.path()) + " && zip -q -X " +
                 shell_quote(dir / "escape.txt.zip") + " escape.txt");
-
-    const driver_run r = install();
-    EXPECT_EQ(1, r.status) << r.output;
-    EXPECT_NE(std::string::npos, r.output.find("result: done, but 3 manifest lines were refused"))
-        << r.output;
-    for (const char* path : {"../escape.txt", "/tmp/absolute.txt", "a/../../x.txt"}) {
-        SCOPED_TRACE(path);
-        EXPECT_NE(std::string::npos, r.output.find(std::string("refused: ") + path));
-        EXPECT_EQ(1, count_of(r.log, std::string("Refused manifest line for ") + path + ":"));
+    struct row {
+        const char* name;
+        std::string lines;
+        std::vector<std::string> refused;
+        const char* why; // in the log line of each
+    };
+    const std::vector<row> rows = {
+        {"paths leaving the folder",
+         "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " ../escape.txt\n"
+         "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " /tmp/absolute.txt\n"
+         "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " a/../../x.txt\n",
+         {"../escape.txt", "/tmp/absolute.txt", "a/../../x.txt"}, "may leave the installation folder"},
+        {"two paths for one file",
+         "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " Custom Data/Readme.txt\n"
+         "FILE 64 1 0 0 0 0 0.126 0.006 " + md5 + " Custom Data/README.TXT\n",
+         {"Custom Data/Readme.txt", "Custom Data/README.TXT"}, "both name one file"},
+    };
+    const std::string pristine = served + "10.50r1/pristine.zip";
+    std::filesystem::copy_file(served + "10.50r1/directory.txt.zip", pristine);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::copy_file(pristine, served + "10.50r1/directory.txt.zip",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(target);
+        add_manifest_lines(r.lines);
+        const driver_run r_run = install();
+        EXPECT_EQ(1, r_run.status) << r_run.output;
+        EXPECT_NE(std::string::npos, r_run.output.find("result: done, but " + std::to_string(r.refused.size()) +
+                                                       " manifest lines were refused"))
+            << r_run.output;
+        for (const std::string& path : r.refused) {
+            SCOPED_TRACE(path);
+            EXPECT_NE(std::string::npos, r_run.output.find("refused: " + path));
+            EXPECT_NE(std::string::npos, r_run.log.find(path)) << "named in the log";
+        }
+        EXPECT_LE(1, count_of(r_run.log, r.why));
+        EXPECT_EQ(0, server->request_count("/escape.txt.zip"));
+        EXPECT_FALSE(std::filesystem::exists(target + "Custom Data/Readme.txt"));
+        expect_tree_matches(source); // the good files are still installed
     }
-    EXPECT_EQ(0, server->request_count("/escape.txt.zip"));
-    expect_tree_matches(source); // the good files are still installed
+}
+
+// Modes a hostile release's entries carry: what is installed is never
+// group- or world-writable, never set-id, and always its owner's to read and
+// replace, so a later update can check and mend it.
+TEST_F(InstallRun, HostileModesAreTamedOnDisk)
+{
+    struct row {
+        const char* file;
+        mode_t given;
+        mode_t installed;
+    } rows[] = {
+        {"Custom Data/zero.txt", 0, 0600},
+        {"Custom Data/write only.txt", 0200, 0600},
+        {"Halden-tool", 06777, 0755},
+        {"Custom Data/shared.txt", 0666, 0644},
+        {"Custom Data/read only.txt", 0444, 0644},
+    };
+    for (const row& r : rows) {
+        halden_test::write_file(source + r.file, std::string("contents of ") + r.file + "\n");
+        ASSERT_EQ(0, chmod((source + r.file).c_str(), r.given));
+    }
+    std::filesystem::remove_all(served);
+    make_sample_release({"--source", source, "--out", served, "--md5-list", dir / "md5.txt"});
+    const driver_run first = install();
+    ASSERT_EQ(0, first.status) << first.output;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file);
+        struct stat st {};
+        ASSERT_EQ(0, lstat((target + r.file).c_str(), &st));
+        EXPECT_EQ(r.installed, st.st_mode & 07777);
+        EXPECT_EQ(std::string("contents of ") + r.file + "\n", halden_test::read_file(target + r.file));
+    }
+    // a second run checks every file and finds nothing to fetch
+    const driver_run again = install();
+    ASSERT_EQ(0, again.status) << again.output;
+    EXPECT_NE(std::string::npos, again.output.find("files: 0")) << again.output;
 }
 
 // A write killed between the part file and its rename, as by kill -9.

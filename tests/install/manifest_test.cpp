@@ -163,16 +163,32 @@ TEST(Manifest, HistoriesFollowRunsOfOnePath)
     sim_info_struct d;
     const std::string noise = "# a comment\nFILEX 1 2 3\n\n   \n";
     ASSERT_EQ(0, scan(manifest(1004, file_line(1, "a.txt") + noise + file_line(2, "a.txt") +
-                                         file_line(1, "b.txt") + noise + file_line(3, "a.txt") +
-                                         file_line(4, "A.txt")),
+                                         file_line(1, "b.txt") + noise + file_line(3, "a.txt")),
                       d));
-    ASSERT_EQ(4u, d.histories.size());
+    ASSERT_EQ(3u, d.histories.size());
     EXPECT_EQ(2u, d.histories[0].versions.size());
     EXPECT_EQ(2, d.histories[0].newest().file_version);
     EXPECT_EQ("b.txt", d.histories[1].newest().path);
     EXPECT_EQ(1u, d.histories[2].versions.size()); // a path that comes back starts anew
     EXPECT_EQ(3, d.histories[2].newest().file_version);
-    EXPECT_EQ("A.txt", d.histories[3].newest().path); // paths compare with case
+    EXPECT_TRUE(d.refused_paths.empty()); // one spelling again is the same file
+}
+
+// Spellings that differ only in letter case reach one file on a disk whose
+// names the installer repairs: every line of either is refused, both named.
+TEST(Manifest, TwoSpellingsOfOneFileAreRefused)
+{
+    sim_info_struct d;
+    ASSERT_EQ(0, scan(manifest(1004, file_line(1, "Custom Data/Readme.txt") + file_line(1, "keep.txt") +
+                                         file_line(1, "Custom Data/README.TXT") +
+                                         file_line(2, "custom data/readme.txt") + file_line(1, "Readme.txt")),
+                      d));
+    ASSERT_EQ(2u, d.histories.size());
+    EXPECT_EQ("keep.txt", d.histories[0].newest().path);
+    EXPECT_EQ("Readme.txt", d.histories[1].newest().path); // another folder: another file
+    EXPECT_EQ((std::vector<std::string>{"Custom Data/Readme.txt", "Custom Data/README.TXT",
+                                        "custom data/readme.txt"}),
+              d.refused_paths);
 }
 
 TEST(Manifest, DiskLinesOnlyCountForDiscs)
@@ -303,8 +319,9 @@ std::string varied_body(int version, int lines, int first)
 // folder path stops the reading at the same line, and a folder prefix or
 // disc numbers send the body back to one thread.
 // A hostile mirror's archive whose "directory.txt" is a link (zip -y) to a
-// file of this machine: extracted as a link, it is never read through, as
-// it comes over the net or from a disc; nor is a server list that is a link.
+// file of this machine: over the net it is refused whole (nothing is
+// extracted), from a disc it is extracted as a link and never read through;
+// nor is a server list that is a link.
 TEST(Manifest, AnArchivedLinkIsNeverReadThrough)
 {
     halden_test::temp_dir dir;
@@ -327,9 +344,11 @@ TEST(Manifest, AnArchivedLinkIsNeverReadThrough)
         UTL_http_get_file get(mirror.base_url() + "10.50r1/directory.txt.zip", fetched / "directory.txt", true,
                               std::string(), nullptr);
         ASSERT_TRUE(get.block_until_done(120000));
+        EXPECT_EQ(make_err(err_domain_zip, UNZ_BADZIPFILE), get.get_error());
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(fetched / "directory.txt")));
     }
     ASSERT_EQ(err_ok, zip_to_file(dir / "srv/10.50r1/directory.txt.zip", disc.path(), nullptr, 0));
-    for (const std::string& extracted : {fetched / "directory.txt", disc / "directory.txt"}) {
+    for (const std::string& extracted : {disc / "directory.txt"}) {
         SCOPED_TRACE(extracted);
         ASSERT_TRUE(std::filesystem::is_symlink(extracted));   // the archive did carry a link
         EXPECT_EQ(3, UTL_read_directory(extracted, d, ins_data_src_mirrors));

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <pwd.h>
@@ -53,9 +54,12 @@ public:
     manifest& operator=(const manifest&) = delete;
 
     // A history with one version; returns its slot.
+    // Its sizes are those of contents.
     int add(const std::string& path, const std::string& contents, int packaging = 0x40)
     {
-        return add_with_md5(path, md5_of(contents), packaging);
+        const int slot = add_with_md5(path, md5_of(contents), packaging);
+        version(slot).installed_kb = version(slot).compressed_kb = float(double(contents.size()) / 1000.0);
+        return slot;
     }
     int add_with_md5(const std::string& path, const std::string& md5, int packaging = 0x40)
     {
@@ -70,6 +74,15 @@ public:
     }
     file_version_struct& version(int slot) { return sim_info.histories[size_t(slot)].newest(); }
 };
+
+// Part files anywhere below folder.
+inline int part_files_in(const std::string& folder)
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".halden-part-", 0) == 0) ++n;
+    return n;
+}
 
 // Reads one record with a generous time-out; null when none came.
 template <class T>

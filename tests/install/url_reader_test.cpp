@@ -1,4 +1,5 @@
 #include "ins_url_reader.h"
+#include "UTL_peer_limits.h"
 
 #include "mirror_fixture.h"
 #include "stage_test_util.h"
@@ -333,4 +334,61 @@ TEST_F(UrlReader, RatesPerTransferAndOverTheLastOnes)
     for (int i = 0; i < 25; ++i) ASSERT_TRUE(fetch("100k.bin"));
     EXPECT_FLOAT_EQ(50.0f, stage->get_dl_rate_now());
     EXPECT_FLOAT_EQ(27.0f, stage->rate_count());
+}
+
+// A download brings at most what the manifest gives for the files it
+// carries: a longer or endless body ends as it passes that, a longer length
+// is refused before the body, and neither is a network failure. A packed
+// folder's archive carries the whole folder, wanted files or not.
+TEST_F(UrlReader, ABodyEndsAsItPassesWhatTheManifestGives)
+{
+    temp_dir install;
+    manifest m(install.path() + "/");
+    ASSERT_EQ(0, mkdir((install / "Resources").c_str(), 0755));
+    const int small = m.add("Resources/small.txt", "x");
+    m.version(small).compressed_kb = 0.165f;
+    const int large = m.add("Resources/large.bin", "x");
+    m.version(large).compressed_kb = 40000; // streamed into a part file as it comes
+    const int wanted = m.add("Resources/shaders/a.glsl", "x", 0xC0);
+    const int unwanted = m.add("Resources/shaders/b.glsl", "x", 0xC0);
+    m.version(wanted).compressed_kb = 1;
+    m.version(unwanted).compressed_kb = 299; // the 300k body is the folder's
+    write_file(*root / "300k.bin", std::string(300000, 'f'));
+    fast_timing clock;
+    start(mirror->base_url(), clock.get());
+
+    struct row {
+        const char* name;
+        const char* rule; // on /endless.bin
+        int slot;
+        long long cap;    // what the mirror may send before the hang-up
+    } rows[] = {
+        {"an endless body for a small file", R"({"endless": 1})", small, 1 << 20},
+        {"an endless body for a large file", R"({"endless": 1})", large, 40LL << 20},
+        {"a lying length", R"({"length": 1125899906842624, "body": "tiny"})", small, 0},
+        {"an endless body for a packed folder", R"({"endless": 1})", wanted, 1 << 20},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(mirror->reset_stats());
+        ASSERT_TRUE(mirror->set_rule("/endless.bin", r.rule));
+        auto blob = fetch("endless.bin", {r.slot});
+        ASSERT_TRUE(blob);
+        EXPECT_EQ(UTL_err_too_long, blob->err.code) << error_str(blob->err.code);
+        EXPECT_EQ(mirror->base_url() + "endless.bin", blob->err.path);
+        EXPECT_TRUE(blob->data.empty());
+        EXPECT_FALSE(blob->part);
+        EXPECT_EQ(0, stage->error_count()); // no time-out: the server is there, its file is wrong
+        if (r.cap) {
+            EXPECT_TRUE(eventually([&] { return mirror->sent_before_hang_up("/endless.bin") >= 0; }));
+            EXPECT_LT(mirror->sent_before_hang_up("/endless.bin"), r.cap + (16LL << 20));
+        }
+        blob.reset();
+        EXPECT_EQ(0, part_files_in(install.path())) << "the part file of the cut body stays behind";
+    }
+
+    auto folder = fetch("300k.bin", {wanted});
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(err_ok, folder->err.code) << error_str(folder->err.code);
+    EXPECT_EQ(300000u, folder->data.size());
 }

@@ -176,6 +176,8 @@ TEST_F(UrlServiceExchange, TheMirrorCanMakeItFailInEveryWay)
         {"failing", R"({"status": 500})", cdn_address_request::service_failed, k_failed},
         {"malformed", R"({"body": "{\"urls\": [\"http://a/b\""})", cdn_address_request::service_failed, k_bad_answer},
         {"slow", R"({"stall": 1})", cdn_address_request::done, 0},
+        // ended as it passes its cap, not once it is all in memory
+        {"endless", R"({"endless": 1})", cdn_address_request::service_failed, k_bad_answer},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -184,6 +186,11 @@ TEST_F(UrlServiceExchange, TheMirrorCanMakeItFailInEveryWay)
         EXPECT_EQ(r.want, request.wait(30000));
         EXPECT_EQ(r.code, uint32_t(request.error())) << request.message();
         EXPECT_EQ(r.code ? 0u : 1u, request.urls().size());
+        if (std::string(r.name) == "endless") {
+            EXPECT_NE(std::string::npos, request.message().find("too long")) << request.message();
+            EXPECT_TRUE(halden_test::eventually([&] { return s_mirror->sent_before_hang_up("/url-service") >= 0; }));
+            EXPECT_LT(s_mirror->sent_before_hang_up("/url-service"), UTL_cap_service_answer + (16LL << 20));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // HTTP transfers against the loopback mirror: into memory, files and folders;
 // statuses, broken connections, stalls and aborts with their codes; progress,
 // the user agent, the proxy and TLS peer checks.
+#include "FILE_compress.h"
 #include "UTL_app_info.h"
 #include "UTL_http.h"
 #include "mirror_fixture.h"
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -246,16 +248,57 @@ TEST_F(HttpTest, BrokenConnectionsFailWithNetworkCodes)
     ::close(closed);
 }
 
-TEST_F(HttpTest, ALyingLengthCannotReserveBeyondTheCap)
+// Every body a peer controls ends the moment it passes its cap, and a length
+// announced above the cap is refused before the body: memory and the disk
+// hold at most the cap, whatever the server sends.
+TEST_F(HttpTest, BodiesEndAsTheyPassTheirCap)
 {
-    // a petabyte announced, 100000 bytes sent, then the connection closes
-    ASSERT_TRUE(mirror->set_rule("/blob.bin", R"({"length": 1125899906842624})"));
-    auto t = fetch(url("blob.bin"));
-    EXPECT_EQ(t->get_error(), curl_code(CURLE_PARTIAL_FILE));
-    std::vector<char> v;
-    t->swap_data(v);
-    EXPECT_LE(int64_t(v.capacity()), UTL_http_get_file::reserve_cap);
-    EXPECT_EQ(std::string(v.begin(), v.end()), blob);
+    ASSERT_EQ(::mkdir((dir / "dest").c_str(), 0755), 0);
+    struct row {
+        const char* name;
+        const char* rule;
+        int64_t cap;
+        std::function<std::unique_ptr<UTL_http_get_file>()> start;
+    };
+    const std::string list = dir / "dest/server_list_10.txt";
+    const row rows[] = {
+        {"an endless server list", R"({"endless": 1})", UTL_cap_server_list,
+         [&] { return std::make_unique<UTL_http_get_file>(url("blob.bin"), list, false, "", nullptr); }},
+        {"an endless manifest archive", R"({"endless": 1})", UTL_cap_manifest_archive,
+         [&] { return std::make_unique<UTL_http_get_file>(url("blob.bin"), dir / "dest/directory.txt", true, "",
+                                                          nullptr); }},
+        {"an endless service answer", R"({"endless": 1})", UTL_cap_service_answer,
+         [&] { return std::make_unique<UTL_http_get_file>(url("blob.bin"), nullptr, "", nullptr,
+                                                          UTL_cap_service_answer); }},
+        {"an endless answer in memory", R"({"endless": 1})", UTL_cap_answer,
+         [&] { return std::make_unique<UTL_http_get_file>(url("blob.bin"), nullptr, "", nullptr); }},
+        // a petabyte announced: nothing of the body is taken
+        {"a lying length for memory", R"({"length": 1125899906842624})", 0,
+         [&] { return std::make_unique<UTL_http_get_file>(url("blob.bin"), nullptr, "", nullptr); }},
+        {"a lying length for a file", R"({"length": 1125899906842624})", 0,
+         [&] { return std::make_unique<UTL_http_get_file>(url("blob.bin"), list, false, "", nullptr); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(mirror->reset_stats());
+        ASSERT_TRUE(mirror->set_rule("/blob.bin", r.rule));
+        auto t = r.start();
+        ASSERT_TRUE(t->block_until_done(120000));
+        EXPECT_FALSE(t->is_ok());
+        EXPECT_EQ(UTL_err_too_long, t->get_error()) << error_str(t->get_error());
+        EXPECT_FALSE(UTL_http_is_error_bad_net(t->get_error()));
+        std::vector<char> v;
+        t->swap_data(v);
+        EXPECT_LE(int64_t(v.capacity()), std::max<int64_t>(r.cap, 1 << 20));
+        if (r.cap) {
+            // the hang-up came at the cap, give or take what sockets hold
+            EXPECT_TRUE(eventually([&] { return mirror->sent_before_hang_up("/blob.bin") >= 0; }));
+            EXPECT_LT(mirror->sent_before_hang_up("/blob.bin"), r.cap + (int64_t(16) << 20));
+        }
+        t.reset();
+        // nothing but the temporary folder's own files: no part file, no list
+        for (const auto& e : std::filesystem::directory_iterator(dir / "dest")) ADD_FAILURE() << e.path();
+    }
 }
 
 TEST_F(HttpTest, ProgressFollowsTheAnnouncedLength)
@@ -562,7 +605,7 @@ TEST_F(HttpTest, UnpacksAZipIntoTheFolderOfThePath)
         EXPECT_TRUE(t.is_ok()) << error_str(t.get_error());
         EXPECT_EQ(t.get_file(), "directory.txt");   // the archive's first entry
         EXPECT_EQ(read_file(dir / "dest/directory.txt"), blob);
-        EXPECT_EQ(read_file(dir / "dest/sub/b.txt"), "second\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "dest/sub"));   // only the entry its reader takes
         EXPECT_NE(::access((dir / "dest/manifest.txt").c_str(), F_OK), 0);   // not kept
     }
     {
@@ -574,6 +617,34 @@ TEST_F(HttpTest, UnpacksAZipIntoTheFolderOfThePath)
         EXPECT_NE(t.get_error(), err_ok);
         EXPECT_NE(err_domain_of(t.get_error()), uint32_t(err_domain_curl));
         EXPECT_NE(err_domain_of(t.get_error()), uint32_t(err_domain_http));
+    }
+}
+
+// The manifest's archive yields its first entry only, bounded: an entry
+// announced above the cap is refused before a byte is inflated, and one that
+// would inflate past what it announces is stopped there (its sum then fails).
+TEST_F(HttpTest, AManifestArchiveBombStaysWithinItsCap)
+{
+    ASSERT_EQ(::mkdir((dir / "dest").c_str(), 0755), 0);
+    struct row {
+        const char* name;
+        std::string rule;
+        err_code_t want;
+    };
+    const row rows[] = {
+        {"announced above the cap", R"({"bomb": 1048576, "bomb_declared": 2147483647, "bomb_name": "directory.txt"})",
+         UTL_err_too_long},
+        {"inflating past what it announces", R"({"bomb": 67108864, "bomb_declared": 1000, "bomb_name": "directory.txt"})",
+         make_err(err_domain_zip, UNZ_CRCERROR)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(mirror->set_rule("/pack.zip", r.rule));
+        UTL_http_get_file t(url("pack.zip"), dir / "dest/directory.txt", true, "", nullptr);
+        ASSERT_TRUE(t.block_until_done(120000));
+        EXPECT_FALSE(t.is_ok());
+        EXPECT_EQ(r.want, t.get_error()) << error_str(t.get_error());
+        for (const auto& e : std::filesystem::directory_iterator(dir / "dest")) ADD_FAILURE() << e.path();
     }
 }
 

@@ -142,6 +142,41 @@ class MirrorTest(unittest.TestCase):
                 # a rule that hung the answer would end in curl()'s own time-out
                 self.assertEqual(curl(self.url("/rel/blob.bin"), *args), want)
 
+    def test_endless_body_ends_only_with_the_client_and_says_how_much_it_sent(self):
+        self.control({"rules": {"/rel/blob.bin": {"endless": 1}}})
+        with socket.create_connection(("127.0.0.1", self.port), timeout=30) as s:
+            s.sendall(b"GET /rel/blob.bin HTTP/1.1\r\nHost: x\r\n\r\n")
+            got = s.recv(65536)
+            self.assertTrue(got.startswith(b"HTTP/1.1 200"), got[:40])
+            while len(got) < 3 << 20:
+                got += s.recv(1 << 20)
+        for _ in range(300):
+            with urllib.request.urlopen(self.url("/__stats"), timeout=30) as r:
+                sent = json.load(r)["sent"].get("/rel/blob.bin", 0)
+            if sent >= 3 << 20:
+                break
+            time.sleep(0.1)
+        self.assertGreaterEqual(sent, 3 << 20)
+
+    def test_bomb_is_a_zip_whose_entry_inflates_as_asked(self):
+        import io
+        import zipfile
+        for declared in (None, 10):
+            with self.subTest(declared=declared):
+                rule = {"bomb": 5 << 20, "bomb_name": "zero.txt"}
+                if declared is not None:
+                    rule["bomb_declared"] = declared
+                self.control({"clear_rules": True, "rules": {"/rel/blob.zip": rule}})
+                code, body, status = curl(self.url("/rel/blob.zip"))
+                self.assertEqual((code, status), (0, 200))
+                self.assertLess(len(body), 64 << 10)
+                info = zipfile.ZipFile(io.BytesIO(body)).getinfo("zero.txt")
+                self.assertEqual(info.file_size, 5 << 20 if declared is None else declared)
+                with zipfile.ZipFile(io.BytesIO(body)).open("zero.txt") as f:
+                    inflated = f.read() if declared is None else None
+                if declared is None:
+                    self.assertEqual(inflated, b"\0" * (5 << 20))
+
     def test_flipped_bytes_change_exactly_those_offsets(self):
         self.control({"rules": {"/rel/blob.bin": {"flip": [0, 70000, -1]}}})
         code, body, status = curl(self.url("/rel/blob.bin"))
