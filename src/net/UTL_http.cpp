@@ -162,6 +162,25 @@ bool UTL_http_is_error_bad_net(err_code_t code)
     }
 }
 
+bool UTL_http_is_error_peer_fault(err_code_t code)
+{
+    if (err_domain_of(code) != err_domain_curl) return false;
+    switch (err_value_of(code)) {
+    case CURLE_UNSUPPORTED_PROTOCOL: // a redirect elsewhere, or an HTTP/0.9 answer
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
+    case CURLE_QUIC_CONNECT_ERROR:
+    case 100: // "a value or data field grew larger than allowed", in later libcurl
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] the shared libcurl set-up
 

@@ -70,6 +70,13 @@ inline err_code_t UTL_http_status_err(long status) { return make_err(err_domain_
 // "unreachable" code; false for success, HTTP statuses and everything else.
 bool UTL_http_is_error_bad_net(err_code_t code);
 
+// True for the libcurl results that mean the peer broke the protocol: a
+// reply that is no HTTP, too many redirects or one to a protocol we refuse,
+// framing or an encoding that cannot be decoded, a value too large. Like a
+// network failure it is the server's fault, not ours nor the file's, so the
+// download is asked again; the user's connection may well be fine.
+bool UTL_http_is_error_peer_fault(err_code_t code);
+
 // ---------------------------------------------------------------------------
 // [SECTION] the shared libcurl set-up
 

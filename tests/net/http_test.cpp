@@ -545,6 +545,19 @@ TEST(HttpHelpers, UrlsPathsAndBadNetCodes)
     }
     EXPECT_EQ(uint32_t(http_code(404)), 0x20000194u);
     EXPECT_EQ(uint32_t(curl_code(28)), 0x1000001Cu);
+
+    // the peer's protocol faults are a kind of their own, apart from the
+    // network failures that choose the "check the connection" texts
+    for (int c : {1, 8, 16, 47, 61, 92, 95, 96, 100}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(UTL_http_is_error_peer_fault(curl_code(c)));
+        EXPECT_FALSE(UTL_http_is_error_bad_net(curl_code(c)));
+    }
+    for (err_code_t code : {err_ok, curl_code(7), curl_code(18), curl_code(56), curl_code(23),
+                            curl_code(27), http_code(404), http_code(8), make_err(err_domain_errno, 8)}) {
+        SCOPED_TRACE(uint32_t(code));
+        EXPECT_FALSE(UTL_http_is_error_peer_fault(code));
+    }
 }
 
 TEST_F(HttpTest, UnpacksAZipIntoTheFolderOfThePath)
