@@ -556,6 +556,25 @@ TEST_F(TwoMirrors, AFileOneMirrorLacksComesFromTheOther)
     }
 }
 
+// Slow is no failure while no faster mirror can be asked: with one mirror,
+// and with a second one that lacks the file.
+TEST_F(TwoMirrors, SlowIsNoFailureWithoutAFasterMirror)
+{
+    ASSERT_TRUE(server->set_rule("/10.50r1/*", R"({"rate": 20000})"));
+    driver_run r = install({"--slow_window=0.05"});
+    ASSERT_EQ(0, r.status) << r.output << r.log;
+    expect_tree_matches(source);
+    EXPECT_EQ(0, count_of(r.log, "another server's")) << r.log;
+    EXPECT_EQ(1, server->request_count("/10.50r1/README.txt.zip"));
+
+    ASSERT_TRUE(server->clear_rules());
+    ASSERT_TRUE(server->set_rule("/10.50r1/README.txt.zip", R"({"status": 404})"));
+    ASSERT_TRUE(other->set_rule("/10.50r1/README.txt.zip", R"({"rate": 500})"));
+    r = install_from_both({"--slow_window=0.2"});
+    ASSERT_EQ(0, r.status) << r.output << r.log;
+    expect_tree_matches(source);
+}
+
 TEST_F(TwoMirrors, AFileNoMirrorHasHaltsNamingEachMirrorsAnswer)
 {
     ASSERT_TRUE(server->set_rule("/10.50r1/README.txt.zip", R"({"status": 404})"));
