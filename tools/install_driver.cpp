@@ -225,7 +225,7 @@ int run(int frame_ms)
         printf("result: halted, error 0x%08X: %s\nhalted on: %s\n", unsigned(err), msg.c_str(),
                install_files_get_error_path().c_str());
     for (const std::string& path : sim_info.refused_paths)
-        printf("refused: %s (the path leaves the installation folder)\n", path.c_str());
+        printf("refused: %s (its manifest line is refused; the log says why)\n", path.c_str());
     for (const auto& [from, to] : sim_info.moved_aside)
         printf("moved aside: %s -> %s (it stood where the release puts a file or folder)\n", from.c_str(),
                to.c_str());

@@ -459,13 +459,23 @@ bool mirror_is_free(int mirror)
     return false;
 }
 
-// The mirrors that can still be asked for the file: not left, not missing
-// it, and (when bad_too) not having given wrong data for it.
+// Some reader of the mirror got a thread: a mirror without any takes nothing.
+bool mirror_has_readers(int mirror)
+{
+    for (size_t i = 0; i < s_run.s_net_readers.size() && i < s_run.s_reader_row.size(); ++i)
+        if (int(s_run.s_reader_row[i]) == mirror && s_run.s_net_readers[i]->started_count() > 0)
+            return true;
+    return false;
+}
+
+// The mirrors that can still be asked for the file: with readers, not left,
+// not missing it, and (when bad_too) not having given wrong data for it.
 std::vector<int> candidates(const file_tries& t, bool bad_too)
 {
     std::vector<int> out;
     for (int m = 0; m < s_run.s_board->count(); ++m)
-        if (!s_run.s_board->is_left(m) && !t.missing[size_t(m)] && !(bad_too && t.bad[size_t(m)] > 0))
+        if (mirror_has_readers(m) && !s_run.s_board->is_left(m) && !t.missing[size_t(m)] &&
+            !(bad_too && t.bad[size_t(m)] > 0))
             out.push_back(m);
     return out;
 }
@@ -633,6 +643,7 @@ int install_files(int& next, int disc, int& progress)
             if (to < 0) {
                 store_everywhere_error(*result, t, result->err);
                 for (int slot : result->slots) settle(slot);
+                for (const one_file_result& f : result->files) settle(f.slot);
                 return ins_run_halted;
             }
             halden_log_write(halden_log_error, "INS", "Asking server %s for %s instead of %s.",
