@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -145,18 +144,6 @@ size_t ins_url_reader::store(char* bytes, size_t n)
     return n;
 }
 
-namespace {
-
-bool memory_is_there()
-{
-    void* volatile probe = std::malloc(size_t(1) << 20);
-    const bool there = probe != nullptr;
-    std::free(probe);
-    return there;
-}
-
-} // namespace
-
 int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* self = static_cast<ins_url_reader*>(reader);
@@ -274,10 +261,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
         blob->part = std::move(m_write_part);
         if (result == CURLE_ABORTED_BY_CALLBACK && (m_timed_out || m_too_slow))
             result = CURLE_OPERATION_TIMEDOUT;
-        // This libcurl says "out of memory" for a header line too large to
-        // take, without a word more: when memory is there to be had now, it
-        // was the peer's answer, not a lack of memory here.
-        if (result == CURLE_OUT_OF_MEMORY && memory_is_there()) {
+        if (result == CURLE_OUT_OF_MEMORY && UTL_http_whose_fault(result) != result) {
             result = CURLE_WEIRD_SERVER_REPLY;
             std::snprintf(m_curl_detail, sizeof m_curl_detail, "%s",
                           "a part of the answer, such as a header line, is larger than we take");

@@ -18,6 +18,7 @@
 #include "xmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -179,6 +180,15 @@ bool UTL_http_is_error_peer_fault(err_code_t code)
     default:
         return false;
     }
+}
+
+int UTL_http_whose_fault(int curl_result)
+{
+    if (curl_result != CURLE_OUT_OF_MEMORY) return curl_result;
+    void* volatile probe = std::malloc(size_t(1) << 20);
+    const bool there = probe != nullptr;
+    std::free(probe);
+    return there ? int(CURLE_WEIRD_SERVER_REPLY) : curl_result;
 }
 
 // ---------------------------------------------------------------------------
@@ -412,7 +422,7 @@ void UTL_http_get_file::thread_proc()
             }
             if (failure == err_ok) {
                 const int64_t started = UTL_monotonic_us();
-                curl_result = curl_easy_perform(h);
+                curl_result = UTL_http_whose_fault(curl_easy_perform(h));
                 const int64_t elapsed = UTL_monotonic_us() - started;
                 const size_t got = m_part_fd >= 0 ? m_bytes : m_data.size();
                 if (elapsed > 0) m_rate = float(1000000.0 * double(got) / double(elapsed));

@@ -77,6 +77,12 @@ bool UTL_http_is_error_bad_net(err_code_t code);
 // download is asked again; the user's connection may well be fine.
 bool UTL_http_is_error_peer_fault(err_code_t code);
 
+// A transfer's libcurl result as this system tells it. This libcurl answers
+// "out of memory" for a part of an answer too large to take (a header line
+// of megabytes), with no word more: when memory is there to be had now, it
+// was the peer's answer, a weird server reply, not a lack of memory here.
+int UTL_http_whose_fault(int curl_result);
+
 // ---------------------------------------------------------------------------
 // [SECTION] the shared libcurl set-up
 

@@ -246,6 +246,31 @@ TEST_F(HttpTest, BrokenConnectionsFailWithNetworkCodes)
     ::close(closed);
 }
 
+// A peer breaking the protocol: a fault of its own kind, never told as a
+// network failure nor as this process being out of memory.
+TEST_F(HttpTest, ProtocolFaultsOfThePeerAreNotNetworkFailures)
+{
+    struct row {
+        const char* name;
+        const char* rule;
+        int curl_result;
+    };
+    const row rows[] = {
+        {"a header line of 100 MB", R"({"header_line": 100000000})", CURLE_WEIRD_SERVER_REPLY},
+        {"a redirect loop", R"({"redirect": "/blob.bin"})", CURLE_TOO_MANY_REDIRECTS},
+        {"a reply that is no HTTP", R"({"weird": "1"})", CURLE_UNSUPPORTED_PROTOCOL},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(mirror->set_rule("/blob.bin", r.rule));
+        auto t = fetch(url("blob.bin"));
+        EXPECT_FALSE(t->is_ok());
+        EXPECT_EQ(t->get_error(), curl_code(r.curl_result)) << error_str(t->get_error());
+        EXPECT_TRUE(UTL_http_is_error_peer_fault(t->get_error()));
+        EXPECT_FALSE(UTL_http_is_error_bad_net(t->get_error()));
+    }
+}
+
 TEST_F(HttpTest, ALyingLengthCannotReserveBeyondTheCap)
 {
     // a petabyte announced, 100000 bytes sent, then the connection closes
