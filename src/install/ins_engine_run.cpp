@@ -1,13 +1,17 @@
 // ins_engine_run: the installation run. The main thread owns the pipeline
 // (readers, decompressor, disk writer) and drives it once a frame without
 // ever blocking: it feeds requests while the input queue takes them, collects
-// every result present, asks again for network failures and, within a
-// budget, for bad downloads, and halts on anything else.
+// every result present, asks again for network failures and protocol faults
+// and, within a budget, for bad downloads, and halts on anything else. With
+// several mirrors, a file one mirror could not give (a status, wrong data, a
+// fault on the way) is asked of another through that mirror's own queue; the
+// run halts on it only once no mirror is left to ask.
 // Tear-down stops the stages front to back while draining the results, so it
 // ends whether the run finished, halted or is cancelled with work in flight.
 // [SECTION] state
 // [SECTION] helpers
 // [SECTION] building and tearing down
+// [SECTION] choosing a mirror
 // [SECTION] one frame
 // [SECTION] cancel, errors, statistics
 #include "ins_engine_run.h"
@@ -428,7 +432,9 @@ bool ask_again(const ins_file_result& result, int disc, int mirror = -1, bool pa
     return false;
 }
 
+// ---------------------------------------------------------------------------
 // [SECTION] choosing a mirror
+// ---------------------------------------------------------------------------
 
 // The mirror that answered a result, when the run has mirrors; else -1.
 int mirror_of(const ins_file_result& r)

@@ -205,6 +205,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 {
     std::unique_ptr<ins_req_file> request(in);
     auto blob = std::make_unique<ins_encoded_file>();
+    m_too_slow = 0;
 
     // the download-URL stage failed for it: passed on, nothing fetched
     if (request->err.code != err_ok) {
@@ -247,7 +248,6 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
     }
     if (m_curl && result == CURLE_OK) {
         m_timed_out = 0;
-        m_too_slow = 0;
         m_patient = request->patient;
         m_window_start_us = m_board ? transfer_now() : 0;
         m_window_bytes = 0;

@@ -4,8 +4,11 @@
 // reused libcurl handle. A network failure sends the reader into a growing
 // time-out (10, 70, 130 ... 310 s) so that other mirrors take the queued
 // requests; more than 300 s without a failure after a time-out ended forgets
-// the run of failures. Rates are measured per transfer for the report; the
-// bytes are also counted as they arrive, for the install page.
+// the run of failures; a peer breaking the protocol is treated alike. Rates
+// are measured per transfer for the report; the bytes are also counted as
+// they arrive, for the install page. A reader of one mirror among several
+// also takes its mirror's own requests, and gives up a transfer far slower
+// than the other mirrors (ins_mirror_board.h).
 // [SECTION] timing
 // [SECTION] the stage
 #pragma once
