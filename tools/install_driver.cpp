@@ -55,6 +55,8 @@ const char k_usage[] =
     "  --log=FILE               write the log to FILE\n"
     "  --verbose                print libcurl's transfer traces on standard error\n"
     "  --net_time_out=S         first penalty of a mirror after a network failure\n"
+    "  --slow_window=S          seconds over which a transfer far slower than the\n"
+    "                           other mirrors is given up and asked elsewhere\n"
     "  --pref:url_service_address=URL\n"
     "                           fetch the manifest and the files through the\n"
     "                           download-URL service instead of the mirrors\n"
@@ -223,7 +225,7 @@ int run(int frame_ms)
         printf("result: halted, error 0x%08X: %s\nhalted on: %s\n", unsigned(err), msg.c_str(),
                install_files_get_error_path().c_str());
     for (const std::string& path : sim_info.refused_paths)
-        printf("refused: %s (it leaves the installation folder or names a file another line names)\n", path.c_str());
+        printf("refused: %s (its manifest line is refused; the log says why)\n", path.c_str());
     for (const auto& [from, to] : sim_info.moved_aside)
         printf("moved aside: %s -> %s (it stood where the release puts a file or folder)\n", from.c_str(),
                to.c_str());
@@ -277,6 +279,8 @@ int main(int argc, const char** argv)
     ins_url_timing timing;
     const std::string net_time_out = cmdline.get_option("--net_time_out");
     if (!net_time_out.empty()) timing.first_time_out = std::strtof(net_time_out.c_str(), nullptr);
+    const std::string slow_window = cmdline.get_option("--slow_window");
+    if (!slow_window.empty()) timing.slow_window = std::strtof(slow_window.c_str(), nullptr);
     ins_set_url_timing(timing);
 
     const int read = lookup.empty() ? read_from_disc(disc)

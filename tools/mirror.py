@@ -33,6 +33,10 @@ A rule is a set of misbehaviours for one path (exact, or a glob with '*'):
                  zero bytes; bomb_declared=M makes its headers claim M bytes,
                  bomb_name=NAME names the entry (default: the path's last
                  name without ".zip")
+  header_line=N  send a header line N bytes long (streamed), then the answer
+  weird=TEXT     answer TEXT (raw bytes, no HTTP) and close; 1: a broken status line
+  bad_chunk=1    send the body chunked with a chunk size that is no number
+  reset_after=N  send the headers and N body bytes, then reset the connection
 The bytes sent before a client hung up on an endless body are in /__stats
 as "sent" (path -> bytes).
 Control endpoints (never counted, never subject to rules):
@@ -77,6 +81,7 @@ RULE_KEYS = {
     "drop": str, "truncate": int, "flip": list, "length": int, "rate": float,
     "body": str, "times": int, "chunked": int, "hold": int,
     "endless": int, "bomb": int, "bomb_declared": int, "bomb_name": str,
+    "header_line": int, "weird": str, "bad_chunk": int, "reset_after": int,
 }
 
 
@@ -333,6 +338,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send_endless(path)
         if "bomb" in rule:
             return self.send_bomb(path, rule)
+        if "weird" in rule:
+            self.send_weird(rule["weird"])
         if path in self.mirror.service_routes and "status" not in rule:
             return self.mirror.service_routes[path](self, path, rule)
         status = rule.get("status")
@@ -389,6 +396,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.mirror.bombs[key] = data
         self.send_source((len(data), data), {}, None)
         return 200
+    def send_weird(self, text):
+        """Bytes that are no HTTP answer, then the connection closes."""
+        data = b"HTTP/1.1 2OO OK\r\n\r\n" if text == "1" else text.encode()
+        self.wfile.write(data)
+        self.wfile.flush()
+        self.drop("close")
+
+    def send_long_header(self, size):
+        """One header line of size bytes, sent a piece at a time."""
+        self.wfile.write(b"X-Filler: ")
+        piece = b"a" * CHUNK
+        left = size
+        while left > 0:
+            self.wfile.write(piece[:min(left, CHUNK)])
+            left -= CHUNK
+        self.wfile.write(b"\r\n")
 
     def wait(self, seconds):
         # Wakes at once when the server stops, so SIGTERM never waits out a
@@ -450,7 +473,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             headers["Content-Range"] = "bytes %d-%d/%d" % (first, last, size)
         count = last - first + 1
         status = status or 200
-        if rule.get("chunked"):
+        if rule.get("chunked") or rule.get("bad_chunk"):
             headers["Transfer-Encoding"] = "chunked"
         else:
             headers["Content-Length"] = str(rule.get("length", count))
@@ -459,16 +482,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "truncate" in rule:
             limit = max(0, min(count, rule["truncate"]))
         # A lying length or a cut body leaves the stream unusable for keep-alive.
-        framing_broken = "length" in rule or "truncate" in rule
+        framing_broken = any(k in rule for k in ("length", "truncate", "bad_chunk", "reset_after"))
         self.send_response(status)
         for k, v in headers.items():
             self.send_header(k, v)
+        if "header_line" in rule:
+            self.flush_headers()
+            self.send_long_header(rule["header_line"])
         if framing_broken:
             self.send_header("Connection", "close")
             self.close_connection = True
         self.end_headers()
-        if self.send_body:
-            self.copy_body(what, size, first, limit, rule)
+        if not self.send_body:
+            return
+        if rule.get("bad_chunk"):
+            self.wfile.write(b"zz-not-a-size\r\n" + b"x" * 64 + b"\r\n")
+            self.wfile.flush()
+            self.drop("close")
+        if "reset_after" in rule:
+            self.copy_body(what, size, first, min(limit, max(0, rule["reset_after"])), rule)
+            self.wfile.flush()
+            self.drop("reset")
+        self.copy_body(what, size, first, limit, rule)
 
     def copy_body(self, what, size, first, limit, rule):
         plain = not any(k in rule for k in ("flip", "rate", "stall", "chunked"))

@@ -109,6 +109,9 @@ protected:
     virtual void cleanup() {}
     // The worker loop; a stage may replace it.
     virtual void fifo_processor_worker();
+    // Where the base worker loop waits for its next record: the input queue.
+    // A stage may also look elsewhere, as long as the halt token still comes.
+    virtual void take_input(In& item) { m_input->read(item, -1); }
 
     static void* fifo_processor_worker_cb(void* stage);
     // For a replaced worker loop, and the base's own:
@@ -173,9 +176,11 @@ struct input_id {
     std::vector<int> slots;
     int slot = -1;
     int existence_only = 0;
+    int mirror = -1;
 
     void keep(const In& in)
     {
+        if constexpr (requires(Out o) { o->mirror = in->mirror; }) mirror = in->mirror;
         if constexpr (requires(Out o) { o->slots = in->slots; }) slots = in->slots;
         if constexpr (requires(Out o) { o->slot = in->slot; }) slot = in->slot;
         if constexpr (requires(Out o) { o->existence_only = in->existence_only; })
@@ -183,6 +188,7 @@ struct input_id {
     }
     void give(Out out) noexcept
     {
+        if constexpr (requires { out->mirror = mirror; }) out->mirror = mirror;
         if constexpr (requires { out->slots.swap(slots); }) out->slots.swap(slots);
         if constexpr (requires { out->slot = slot; }) out->slot = slot;
         if constexpr (requires { out->existence_only = existence_only; })
@@ -380,7 +386,7 @@ void UTL_fifo_processor<In, Out>::fifo_processor_worker()
     int64_t mark = now_us();
     for (;;) {
         In item;
-        m_input->read(item, -1);
+        take_input(item);
         int64_t t = now_us();
         input_sum += int32_t(t - mark);
         if (item == m_halt_token) break;

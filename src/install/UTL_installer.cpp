@@ -5,6 +5,7 @@
 // [SECTION] manifest
 #include "UTL_installer.h"
 
+#include "FILE_compress.h"
 #include "FILE_paths.h"
 #include "UTL_cmdline.h"
 #include "UTL_http.h"
@@ -16,8 +17,8 @@
 #include "xmap.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -107,6 +108,51 @@ UTL_server_info mirror_from_option(const std::string& value)
     return m;
 }
 
+// Why a mirror cannot be used, or nullptr when it can: the host is a name or
+// an address, with a port of 1 to 65535 when one is given, and the path
+// begins with '/' and holds no control character. Anything else would only
+// make a URL that libcurl refuses, or one that reaches somewhere else.
+const char* mirror_fault(const UTL_server_info& m)
+{
+    std::string_view host = m.host;
+    std::string_view port;
+    if (!host.empty() && host.front() == '[') {
+        const size_t close = host.find(']');
+        if (close == std::string_view::npos || close < 2) return "the host is not an address";
+        for (char c : host.substr(1, close - 1))
+            if (!std::isxdigit((unsigned char)c) && c != ':' && c != '.') return "the host is not an address";
+        if (close + 1 < host.size()) {
+            if (host[close + 1] != ':') return "the host is not an address";
+            port = host.substr(close + 2);
+            if (port.empty()) return "the port is empty";
+        }
+    } else {
+        const size_t colon = host.find(':');
+        if (colon != std::string_view::npos) {
+            port = host.substr(colon + 1);
+            host = host.substr(0, colon);
+            if (port.empty()) return "the port is empty";
+        }
+        if (host.empty()) return "the host is empty";
+        for (char c : host)
+            if (!std::isalnum((unsigned char)c) && c != '-' && c != '.' && c != '_')
+                return "the host holds a character no host name has";
+    }
+    if (!port.empty()) {
+        if (port.size() > 5) return "the port is not one of 1 to 65535";
+        long value = 0;
+        for (char c : port) {
+            if (!std::isdigit((unsigned char)c)) return "the port is not a number";
+            value = value * 10 + (c - '0');
+        }
+        if (value < 1 || value > 65535) return "the port is not one of 1 to 65535";
+    }
+    if (m.path.empty() || m.path.front() != '/') return "the path does not begin with '/'";
+    for (char c : m.path)
+        if ((unsigned char)c < 0x20 || c == 0x7F) return "the path holds a control character";
+    return nullptr;
+}
+
 // Reads the rest of the line into name when it holds something: a keyword
 // without a value keeps the previous one.
 void scan_name(xmap_class& file, std::string& name)
@@ -187,6 +233,21 @@ void UTL_apply_server_options(const UTL_cmdline& options, UTL_server_info_list& 
     }
 }
 
+void UTL_drop_unusable_mirrors(UTL_server_info_list& list)
+{
+    std::vector<UTL_server_info> kept;
+    for (UTL_server_info& m : list.mirrors) {
+        if (const char* fault = mirror_fault(m)) {
+            halden_log_write(halden_log_error, "INS",
+                             "Server list: mirror \"%s\" (host \"%s\", path \"%s\") is left out: %s.",
+                             m.name.c_str(), m.host.c_str(), m.path.c_str(), fault);
+            continue;
+        }
+        kept.push_back(std::move(m));
+    }
+    list.mirrors.swap(kept);
+}
+
 int UTL_read_server_list(const std::string& path, UTL_server_info_list& list)
 {
     xmap_class file;
@@ -198,6 +259,7 @@ int UTL_read_server_list(const std::string& path, UTL_server_info_list& list)
     int result = UTL_scan_server_list(file, list);
     file.close();
     if (result == UTL_read_ok) UTL_apply_server_options(cmdline, list);
+    if (result == UTL_read_ok) UTL_drop_unusable_mirrors(list);
     return result;
 }
 
@@ -243,18 +305,48 @@ bool is_scenery_path(std::string_view path)
 // the same side as before.
 int clamp_cell(int cell) { return std::clamp(cell, -128, 127); }
 
-void scan_file_1000(xmap_class& file, file_version_struct& v)
+// The largest size a line may give, in kilobytes: no file above what an
+// archive entry may hold can be unpacked, so a larger one is no real size.
+constexpr double k_max_size_kb = double(zip_entry_limit) / 1000.0;
+
+// A size in kilobytes: digits with at most one point, nothing else, and no
+// more than k_max_size_kb; false for anything else (a sign, a letter). A
+// missing one reads as 0, as every missing operand does.
+bool scan_size(xmap_class& file, float& kb)
+{
+    const std::string_view word = file.TXT_word_view();
+    kb = 0;
+    double value = 0, divisor = 0;
+    for (char c : word) {
+        if (c == '.' && divisor == 0) {
+            divisor = 1;
+        } else if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (divisor != 0) divisor *= 10;
+        } else {
+            return false;
+        }
+        if (value > k_max_size_kb * 1e6) return false; // the digits alone are too many
+    }
+    if (divisor != 0) value /= divisor;
+    if (value > k_max_size_kb) return false;
+    kb = float(value);
+    return true;
+}
+
+bool scan_file_1000(xmap_class& file, file_version_struct& v)
 {
     (void)file.TXT_int_scan(); // a field no reader uses
     v.target_os = std::clamp(file.TXT_int_scan(), 0, 3);
     v.file_version = file.TXT_int_scan();
-    v.compressed_kb = file.TXT_flt_scan_no_inline();
-    v.installed_kb = file.TXT_flt_scan_no_inline();
+    bool sizes = scan_size(file, v.compressed_kb);
+    sizes = scan_size(file, v.installed_kb) && sizes;
     v.wanted_md5 = file.TXT_word_view();
     v.packaging = 0x40;
+    return sizes;
 }
 
-void scan_file_1004(xmap_class& file, file_version_struct& v)
+bool scan_file_1004(xmap_class& file, file_version_struct& v)
 {
     int flags = file.TXT_int_scan();
     v.target_os = flags & 0x03;
@@ -266,9 +358,10 @@ void scan_file_1004(xmap_class& file, file_version_struct& v)
     v.lat_first = clamp_cell(file.TXT_int_scan());
     v.lon_last = clamp_cell(file.TXT_int_scan());
     v.lat_last = clamp_cell(file.TXT_int_scan());
-    v.compressed_kb = file.TXT_flt_scan_no_inline();
-    v.installed_kb = file.TXT_flt_scan_no_inline();
+    bool sizes = scan_size(file, v.compressed_kb);
+    sizes = scan_size(file, v.installed_kb) && sizes;
     v.wanted_md5 = file.TXT_word_view();
+    return sizes;
 }
 
 // Version 1000 scenery: the single cell of its tile name, or none.
@@ -310,6 +403,7 @@ struct manifest_lines {
     std::vector<file_history_struct> histories;
     ins_path_arena arena;                // the paths the histories borrow
     std::vector<std::string> refused;    // paths leaving the folder, in order
+    std::vector<std::string> bad_sizes;  // paths of lines whose sizes are no sizes, in order
 };
 
 // Scans the lines from file's cursor to its end into out. A piece of the
@@ -322,10 +416,7 @@ int scan_lines(xmap_class& file, manifest_state& state, bool piece, manifest_lin
     while (file.cursor != file.end) {
         if (file.TXT_str_scan_match("FILE", 0, '\0')) {
             file_version_struct v;
-            if (state.v1000)
-                scan_file_1000(file, v);
-            else
-                scan_file_1004(file, v);
+            const bool sizes = state.v1000 ? scan_file_1000(file, v) : scan_file_1004(file, v);
             const std::string_view tail = file.TXT_eoln_view();
             v.disc = state.disc_number;
             std::string_view path = tail;
@@ -338,6 +429,12 @@ int scan_lines(xmap_class& file, manifest_state& state, bool piece, manifest_lin
             // Nothing outside the installation folder.
             if (!UTL_path_stays_inside(path)) {
                 out.refused.emplace_back(path);
+                continue;
+            }
+            // a damaged line: its sizes would be the run's totals and the
+            // disk-space check's
+            if (!sizes) {
+                out.bad_sizes.emplace_back(path);
                 continue;
             }
             if (path.back() == '/') {
@@ -458,6 +555,7 @@ bool scan_in_pieces(xmap_class& file, const manifest_state& state, int count,
         std::vector<file_history_struct>().swap(piece.lines.histories);
         out.arena.adopt(std::move(piece.lines.arena));
         for (std::string& path : piece.lines.refused) out.refused.push_back(std::move(path));
+        for (std::string& path : piece.lines.bad_sizes) out.bad_sizes.push_back(std::move(path));
         if (piece.result == UTL_read_names_folder) {
             if (folder_path) *folder_path = piece.folder;
             result = UTL_read_names_folder;
@@ -557,6 +655,7 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
         lines.histories.clear();
         lines.arena.clear();
         lines.refused.clear();
+        lines.bad_sizes.clear();
         file.cursor = start;
         reserve_histories(lines.histories, count_lines(file.cursor, file.end));
         result = scan_lines(file, state, false, lines, folder_path);
@@ -573,6 +672,11 @@ int UTL_scan_directory(xmap_class& file, sim_info_struct& description, int sourc
         description.refused_paths.push_back(std::move(refused));
     }
     refuse_one_file_twice(description.histories, description.refused_paths);
+    for (std::string& refused : lines.bad_sizes) {
+        halden_log_write(halden_log_error, "INS", "Refused manifest line for %s: %s", refused.c_str(),
+                         "its sizes are not sizes in kilobytes (a sign, a letter, or too large)");
+        description.refused_paths.push_back(std::move(refused));
+    }
     return result;
 }
 

@@ -76,6 +76,10 @@ int UTL_read_server_list(const std::string& path, UTL_server_info_list& list);
 int UTL_scan_server_list(xmap_class& file, UTL_server_info_list& list);
 // "--install_name", "--server", "--add_server", "--server_clone", in that order.
 void UTL_apply_server_options(const UTL_cmdline& options, UTL_server_info_list& list);
+// Leaves out, each with a log line, the mirrors whose host, port or path
+// cannot make a URL (a blank in the host, a port outside 1 to 65535, a path
+// not beginning with '/'); the run goes on with the others.
+void UTL_drop_unusable_mirrors(UTL_server_info_list& list);
 
 // Polled once a frame: starts the fetch from the lookup server (the setting
 // UTL_set_lookup_host, "host" or "host:port") of its list into

@@ -314,6 +314,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
     auto decoded = std::make_unique<ins_decoded_file>();
     decoded->err = blob->err;
     decoded->slots = blob->slots;
+    decoded->mirror = blob->mirror;
 
     if (blob->err.code != err_ok) {
         // reported by the writer, never written

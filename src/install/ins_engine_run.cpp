@@ -1,13 +1,17 @@
 // ins_engine_run: the installation run. The main thread owns the pipeline
 // (readers, decompressor, disk writer) and drives it once a frame without
 // ever blocking: it feeds requests while the input queue takes them, collects
-// every result present, asks again for network failures and, within a
-// budget, for bad downloads, and halts on anything else.
+// every result present, asks again for network failures and protocol faults
+// and, within a budget, for bad downloads, and halts on anything else. With
+// several mirrors, a file one mirror could not give (a status, wrong data, a
+// fault on the way) is asked of another through that mirror's own queue; the
+// run halts on it only once no mirror is left to ask.
 // Tear-down stops the stages front to back while draining the results, so it
 // ends whether the run finished, halted or is cancelled with work in flight.
 // [SECTION] state
 // [SECTION] helpers
 // [SECTION] building and tearing down
+// [SECTION] choosing a mirror
 // [SECTION] one frame
 // [SECTION] cancel, errors, statistics
 #include "ins_engine_run.h"
@@ -21,9 +25,12 @@
 #include "ins_globals.h"
 #include "ins_engine.h"
 #include "ins_hd_writer.h"
+#include "ins_mirror_board.h"
 #include "ins_rate_meter.h"
 #include "ins_stage_slots.h"
 #include "UTL_clock.h"
+#include "UTL_string.h"
+#include "UTL_translate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace {
@@ -61,6 +69,18 @@ constexpr int k_sign_capacity = 64;
 // hold hundreds of them at once.
 constexpr long long k_blob_budget_bytes = 16LL << 20;
 
+// A mirror that gave wrong data for this many files, while another mirror
+// is still asked, serves another build: it is asked nothing more this run.
+constexpr int k_leave_after_bad_files = 3;
+
+// What each mirror did with one request (keyed by its smallest slot).
+struct file_tries {
+    std::vector<std::string> answers; // the last failure's words, or ""
+    std::vector<char> missing;        // answered that it has no such file (a status)
+    std::vector<char> in_transit;     // failed on the way (network, protocol, slow)
+    std::vector<int> bad;             // gave wrong data, so many times
+};
+
 // own code of a wrong checksum; the zip domain means a damaged archive
 constexpr err_code_t k_bad_checksum = ins_err_bad_checksum;
 constexpr err_code_t k_cancelled = make_err(err_domain_errno, ECANCELED);
@@ -70,6 +90,7 @@ constexpr err_code_t k_cancelled = make_err(err_domain_errno, ECANCELED);
 // queues go.
 struct run_state {
     std::unique_ptr<ins_blob_budget> s_blob_budget; // outlives every stage that counts in it
+    std::unique_ptr<ins_mirror_board> s_board;      // mirrors only; outlives their readers
     std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> s_in_fifo;
     std::unique_ptr<UTL_atomic_fifo<ins_encoded_file*>> s_encode_fifo;
     std::unique_ptr<UTL_atomic_fifo<ins_decoded_file*>> s_decode_fifo;
@@ -88,6 +109,9 @@ struct run_state {
     int s_installed_files = 0;
     int s_bad_dl = 0;
     int s_bad_net = 0;
+    int s_moved = 0; // asked of another mirror after one could not give it
+    std::map<int, file_tries> s_tries;
+    std::vector<int> s_bad_files; // per mirror: files it gave wrong data for
     float s_start_time = 0;
     float s_down_now = 0;
     float s_down_tot = 0;
@@ -166,6 +190,12 @@ std::string request_path(int entry, int disc)
 
 bool is_bad_net(const ins_file_result& r) { return UTL_http_is_error_bad_net(r.err.code); }
 
+// Failed on the way, through no fault of the file: asked again without end.
+bool is_in_transit(const ins_file_result& r)
+{
+    return is_bad_net(r) || UTL_http_is_error_peer_fault(r.err.code);
+}
+
 bool is_bad_code(err_code_t code)
 {
     // a file longer than the release gives, or announced so, is a damaged download too
@@ -211,7 +241,7 @@ void compute_stats(dl_stats& stats)
     stats.chunk_count = s_run.s_tickets_out;
     stats.total_kb = s_run.s_down_now;
     stats.download_secs = UTL_app_time() - s_run.s_start_time;
-    stats.retry_count = s_run.s_bad_net + s_run.s_bad_dl;
+    stats.retry_count = s_run.s_bad_net + s_run.s_bad_dl + s_run.s_moved;
     double n = 0, nm = 0, q = 0, dof = 0;
     for (const auto& reader : s_run.s_net_readers) {
         const double ni = reader->rate_count();
@@ -284,12 +314,16 @@ void build_any_pipeline()
         s_run.s_readers_each = std::clamp(k_max_net_readers / mirrors, 1, s_readers_per_mirror);
         const size_t used = std::min(server_list.mirrors.size(),
                                      size_t(std::max(1, k_max_net_readers / s_run.s_readers_each)));
+        std::vector<std::string> names;
+        for (size_t m = 0; m < used; ++m) names.push_back(server_list.mirrors[m].name);
+        s_run.s_board = std::make_unique<ins_mirror_board>(std::move(names), k_in_capacity);
+        s_run.s_bad_files.assign(used, 0);
         for (size_t m = 0; m < used; ++m)
             for (int i = 0; i < s_run.s_readers_each; ++i) {
                 s_run.s_net_readers.push_back(UTL_start_stage<ins_url_reader>(
                     s_run.s_in_fifo.get(), s_run.s_encode_fifo.get(),
                     "http://" + server_list.mirrors[m].host + server_list.mirrors[m].path, s_timing,
-                    s_run.s_blob_budget.get()));
+                    s_run.s_blob_budget.get(), s_run.s_board.get(), int(m)));
                 s_run.s_reader_row.push_back(m);
             }
     }
@@ -323,6 +357,8 @@ void nuke_any_pipeline()
     auto drop_requests = [] {
         ins_req_file* r = nullptr;
         while (s_run.s_in_fifo && s_run.s_in_fifo->read(r, 0)) delete r;
+        for (int m = 0; s_run.s_board && m < s_run.s_board->count(); ++m)
+            while (s_run.s_board->queue(m).read(r, 0)) delete r;
         // signed ones too, once the service's stage has stopped writing them
         while (!s_run.s_url_signer && s_run.s_sign_fifo && s_run.s_sign_fifo->read(r, 0)) delete r;
     };
@@ -361,17 +397,33 @@ void store_error(const ins_err& err)
     install_err_path = err.path;
 }
 
-// Asks again for the files of a failed result; true when the caller is to
-// return 4 (no net reader is free to take it).
-bool ask_again(const ins_file_result& result, int disc)
+// The queue a request goes to: its mirror's own, or the common one.
+UTL_atomic_fifo<ins_req_file*>& queue_for(const ins_req_file& req)
+{
+    if (s_run.s_board && req.mirror >= 0 && req.mirror < s_run.s_board->count())
+        return s_run.s_board->queue(req.mirror);
+    return *s_run.s_in_fifo;
+}
+
+int first_slot(const std::vector<int>& slots)
+{
+    int first = slots.empty() ? 0 : slots.front();
+    for (int s : slots) first = std::min(first, s);
+    return first;
+}
+
+// Asks again for the files of a failed result, of one mirror (-1: of
+// whichever takes it); true when the caller is to return 4 (no net reader
+// is free to take it).
+bool ask_again(const ins_file_result& result, int disc, int mirror = -1, bool patient = false)
 {
     auto req = std::make_unique<ins_req_file>();
     req->slots = result.slots;
-    int first = req->slots.empty() ? 0 : req->slots.front();
-    for (int s : req->slots) first = std::min(first, s);
-    req->path = request_path(first, disc);
+    req->path = request_path(first_slot(req->slots), disc);
+    req->mirror = mirror;
+    req->patient = patient;
     ins_req_file* raw = req.get();
-    if (s_run.s_retry_list.empty() && s_run.s_in_fifo->write(raw, 0)) {
+    if (s_run.s_retry_list.empty() && queue_for(*req).write(raw, 0)) {
         req.release();
         ++s_run.s_tickets_in;
     } else {
@@ -382,6 +434,113 @@ bool ask_again(const ins_file_result& result, int disc)
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] choosing a mirror
+// ---------------------------------------------------------------------------
+
+// The mirror that answered a result, when the run has mirrors; else -1.
+int mirror_of(const ins_file_result& r)
+{
+    return s_run.s_board && r.mirror >= 0 && r.mirror < s_run.s_board->count() ? r.mirror : -1;
+}
+
+file_tries& tries_of(const ins_file_result& r)
+{
+    file_tries& t = s_run.s_tries[first_slot(r.slots)];
+    const size_t n = size_t(s_run.s_board->count());
+    if (t.answers.size() != n) {
+        t.answers.assign(n, std::string());
+        t.missing.assign(n, 0);
+        t.in_transit.assign(n, 0);
+        t.bad.assign(n, 0);
+    }
+    return t;
+}
+
+// Some reader of the mirror takes requests now (not all sit out a time-out).
+bool mirror_is_free(int mirror)
+{
+    for (size_t i = 0; i < s_run.s_net_readers.size() && i < s_run.s_reader_row.size(); ++i)
+        if (int(s_run.s_reader_row[i]) == mirror && s_run.s_net_readers[i]->started_count() > 0 &&
+            !s_run.s_net_readers[i]->is_in_penalty_box_now())
+            return true;
+    return false;
+}
+
+// Some reader of the mirror got a thread: a mirror without any takes nothing.
+bool mirror_has_readers(int mirror)
+{
+    for (size_t i = 0; i < s_run.s_net_readers.size() && i < s_run.s_reader_row.size(); ++i)
+        if (int(s_run.s_reader_row[i]) == mirror && s_run.s_net_readers[i]->started_count() > 0)
+            return true;
+    return false;
+}
+
+// The mirrors that can still be asked for the file: with readers, not left,
+// not missing it, and (when bad_too) not having given wrong data for it.
+std::vector<int> candidates(const file_tries& t, bool bad_too)
+{
+    std::vector<int> out;
+    for (int m = 0; m < s_run.s_board->count(); ++m)
+        if (mirror_has_readers(m) && !s_run.s_board->is_left(m) && !t.missing[size_t(m)] &&
+            !(bad_too && t.bad[size_t(m)] > 0))
+            out.push_back(m);
+    return out;
+}
+
+// Of the candidates other than `from`: the one that failed the file least
+// (wrong data, then on the way), then one whose readers are free, then the
+// first in the list; -1 when there is none.
+int best_other(const file_tries& t, const std::vector<int>& among, int from)
+{
+    int best = -1;
+    long best_score = 0;
+    for (int m : among) {
+        if (m == from) continue;
+        const long score = long(t.bad[size_t(m)]) * 4 + (t.in_transit[size_t(m)] ? 2 : 0) +
+                           (mirror_is_free(m) ? 0 : 1);
+        if (best < 0 || score < best_score) {
+            best = m;
+            best_score = score;
+        }
+    }
+    return best;
+}
+
+// Every mirror has failed the file: the error names it, each mirror and
+// its answer.
+void store_everywhere_error(const ins_file_result& r, const file_tries& t, const ins_err& err)
+{
+    store_error(err);
+    const file_version_struct* v = ins_newest_version(first_slot(r.slots));
+    const std::string file = v ? v->path.str() : err.path;
+    std::string answers;
+    for (int m = 0; m < s_run.s_board->count(); ++m) {
+        if (t.answers[size_t(m)].empty()) continue;
+        if (!answers.empty()) answers += "; ";
+        answers += s_run.s_board->name(m) + ": " + t.answers[size_t(m)];
+    }
+    install_err_msg = UTL_translate_string("No download server could give this file") + " (" +
+                      file + "). " + answers;
+    install_err_path = file;
+    halden_log_write(halden_log_error, "INS", "No server could give %s: %s", file.c_str(), answers.c_str());
+}
+
+// What a mirror said, for the error that names every mirror's answer.
+std::string answer_text(const ins_err& err)
+{
+    if (err_domain_of(err.code) == err_domain_http) return stl_printf("HTTP %d", err_value_of(err.code));
+    return error_str(err.code);
+}
+
+// The first error of a result: its own, else its first file's with one.
+const ins_err& first_err(const ins_file_result& r)
+{
+    const ins_err* first = &r.err;
+    for (size_t i = 0; first->code == err_ok && i < r.files.size(); ++i) first = &r.files[i].err;
+    return *first;
 }
 
 // Every stage that fetches or reads answers the rest as cancelled at once.
@@ -432,7 +591,7 @@ int install_files(int& next, int disc, int& progress)
     // requests asked again that found the queue full, oldest first
     while (!s_run.s_retry_list.empty()) {
         ins_req_file* raw = s_run.s_retry_list.front().get();
-        if (!s_run.s_in_fifo->write(raw, 0)) break;
+        if (!queue_for(*raw).write(raw, 0)) break;
         s_run.s_retry_list.front().release();
         s_run.s_retry_list.pop_front();
         ++s_run.s_tickets_in;
@@ -464,13 +623,89 @@ int install_files(int& next, int disc, int& progress)
         ++s_run.s_tickets_out;
         const bool budget_holds =
             s_run.s_bad_dl < 5 || s_run.s_tickets_out > 50 * s_run.s_bad_dl;
-        if (is_bad_net(*result)) {
+        const int from = mirror_of(*result);
+        if (is_in_transit(*result)) {
             log_err(result->err);
             ++s_run.s_bad_net;
-            if (ask_again(*result, disc)) return ins_run_no_reader;
+            // Another mirror first; back to this one when it is the only one
+            // left for the file, and then it may take its time.
+            int to = -1;
+            bool patient = false;
+            if (from >= 0) {
+                file_tries& t = tries_of(*result);
+                t.in_transit[size_t(from)] = 1;
+                const std::vector<int> can = candidates(t, false);
+                to = best_other(t, can, from);
+                if (to < 0) to = from;
+                patient = can.size() <= 1;
+            }
+            if (ask_again(*result, disc, to, patient)) return ins_run_no_reader;
+            continue;
+        }
+        if (from >= 0 && err_domain_of(result->err.code) == err_domain_http) {
+            // this mirror has no such file: another may
+            log_err(result->err);
+            file_tries& t = tries_of(*result);
+            t.missing[size_t(from)] = 1;
+            t.answers[size_t(from)] = answer_text(result->err);
+            const std::vector<int> can = candidates(t, false);
+            const int to = best_other(t, can, from);
+            if (to < 0) {
+                store_everywhere_error(*result, t, result->err);
+                for (int slot : result->slots) settle(slot);
+                for (const one_file_result& f : result->files) settle(f.slot);
+                return ins_run_halted;
+            }
+            halden_log_write(halden_log_error, "INS", "Asking server %s for %s instead of %s.",
+                             s_run.s_board->name(to).c_str(), result->err.path.c_str(),
+                             s_run.s_board->name(from).c_str());
+            ++s_run.s_moved;
+            if (ask_again(*result, disc, to, can.size() <= 1)) return ins_run_no_reader;
             continue;
         }
         const bool bad_dl = is_bad_download(*result);
+        if (bad_dl && from >= 0) {
+            // Wrong data is the mirror's: another one is asked while any has
+            // not failed the file so; the budget is spent only when none is
+            // left.
+            log_all_errs(*result);
+            file_tries& t = tries_of(*result);
+            if (t.bad[size_t(from)]++ == 0 &&
+                ++s_run.s_bad_files[size_t(from)] >= k_leave_after_bad_files &&
+                !s_run.s_board->is_left(from) && s_run.s_board->usable_count() > 1) {
+                s_run.s_board->leave(from);
+                halden_log_write(halden_log_error, "INS",
+                                 "Server %s gave wrong data for %d files; it is not asked again "
+                                 "in this run.",
+                                 s_run.s_board->name(from).c_str(), s_run.s_bad_files[size_t(from)]);
+            }
+            t.answers[size_t(from)] = answer_text(first_err(*result));
+            int to = best_other(t, candidates(t, true), from);
+            if (to >= 0) {
+                halden_log_write(halden_log_error, "INS", "Asking server %s for %s instead of %s.",
+                                 s_run.s_board->name(to).c_str(), request_path(first_slot(result->slots), disc).c_str(),
+                                 s_run.s_board->name(from).c_str());
+                ++s_run.s_moved;
+                if (ask_again(*result, disc, to)) return ins_run_no_reader;
+                continue;
+            }
+            if (budget_holds) {
+                halden_log_write(halden_log_error, "INS",
+                                 "We will retry the file to see if we can get a clean download.");
+                ++s_run.s_bad_dl;
+                const std::vector<int> can = candidates(t, false);
+                to = best_other(t, can, -1);
+                if (ask_again(*result, disc, to, can.size() <= 1)) return ins_run_no_reader;
+                continue;
+            }
+            halden_log_write(halden_log_error, "INS", "Halting on our %d bad DL of %d tickets.\n",
+                             s_run.s_bad_dl, s_run.s_tickets_out);
+            if (s_run.s_board->count() > 1) store_everywhere_error(*result, t, first_err(*result));
+            else store_error(first_err(*result));
+            for (int slot : result->slots) settle(slot);
+            for (const one_file_result& f : result->files) settle(f.slot);
+            return ins_run_halted;
+        }
         if (bad_dl && budget_holds) {
             log_err(result->err);
             halden_log_write(halden_log_error, "INS",

@@ -539,6 +539,7 @@ float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
     result->files.reserve(decoded->files.size());
     result->err = decoded->err;
     result->slots = std::move(decoded->slots);
+    result->mirror = decoded->mirror;
     if (!m_folders) {
         m_folders = std::make_unique<ins_write_folders>(dest_dir_path);
         t_on_writer_stage = true; // the stage's own thread, for its life

@@ -53,6 +53,8 @@ struct ins_req_file {
     std::vector<int> slots; // the slots this one fetch brings (several for a packed folder)
     std::string path;       // relative path below the server, then a full URL; or a disc path
     ins_err err;            // set by the download-URL stage; the fetch then passes it on
+    int32_t mirror = -1;    // the mirror (server list index) asked for it; -1: whichever takes it
+    bool patient = false;   // no other mirror can be asked: never given up for being slow
 };
 
 // A large download or file contents kept on disk instead of in memory (a part
@@ -122,6 +124,7 @@ struct ins_encoded_file {
     std::shared_ptr<ins_part_file> part; // the bytes, when the blob was large
     std::string name;       // URL or disc path; empty after a failure
     ins_err err;
+    int32_t mirror = -1;    // the mirror that answered; -1: no mirror (a disc, the service)
 };
 
 // One file ready to write.
@@ -142,6 +145,7 @@ struct ins_decoded_file {
     std::vector<one_decoded_file> files; // in archive order
     ins_err err;                         // the blob's, or the archive's as a whole
     long long budgeted = 0;              // the blob's bytes, counted until its files are written
+    int32_t mirror = -1;                 // copied from the blob
 };
 
 struct one_file_result {
@@ -154,6 +158,7 @@ struct ins_file_result {
     std::vector<one_file_result> files;
     ins_err err;
     std::vector<int> slots; // so the request can be made again
+    int32_t mirror = -1;    // the mirror that answered, as the blob said
 };
 
 // [SECTION] checksum pipeline

@@ -153,8 +153,9 @@ public:
     std::vector<std::string> disc_lines; // the disc marker's other lines, appended to
     std::vector<file_history_struct> histories; // one per manifest entry; the index is its slot
     int product_edition = 0;          // set by the disc manifest reader, reported by analytics
-    // Manifest paths that would leave the installation folder: never installed,
-    // logged, and reported at the end of the run.
+    // Manifest paths that would leave the installation folder, or whose line
+    // gives sizes that are no sizes: never installed, logged, and reported at
+    // the end of the run.
     std::vector<std::string> refused_paths;
     // What stood where the release puts a file or a folder and is not the
     // release's own: moved aside with its contents by delete_files and

@@ -12,10 +12,13 @@
 #include "UTL_http.h"
 #include "UTL_log.h"
 #include "UTL_clock.h"
+#include "UTL_string.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -26,9 +29,11 @@
 ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in,
                                UTL_atomic_fifo<ins_encoded_file*>* out,
                                const std::string& base_url, ins_url_timing timing,
-                               ins_blob_budget* budget)
+                               ins_blob_budget* budget, ins_mirror_board* board, int mirror)
     : UTL_fifo_processor(1, in, out, nullptr, "Net Read"), m_base_url(base_url),
-      m_timing(std::move(timing)), m_budget(budget), m_stall(m_timing.stall_limit_us, m_timing.stall_clock)
+      m_timing(std::move(timing)), m_budget(budget),
+      m_board(board && mirror >= 0 && mirror < board->count() ? board : nullptr),
+      m_mirror(m_board ? mirror : -1), m_stall(m_timing.stall_limit_us, m_timing.stall_clock)
 {
     for (int i = 0; i < sample_ring; ++i) {
         m_sample_seconds[i].store(0);
@@ -49,6 +54,33 @@ float ins_url_reader::app_now() const
 int64_t ins_url_reader::transfer_now() const
 {
     return m_timing.transfer_clock ? m_timing.transfer_clock() : UTL_fifo_monotonic_us();
+}
+
+std::string ins_url_reader::server_name() const
+{
+    return m_board ? m_board->name(m_mirror) + " (" + m_base_url + ")" : m_base_url;
+}
+
+// The mirror's own requests first, then the common queue, where the halt
+// token comes. A left mirror fetches no more of the common requests: it
+// hands them on to a mirror still asked (or fetches itself when that
+// mirror's queue is full).
+void ins_url_reader::take_input(ins_req_file*& item)
+{
+    if (!m_board) {
+        m_input->read(item, -1);
+        return;
+    }
+    UTL_atomic_fifo<ins_req_file*>& own = m_board->queue(m_mirror);
+    for (;;) {
+        if (own.read(item, 0)) return;
+        if (!m_input->read(item, 20)) continue;
+        if (!item || !m_board->is_left(m_mirror) || is_cancelled()) return;
+        const int other = m_board->next_usable(m_mirror);
+        if (other < 0) return;
+        item->mirror = other;
+        if (!m_board->queue(other).write(item, 0)) return;
+    }
 }
 
 void ins_url_reader::cleanup()
@@ -162,13 +194,61 @@ int ins_url_reader::progress_cb(void* reader, curl_off_t, curl_off_t, curl_off_t
         self->m_timed_out = 1;
         return 1;
     }
+    if (self->too_slow()) {
+        self->m_too_slow = 1;
+        return 1;
+    }
     return self->is_cancelled() ? 1 : 0;
+}
+
+// Judged once a window: the bytes of the window against the other mirrors'
+// medians. Small files end within their first window and are never judged.
+bool ins_url_reader::too_slow()
+{
+    if (!m_board || m_patient || m_timing.slow_window <= 0) return false;
+    const int64_t now = transfer_now();
+    const int64_t span = now - m_window_start_us;
+    if (span < int64_t(double(m_timing.slow_window) * 1e6)) return false;
+    const long long bytes = m_transfer_bytes.load(std::memory_order_relaxed);
+    const double rate = double(bytes - m_window_bytes) * 1e6 / double(span);
+    m_window_start_us = now;
+    m_window_bytes = bytes;
+    const double floor =
+        double(m_timing.slow_fraction) * m_board->best_other_median(m_mirror, m_timing.slow_min_samples);
+    if (floor <= 0 || rate >= floor) return false;
+    m_slow_rate = rate;
+    m_slow_floor = floor;
+    return true;
+}
+
+// Every failure of a transfer, with the server's name and libcurl's own
+// words; a cause that keeps coming back is logged now and then, counted.
+void ins_url_reader::log_failure(const ins_encoded_file& blob)
+{
+    const err_code_t code = blob.err.code;
+    if (code == err_ok || code == make_err(err_domain_errno, ECANCELED)) return;
+    int times = 1;
+    if (m_board && !m_board->note_cause(m_mirror, code, times)) return;
+    std::string detail;
+    if (m_too_slow)
+        detail = stl_printf("%.0f bytes a second, under %.0f%% of another server's %.0f",
+                            m_slow_rate, double(m_timing.slow_fraction) * 100.0,
+                            m_slow_floor / double(m_timing.slow_fraction));
+    else if (m_curl_detail[0] && err_domain_of(code) == err_domain_curl)
+        detail = m_curl_detail;
+    halden_log_write(halden_log_error, "INS", "Server %s failed %s: %s%s%s%s", server_name().c_str(),
+                     blob.err.path.c_str(), error_str(code).c_str(), detail.empty() ? "" : " (",
+                     detail.c_str(), detail.empty() ? "" : ")");
+    if (times > 1)
+        halden_log_write(halden_log_error, "INS", "Server %s has failed this way %d times.",
+                         server_name().c_str(), times);
 }
 
 float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 {
     std::unique_ptr<ins_req_file> request(in);
     auto blob = std::make_unique<ins_encoded_file>();
+    m_too_slow = 0;
 
     // the download-URL stage failed for it: passed on, nothing fetched
     if (request->err.code != err_ok) {
@@ -210,7 +290,14 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
     if (m_curl && result == CURLE_OK)
         result = curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_body.cap()));
     if (m_curl && result == CURLE_OK) {
+        m_curl_detail[0] = '\0';
+        result = curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_curl_detail);
+    }
+    if (m_curl && result == CURLE_OK) {
         m_timed_out = 0;
+        m_patient = request->patient;
+        m_window_start_us = m_board ? transfer_now() : 0;
+        m_window_bytes = 0;
         m_write_target = &blob->data;
         m_part_target = first ? &first->path : nullptr;
         m_stall.restart();
@@ -219,7 +306,14 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
         m_write_target = nullptr;
         m_part_target = nullptr;
         blob->part = std::move(m_write_part);
-        if (result == CURLE_ABORTED_BY_CALLBACK && m_timed_out) result = CURLE_OPERATION_TIMEDOUT;
+        if (result == CURLE_ABORTED_BY_CALLBACK && (m_timed_out || m_too_slow))
+            result = CURLE_OPERATION_TIMEDOUT;
+        if (result == CURLE_OUT_OF_MEMORY && UTL_http_whose_fault(result) != result) {
+            result = CURLE_WEIRD_SERVER_REPLY;
+            std::snprintf(m_curl_detail, sizeof m_curl_detail, "%s",
+                          "a part of the answer, such as a header line, is larger than we take");
+        }
+        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     }
 
     const float seconds = float(transfer_now() - start) / 1000000.0f;
@@ -245,6 +339,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
         if (status == 200) {
             blob->name = url;
+            if (m_board && seconds > 0) m_board->record_rate(m_mirror, double(got) / double(seconds));
         } else {
             blob->data.clear();
             blob->part.reset();
@@ -257,10 +352,15 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
         m_budget->hold(blob->budgeted);
     }
     blob->slots = std::move(request->slots);
+    blob->mirror = m_mirror;
+    log_failure(*blob);
     const err_code_t code = blob->err.code;
     out = blob.release();
 
-    return UTL_http_is_error_bad_net(code) ? time_out_for_failure(code) : 0.0f;
+    // a server breaking the protocol sits out a time-out like a failing network
+    return UTL_http_is_error_bad_net(code) || UTL_http_is_error_peer_fault(code)
+               ? time_out_for_failure(code)
+               : 0.0f;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,8 +4,11 @@
 // reused libcurl handle. A network failure sends the reader into a growing
 // time-out (10, 70, 130 ... 310 s) so that other mirrors take the queued
 // requests; more than 300 s without a failure after a time-out ended forgets
-// the run of failures. Rates are measured per transfer for the report; the
-// bytes are also counted as they arrive, for the install page.
+// the run of failures; a peer breaking the protocol is treated alike. Rates
+// are measured per transfer for the report; the bytes are also counted as
+// they arrive, for the install page. A reader of one mirror among several
+// also takes its mirror's own requests, and gives up a transfer far slower
+// than the other mirrors (ins_mirror_board.h).
 // [SECTION] timing
 // [SECTION] the stage
 #pragma once
@@ -13,6 +16,7 @@
 #include "UTL_http.h"
 #include "UTL_peer_limits.h"
 #include "ins_file_fields.h"
+#include "ins_mirror_board.h"
 #include "ins_records.h"
 
 #include <curl/curl.h>
@@ -37,6 +41,14 @@ struct ins_url_timing {
     float forget_after = 300;      // seconds after a time-out's end that forget the run
     int64_t stall_limit_us = 60000000; // a transfer without data this long fails (result 28)
     long connect_time_out = 60;    // seconds
+    // A transfer from one mirror of several is given up, and the file asked
+    // of another, when over a window of this many seconds it brings less than
+    // slow_fraction of the best median rate of the other mirrors (each median
+    // over at least slow_min_samples finished transfers). With no other
+    // mirror to ask, slow is never a failure.
+    float slow_window = 5;
+    float slow_fraction = 0.05f;
+    int slow_min_samples = 4;
     std::function<float()> app_clock;        // seconds; default: the application clock
     std::function<int64_t()> transfer_clock; // monotonic microseconds, for rates; default: the real one
     std::function<int64_t()> stall_clock;    // monotonic microseconds, for stall_limit_us; default: the real one
@@ -52,9 +64,13 @@ public:
     // stands (no separator added or removed).
     // With a budget, each fetch first waits for room in it, and a blob held in
     // memory is counted against it until its files are written.
+    // With a board, the reader serves mirror `mirror` of it: it also takes
+    // that mirror's own requests, judges its transfers against the other
+    // mirrors' rates, and hands requests on once the mirror is left.
     ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
                    const std::string& base_url, ins_url_timing timing = {},
-                   ins_blob_budget* budget = nullptr);
+                   ins_blob_budget* budget = nullptr, ins_mirror_board* board = nullptr,
+                   int mirror = -1);
     ~ins_url_reader() override;
 
     // cancel() (the base's) stops the running transfer within about a second
@@ -83,6 +99,7 @@ protected:
     // Returns the time-out in seconds after a network failure, else 0.
     float process(ins_req_file* const& in, ins_encoded_file*& out) override;
     void cleanup() override; // on the worker: releases the transfer handle
+    void take_input(ins_req_file*& item) override;
 
 private:
     static size_t write_cb(char* bytes, size_t size, size_t count, void* reader);
@@ -93,11 +110,17 @@ private:
     int64_t transfer_now() const;
     void record_sample(float seconds, float kilobytes);
     float time_out_for_failure(err_code_t code);
+    bool too_slow();
+    void log_failure(const ins_encoded_file& blob);
+    std::string server_name() const;
 
     std::string m_base_url;
     ins_url_timing m_timing;
     ins_blob_budget* m_budget = nullptr;
+    ins_mirror_board* m_board = nullptr;
+    int m_mirror = -1;
     CURL* m_curl = nullptr; // worker thread only
+    char m_curl_detail[CURL_ERROR_SIZE] = {}; // libcurl's own words on the last failure
 
     static constexpr int sample_ring = 20;
     std::array<std::atomic<float>, sample_ring> m_sample_seconds{};
@@ -117,6 +140,12 @@ private:
     UTL_http_stall_watch m_stall; // stall_limit_us on the stall clock
     UTL_peer_count m_body;        // the body so far against what the release gives its files
     int32_t m_timed_out = 0;
+    // the slow-transfer watch, worker thread only
+    bool m_patient = false;
+    int32_t m_too_slow = 0;
+    int64_t m_window_start_us = 0;
+    long long m_window_bytes = 0;
+    double m_slow_rate = 0, m_slow_floor = 0;
     std::atomic<int32_t> m_error_count{0};
     std::atomic<float> m_retry_time{-1.0f};
 };

@@ -18,6 +18,7 @@
 #include "xmap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -160,6 +161,34 @@ bool UTL_http_is_error_bad_net(err_code_t code)
     default:
         return false;
     }
+}
+
+bool UTL_http_is_error_peer_fault(err_code_t code)
+{
+    if (err_domain_of(code) != err_domain_curl) return false;
+    switch (err_value_of(code)) {
+    case CURLE_UNSUPPORTED_PROTOCOL: // a redirect elsewhere, or an HTTP/0.9 answer
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
+    case CURLE_QUIC_CONNECT_ERROR:
+    case 100: // "a value or data field grew larger than allowed", in later libcurl
+        return true;
+    default:
+        return false;
+    }
+}
+
+int UTL_http_whose_fault(int curl_result)
+{
+    if (curl_result != CURLE_OUT_OF_MEMORY) return curl_result;
+    void* volatile probe = std::malloc(size_t(1) << 20);
+    const bool there = probe != nullptr;
+    std::free(probe);
+    return there ? int(CURLE_WEIRD_SERVER_REPLY) : curl_result;
 }
 
 // ---------------------------------------------------------------------------
@@ -405,7 +434,7 @@ void UTL_http_get_file::thread_proc()
             }
             if (failure == err_ok) {
                 const int64_t started = UTL_monotonic_us();
-                curl_result = curl_easy_perform(h);
+                curl_result = UTL_http_whose_fault(curl_easy_perform(h));
                 const int64_t elapsed = UTL_monotonic_us() - started;
                 const size_t got = m_part_fd >= 0 ? m_bytes : m_data.size();
                 if (elapsed > 0) m_rate = float(1000000.0 * double(got) / double(elapsed));

@@ -71,6 +71,19 @@ inline err_code_t UTL_http_status_err(long status) { return make_err(err_domain_
 // "unreachable" code; false for success, HTTP statuses and everything else.
 bool UTL_http_is_error_bad_net(err_code_t code);
 
+// True for the libcurl results that mean the peer broke the protocol: a
+// reply that is no HTTP, too many redirects or one to a protocol we refuse,
+// framing or an encoding that cannot be decoded, a value too large. Like a
+// network failure it is the server's fault, not ours nor the file's, so the
+// download is asked again; the user's connection may well be fine.
+bool UTL_http_is_error_peer_fault(err_code_t code);
+
+// A transfer's libcurl result as this system tells it. This libcurl answers
+// "out of memory" for a part of an answer too large to take (a header line
+// of megabytes), with no word more: when memory is there to be had now, it
+// was the peer's answer, a weird server reply, not a lack of memory here.
+int UTL_http_whose_fault(int curl_result);
+
 // ---------------------------------------------------------------------------
 // [SECTION] the shared libcurl set-up
 

@@ -584,13 +584,202 @@ TEST_F(InstallRun, AStopAlertRemovesTheTemporaryFolder)
     EXPECT_TRUE(leftover_temp_folders(tmpdir).empty());
 }
 
+// The release on two mirrors, the second of which misbehaves. Both take
+// from one queue, so which mirror a file is asked of first is a race: the
+// second misbehaves for every file, so it is surely asked some of them.
+class TwoMirrors : public InstallRun {
+protected:
+    void SetUp() override
+    {
+        InstallRun::SetUp();
+        other = std::make_unique<mirror_server>(served);
+        ASSERT_TRUE(other->running());
+    }
+    driver_run install_from_both(std::vector<std::string> extra = {})
+    {
+        std::filesystem::remove_all(target);
+        extra.push_back("--lookup=" + server->host());
+        extra.push_back("--server=" + server->host() + "/");
+        extra.push_back("--add_server=" + other->host() + "/");
+        // the misbehaving mirror's readers sit out the rest of the run
+        extra.push_back("--net_time_out=60");
+        return run_driver(target, extra);
+    }
+    int asked_of_other() { return count_of(other->stats_json(), "\"GET\""); }
+
+    std::unique_ptr<mirror_server> other;
+};
+
+TEST_F(TwoMirrors, OneMirrorFailingEveryFileLeavesTheInstallToTheOther)
+{
+    struct fault {
+        const char* name;
+        const char* rule;
+        const char* cause; // in the log line of the failure
+        std::vector<std::string> extra;
+    };
+    const fault faults[] = {
+        {"not found", R"({"status": 404})", "Error 2:404", {}},
+        {"forbidden", R"({"status": 403})", "Error 2:403", {}},
+        {"a header line of 100 MB", R"({"header_line": 100000000})", "larger than we take", {}},
+        {"a redirect loop", R"({"redirect": "/10.50r1/loop"})", "redirects", {}},
+        {"a reply that is no HTTP", R"({"weird": "1"})", "Unsupported response code", {}},
+        {"a chunk size that is no number", R"({"bad_chunk": 1})", "chunked-encoding", {}},
+        {"a body cut short", R"({"truncate": 10})", "remaining to read", {}},
+        {"a reset after 100 bytes", R"({"reset_after": 100})", "Connection reset by peer", {}},
+        {"10 bytes a second", R"({"rate": 10})", "bytes a second, under 5% of another server's",
+         {"--slow_window=1"}},
+    };
+    for (const fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(other->clear_rules());
+        ASSERT_TRUE(other->reset_stats());
+        ASSERT_TRUE(other->set_rule("/10.50r1/*", f.rule));
+        const driver_run r = install_from_both(f.extra);
+        ASSERT_EQ(0, r.status) << r.output << r.log;
+        EXPECT_NE(std::string::npos, r.output.find("result: done")) << r.output;
+        expect_tree_matches(source);
+        EXPECT_GT(asked_of_other(), 0) << "the race gave the misbehaving mirror no file";
+        EXPECT_NE(std::string::npos, r.log.find("Server " + other->host() + "/")) << r.log;
+        EXPECT_NE(std::string::npos, r.log.find(f.cause)) << r.log;
+    }
+}
+
+// A file only one mirror lacks, over several runs: whichever mirror the race
+// asks first, the file comes from the one that has it.
+TEST_F(TwoMirrors, AFileOneMirrorLacksComesFromTheOther)
+{
+    for (const char* rule : {R"({"status": 404})", R"({"status": 403})"}) {
+        SCOPED_TRACE(rule);
+        ASSERT_TRUE(other->clear_rules());
+        ASSERT_TRUE(other->set_rule("/10.50r1/README.txt.zip", rule));
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(run);
+            const driver_run r = install_from_both();
+            ASSERT_EQ(0, r.status) << r.output << r.log;
+            expect_tree_matches(source);
+        }
+    }
+}
+
+// Slow is no failure while no faster mirror can be asked: with one mirror,
+// and with a second one that lacks the file.
+TEST_F(TwoMirrors, SlowIsNoFailureWithoutAFasterMirror)
+{
+    ASSERT_TRUE(server->set_rule("/10.50r1/*", R"({"rate": 20000})"));
+    driver_run r = install({"--slow_window=0.05"});
+    ASSERT_EQ(0, r.status) << r.output << r.log;
+    expect_tree_matches(source);
+    EXPECT_EQ(0, count_of(r.log, "another server's")) << r.log;
+    EXPECT_EQ(1, server->request_count("/10.50r1/README.txt.zip"));
+
+    ASSERT_TRUE(server->clear_rules());
+    ASSERT_TRUE(server->set_rule("/10.50r1/README.txt.zip", R"({"status": 404})"));
+    ASSERT_TRUE(other->set_rule("/10.50r1/README.txt.zip", R"({"rate": 500})"));
+    r = install_from_both({"--slow_window=0.2"});
+    ASSERT_EQ(0, r.status) << r.output << r.log;
+    expect_tree_matches(source);
+}
+
+TEST_F(TwoMirrors, AFileNoMirrorHasHaltsNamingEachMirrorsAnswer)
+{
+    ASSERT_TRUE(server->set_rule("/10.50r1/README.txt.zip", R"({"status": 404})"));
+    ASSERT_TRUE(other->set_rule("/10.50r1/README.txt.zip", R"({"status": 403})"));
+    const driver_run r = install_from_both();
+    EXPECT_EQ(1, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("No download server could give this file (README.txt)"))
+        << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(server->host() + "/: HTTP 404")) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(other->host() + "/: HTTP 403")) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find("halted on: README.txt\n")) << r.output;
+    EXPECT_EQ(1, server->request_count("/10.50r1/README.txt.zip"));
+    EXPECT_EQ(1, other->request_count("/10.50r1/README.txt.zip"));
+}
+
+// The second mirror serves another build: the same names and modes, other
+// bytes in every file. It is not asked again for a file it got wrong, and is
+// left once it keeps getting them wrong; the budget of bad downloads is not
+// spent on it.
+TEST_F(TwoMirrors, AMirrorOfAnotherBuildIsLeft)
+{
+    const std::string other_build = dir / "other build/";
+    run_command("cp -a " + shell_quote(served) + " " + shell_quote(other_build));
+    run_command("cd " + shell_quote(other_build + "10.50r1") +
+                " && python3 -c " + shell_quote(R"(
+import os, zipfile
+for root, _, names in os.walk('.'):
+    for n in names:
+        if not n.endswith('.zip') or n == 'directory.txt.zip':
+            continue
+        p = os.path.join(root, n)
+        with zipfile.ZipFile(p) as z:
+            entries = [(i, z.read(i)) for i in z.infolist()]
+        with zipfile.ZipFile(p, 'w', zipfile.ZIP_DEFLATED) as z:
+            for i, data in entries:
+                link = (i.external_attr >> 16) & 0o170000 == 0o120000
+                z.writestr(i, data if i.is_dir() or link else data + b'another build\n')
+)"));
+    other = std::make_unique<mirror_server>(other_build);
+    ASSERT_TRUE(other->running());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(other->reset_stats());
+        const driver_run r = install_from_both();
+        ASSERT_EQ(0, r.status) << r.output << r.log;
+        expect_tree_matches(source);
+        EXPECT_EQ(0, count_of(r.log, "We will retry the file")) << r.log;
+        EXPECT_GT(asked_of_other(), 0);
+        if (asked_of_other() > 3) {
+            EXPECT_EQ(1, count_of(r.log, "gave wrong data for 3 files; it is not asked again")) << r.log;
+        }
+    }
+}
+
+// One line of the server list that cannot make a URL is left out; the run
+// goes on with the mirrors that can.
+TEST_F(InstallRun, AnUnusableServerListLineIsLeftOut)
+{
+    const std::string list = served + "_lookup_10_/server_list_10.txt";
+    std::string text = halden_test::read_file(list);
+    const size_t first = text.find("SERVER ");
+    ASSERT_NE(std::string::npos, first);
+    text = text.substr(0, first) + "SERVER " + server->host() + "\n/\nGood\n" +
+           "SERVER 127.0.0.1:65536\n/\nBad port\nSERVER 127.0.0.1 x\n/\nBad host\nENDOFLIST\n";
+    halden_test::write_file(list, text);
+    const driver_run r = run_driver(target, {"--lookup=" + server->host()});
+    ASSERT_EQ(0, r.status) << r.output << r.log;
+    expect_tree_matches(source);
+    EXPECT_EQ(1, count_of(r.log, "mirror \"Bad port\"")) << r.log;
+    EXPECT_EQ(1, count_of(r.log, "mirror \"Bad host\"")) << r.log;
+}
+
+// The only mirror failing one file on the way: asked again without end, and
+// each cause is in the log with the server's name, so it is clear why
+// nothing moves; a cause that repeats is not logged every time.
+TEST_F(InstallRun, RetriesOfTheOnlyMirrorAreLoggedWithTheirCause)
+{
+    ASSERT_TRUE(server->set_rule("/10.50r1/README.txt.zip", R"({"bad_chunk": 1, "times": 6})"));
+    const driver_run r = install({"--net_time_out=0.05"});
+    ASSERT_EQ(0, r.status) << r.output << r.log;
+    expect_tree_matches(source);
+    EXPECT_EQ(7, server->request_count("/10.50r1/README.txt.zip"));
+    const std::string cause = "Server " + server->host() + "/ (http://" + server->host() +
+                              "/) failed http://" + server->host() + "/10.50r1/README.txt.zip: ";
+    const int logged = count_of(r.log, cause);
+    EXPECT_GE(logged, 1) << r.log;
+    EXPECT_LT(logged, 6) << r.log;
+    EXPECT_NE(std::string::npos, r.log.find("has failed this way 3 times")) << r.log;
+    EXPECT_EQ(std::string::npos, r.log.find("has failed this way 6 times")) << r.log;
+}
+
 TEST(InstallDriver, HelpListsTheDriversOwnOptions)
 {
     const std::string help =
         run_command(shell_quote(std::string(HALDEN_BINARY_DIR) + "/install_driver") + " --help");
     for (const char* option : {"--to=", "--lookup=", "--server=", "--disc=", "--server_clone=",
                                "--frame_ms=", "--log=", "--release=", "--no_packs", "--os=",
-                               "--net_time_out=", "--pref:url_service_address=", "--verbose"}) {
+                               "--net_time_out=", "--slow_window=", "--pref:url_service_address=",
+                               "--verbose"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(std::string::npos, help.find(option));
     }

@@ -232,6 +232,53 @@ TEST(Manifest, EntriesLeavingTheInstallationAreSkipped)
     }
 }
 
+// A size that is no size is a damaged line: refused, so it counts neither
+// in the run's totals nor in the disk-space check.
+TEST(Manifest, LinesWithSizesThatAreNoSizesAreRefused)
+{
+    struct size_case {
+        const char* name;
+        const char* sizes; // compressed, then installed
+        bool kept;
+        float compressed, installed;
+    };
+    const size_case cases[] = {
+        {"whole numbers", "12 34", true, 12, 34},
+        {"decimals", "0.126 1.5", true, 0.126f, 1.5f},
+        {"the largest an entry holds", "2147483.648 2147483.648", true, 2147483.648f, 2147483.648f},
+        {"a negative compressed size", "-5 34", false, 0, 0},
+        {"a negative installed size", "12 -34", false, 0, 0},
+        {"letters", "12 abc", false, 0, 0},
+        {"a number with a letter", "12 3x4", false, 0, 0},
+        {"an exponent", "1e5 34", false, 0, 0},
+        {"two points", "1.2.3 34", false, 0, 0},
+        {"100 gigabytes", "100000000 34", false, 0, 0},
+        {"endless digits", "12 99999999999999999999999999999999", false, 0, 0},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int version : {1000, 1004}) {
+            SCOPED_TRACE(version);
+            const std::string line = version == 1004
+                                         ? std::string("FILE 64 1 0 0 0 0 ") + c.sizes + " " + k_md5 + " b.txt\n"
+                                         : std::string("FILE 0 0 1 ") + c.sizes + " " + k_md5 + " b.txt\n";
+            const std::string before = version == 1004 ? "FILE 64 1 0 0 0 0 1 2 " + k_md5 + " a.txt\n"
+                                                       : "FILE 0 0 1 1 2 " + k_md5 + " a.txt\n";
+            sim_info_struct d;
+            ASSERT_EQ(0, scan(manifest(version, before + line), d));
+            ASSERT_EQ(c.kept ? 2u : 1u, d.histories.size());
+            EXPECT_EQ("a.txt", d.histories[0].newest().path);
+            EXPECT_EQ(c.kept ? 0u : 1u, d.refused_paths.size());
+            if (c.kept) {
+                EXPECT_FLOAT_EQ(c.compressed, d.histories[1].newest().compressed_kb);
+                EXPECT_FLOAT_EQ(c.installed, d.histories[1].newest().installed_kb);
+            } else {
+                EXPECT_EQ("b.txt", d.refused_paths.front());
+            }
+        }
+    }
+}
+
 TEST(Manifest, FilesAndHeaders)
 {
     halden_test::temp_dir dir;

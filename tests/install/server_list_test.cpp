@@ -2,6 +2,7 @@
 #include "UTL_cmdline.h"
 #include "UTL_http.h"
 #include "UTL_installer.h"
+#include "UTL_log.h"
 #include "UTL_memory.h"
 #include "ins_globals.h"
 
@@ -55,6 +56,50 @@ TEST_F(ServerList, ReadsReleasesAndMirrors)
     EXPECT_EQ("mirror-host", list_.mirrors[0].host);
     EXPECT_EQ("/pub/", list_.mirrors[0].path);
     EXPECT_EQ("Mirror One", list_.mirrors[0].name);
+}
+
+// A mirror that cannot make a URL is left out with a log line; the ones
+// before and after it stay, so a run goes on with them.
+TEST_F(ServerList, UnusableMirrorsAreLeftOut)
+{
+    struct entry {
+        const char* name;
+        const char* host;
+        const char* path;
+        bool kept;
+    };
+    const entry entries[] = {
+        {"a name", "mirror-host", "/pub/", true},
+        {"a name and a port", "mirror-host:8080", "/", true},
+        {"an address and a port", "127.0.0.1:65535", "/pub/", true},
+        {"an IPv6 address", "[::1]:80", "/", true},
+        {"a port above 65535", "127.0.0.1:65536", "/pub/", false},
+        {"port 0", "127.0.0.1:0", "/pub/", false},
+        {"a port that is no number", "mirror-host:8o", "/", false},
+        {"an empty port", "mirror-host:", "/", false},
+        {"a blank in the host", "mirror host", "/pub/", false},
+        {"an empty host", "", "/pub/", false},
+        {"a path without its slash", "mirror-host", "pub/", false},
+        {"a control character in the path", "mirror-host", "/p\tub/", false},
+        {"an unclosed IPv6 address", "[::1:80", "/", false},
+    };
+    halden_log_stop();
+    halden_log_start();
+    for (const entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        const int logged = halden_test::log_lines_with("Server list: mirror \"This one\"");
+        ASSERT_EQ(0, read(k_header + "SERVER good-before\n/a/\nBefore\nSERVER " + e.host + "\n" +
+                          e.path + "\nThis one\nSERVER good-after\n/b/\nAfter\nENDOFLIST\n"));
+        const std::vector<std::string> expected =
+            e.kept ? std::vector<std::string>{"good-before", e.host, "good-after"}
+                   : std::vector<std::string>{"good-before", "good-after"};
+        EXPECT_EQ(expected, hosts());
+        EXPECT_EQ(logged + (e.kept ? 0 : 1),
+                  halden_test::log_lines_with("Server list: mirror \"This one\""));
+    }
+    // the options' mirrors are checked too
+    ASSERT_EQ(0, read(k_header + "ENDOFLIST\n", {"--server=127.0.0.1:99999/pub/"}));
+    EXPECT_TRUE(list_.mirrors.empty());
 }
 
 TEST_F(ServerList, KeywordsNeedTheirDelimiters)

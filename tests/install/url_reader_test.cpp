@@ -117,7 +117,7 @@ TEST_F(UrlReader, AnswersOfTheMirror)
         std::string path;
         err_code_t code;
         std::string data;
-        bool time_out; // a network failure
+        bool time_out; // a network failure, or the peer breaking the protocol
     } rows[] = {
         {"relative path below the base", "plain.zip", err_ok, std::string(3000, 'z'), false},
         {"blank sent as %20", "a b.txt", err_ok, "spaced name", false},
@@ -126,7 +126,7 @@ TEST_F(UrlReader, AnswersOfTheMirror)
          err_ok, "spaced name", false},
         {"redirect followed", "moved.zip", err_ok, std::string(3000, 'z'), false},
         {"404 is no network failure", "missing.zip", err_code_t(0x20000194), "", false},
-        {"redirect to a local file refused", "local.zip", err_code_t(0x10000001), "", false},
+        {"redirect to a local file refused", "local.zip", err_code_t(0x10000001), "", true},
         {"truncated body", "cut.zip", err_code_t(0x10000012), "", true},
     };
     int failures = 0;

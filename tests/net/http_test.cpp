@@ -248,6 +248,31 @@ TEST_F(HttpTest, BrokenConnectionsFailWithNetworkCodes)
     ::close(closed);
 }
 
+// A peer breaking the protocol: a fault of its own kind, never told as a
+// network failure nor as this process being out of memory.
+TEST_F(HttpTest, ProtocolFaultsOfThePeerAreNotNetworkFailures)
+{
+    struct row {
+        const char* name;
+        const char* rule;
+        int curl_result;
+    };
+    const row rows[] = {
+        {"a header line of 100 MB", R"({"header_line": 100000000})", CURLE_WEIRD_SERVER_REPLY},
+        {"a redirect loop", R"({"redirect": "/blob.bin"})", CURLE_TOO_MANY_REDIRECTS},
+        {"a reply that is no HTTP", R"({"weird": "1"})", CURLE_UNSUPPORTED_PROTOCOL},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(mirror->set_rule("/blob.bin", r.rule));
+        auto t = fetch(url("blob.bin"));
+        EXPECT_FALSE(t->is_ok());
+        EXPECT_EQ(t->get_error(), curl_code(r.curl_result)) << error_str(t->get_error());
+        EXPECT_TRUE(UTL_http_is_error_peer_fault(t->get_error()));
+        EXPECT_FALSE(UTL_http_is_error_bad_net(t->get_error()));
+    }
+}
+
 // Every body a peer controls ends the moment it passes its cap, and a length
 // announced above the cap is refused before the body: memory and the disk
 // hold at most the cap, whatever the server sends.
@@ -588,6 +613,19 @@ TEST(HttpHelpers, UrlsPathsAndBadNetCodes)
     }
     EXPECT_EQ(uint32_t(http_code(404)), 0x20000194u);
     EXPECT_EQ(uint32_t(curl_code(28)), 0x1000001Cu);
+
+    // the peer's protocol faults are a kind of their own, apart from the
+    // network failures that choose the "check the connection" texts
+    for (int c : {1, 8, 16, 47, 61, 92, 95, 96, 100}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(UTL_http_is_error_peer_fault(curl_code(c)));
+        EXPECT_FALSE(UTL_http_is_error_bad_net(curl_code(c)));
+    }
+    for (err_code_t code : {err_ok, curl_code(7), curl_code(18), curl_code(56), curl_code(23),
+                            curl_code(27), http_code(404), http_code(8), make_err(err_domain_errno, 8)}) {
+        SCOPED_TRACE(uint32_t(code));
+        EXPECT_FALSE(UTL_http_is_error_peer_fault(code));
+    }
 }
 
 TEST_F(HttpTest, UnpacksAZipIntoTheFolderOfThePath)

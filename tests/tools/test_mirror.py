@@ -135,6 +135,10 @@ class MirrorTest(unittest.TestCase):
             ("replaced body", {"body": "other"}, [], (0, b"other", 200)),
             ("chunked body", {"chunked": 1}, [], (0, BODY, 200)),
             ("chunked and truncated", {"chunked": 1, "truncate": 1000}, [], (18, BODY[:1000], 200)),
+            ("header line too long", {"header_line": 200000}, [], (27, b"", 200)),
+            ("reply that is no HTTP", {"weird": "1"}, [], (1, b"", 0)),
+            ("raw bytes for a reply", {"weird": "SSH-2.0-x\r\n"}, [], (1, b"", 0)),
+            ("chunk size that is no number", {"bad_chunk": 1}, [], (56, b"", 200)),
         ]
         for name, rule, args, want in rows:
             with self.subTest(name):
@@ -176,6 +180,10 @@ class MirrorTest(unittest.TestCase):
                     inflated = f.read() if declared is None else None
                 if declared is None:
                     self.assertEqual(inflated, b"\0" * (5 << 20))
+    def test_reset_after_some_bytes(self):
+        self.control({"clear_rules": True, "rules": {"/rel/blob.bin": {"reset_after": 100}}})
+        # the bytes before the reset may or may not reach the client
+        self.assertEqual(curl(self.url("/rel/blob.bin"))[0], 56)
 
     def test_flipped_bytes_change_exactly_those_offsets(self):
         self.control({"rules": {"/rel/blob.bin": {"flip": [0, 70000, -1]}}})
