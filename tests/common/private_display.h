@@ -21,6 +21,9 @@
 namespace halden_test {
 
 inline const char* const k_private_display_preamble = R"(set -u
+# xdotool presses and releases a key with a pause between: held up there on a
+# loaded machine, it would have the server repeat the key
+xset r off
 start() {
   # made here, not by the background job, so a wait never greps a file not yet there
   : >"$OUT"
