@@ -123,7 +123,7 @@ for _ in $(seq 3600); do
       fi
       if [ "$MODE" = lost ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null; then
         sleep 1
-        pkill -KILL -f "^Xvfb $DISPLAY "
+        kill -KILL "$WITH_DISPLAY_XVFB_PID"
         break
       fi
       xdotool mousemove --window "$W" 740 578 mousedown 1 2>/dev/null
