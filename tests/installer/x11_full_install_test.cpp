@@ -117,7 +117,7 @@ import -window root failed.png
 click 640 23   # GO BACK, left of QUIT
 wait_count '^step "Welcome"' 2 || exit 1
 )SH" + std::string(k_to_the_install) + R"SH(
-wait_for '^step "Finish"' 2400 || exit 1
+wait_count '^step "Finish"' 2 2400 || exit 1
 frames 2
 import -window root done.png
 stop
