@@ -150,7 +150,13 @@ launch() {
 }
 # the installer prints no frames: the release comes 0.4 s after the press,
 # some frames later on any machine the window tests run on
-press() { xdotool mousemove --window "$W" "$1" $((600 - $2)) mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.4; }
+# (the window may go in between: a press may end the program)
+press() {
+  xdotool mousemove --window "$W" "$1" $((600 - $2)) mousedown 1 2>/dev/null
+  sleep 0.4
+  xdotool mouseup 1 2>/dev/null
+  sleep 0.4
+}
 )SH";
 
 
