@@ -76,7 +76,6 @@ case "$MODE" in
       inherited >>inherited.txt
       sleep 0.05
     done
-    sleep 1
     press 500 350 ;;             # "Fly Halden Now"
 esac
 ended 2>/dev/null
