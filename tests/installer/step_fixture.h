@@ -73,7 +73,8 @@ inline std::vector<std::string> step_names(const wizard_collection& w)
 // log $LOG, by default in $HOME, an 800 x 600 window):
 //   launch         starts it, waits for the log's first wizard and its
 //                  window W, shown, and appends "started <wizard>" to $OUT
-//   log_wait RE [TRIES]  waits until the log has a line matching RE
+//   logged RE      the log has a line matching RE
+//   log_wait RE [TRIES]  waits until it has (else ends the installer)
 //   press X Y      a press and its release at a layout point (y up)
 inline const std::string k_x11_step_helpers = std::string(k_gtk_dialog_script) + R"SH(
 read_ready() { read -r _ ID PX PY WH < <(grep '^ready ' "$OUT"); }
@@ -128,8 +129,13 @@ answer_question() {
   click_window $(($3 + 96)) $(($5 - $4 - y))
 }
 log_file() { echo "${LOG:-$HOME/Halden Installer Log.txt}"; }
+logged() { grep -q "$1" "$(log_file)" 2>/dev/null; }
 log_wait() {
-  for _ in $(seq "${2:-1200}"); do grep -q "$1" "$(log_file)" 2>/dev/null && return 0; sleep 0.05; done
+  for _ in $(seq "${2:-1200}"); do
+    logged "$1" && return 0
+    kill -0 "$PID" 2>/dev/null || { logged "$1" && return 0; break; }
+    sleep 0.05
+  done
   echo "timed out waiting for: $1" >&2
   kill -TERM "$PID" 2>/dev/null
   return 1

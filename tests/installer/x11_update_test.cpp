@@ -76,7 +76,6 @@ TEST(X11QaScript, TheRecordingPlaysAgainstTheFirstStep)
 const char* const k_update_run = R"SH(
 mkdir -p home tmp
 export HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8
-logged() { grep -q "$1" "$(log_file)" 2>/dev/null; }
 launch
 for _ in $(seq 3600); do
   kill -0 "$PID" 2>/dev/null || break
