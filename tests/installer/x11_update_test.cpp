@@ -100,9 +100,14 @@ for _ in $(seq 3600); do
     # GO BACK in the bottom bar (it acts on the press), then "Continue" on the question
     touch asked
     press 594 23
-    sleep 2
-    # the question's title bar, dark where the page is light
-    import -window "$W" -crop 1x1+100+205 -depth 8 txt:- 2>/dev/null | tail -n 1 >asked
+    # the question's title bar, dark where the page is light: up once it is dark
+    for _ in $(seq 300); do
+      import -window "$W" -crop 1x1+100+205 -depth 8 txt:- 2>/dev/null | tail -n 1 >asked
+      # shellcheck disable=SC2046
+      set -- $(sed -E 's/^[^(]*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/' asked) 255 255 255
+      [ $(($1 + $2 + $3)) -lt 240 ] && break
+      sleep 0.1
+    done
     press 146 228
     continue
   fi
