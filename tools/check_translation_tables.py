@@ -1,20 +1,25 @@
 #!/usr/bin/env python3
-"""Checks the built-in translation tables against the list of translatable texts.
+"""Checks the built-in translation tables against the texts the source marks.
 
-Usage: check_translation_tables.py SOURCE_ROOT
+Usage: check_translation_tables.py SOURCE_ROOT TRANSLATION_CHECK
+
+The texts are those TRANSLATION_CHECK (the built tools/translation_check)
+finds under SOURCE_ROOT/src: the literals given to UTL_translate_string,
+UTL_translate_plural, UTL_TRANSLATABLE and, as step names, wizard_func, and
+every text error_str gives. The source is the only list of them.
 
 For each table in SOURCE_ROOT/resources it checks what the loader would
 complain about, and more: the "A" / "900" / "TRANSLATION" header (with the
 byte-order mark where the file must have one), strict UTF-8, that every line
-is an entry, a "# TRAN:" comment or blank, that every text of
-tools/translatable_texts.txt is translated exactly once and nothing else is,
-no duplicate keys, the same placeholders (numbers and labels), '%' signs,
-line breaks and label separators ('|', '{', the no-wrap '-') on both sides,
-and the same leading and trailing blanks. Exits 1 and lists every problem
-when one is found.
+is an entry, a "# TRAN:" comment or blank, that every marked text is
+translated exactly once and nothing else is, no duplicate keys, the same
+placeholders (numbers and labels), '%' signs, line breaks and label
+separators ('|', '{', the no-wrap '-') on both sides, and the same leading
+and trailing blanks. Exits 1 and lists every problem when one is found.
 """
 
 import re
+import subprocess
 import sys
 from pathlib import Path
 
@@ -38,12 +43,19 @@ HEADER = ["A", "900", "TRANSLATION"]
 ENTRY = re.compile(r"^[ \t]*(STRING|GENITIVE)[ \t](.*)$", re.S)
 
 
-def read_list(path):
+def marked_texts(scanner, src):
+    """The marked texts, written as in the tables (a line break as the two
+    characters \\n), from the scanner's "STRING text====text" lines."""
+    out = subprocess.run([scanner, str(src)], capture_output=True, check=True).stdout.decode("utf-8")
     texts = []
-    for line in path.read_text(encoding="utf-8").split("\n"):
-        line = line.rstrip("\r")
-        if line and not line.startswith("#"):
-            texts.append(line)
+    for line in out.split("\n"):
+        if not line:
+            continue
+        body = line[len("STRING "):]
+        half = (len(body) - len("====")) // 2
+        if not line.startswith("STRING ") or body[half:half + 4] != "====" or body[half + 4:] != body[:half]:
+            raise ValueError("unexpected scanner line: %r" % line)
+        texts.append(body[:half])
     return texts
 
 
@@ -189,7 +201,8 @@ def check_table(path, has_bom, texts, required):
             errors.append("not translated: %r" % text)
     for key in strings:
         if key not in listed:
-            errors.append("not in tools/translatable_texts.txt: %r" % key)
+            errors.append("no source marks it (UTL_translate_string, UTL_translate_plural, UTL_TRANSLATABLE or "
+                          "a step name given to wizard_func): %r" % key)
     for key in genitives:
         if key not in strings:
             errors.append("genitive without a plain translation: %r" % key)
@@ -200,16 +213,12 @@ def check_table(path, has_bom, texts, required):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: %s SOURCE_ROOT" % argv[0], file=sys.stderr)
+    if len(argv) != 3:
+        print("usage: %s SOURCE_ROOT TRANSLATION_CHECK" % argv[0], file=sys.stderr)
         return 2
     root = Path(argv[1])
-    texts = read_list(root / "tools" / "translatable_texts.txt")
+    texts = marked_texts(argv[2], root / "src")
     failed = False
-    duplicates = sorted({t for t in texts if texts.count(t) > 1})
-    for text in duplicates:
-        print("translatable_texts.txt: listed twice: %r" % text)
-        failed = True
     for name, has_bom in TABLES.items():
         errors = check_table(root / "resources" / name, has_bom, texts,
                              REQUIRED_LINES.get(name, []))

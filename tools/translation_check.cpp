@@ -4,7 +4,8 @@
 //   translation_check [--source-only] <source folder> [<table file>...]
 //
 // The texts are the string literals given to UTL_translate_string, to both
-// forms of UTL_translate_plural and to UTL_TRANSLATABLE, under the source
+// forms of UTL_translate_plural, to UTL_TRANSLATABLE and, as a step's name,
+// to wizard_func's constructor (its second argument), under the source
 // folder (*.cpp, *.h; adjacent literals joined), and, unless --source-only,
 // every text error_str can give for an error code. Without tables it prints
 // them in the table format ("STRING text====text"), ready for a translator.
@@ -159,6 +160,7 @@ void scan_source(const std::string& s, std::set<std::string>& texts)
         {"UTL_translate_string", {0}},
         {"UTL_translate_plural", {1, 2}},
         {"UTL_TRANSLATABLE", {0}},
+        {"wizard_func", {1}},   // a step's name, which the base translates for the step list
     };
     for (const auto& call : calls) {
         const std::string name = call.name;

@@ -13,7 +13,7 @@
 //   dest "<folder>"       the installation folder after a frame that changed it
 //   screen <id> <panel x> <panel y> <window height>   another screen or pseudo-window came up
 //   alert <title>         an alert is about to show; "alert closed" once it is gone
-//   frame <n> <ms>        with --frames: each installer frame, with the monotonic clock
+//   frame <n> <ms>        with --frames: each installer frame (a modal panel's round too), with the monotonic clock
 //   cells <i>,<j> ...     "map" only: the selected cells, after each change
 //   bye                   the run ended in order (exit status 0)
 // Window pixels from interface units: x + panel x, window height - (y + panel y).
@@ -369,11 +369,16 @@ void update()
     std::fflush(stdout);
 }
 
-// Modal loops (the preferences panel, alerts) run single rounds.
+// Modal loops (the preferences panel, alerts) run single rounds; one that
+// shows a panel instead of the page prints its frame line here.
 void round_noting_screens()
 {
+    const int before = g_frame_count;
     ZAZOVO_frame_round();
     note_screen();
+    if (g_frames && g_frame_count == before)
+        std::printf("frame %d %.3f\n", ++g_frame_count, double(xtim_class::monotonic_us()) / 1000.0);
+    std::fflush(stdout);
 }
 
 void alert_noted(const std::string& title, const std::string& text, const std::string& line3, const std::string& line4,

@@ -96,10 +96,10 @@ const char* sevenzip_text(int32_t value)
     case 1: return "7-Zip data error";
     case 3: return "7-Zip CRC error";
     case 6: return "7-Zip archive error";
-    case 0x7000E: return "7-Zip is out of memory";
-    case 0x4001: return "7-zip unimplemented operation";
-    case 0x4005: return "7-zip failure";
-    case 0x70057: return "7-zip internal invalid argument";
+    case 0x7000E: return UTL_TRANSLATABLE("7-Zip is out of memory");
+    case 0x4001: return UTL_TRANSLATABLE("7-zip unimplemented operation");
+    case 0x4005: return UTL_TRANSLATABLE("7-zip failure");
+    case 0x70057: return UTL_TRANSLATABLE("7-zip internal invalid argument");
     }
     return nullptr;
 }

@@ -13,15 +13,12 @@
 // [SECTION] placeholders
 // [SECTION] switches
 #pragma once
+#include "UTL_translatable.h"
+
 #include <string>
 #include <vector>
 
 class UTL_stat;
-
-// Marks an English text that is translated later through a variable (a table
-// of texts, for instance), so the check for missing translations finds it.
-// It is the text itself.
-#define UTL_TRANSLATABLE(text) text
 
 // ---------------------------------------------------------------------------
 // [SECTION] the language table

@@ -5,6 +5,7 @@
 #include "UTL_app_info.h"
 #include "UTL_source_loc.h"
 #include "UTL_thread.h"
+#include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 
 alrt_class alrt;
@@ -42,18 +43,22 @@ void alrt_class::alrt_per_frame()
         src = g_sources;
     }
     const texture_alert k_alerts[] = {
-        {alrt_tex_scenery, "Some scenery textures could not be loaded.",
-         "This may be an installation problem or you may have a damaged add-on scenery package.", UTL_SOURCE_HERE},
-        {alrt_tex_aircraft, "Some textures for the aircraft you selected could not be loaded.",
-         "This may be an installation problem or you may have a damaged add-on aircraft package.", UTL_SOURCE_HERE},
-        {alrt_tex_installation, "Some textures could not be loaded.",
-         "This may be an installation problem.  Run the installer/updater again to get these missing textures.",
+        {alrt_tex_scenery, UTL_TRANSLATABLE("Some scenery textures could not be loaded."),
+         UTL_TRANSLATABLE("This may be an installation problem or you may have a damaged add-on scenery package."),
+         UTL_SOURCE_HERE},
+        {alrt_tex_aircraft, UTL_TRANSLATABLE("Some textures for the aircraft you selected could not be loaded."),
+         UTL_TRANSLATABLE("This may be an installation problem or you may have a damaged add-on aircraft package."),
+         UTL_SOURCE_HERE},
+        {alrt_tex_installation, UTL_TRANSLATABLE("Some textures could not be loaded."),
+         UTL_TRANSLATABLE(
+             "This may be an installation problem.  Run the installer/updater again to get these missing textures."),
          UTL_SOURCE_HERE},
     };
     for (const texture_alert& a : k_alerts) {
         if (!src.texture_load_failed || !src.texture_load_failed(a.kind)) continue;
-        ZAZOVO_alert(a.title, a.text, "Please see the log.txt file for a detailed list of missing files.", "",
-                       ZAZOVO_alert_notice, a.source_file, a.line);
+        ZAZOVO_alert(a.title, a.text,
+                     UTL_TRANSLATABLE("Please see the log.txt file for a detailed list of missing files."), "",
+                     ZAZOVO_alert_notice, a.source_file, a.line);
         if (src.mute_texture_load_fail) src.mute_texture_load_fail(a.kind); // reported once
     }
 

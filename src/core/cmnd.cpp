@@ -46,9 +46,9 @@ std::string list_for_cmdline(const std::string& value)
 } // namespace
 
 const default_command default_commands[cmnd_builtin_count] = {
-    {"cmnd_nothing", "sim/none/none", "Do nothing at all!", 0, 0},
-    {"cmnd_quit", "sim/operation/quit", "Quit the simulation.", 0, 0},
-    {"cmnd_scrshot", "sim/operation/screenshot", "Take a screenshot.", 32, 1},   // Shift+Space
+    {"cmnd_nothing", "sim/none/none", UTL_TRANSLATABLE("Do nothing at all!"), 0, 0},
+    {"cmnd_quit", "sim/operation/quit", UTL_TRANSLATABLE("Quit the simulation."), 0, 0},
+    {"cmnd_scrshot", "sim/operation/screenshot", UTL_TRANSLATABLE("Take a screenshot."), 32, 1},   // Shift+Space
 };
 
 cmnd_class cmnd;

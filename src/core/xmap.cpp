@@ -10,6 +10,7 @@
 #include "UTL_app_info.h"
 #include "UTL_log.h"
 #include "UTL_resource.h"
+#include "UTL_translatable.h"
 #include "ZAZOVO_alert.h"
 
 #include <algorithm>
@@ -234,8 +235,8 @@ void xmap_class::read_n_rev(void* dest, int n)
 
 int xmap_class::scan_past_end() const
 {
-    ZAZOVO_alert("Trying to scan beyond the end of the file!", path, "", "", ZAZOVO_alert_notice,
-                   UTL_SOURCE_HERE);
+    ZAZOVO_alert(UTL_TRANSLATABLE("Trying to scan beyond the end of the file!"), path, "", "", ZAZOVO_alert_notice,
+                 UTL_SOURCE_HERE);
     return 0;
 }
 

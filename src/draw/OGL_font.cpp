@@ -224,18 +224,20 @@ void OGL_face_info::load(const std::string& path, float pixel_size, float slant)
         }
     }
     if (!bytes) {
-        fatal("Error: unable to make font from file", path, "(We could not open the file and read its contents.)");
+        fatal(UTL_TRANSLATABLE("Error: unable to make font from file"), path,
+              UTL_TRANSLATABLE("(We could not open the file and read its contents.)"));
         return;
     }
     if (FT_New_Memory_Face(OGL_font::sLibrary, bytes, size, 0, &face) != 0) {
         face = nullptr;
         file.reset();
-        fatal("Error: unable to make font from file", path, "(Free-type could not process the .ttf file.)");
+        fatal(UTL_TRANSLATABLE("Error: unable to make font from file"), path,
+              UTL_TRANSLATABLE("(Free-type could not process the .ttf file.)"));
         return;
     }
     if (FT_Set_Char_Size(face, 0, FT_F26Dot6(pixel_size * 64.0f), 72, 72) != 0) {
         clear();
-        fatal("Error: unable to set char size for font", path, "");
+        fatal(UTL_TRANSLATABLE("Error: unable to set char size for font"), path, "");
         return;
     }
     FT_Matrix m;

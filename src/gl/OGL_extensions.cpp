@@ -469,39 +469,41 @@ void refuse_if_unfit(const OGL_extensions& e, int v, bool fbo)
 {
     const char* error = nullptr;
     if (v < 200)
-        error = "Your graphics hardware cannot support Halden. Halden requires a graphics card with "
-                "128 MB of VRAM and pixel shaders.";
+        error = UTL_TRANSLATABLE("Your graphics hardware cannot support Halden. Halden requires a graphics card with "
+                                 "128 MB of VRAM and pixel shaders.");
     else if (!fbo)
-        error = "Your graphics hardware cannot support Halden. Halden requires a DX9-class graphics "
-                "card or newer.";
+        error = UTL_TRANSLATABLE("Your graphics hardware cannot support Halden. Halden requires a DX9-class graphics "
+                                 "card or newer.");
     const std::string renderer = e.gl_renderer ? e.gl_renderer : "";
-    if (renderer == "GDI Generic") error = "You do not have OpenGL drivers installed!";
-    if (renderer.rfind("Gallium", 0) == 0) error = "Halden does not support the Gallium driver stack.";
+    if (renderer == "GDI Generic") error = UTL_TRANSLATABLE("You do not have OpenGL drivers installed!");
+    if (renderer.rfind("Gallium", 0) == 0)
+        error = UTL_TRANSLATABLE("Halden does not support the Gallium driver stack.");
 
     if (error && option("--force_run")) {
-        ZAZOVO_alert(tr(error), tr("Your system does not meet Halden's hardware requirements."),
-                       tr("You have used the force-run command inline option to run Halden anyway, "
-                          "but it may crash."),
-                       tr("Go to ") + OGL_maker_web_address() +
-                           tr(" for system requirements and tech support information."),
-                       ZAZOVO_alert_notice, UTL_SOURCE_HERE);
+        ZAZOVO_alert(tr(error), tr(UTL_TRANSLATABLE("Your system does not meet Halden's hardware requirements.")),
+                     tr(UTL_TRANSLATABLE("You have used the force-run command inline option to run Halden anyway, "
+                                         "but it may crash.")),
+                     tr(UTL_TRANSLATABLE("Go to ")) + OGL_maker_web_address() +
+                         tr(UTL_TRANSLATABLE(" for system requirements and tech support information.")),
+                     ZAZOVO_alert_notice, UTL_SOURCE_HERE);
     } else if (error) {
-        ZAZOVO_alert(tr(error), tr("First, try updating or re-installing your graphics drivers."),
-                       tr("If this does not help, check your graphics card specifications."),
-                       tr("For tech support, email ") + OGL_support_email(), ZAZOVO_alert_stop,
-                       UTL_SOURCE_HERE);
+        ZAZOVO_alert(tr(error), tr(UTL_TRANSLATABLE("First, try updating or re-installing your graphics drivers.")),
+                     tr(UTL_TRANSLATABLE("If this does not help, check your graphics card specifications.")),
+                     tr(UTL_TRANSLATABLE("For tech support, email ")) + OGL_support_email(), ZAZOVO_alert_stop,
+                     UTL_SOURCE_HERE);
     }
 
     if (renderer == "GENERIC" || renderer == "Generic" || renderer == "generic" ||
         renderer == "Mesa GLX Indirect") {
         ZAZOVO_alert(
-            tr("I can not find a 3-D accelerator card that can handle OpenGL that has correctly "
-               "installed drivers."),
-            tr("I will still let you run the simulator, but the frame rate will NOT allow for a good "
-               "simulation."),
-            tr("For you to fly realistically, you must use Halden version Ostrel, or get a 3-D "
-               "accelerator card that can handle OpenGL."),
-            tr("See ") + OGL_maker_web_address() + tr(" for a list of the currently-compatible 3-D video cards."),
+            tr(UTL_TRANSLATABLE("I can not find a 3-D accelerator card that can handle OpenGL that has correctly "
+                                "installed drivers.")),
+            tr(UTL_TRANSLATABLE("I will still let you run the simulator, but the frame rate will NOT allow for a good "
+                                "simulation.")),
+            tr(UTL_TRANSLATABLE("For you to fly realistically, you must use Halden version Ostrel, or get a 3-D "
+                                "accelerator card that can handle OpenGL.")),
+            tr(UTL_TRANSLATABLE("See ")) + OGL_maker_web_address() +
+                tr(UTL_TRANSLATABLE(" for a list of the currently-compatible 3-D video cards.")),
             ZAZOVO_alert_notice, UTL_SOURCE_HERE);
     }
 }
@@ -524,19 +526,20 @@ void OGL_extensions::finish_loading_objects()
 
 void OGL_extensions::framebuf_failed()
 {
-    ZAZOVO_ALERT(tr("There was a problem setting up OpenGL."), "",
-                 tr("(Please send your log.txt file to Tessaly Research for debugging purposes.)"), "",
-                 ZAZOVO_alert_assert);
+    ZAZOVO_ALERT(tr(UTL_TRANSLATABLE("There was a problem setting up OpenGL.")), "",
+                 tr(UTL_TRANSLATABLE("(Please send your log.txt file to Tessaly Research for debugging purposes.)")),
+                 "", ZAZOVO_alert_assert);
 }
 
 void OGL_extensions::threaded_ogl_failed()
 {
     if (!threaded_avail) return;
     threaded_avail = 0;
-    ZAZOVO_ALERT(tr("There was a problem setting up OpenGL."),
-                 tr("You can still fly, but you may experience pauses during flight while scenery loads."),
-                 "", tr("(Please send your log.txt file to Tessaly Research for debugging purposes.)"),
-                 ZAZOVO_alert_notice);
+    ZAZOVO_ALERT(
+        tr(UTL_TRANSLATABLE("There was a problem setting up OpenGL.")),
+        tr(UTL_TRANSLATABLE("You can still fly, but you may experience pauses during flight while scenery loads.")), "",
+        tr(UTL_TRANSLATABLE("(Please send your log.txt file to Tessaly Research for debugging purposes.)")),
+        ZAZOVO_alert_notice);
 }
 
 void OGL_extensions::kill_threaded_avail_for_reporter()

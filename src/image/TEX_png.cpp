@@ -14,6 +14,7 @@
 #include "UTL_log.h"
 #include "UTL_memory.h"
 #include "UTL_source_loc.h"
+#include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 #include "colr.h"
 #include "xmap.h"
@@ -58,7 +59,7 @@ void my_error(png_structp png, png_const_charp message)
     if (ctx->mf)
         log_error(message, ctx->path);
     else
-        raise_alert("PNG error!", message, ctx->path, ZAZOVO_alert_notice, UTL_SOURCE_HERE);
+        raise_alert(UTL_TRANSLATABLE("PNG error!"), message, ctx->path, ZAZOVO_alert_notice, UTL_SOURCE_HERE);
     png_longjmp(png, 1);
 }
 

@@ -12,6 +12,7 @@
 #include "UTL_log.h"
 #include "UTL_memory.h"
 #include "UTL_thread.h"
+#include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 #include "ins_release.h"
 #include "xmap.h"
@@ -693,8 +694,8 @@ int UTL_read_directory(const std::string& path, sim_info_struct& description, in
     int result = UTL_scan_directory(file, description, source_kind, &folder);
     file.close();
     if (result == UTL_read_names_folder) {
-        ZAZOVO_ALERT("I am reading the directory text file and found a path that has no file!",
-                     "This is impossible to download or delete!", "It is:", folder,
+        ZAZOVO_ALERT(UTL_TRANSLATABLE("I am reading the directory text file and found a path that has no file!"),
+                     UTL_TRANSLATABLE("This is impossible to download or delete!"), UTL_TRANSLATABLE("It is:"), folder,
                      ZAZOVO_alert_stop);
         // Only reached where a stop alert returns (another thread): keep nothing.
         description.histories.clear();

@@ -43,10 +43,10 @@ disc_search& search()
 void mount_table_alert(const std::string& table, const std::string& support)
 {
     std::string lines[3] = {
-        "I could not open /etc/mtab!",
-        "I cannot scan for CDs without knowing about /etc/mtab! I will try some predefined "
-        "places, but I will not guarantee that I can find your DVD!",
-        "Make sure I can read /etc/mtab next time!"};
+        UTL_TRANSLATABLE("I could not open /etc/mtab!"),
+        UTL_TRANSLATABLE("I cannot scan for CDs without knowing about /etc/mtab! I will try some predefined "
+                         "places, but I will not guarantee that I can find your DVD!"),
+        UTL_TRANSLATABLE("Make sure I can read /etc/mtab next time!")};
     for (std::string& l : lines) str_replace_all(l, k_default_mount_table, table);
     ZAZOVO_ALERT(lines[0], lines[1], lines[2],
                  "If you have further questions, please write to our Linux support at " +

@@ -192,8 +192,8 @@ int highest_known_version(const std::string& path)
 void new_format(int demo)
 {
     const std::string first =
-        demo ? "This demo installer is too old; a newer one is available for download from "
-             : "This installer is too old; a newer one is available for download from ";
+        demo ? UTL_TRANSLATABLE("This demo installer is too old; a newer one is available for download from ")
+             : UTL_TRANSLATABLE("This installer is too old; a newer one is available for download from ");
     ZAZOVO_ALERT(UTL_translate_string(first) + g_web_site + ".", "",
                  UTL_translate_string("Click the button below to get the newest installer."),
                  UTL_translate_string("[ Download Now ]"), ZAZOVO_alert_notice);

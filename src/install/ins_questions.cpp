@@ -48,13 +48,14 @@ constexpr select_button k_select_buttons[] = {
 const char* answer_text(int answer, bool deleting)
 {
     switch (answer) {
-    case ins_answer_act: return deleting ? "DELETE THE OLD FILE" : "OVERWRITE THE OLD FILE";
-    case ins_answer_keep: return "KEEP THE OLD FILE";
+    case ins_answer_act:
+        return deleting ? UTL_TRANSLATABLE("DELETE THE OLD FILE") : UTL_TRANSLATABLE("OVERWRITE THE OLD FILE");
+    case ins_answer_keep: return UTL_TRANSLATABLE("KEEP THE OLD FILE");
     case ins_answer_act_folder:
-        return deleting ? "DELETE EVERY OLD FILE IN THIS DIRECTORY"
-                        : "OVERWRITE EVERY OLD FILE IN THIS DIRECTORY";
-    case ins_answer_keep_folder: return "KEEP EVERY OLD FILE IN THIS DIRECTORY";
-    default: return "CANCEL THE WHOLE INSTALLATION!";
+        return deleting ? UTL_TRANSLATABLE("DELETE EVERY OLD FILE IN THIS DIRECTORY")
+                        : UTL_TRANSLATABLE("OVERWRITE EVERY OLD FILE IN THIS DIRECTORY");
+    case ins_answer_keep_folder: return UTL_TRANSLATABLE("KEEP EVERY OLD FILE IN THIS DIRECTORY");
+    default: return UTL_TRANSLATABLE("CANCEL THE WHOLE INSTALLATION!");
     }
 }
 
@@ -110,12 +111,12 @@ int select_alert(std::string path, int deleting)
     s_ui->start_win(ins_select_alert_win);
     while (s_ui->current_win() == ins_select_alert_win && !WIN_is_app_done()) {
         // translated in every pass: the language may change while the panel is up
-        const std::string heading =
-            UTL_translate_string(del ? "I am about to DELETE:" : "I am about to install:");
+        const std::string heading = UTL_translate_string(del ? UTL_TRANSLATABLE("I am about to DELETE:")
+                                                             : UTL_TRANSLATABLE("I am about to install:"));
         const std::string question = UTL_translate_string(
-            del ? "because we no longer use this file, but it appears you have modified it. "
-                  "What to do?"
-                : "but it appears you have modified this file. What to do?");
+            del ? UTL_TRANSLATABLE("because we no longer use this file, but it appears you have modified it. "
+                                   "What to do?")
+                : UTL_TRANSLATABLE("but it appears you have modified this file. What to do?"));
         const float width = s_ui->panel_width();
         paint_panel();
         float y = draw_text(20, 110, heading, width - 40);

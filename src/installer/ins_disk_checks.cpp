@@ -29,14 +29,20 @@ std::string counted(int n, const char* singular, const char* plural)
 
 std::string get_time_str_one_unit(float seconds)
 {
-    if (seconds < 120) return counted(UTL_whole_int(seconds), "%1:seconds% second", "%1:seconds% seconds");
-    if (seconds < 7200) return counted(UTL_whole_int(seconds / 60.0), "%1:minutes% minute", "%1:minutes% minutes");
-    return counted(UTL_whole_int(seconds / 3600.0), "%1:hours% hour", "%1:hours% hours");
+    if (seconds < 120)
+        return counted(UTL_whole_int(seconds), UTL_TRANSLATABLE("%1:seconds% second"),
+                       UTL_TRANSLATABLE("%1:seconds% seconds"));
+    if (seconds < 7200)
+        return counted(UTL_whole_int(seconds / 60.0), UTL_TRANSLATABLE("%1:minutes% minute"),
+                       UTL_TRANSLATABLE("%1:minutes% minutes"));
+    return counted(UTL_whole_int(seconds / 3600.0), UTL_TRANSLATABLE("%1:hours% hour"),
+                   UTL_TRANSLATABLE("%1:hours% hours"));
 }
 
 std::string rate_str(float kilobytes_per_second)
 {
-    return counted(UTL_whole_int(kilobytes_per_second), "%1:rate% kilobyte/second", "%1:rate% kilobytes/second");
+    return counted(UTL_whole_int(kilobytes_per_second), UTL_TRANSLATABLE("%1:rate% kilobyte/second"),
+                   UTL_TRANSLATABLE("%1:rate% kilobytes/second"));
 }
 
 std::string UTIL_size_str(float kilobytes)

@@ -145,7 +145,8 @@ wizard_target any_pick_install::go(wizard_screen& screen)
     const int w = int(OGL_measure_string(change)) + 21;
     if (BTN_action(290, 203, float(w), 0, 1, change, "")) {
         std::string chosen;
-        if (choose_folder("Select Destination", UTL_translate_string(msgs.chooser_prompt), parent_folder, chosen)) {
+        if (choose_folder(UTL_TRANSLATABLE("Select Destination"), UTL_translate_string(msgs.chooser_prompt),
+                          parent_folder, chosen)) {
             parent_folder = as_folder(chosen);
             needs_check = true;
         }
@@ -247,9 +248,9 @@ void UTIL_pick_install()
             dest_dir_path = path;
     }
 
-    const std::string question =
-        UTL_translate_string(n == 1 ? "Are you looking for a different copy of Halden 10 on your computer?"
-                                    : "Is the copy of Halden 10 you're looking for missing from this list?");
+    const std::string question = UTL_translate_string(
+        n == 1 ? UTL_TRANSLATABLE("Are you looking for a different copy of Halden 10 on your computer?")
+               : UTL_TRANSLATABLE("Is the copy of Halden 10 you're looking for missing from this list?"));
     const float y = n == 1 ? 350.0f : float(400 - 25 * n);
     OGL_string(54, 230, y, question, 400, charset_std, just_left, 1);
     const float x = 285 + std::min(400.0f, OGL_measure_string(question));
@@ -257,8 +258,8 @@ void UTIL_pick_install()
 
     const std::string saved = dest_dir_path;
     std::string picked;
-    if (!choose_folder("Select Halden 10", UTL_translate_string("Select Your Copy of Halden 10."), dest_dir_path,
-                       picked))
+    if (!choose_folder(UTL_TRANSLATABLE("Select Halden 10"), UTL_translate_string("Select Your Copy of Halden 10."),
+                       dest_dir_path, picked))
         return;
     dest_dir_path = as_folder(picked);
     // a folder inside an installation finds it by walking up

@@ -13,29 +13,32 @@ namespace {
 
 const any_pick_install_msgs k_pick_msgs = {
     "Halden 10",
-    "Please pick a name for your Halden 10 Demo installation...",
-    "Pick a folder to install the Halden 10 Demo into.",
-    "You have enough free disk space to install the Halden 10 demo at this location.",
-    "You do not have enough free disk space to install the Halden 10 demo at this location. You can change the "
-    "install location to a drive with more free disk space.",
+    UTL_TRANSLATABLE("Please pick a name for your Halden 10 Demo installation..."),
+    UTL_TRANSLATABLE("Pick a folder to install the Halden 10 Demo into."),
+    UTL_TRANSLATABLE("You have enough free disk space to install the Halden 10 demo at this location."),
+    UTL_TRANSLATABLE(
+        "You do not have enough free disk space to install the Halden 10 demo at this location. You can change the "
+        "install location to a drive with more free disk space."),
 };
 
 const any_run_install_msgs k_run_msgs = {
-    "Are you sure you want to cancel the installation? This will delete the partially installed copy of the "
-    "Halden 10 demo.",
+    UTL_TRANSLATABLE(
+        "Are you sure you want to cancel the installation? This will delete the partially installed copy of the "
+        "Halden 10 demo."),
     "Cancel",
-    "the demo installation and delete partial installation.",
+    UTL_TRANSLATABLE("the demo installation and delete partial installation."),
     "Continue",
-    "the demo installation process.",
-    "Installing Halden 10 Demo",
+    UTL_TRANSLATABLE("the demo installation process."),
+    UTL_TRANSLATABLE("Installing Halden 10 Demo"),
     "",   // the demo never comes from a disc
-    "An error occurred during installation:",
-    "You can continue with the installation and attempt to repair the damaged files later, or you can cancel "
-    "the installation.",
+    UTL_TRANSLATABLE("An error occurred during installation:"),
+    UTL_TRANSLATABLE(
+        "You can continue with the installation and attempt to repair the damaged files later, or you can cancel "
+        "the installation."),
     "Cancel",
-    "the install.",
+    UTL_TRANSLATABLE("the install."),
     "Continue",
-    "the install.",
+    UTL_TRANSLATABLE("the install."),
 };
 
 } // namespace
@@ -44,12 +47,12 @@ any_get_install_info_net_msgs ins_demo_net_msgs()
 {
     any_get_install_info_net_msgs m;
     m.step_title = "Check Servers";
-    m.contact_text = "I am contacting";
+    m.contact_text = UTL_TRANSLATABLE("I am contacting");
     m.contact_host = ins_web_host_name(ins_get_web_site());
     m.contact_end = UTL_TRANSLATABLE(" to find a demo server.");
-    m.server_text = "I am downloading demo info from %1:server name%.";
-    m.percent_text = "I am checking the net for the latest version of Halden 10 right now, and I am "
-                     "%1:progress%% done checking.";
+    m.server_text = UTL_TRANSLATABLE("I am downloading demo info from %1:server name%.");
+    m.percent_text = UTL_TRANSLATABLE("I am checking the net for the latest version of Halden 10 right now, and I am "
+                                      "%1:progress%% done checking.");
     return m;
 }
 
@@ -68,11 +71,13 @@ wizard_target demo_done::go(wizard_screen& screen)
     screen.back = nullptr;
     screen.next = wizard_target::quit();
     screen.title = UTL_translate_string("Finshed Web Demo Install");
-    if (!ins_failure_page(screen, *owner,
-                          "There was a problem installing the Halden 10 Demo.  Please check your internet connection "
-                          "and try again, or contact Tessaly Research tech support for help.",
-                          "There was a problem installing the Halden 10 Demo.  Please try the demo installer again "
-                          "later or contact Tessaly Research tech support for help.")) {
+    if (!ins_failure_page(
+            screen, *owner,
+            UTL_TRANSLATABLE(
+                "There was a problem installing the Halden 10 Demo.  Please check your internet connection "
+                "and try again, or contact Tessaly Research tech support for help."),
+            UTL_TRANSLATABLE("There was a problem installing the Halden 10 Demo.  Please try the demo installer again "
+                             "later or contact Tessaly Research tech support for help."))) {
         screen.text = UTL_string_sub(
             UTL_translate_string("I have finished installing the Halden 10 web demo at: %1:file path%."),
             dest_dir_path);

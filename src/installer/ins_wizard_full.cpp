@@ -22,29 +22,32 @@ namespace {
 
 const any_pick_install_msgs k_pick_msgs = {
     "Halden 10",
-    "Please pick a name for your Halden 10 installation...",
-    "Pick a folder to install Halden 10 into.",
-    "You have enough free disk space to install Halden 10 at this location.",
-    "You do not have enough free disk space to install Halden 10 at this location.  You can install to a different "
-    "location, or save disk space by installing only some of the global scenery.",
+    UTL_TRANSLATABLE("Please pick a name for your Halden 10 installation..."),
+    UTL_TRANSLATABLE("Pick a folder to install Halden 10 into."),
+    UTL_TRANSLATABLE("You have enough free disk space to install Halden 10 at this location."),
+    UTL_TRANSLATABLE(
+        "You do not have enough free disk space to install Halden 10 at this location.  You can install to a different "
+        "location, or save disk space by installing only some of the global scenery."),
 };
 
 const any_run_install_msgs k_run_msgs = {
-    "Are you sure you want to cancel the installation?  This will delete the partially installed copy of "
-    "Halden 10.",
+    UTL_TRANSLATABLE(
+        "Are you sure you want to cancel the installation?  This will delete the partially installed copy of "
+        "Halden 10."),
     "Cancel",
-    "the installation and delete partial installation.",
+    UTL_TRANSLATABLE("the installation and delete partial installation."),
     "Continue",
-    "the installation process.",
-    "Installing Halden",
+    UTL_TRANSLATABLE("the installation process."),
+    UTL_TRANSLATABLE("Installing Halden"),
     "Installing Scenery - Please change DVDs",
-    "An error occurred during installation:",
-    "You can continue with the installation and attempt to repair the damaged files later, or you can cancel "
-    "the installation.",
+    UTL_TRANSLATABLE("An error occurred during installation:"),
+    UTL_TRANSLATABLE(
+        "You can continue with the installation and attempt to repair the damaged files later, or you can cancel "
+        "the installation."),
     "Cancel",
-    "the install.",
+    UTL_TRANSLATABLE("the install."),
     "Continue",
-    "the install.",
+    UTL_TRANSLATABLE("the install."),
 };
 
 } // namespace
@@ -53,11 +56,11 @@ any_get_install_info_net_msgs ins_full_install_net_msgs()
 {
     any_get_install_info_net_msgs m;
     m.step_title = "Check Servers";
-    m.contact_text = "I am contacting";
+    m.contact_text = UTL_TRANSLATABLE("I am contacting");
     m.contact_host = UTL_get_lookup_host();   // the server list comes from there
     m.contact_end = UTL_TRANSLATABLE(" to find a download server.");
-    m.server_text = "I am downloading patch info from %1:server name%.";
-    m.percent_text = "I am downloading product information and I am %1:progress%% done checking.";
+    m.server_text = UTL_TRANSLATABLE("I am downloading patch info from %1:server name%.");
+    m.percent_text = UTL_TRANSLATABLE("I am downloading product information and I am %1:progress%% done checking.");
     return m;
 }
 
@@ -188,11 +191,13 @@ wizard_target dvd_done_install::go(wizard_screen& screen)
     screen.back = owner->steps.front().get();
     screen.title = UTL_translate_string("Finished Installing Halden");
 
-    if (ins_failure_page(screen, *owner,
-                         "There was a problem installing Halden 10.  Please check your internet connection and try "
-                         "again, or contact Tessaly Research tech support for help.",
-                         "There was a problem installing Halden 10.  Please try the installer again later or contact "
-                         "Tessaly Research tech support for help."))
+    if (ins_failure_page(
+            screen, *owner,
+            UTL_TRANSLATABLE("There was a problem installing Halden 10.  Please check your internet connection and try "
+                             "again, or contact Tessaly Research tech support for help."),
+            UTL_TRANSLATABLE(
+                "There was a problem installing Halden 10.  Please try the installer again later or contact "
+                "Tessaly Research tech support for help.")))
         return this;
     screen.text = UTL_translate_string("Installation was successful.");
     if (sim_info.data_source == ins_data_src_disc && update_wizard) {

@@ -159,7 +159,8 @@ int dvd_edit_scenery::check_can_close(ins_btn_type button)
 // Finish
 
 dvd_done_scenery::dvd_done_scenery(wizard_collection* owner_, int update_after_)
-    : wizard_func(owner_, update_after_ ? "Upgrade Demo" : "Finish"), update_after(update_after_)
+    : wizard_func(owner_, update_after_ ? UTL_TRANSLATABLE("Upgrade Demo") : UTL_TRANSLATABLE("Finish")),
+      update_after(update_after_)
 {
 }
 

@@ -23,21 +23,23 @@ net_update_wizard* wizard_of(const wizard_func* step)
 any_run_install_msgs update_run_texts()
 {
     any_run_install_msgs m;
-    m.cancel_question = "Are you sure you want to stop the update? Halden 10 will not be usable until the update is "
-                        "finished.  You can resume the update later.";
+    m.cancel_question =
+        UTL_TRANSLATABLE("Are you sure you want to stop the update? Halden 10 will not be usable until the update is "
+                         "finished.  You can resume the update later.");
     m.cancel_label = "Stop";
-    m.cancel_note = "the update.";
+    m.cancel_note = UTL_TRANSLATABLE("the update.");
     m.continue_label = "Continue";
-    m.continue_note = "the update process.";
-    m.installing_title = "Updating";
+    m.continue_note = UTL_TRANSLATABLE("the update process.");
+    m.installing_title = UTL_TRANSLATABLE("Updating");
     // an update never changes discs: disc_title stays empty
-    m.error_intro = "An error occurred during update:";
-    m.error_options = "You can continue with the update and attempt to repair the damaged files later, or you can "
-                      "stop the update and try again later.";
+    m.error_intro = UTL_TRANSLATABLE("An error occurred during update:");
+    m.error_options =
+        UTL_TRANSLATABLE("You can continue with the update and attempt to repair the damaged files later, or you can "
+                         "stop the update and try again later.");
     m.error_cancel_label = "Cancel";
-    m.error_cancel_note = "the update.";
+    m.error_cancel_note = UTL_TRANSLATABLE("the update.");
     m.error_continue_label = "Continue";
-    m.error_continue_note = "the update.";
+    m.error_continue_note = UTL_TRANSLATABLE("the update.");
     return m;
 }
 
@@ -51,13 +53,13 @@ net_update_wizard::net_update_wizard(std::string install_path_, wizard_func* par
     if (install_path.empty()) add_step(std::make_unique<net_pick_dest>(this));
 
     any_get_install_info_net_msgs fetch_texts;
-    fetch_texts.step_title = "Search for Updates";
-    fetch_texts.contact_text = "I am contacting";
+    fetch_texts.step_title = UTL_TRANSLATABLE("Search for Updates");
+    fetch_texts.contact_text = UTL_TRANSLATABLE("I am contacting");
     fetch_texts.contact_host = UTL_get_lookup_host();   // the server list comes from there
     fetch_texts.contact_end = UTL_TRANSLATABLE(" to find an update server.");
-    fetch_texts.server_text = "I am downloading patch info from %1:server name%.";
-    fetch_texts.percent_text =
-        "I am checking the net for the latest version of Halden 10 right now, and I am %1:progress%% done checking.";
+    fetch_texts.server_text = UTL_TRANSLATABLE("I am downloading patch info from %1:server name%.");
+    fetch_texts.percent_text = UTL_TRANSLATABLE(
+        "I am checking the net for the latest version of Halden 10 right now, and I am %1:progress%% done checking.");
     add_step(std::make_unique<any_get_install_info_net>(this, false, false, true, fetch_texts));
 
     any_checksum_config scan;
@@ -67,7 +69,8 @@ net_update_wizard::net_update_wizard(std::string install_path_, wizard_func* par
     scan.existence_only = 0;
     add_step(std::make_unique<any_checksum>(
         this, scan,
-        any_checksum_msgs{"Checking Installed Files", "I am scanning %1:folder path% to see what files need updating."}));
+        any_checksum_msgs{UTL_TRANSLATABLE("Checking Installed Files"),
+                          UTL_TRANSLATABLE("I am scanning %1:folder path% to see what files need updating.")}));
 
     add_step(std::make_unique<net_check_disk>(this));
     add_step(std::make_unique<any_run_install>(this, 0, update_run_texts(), ins_install_update, engine));
@@ -176,10 +179,10 @@ wizard_target net_done::go(wizard_screen& screen)
 
     const bool failed = ins_failure_page(
         screen, *owner,
-        "There was a problem updating Halden.  Please check your internet connection and try again, "
-        "or contact Tessaly Research tech support for help.",
-        "There was a problem updating Halden.  Please try the updater again later or contact "
-        "Tessaly Research tech support for help.");
+        UTL_TRANSLATABLE("There was a problem updating Halden.  Please check your internet connection and try again, "
+                         "or contact Tessaly Research tech support for help."),
+        UTL_TRANSLATABLE("There was a problem updating Halden.  Please try the updater again later or contact "
+                         "Tessaly Research tech support for help."));
     if (!failed) {
         screen.text = UTL_string_sub(stg.fetch_count != 0 || stg.delete_count != 0
                                          ? UTL_translate_string("I have finished updating %1:install path%.")

@@ -3,6 +3,7 @@
 // [SECTION] LorqSocket (TCP)
 // [SECTION] LorqSocketUDP
 #include "LorqSocket.h"
+#include "UTL_translate.h"
 #include "ZAZOVO_alert.h"
 
 #include <arpa/inet.h>
@@ -364,8 +365,8 @@ bool LorqSocketUDP::udp_init(unsigned short port, int mode, IPAddress group)
     if (mode == 2) {
         int flags = fcntl(socket, F_GETFL);
         if (flags < 0 || fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) {
-            ZAZOVO_alert("Could not set net to non-blocking!", "", "", "", ZAZOVO_alert_notice,
-                           UTL_SOURCE_HERE);
+            ZAZOVO_alert(UTL_TRANSLATABLE("Could not set net to non-blocking!"), "", "", "", ZAZOVO_alert_notice,
+                         UTL_SOURCE_HERE);
             Cleanup();
             return false;
         }

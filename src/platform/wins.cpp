@@ -18,13 +18,19 @@ struct pseudo_window {
 };
 
 constexpr pseudo_window k_pseudo_windows[] = {
-    {993, "Version and Updates", 600, 400},  {994, "BE ADVISED", 420, 260},
-    {995, "SAY INTENTIONS", 300, 166},       {996, "SAY INTENTIONS", 750, 146},
-    {997, "SAY INTENTIONS", 700, 206},       {998, "Prefs", 700, 380},
-    {999, "Open", 561, 474},                 {1000, "Save", 330, 474},
-    {1001, "Crash Reporter", 550, 300},      {1002, "Update Available", 550, 300},
-    {1003, "Joystick Quick-Config", 500, 150}, {1005, "Send Feedback", 550, 170},
-    {1006, "Missing Scenery", 550, 300},
+    {993, UTL_TRANSLATABLE("Version and Updates"), 600, 400},
+    {994, UTL_TRANSLATABLE("BE ADVISED"), 420, 260},
+    {995, UTL_TRANSLATABLE("SAY INTENTIONS"), 300, 166},
+    {996, UTL_TRANSLATABLE("SAY INTENTIONS"), 750, 146},
+    {997, UTL_TRANSLATABLE("SAY INTENTIONS"), 700, 206},
+    {998, UTL_TRANSLATABLE("Prefs"), 700, 380},
+    {999, UTL_TRANSLATABLE("Open"), 561, 474},
+    {1000, "Save", 330, 474},
+    {1001, UTL_TRANSLATABLE("Crash Reporter"), 550, 300},
+    {1002, UTL_TRANSLATABLE("Update Available"), 550, 300},
+    {1003, UTL_TRANSLATABLE("Joystick Quick-Config"), 500, 150},
+    {1005, UTL_TRANSLATABLE("Send Feedback"), 550, 170},
+    {1006, UTL_TRANSLATABLE("Missing Scenery"), 550, 300},
 };
 
 // (whole - size * s) / 2 in whole pixels, back in interface units; never negative

@@ -236,8 +236,10 @@ int xtim_class::get_time_zone_hrs_offset_from_gmt(float, float longitude) const
 
 std::string month_name(int m)
 {
-    static const char* const k_names[12] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
-                                            "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
+    static const char* const k_names[12] = {
+        UTL_TRANSLATABLE("Jan "), UTL_TRANSLATABLE("Feb "), UTL_TRANSLATABLE("Mar "), UTL_TRANSLATABLE("Apr "),
+        UTL_TRANSLATABLE("May "), UTL_TRANSLATABLE("Jun "), UTL_TRANSLATABLE("Jul "), UTL_TRANSLATABLE("Aug "),
+        UTL_TRANSLATABLE("Sep "), UTL_TRANSLATABLE("Oct "), UTL_TRANSLATABLE("Nov "), UTL_TRANSLATABLE("Dec ")};
     if (m == 12) m = 0;
     if (m < 0 || m > 11) return std::string();
     return UTL_translate_string(k_names[m]);

@@ -4,7 +4,11 @@
 // its output goes to) and these functions:
 //   start [args]   runs "$H" in the background and waits for its "ready" line
 //   wait_for RE    waits until $OUT has a line matching RE (else ends $H)
-//   stop           sends SIGTERM, waits and appends "exit <status>" to $OUT
+//   wait_count RE N  the same, for N such lines
+//   stop           sends SIGTERM, waits (a kill after ten seconds) and
+//                  appends "exit <status>" to $OUT
+//   ended          waits a minute for $PID to end by itself (else a kill)
+//                  and appends "exit <status>" to $OUT
 //   start_wm       starts openbox and waits until it answers
 //   close_by_wm    asks the window manager to close "Corvane" until $PID
 //                  ends, then appends "exit <status>" to $OUT
@@ -20,7 +24,10 @@
 
 namespace halden_test {
 
-inline const char* const k_private_display_preamble = R"(set -u
+inline const char* const k_private_display_preamble = R"SH(set -u
+# xdotool presses and releases a key with a pause between: held up there on a
+# loaded machine, it would have the server repeat the key
+xset r off
 start() {
   # made here, not by the background job, so a wait never greps a file not yet there
   : >"$OUT"
@@ -35,11 +42,25 @@ wait_for() {
   kill -TERM "$PID" 2>/dev/null
   return 1
 }
-stop() {
-  kill -TERM "$PID"
+wait_count() {
+  for _ in $(seq "${3:-1200}"); do [ "$(grep -cE "$1" "$OUT")" -ge "$2" ] && return 0; sleep 0.05; done
+  echo "timed out waiting for $2 of: $1" >&2
+  kill -TERM "$PID" 2>/dev/null
+  return 1
+}
+# the end of $PID, and its status; a kill once it outlives $1 tenths of a second
+reaped() {
+  for _ in $(seq "$1"); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
   wait "$PID"
   echo "exit $?" >>"$OUT"
 }
+# a program left inside a dialog ignores SIGTERM: it gets ten seconds
+stop() {
+  kill -TERM "$PID" 2>/dev/null
+  reaped 100
+}
+ended() { reaped 600; }
 start_wm() {
   openbox --sm-disable >"$OUT.wm" 2>&1 &
   OB=$!
@@ -61,7 +82,7 @@ stop_wm() {
   kill "$OB"
   wait "$OB" 2>/dev/null
 }
-)";
+)SH";
 
 // Runs the script body on a private display in dir with $H the program
 // (a path under the build folder); returns the lines of $OUT, and the

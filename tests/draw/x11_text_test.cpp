@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,15 +91,17 @@ protected:
     temp_dir dir;
 };
 
-// Every text of the translation tables, as the tables write it.
+// Every text the code marks for translation, as the scanner lists them
+// ("STRING <text>====<text>", a line break written as \\n).
 std::vector<std::string> translatable_texts()
 {
     std::vector<std::string> out;
-    std::ifstream in(std::string(HALDEN_SOURCE_DIR) + "/tools/translatable_texts.txt");
+    std::istringstream in(run_command(HALDEN_BINARY_DIR "/translation_check '" HALDEN_SOURCE_DIR "/src'"));
     for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        for (size_t at; (at = line.find("\\n")) != std::string::npos;) line.replace(at, 2, "\n");
-        out.push_back(line);
+        if (line.rfind("STRING ", 0) != 0) continue;
+        std::string text = line.substr(7, (line.size() - 7 - 4) / 2);
+        for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+        out.push_back(text);
     }
     return out;
 }

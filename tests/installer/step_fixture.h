@@ -48,21 +48,36 @@ inline std::vector<std::string> step_names(const wizard_collection& w)
     return out;
 }
 
-// Helpers of the scripts that drive steps in the test program: a stop with
-// a limit, click at a point of the layout (y up; press and release in frames
-// of their own, as push buttons want), type; and the GTK dialog's
-// answer_dialog and cancel_dialog.
-inline const std::string k_x11_step_helpers = std::string(k_gtk_dialog_script) + R"(
-# a program left inside a dialog ignores SIGTERM: give it ten seconds
-stop() {
-  kill -TERM "$PID"
-  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$PID" 2>/dev/null && { echo "still running after SIGTERM" >>"$OUT"; kill -KILL "$PID"; }
-  wait "$PID"
-  echo "exit $?" >>"$OUT"
-}
+// The shell helpers of every window script that drives the installer's
+// pages, on top of those of private_display.h, and the GTK dialog's
+// answer_dialog and cancel_dialog. Each waits on what the program prints,
+// never on time.
+// The test program (tools/wizard_harness, started with --frames):
+//   start ARGS     starts "$H" --frames ARGS and waits for its "ready" line
+//   read_ready     ID, PX, PY, WH from the ready line
+//   frames N       waits for N more frame lines
+//   click X Y      a press at a layout point (y up), its release two frames
+//                  later (a push button acts on a release in a later frame
+//                  than its press), then two frames more
+//   key KEYS...    the keys, then two frames
+//   typed TEXT     types TEXT
+//   page NAME [TRIES]  waits until the current step is NAME (the last step
+//                  line, in English whatever the language); a page shown
+//                  since the last page the script waited for, that it does
+//                  not name and that is not one of $BY_ITSELF (pages that
+//                  move on by themselves, as '"Check Servers" "Install"'),
+//                  is passed with Return
+//   answer_question N Y  the N-th time the engine's question (screen 997)
+//                  is up, presses its button Y above its panel's bottom
+// The installer itself (halden-installer, its arguments in args.txt, its
+// log $LOG, by default in $HOME, an 800 x 600 window):
+//   launch         starts it, waits for the log's first wizard and its
+//                  window W, shown, and appends "started <wizard>" to $OUT
+//   logged RE      the log has a line matching RE
+//   log_wait RE [TRIES]  waits until it has (else ends the installer)
+//   press X Y      a press and its release at a layout point (y up)
+inline const std::string k_x11_step_helpers = std::string(k_gtk_dialog_script) + R"SH(
 read_ready() { read -r _ ID PX PY WH < <(grep '^ready ' "$OUT"); }
-# the test program prints a line per frame, so that a click can wait for frames
 start() {
   : >"$OUT"   # made here, not by the background job, so a wait never greps a file not yet there
   "$H" --frames "$@" >>"$OUT" 2>&1 &
@@ -70,22 +85,85 @@ start() {
   wait_for '^ready ' || exit 1
   ID=$(awk '/^ready /{print $2}' "$OUT")
 }
-# a push button acts on a release in a later frame than its press: the
-# release waits for two new frames, however slow the machine
-click() {
-  xdotool mousemove --window "$ID" $((PX + $1)) $((WH - PY - $2)) mousedown 1 2>/dev/null
+frames() {
   f0=$(grep -c '^frame ' "$OUT")
-  for _ in $(seq 500); do
-    f=$(grep -c '^frame ' "$OUT")
-    [ "$f" -ge $((f0 + 2)) ] && break
+  for _ in $(seq 1500); do
+    [ "$(grep -c '^frame ' "$OUT")" -ge $((f0 + $1)) ] && return 0
+    kill -0 "$PID" 2>/dev/null || return 1
     sleep 0.02
   done
-  xdotool mouseup 1 2>/dev/null
-  sleep 0.3
+  return 1
 }
-key() { xdotool key --window "$ID" "$@" 2>/dev/null; sleep 0.3; }
+click_window() {
+  xdotool mousemove --window "$ID" "$1" "$2" mousedown 1 2>/dev/null
+  frames 2
+  xdotool mouseup 1 2>/dev/null
+  frames 2
+}
+click() { click_window $((PX + $1)) $((WH - PY - $2)); }
+key() { xdotool key --window "$ID" "$@" 2>/dev/null; frames 2; }
 typed() { xdotool type --window "$ID" --delay 50 "$1" 2>/dev/null; }
-)";
+PAGE_SEEN=0   # step lines the script has dealt with
+page() {
+  for _ in $(seq "${2:-1200}"); do
+    steps=$(grep '^step ' "$OUT")
+    n=$(printf '%s' "$steps" | grep -c '^')
+    now=${steps##*$'\n'}
+    [ "$now" = "step \"$1\"" ] && { PAGE_SEEN=$n; return 0; }
+    if [ "$n" -gt "$PAGE_SEEN" ]; then
+      PAGE_SEEN=$n
+      case " ${BY_ITSELF:-} " in *" ${now#step } "*) ;; *) key Return ;; esac
+    fi
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "timed out waiting for page $1" >&2
+  kill -TERM "$PID" 2>/dev/null
+  return 1
+}
+answer_question() {
+  wait_count '^screen 997 ' "$1" || exit 1
+  y=$2
+  set -- $(grep '^screen 997 ' "$OUT" | tail -1)
+  frames 2   # drawn: the modal rounds print frames too
+  click_window $(($3 + 96)) $(($5 - $4 - y))
+}
+log_file() { echo "${LOG:-$HOME/Halden Installer Log.txt}"; }
+logged() { grep -q "$1" "$(log_file)" 2>/dev/null; }
+log_wait() {
+  for _ in $(seq "${2:-1200}"); do
+    logged "$1" && return 0
+    kill -0 "$PID" 2>/dev/null || { logged "$1" && return 0; break; }
+    sleep 0.05
+  done
+  echo "timed out waiting for: $1" >&2
+  kill -TERM "$PID" 2>/dev/null
+  return 1
+}
+launch() {
+  touch "$OUT"   # before the background job, so the first wait finds the file
+  # shellcheck disable=SC2046
+  "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
+  PID=$!
+  log_wait 'Starting with the ' || exit 1
+  W=""
+  for _ in $(seq 1200); do
+    W=$(xdotool search --onlyvisible --name Corvane 2>/dev/null | tail -n 1)
+    [ -n "$W" ] && break
+    sleep 0.05
+  done
+  echo "started $(sed -n 's/.*Starting with the //p' "$(log_file)")" >>"$OUT"
+}
+# the installer prints no frames: the release comes 0.4 s after the press,
+# some frames later on any machine the window tests run on
+# (the window may go in between: a press may end the program)
+press() {
+  xdotool mousemove --window "$W" "$1" $((600 - $2)) mousedown 1 2>/dev/null
+  sleep 0.4
+  xdotool mouseup 1 2>/dev/null
+  sleep 0.4
+}
+)SH";
 
 
 class StepTest : public ControlTest {

@@ -18,57 +18,39 @@ using namespace halden_test;
 
 namespace {
 
-// Drives the demo: the agreement box, Return, Return on "Pick Destination"
-// once the fetch has moved on by itself, then waits for "Finish". $AFTER
-// names what follows: "fly" presses "Fly Halden 10 Now", "cancel" answers
-// the install's question with its left-hand button, "grey" stops after
-// Return on "Pick Destination" showed it stays there.
+// Drives the demo by its pages' names: the agreement box and Return on
+// "License", Return on "Pick Destination", then "Finish"; a page it does not
+// name on the way is passed with Return. $AFTER names what follows: "fly"
+// presses "Fly Halden 10 Now", "cancel" answers the install's question with
+// its left-hand button, "grey" stops after Return on "Pick Destination"
+// showed it stays there, "refused" stops on "Finish".
 const char* const k_demo_run = R"SH(
-ended() {
-  for _ in $(seq 1200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
-  wait "$PID"
-  echo "exit $?" >>"$OUT"
-}
-# waits until the Nth step line (names are in the user's language)
-wait_step() {
-  for _ in $(seq "${2:-1200}"); do [ "$(grep -c '^step ' "$OUT")" -ge "$1" ] && return 0; sleep 0.05; done
-  echo "timed out waiting for step $1" >&2
-  kill -TERM "$PID" 2>/dev/null
-  return 1
-}
+BY_ITSELF='"Check Servers" "Install"'
 # shellcheck disable=SC2086
 start --wizard=demo_install_wizard $ARGS
 read_ready
+page License || { stop; exit 0; }
 click 250 328                 # "I agree to the terms of the EULA."
 key Return
 if [ "$AFTER" = refused ]; then
-  wait_step 3 1200 || { stop; exit 0; }
+  page Finish
   stop
   exit 0
 fi
-wait_step 3 1200 || { stop; exit 0; }
-sleep 0.5
+page "Pick Destination" || { stop; exit 0; }
 key Return
 if [ "$AFTER" = grey ]; then
-  sleep 3
+  frames 60
   stop
   exit 0
 fi
 if [ "$AFTER" = cancel ]; then
-  for _ in $(seq 1200); do
-    grep -qE '^(alert |screen 997 )' "$OUT" && break   # the engine's question is screen 997
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  sleep 1
-  click 146 253               # the question's left-hand button
-  wait_step 5 1200
+  answer_question 1 56        # the question's left-hand button
+  page Finish
   stop
   exit 0
 fi
-wait_step 5 2400 || { stop; exit 0; }
-sleep 0.5
+page Finish 2400 || { stop; exit 0; }
 click 500 350                 # "Fly Halden 10 Now"
 ended
 )SH";
@@ -113,9 +95,11 @@ TEST_F(X11Demo, InstallsTheSimulatorsFilesOnlyAndFliesIt)
 {
     mirror_server server(dir / "served");
     const auto lines = run(server.host(), "fly");
+    // (the order of all the steps is the wizard's unit test's)
     EXPECT_EQ((std::vector<std::string>{"step \"License\"", "step \"Check Servers\"", "step \"Pick Destination\"",
                                         "step \"Install\"", "step \"Finish\"", "exit 0"}),
-              only(lines, {"step", "exit", "still", "script"}))
+              only(lines, {"step \"License", "step \"Check", "step \"Pick", "step \"Install", "step \"Finish", "exit",
+                           "still", "script"}))
         << joined(lines);
     EXPECT_EQ("", run_command("cd " + shell_quote(installed()) + " && md5sum --quiet -c " +
                               shell_quote(dir / "sim.md5") + " 2>&1 || true"));
@@ -180,7 +164,7 @@ TEST_F(X11Demo, GermanHasEveryText)
 {
     mirror_server server(dir / "served");
     const auto lines = run(server.host(), "fly", "--lang=de --missing_strings");
-    EXPECT_EQ(5u, only(lines, {"step "}).size()) << joined(lines);
+    EXPECT_TRUE(has(lines, "step \"Finish\"")) << joined(lines);
     EXPECT_TRUE(has(lines, "exit 0")) << joined(lines);
     EXPECT_TRUE(eventually([&] { return std::filesystem::exists(home / "launched"); })) << joined(lines);
     ASSERT_TRUE(std::filesystem::exists(home / "Halden Installer Log.txt"));

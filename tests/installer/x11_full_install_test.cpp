@@ -34,23 +34,6 @@ key Return
 wait_for '^step "Install"' || exit 1
 )SH";
 
-// wait_count RE N: N lines match. click_question_first: the first button
-// of the question that is up, 96, 56 into its panel.
-const char* const k_more_helpers = R"SH(
-wait_count() {
-  for _ in $(seq 1200); do [ "$(grep -c "$1" "$OUT" 2>/dev/null)" -ge "$2" ] 2>/dev/null && return 0; sleep 0.05; done
-  echo "timed out waiting for $2 of: $1" >&2
-  kill -TERM "$PID" 2>/dev/null
-  return 1
-}
-click_question_first() {
-  wait_for '^screen [1-9]' || exit 1
-  set -- $(grep '^screen [1-9]' "$OUT" | tail -1)
-  xdotool mousemove --window "$ID" $(($3 + 96)) $(($5 - $4 - 56)) mousedown 1 2>/dev/null
-  sleep 0.5
-  xdotool mouseup 1 2>/dev/null
-}
-)SH";
 
 class X11FullInstall : public testing::Test {
 protected:
@@ -64,7 +47,7 @@ protected:
     {
         return run_on_private_display(dir,
                                       "export HOME=" + dir / "home" + " LANG=en_US.UTF-8\n" + k_x11_step_helpers +
-                                          k_more_helpers + "start --wizard=full_install_wizard --lang=en " +
+                                          "start --wizard=full_install_wizard --lang=en " +
                                           "--pref:mount_table=/dev/null " + args + "\nread_ready\n" + body,
                                       "wizard_harness");
     }
@@ -98,11 +81,11 @@ TEST_F(X11FullInstall, FromTheDiscThenCheckForUpdatesAndBack)
     const auto lines = run("--pref:disc_folders=" + dir / "disc" + " --pref:lookup_host=" + server.host(),
                            std::string(k_to_the_install) + R"SH(
 wait_for '^step "Finish"' || exit 1
-sleep 1
+frames 2
 import -window root finish.png
 click 500 350
 wait_count '^step "Welcome"' 2 || exit 1
-sleep 1
+frames 2
 import -window root update.png
 click 594 23
 wait_for '^dest ""$' || exit 1
@@ -129,13 +112,13 @@ TEST_F(X11FullInstall, FromTheNetThroughTheUrlServiceAfterAFailedTry)
 xdotool windowfocus --sync "$ID"
 key Return
 wait_for '^step "Finish"' || exit 1
-sleep 1
+frames 2
 import -window root failed.png
 click 640 23   # GO BACK, left of QUIT
 wait_count '^step "Welcome"' 2 || exit 1
 )SH" + std::string(k_to_the_install) + R"SH(
-wait_for '^step "Finish"' 2400 || exit 1
-sleep 1
+wait_count '^step "Finish"' 2 2400 || exit 1
+frames 2
 import -window root done.png
 stop
 )SH");
@@ -162,9 +145,9 @@ TEST_F(X11FullInstall, CancellingTheNetInstallRemovesOnlyTheNewFolder)
     std::filesystem::create_directories(dir / "home/Halden 10 old");
     write_file(dir / "home/Halden 10 old/keep.txt", "mine\n");
     const auto lines = run(net_args(server), std::string(k_to_the_install) + R"SH(
-sleep 1
+frames 2
 click 594 23
-click_question_first
+answer_question 1 56   # "Cancel"
 wait_count '^step "Select Scenery"' 2 || exit 1
 stop
 )SH");
@@ -186,29 +169,8 @@ TEST_F(X11FullInstall, TheProgramFindsItsNewInstallationOnTheNextStart)
     mirror_server server(dir / "served");
     serve_lists(server);
     write_file(dir / "args.txt", "--lang=en --pref:mount_table=/dev/null " + net_args(server));
-    const auto lines = run_on_private_display(dir, "export HOME=" + dir / "home" + R"SH( LANG=en_US.UTF-8
-LOG="$HOME/Halden Installer Log.txt"
-log_wait() {
-  for _ in $(seq "${2:-1200}"); do grep -q "$1" "$LOG" 2>/dev/null && return 0; sleep 0.05; done
-  echo "timed out waiting for: $1" >&2
-  kill -TERM "$PID" 2>/dev/null
-  return 1
-}
-# starts the program, waits for its window and its first wizard; W is the window
-launch() {
-  touch "$OUT"   # before the background job, so the first wait finds the file
-  # shellcheck disable=SC2046
-  "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
-  PID=$!
-  log_wait 'Starting with the ' || exit 1
-  W=""
-  for _ in $(seq 1200); do W=$(xdotool search --name Corvane 2>/dev/null | tail -n 1); [ -n "$W" ] && break; sleep 0.05; done
-  sleep 1
-  echo "started $(sed -n 's/.*Starting with the //p' "$LOG")" >>"$OUT"
-}
-# a press and its release at a layout point of the 800 x 600 window (y up);
-# push buttons act on a release in a later frame than the press
-press() { xdotool mousemove --window "$W" "$1" $((600 - $2)) mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.4; }
+    const auto lines = run_on_private_display(dir, "export HOME=" + dir / "home" + " LANG=en_US.UTF-8\n" +
+                                                  k_x11_step_helpers + R"SH(
 launch
 press 500 325                  # "Install an Halden Product Purchase"
 log_wait 'step -> "Pick Destination"' || exit 1
@@ -221,13 +183,10 @@ press 557 133                  # SELECT ALL
 press 740 22
 log_wait 'step -> "Finish"' 2400 || exit 1
 press 740 22                   # QUIT on the last page
-wait "$PID"
-echo "exit $?" >>"$OUT"
-mv "$LOG" first.log
+ended
+mv "$(log_file)" first.log
 launch
-kill -TERM "$PID"
-wait "$PID"
-echo "exit $?" >>"$OUT"
+stop
 )SH",
                                               "halden-installer");
     EXPECT_EQ((std::vector<std::string>{"started main_menu_brand_new_wizard", "exit 0",
@@ -249,33 +208,21 @@ TEST_F(X11FullInstall, TheDesktopsCloseAsksBeforeItStopsTheInstall)
     const std::string list = dir / "home/.halden/halden_install_10.txt";
     const auto lines = run_on_private_display(
         dir,
-        "export HOME=" + dir / "home" + " LANG=en_US.UTF-8\n" + k_x11_step_helpers + k_more_helpers + R"SH(
-# answer_question N Y: the N-th time the question is up, the button Y above its panel's bottom
-answer_question() {
-  wait_count '^screen 997 ' "$1" || exit 1
-  y=$2
-  set -- $(grep '^screen 997 ' "$OUT" | tail -1)
-  xdotool mousemove --window "$ID" $(($3 + 96)) $(($5 - $4 - y)) mousedown 1 2>/dev/null
-  sleep 0.5
-  xdotool mouseup 1 2>/dev/null
-}
+        "export HOME=" + dir / "home" + " LANG=en_US.UTF-8\n" + k_x11_step_helpers + R"SH(
 start_wm
 start --wizard=full_install_wizard --lang=en --pref:mount_table=/dev/null )SH" +
             net_args(server) + "\nread_ready\n" + k_to_the_install + R"SH(
-sleep 1
+frames 2
 wmctrl -c Corvane
 answer_question 1 31   # go on
 wait_count '^screen 0 ' 2 || exit 1
-sleep 1
+frames 2
 # beside $OUT, which the program writes at its own offset
 echo "listed $(grep -c 'Halden 10/$' )SH" + shell_quote(list) + R"SH()" >>notes.txt
 [ -d "$HOME/Halden 10" ] && echo "folder there" >>notes.txt
 wmctrl -c Corvane
 answer_question 2 56   # stop
-for _ in $(seq 1200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
-wait "$PID"
-echo "exit $?" >>"$OUT"
+ended
 stop_wm
 )SH",
         "wizard_harness");

@@ -19,14 +19,6 @@ using namespace halden_test;
 
 namespace {
 
-const char* const k_wait_count = R"SH(
-wait_count() {
-  for _ in $(seq 1200); do [ "$(grep -cE "$1" "$OUT")" -ge "$2" ] && return 0; sleep 0.05; done
-  echo "timed out waiting for $2 of: $1" >&2
-  kill -TERM "$PID" 2>/dev/null
-  return 1
-}
-)SH";
 
 class X11Menus : public testing::Test {
 protected:
@@ -47,7 +39,7 @@ protected:
     {
         const std::string home = home_.path().substr(0, home_.path().size() - 1);
         return run_on_private_display(
-            dir_, "export HOME=" + home + " LANG=en_US.UTF-8\n" + k_x11_step_helpers + k_wait_count + body,
+            dir_, "export HOME=" + home + " LANG=en_US.UTF-8\n" + k_x11_step_helpers + body,
             "wizard_harness");
     }
     temp_dir dir_, home_;

@@ -17,15 +17,6 @@ using namespace halden_test;
 
 namespace {
 
-// The run ends by itself when the simulator starts.
-const char* const k_ended = R"(
-ended() {
-  for _ in $(seq 1200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
-  wait "$PID"
-  echo "exit $?" >>"$OUT"
-}
-)";
 
 class X11RunSim : public StepTest {
 protected:
@@ -51,7 +42,7 @@ protected:
     {
         const std::string home_folder = home.path().substr(0, home.path().size() - 1);
         return run_on_private_display(
-            dir, "export HOME=" + home_folder + " LANG=en_US.UTF-8\n" + k_x11_step_helpers + k_ended + body,
+            dir, "export HOME=" + home_folder + " LANG=en_US.UTF-8\n" + k_x11_step_helpers + body,
             "wizard_harness");
     }
     // Where "Find It" sits, right of the list's question.

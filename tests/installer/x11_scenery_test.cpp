@@ -5,6 +5,7 @@
 // the map, Return, and QUIT on the last page.
 #include "mirror_fixture.h"
 #include "private_display.h"
+#include "step_fixture.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,11 @@ namespace {
 // page after the install (then stops the installer). Appends "exit <status>".
 const char* const k_scenery_run = R"(
 mkdir -p home tmp
-: >"$OUT"
-# shellcheck disable=SC2086
-HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8 "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
-PID=$!
-LOG="home/Halden Installer Log.txt"
-logged() { grep -q "$1" "$LOG" 2>/dev/null; }
-log_wait() {
-  for _ in $(seq 2400); do logged "$1" && return 0; kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
-  echo "never logged: $1" >>"$OUT"
-  return 1
-}
-W=
-for _ in $(seq 600); do W=$(xdotool search --name Corvane 2>/dev/null | head -n 1); [ -n "$W" ] && break; sleep 0.05; done
+export HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8
+launch
 # Return until the welcome page has taken it
 for _ in $(seq 100); do logged 'step -> "Check Servers"' && break; xdotool key --window "$W" Return 2>/dev/null; sleep 0.3; done
-if [ "$MODE" != fail ] && log_wait 'step -> "Select New Scenery"'; then
+if [ "$MODE" != fail ] && log_wait 'step -> "Select New Scenery"' 2400; then
   sleep 1
   set -- $CELLS
   while [ $# -ge 2 ]; do
@@ -49,13 +39,11 @@ if [ "$MODE" != fail ] && log_wait 'step -> "Select New Scenery"'; then
   xdotool key --window "$W" Return 2>/dev/null
 fi
 if [ "$MODE" = upgrade ]; then
-  log_wait 'step -> "Install"' && log_wait 'step -> "Welcome"'
-  kill -TERM "$PID"
-  wait "$PID"
-  echo "exit $?" >>"$OUT"
+  log_wait 'step -> "Install"' 2400 && log_wait 'step -> "Welcome"' 2400
+  stop
   exit 0
 fi
-log_wait 'step -> "Finish"'
+log_wait 'step -> "Finish"' 2400
 sleep 1
 [ -n "$W" ] && import -window "$W" finish.png 2>/dev/null   # no window: import would wait for a click
 # QUIT in CONTINUE's place, until the installer has ended
@@ -64,9 +52,7 @@ for _ in $(seq 240); do
   xdotool mousemove --window "$W" 740 578 click 1 2>/dev/null
   sleep 0.5
 done
-kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
-wait "$PID"
-echo "exit $?" >>"$OUT"
+ended
 )";
 
 const char* const k_installed_a = "Global Scenery/Pack 1/Earth nav data/-70+090";   // cell 27 2
@@ -98,7 +84,7 @@ protected:
                                           (url_service.empty() ? server.base_url() + "url-service" : url_service));
         setenv("CELLS", cells.c_str(), 1);
         setenv("MODE", mode.c_str(), 1);
-        auto lines = run_on_private_display(dir_, k_scenery_run, "halden-installer");
+        auto lines = run_on_private_display(dir_, k_x11_step_helpers + k_scenery_run, "halden-installer");
         unsetenv("CELLS");
         unsetenv("MODE");
         return lines;

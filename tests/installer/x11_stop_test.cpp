@@ -4,6 +4,7 @@
 // loopback mirror on an X server of its own.
 #include "mirror_fixture.h"
 #include "private_display.h"
+#include "step_fixture.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,6 @@ namespace {
 const char* const k_stop_run = R"SH(
 mkdir -p home tmp
 export HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8
-LOG="$HOME/Halden Installer Log.txt"
-log_wait() {
-  for _ in $(seq "${2:-1200}"); do grep -q "$1" "$LOG" 2>/dev/null && return 0; sleep 0.05; done
-  echo "timed out waiting for: $1" >&2
-  kill -KILL "$PID" 2>/dev/null
-  return 1
-}
-# a press and its release at a layout point of the 800 x 600 window (y up)
-press() { xdotool mousemove --window "$W" "$1" $((600 - $2)) mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.4; }
 # The program's descriptors without close-on-exec, each with what it is open
 # on; those it was given by this script are not its own. Of the sockets only
 # network ones count: the local pairs libcurl makes for itself cannot be
@@ -56,14 +48,8 @@ inherited() {
     echo "$n $t"
   done
 }
-touch "$OUT"   # before the background job, so the first wait finds the file
-# shellcheck disable=SC2046
-"$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
-PID=$!
-log_wait 'Starting with the ' || exit 1
-W=""
-for _ in $(seq 1200); do W=$(xdotool search --name Corvane 2>/dev/null | tail -n 1); [ -n "$W" ] && break; sleep 0.05; done
-sleep 1
+LOG="$HOME/Halden Installer Log.txt"
+launch
 if [ "$DRIVE" = fresh ]; then
   press 500 325                  # "Install an Halden Product Purchase"
   log_wait 'step -> "Pick Destination"' || exit 1
@@ -90,13 +76,9 @@ case "$MODE" in
       inherited >>inherited.txt
       sleep 0.05
     done
-    sleep 1
     press 500 350 ;;             # "Fly Halden Now"
 esac
-for _ in $(seq 1200); do kill -0 "$PID" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
-wait "$PID" 2>/dev/null
-echo "exit $?" >>"$OUT"
+ended 2>/dev/null
 )SH";
 
 class X11Stop : public testing::Test {
@@ -116,7 +98,7 @@ protected:
                                             " --pref:url_service_address=" + server.base_url() + "url-service");
         setenv("DRIVE", drive.c_str(), 1);
         setenv("MODE", mode.c_str(), 1);
-        auto lines = run_on_private_display(dir, k_stop_run, "halden-installer");
+        auto lines = run_on_private_display(dir, k_x11_step_helpers + k_stop_run, "halden-installer");
         unsetenv("DRIVE");
         unsetenv("MODE");
         return lines;

@@ -2,6 +2,7 @@
 // by a recording given with "--qa_script=<file>", or by xdotool.
 #include "mirror_fixture.h"
 #include "private_display.h"
+#include "step_fixture.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -72,74 +73,53 @@ TEST(X11QaScript, TheRecordingPlaysAgainstTheFirstStep)
 // same, but ends the X server instead, "goback" the same as "click", but
 // once the install runs presses GO BACK and answers "Continue".
 // Appends "exit <status>".
-const char* const k_update_run = R"(
+const char* const k_update_run = R"SH(
 mkdir -p home tmp
-: >"$OUT"
-# shellcheck disable=SC2086
-HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8 "$H" $(cat args.txt) </dev/null >>"$OUT" 2>&1 &
-PID=$!
-W=
+export HOME="$PWD/home" TMPDIR="$PWD/tmp" LANG=en_US.UTF-8
+launch
 for _ in $(seq 3600); do
   kill -0 "$PID" 2>/dev/null || break
-  if [ "$MODE" != qa ]; then
-    [ -n "$W" ] || W=$(xdotool search --name Corvane 2>/dev/null | head -n 1)
-    if [ -n "$W" ]; then
-      if [ "$MODE" = fly ] && grep -q 'step -> "Finish"' "home/Halden Installer Log.txt" 2>/dev/null; then
-        # a push button acts on the release a frame after the press
-        xdotool mousemove --window "$W" 500 250 mousedown 1 2>/dev/null
-        sleep 0.5
-        xdotool mouseup 1 2>/dev/null
-        sleep 1
-        continue
-      fi
-      if [ "$MODE" = stop ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null &&
-         ! grep -q 'step -> "Finish"' "home/Halden Installer Log.txt"; then
-        # "Stop" on the error question, once it is up (the panel is centred)
-        xdotool mousemove --window "$W" 146 347 mousedown 1 2>/dev/null
-        sleep 0.5
-        xdotool mouseup 1 2>/dev/null
-        sleep 0.5
-        continue
-      fi
-      if [ "$MODE" = kill ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null; then
-        sleep 1
-        kill -TERM "$PID"
-        break
-      fi
-      if [ "$MODE" = goback ] && [ ! -e asked ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null; then
-        # GO BACK in the bottom bar (it acts on the press), then "Continue" on the question
-        touch asked
-        xdotool mousemove --window "$W" 594 577 mousedown 1 2>/dev/null
-        sleep 0.2
-        xdotool mouseup 1 2>/dev/null
-        sleep 2
-        # the question's title bar, dark where the page is light
-        import -window "$W" -crop 1x1+100+205 -depth 8 txt:- 2>/dev/null | tail -n 1 >asked
-        xdotool mousemove --window "$W" 146 372 mousedown 1 2>/dev/null
-        sleep 0.5
-        xdotool mouseup 1 2>/dev/null
-        sleep 1
-        continue
-      fi
-      if [ "$MODE" = lost ] && grep -q 'step -> "Install"' "home/Halden Installer Log.txt" 2>/dev/null; then
-        sleep 1
-        pkill -KILL -f "^Xvfb $DISPLAY "
-        break
-      fi
-      xdotool mousemove --window "$W" 740 578 mousedown 1 2>/dev/null
-      sleep 0.2
-      xdotool mouseup 1 2>/dev/null
-    fi
-    sleep 0.3
-  else
+  if [ "$MODE" = qa ]; then
     sleep 0.05
+    continue
   fi
+  if [ "$MODE" = fly ] && logged 'step -> "Finish"'; then
+    press 500 350   # "Fly Halden Now"
+    continue
+  fi
+  if [ "$MODE" = stop ] && logged 'step -> "Install"' && ! logged 'step -> "Finish"'; then
+    press 146 253   # "Stop" on the error question, once it is up (the panel is centred)
+    continue
+  fi
+  if [ "$MODE" = kill ] && logged 'step -> "Install"'; then
+    sleep 1
+    kill -TERM "$PID"
+    break
+  fi
+  if [ "$MODE" = goback ] && [ ! -e asked ] && logged 'step -> "Install"'; then
+    # GO BACK in the bottom bar (it acts on the press), then "Continue" on the question
+    touch asked
+    press 594 23
+    # the question's title bar, dark where the page is light: up once it is dark
+    for _ in $(seq 300); do
+      import -window "$W" -crop 1x1+100+205 -depth 8 txt:- 2>/dev/null | tail -n 1 >asked
+      # shellcheck disable=SC2046
+      set -- $(sed -E 's/^[^(]*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/' asked) 255 255 255
+      [ $(($1 + $2 + $3)) -lt 240 ] && break
+      sleep 0.1
+    done
+    press 146 228
+    continue
+  fi
+  if [ "$MODE" = lost ] && logged 'step -> "Install"'; then
+    sleep 1
+    kill -KILL "$WITH_DISPLAY_XVFB_PID"
+    break
+  fi
+  press 740 22   # the right-hand bottom button
 done
-kill -0 "$PID" 2>/dev/null && sleep 5
-kill -0 "$PID" 2>/dev/null && { echo "still running" >>"$OUT"; kill -KILL "$PID"; }
-wait "$PID"
-echo "exit $?" >>"$OUT"
-)";
+ended
+)SH";
 
 class X11Update : public testing::Test {
 protected:
@@ -194,7 +174,7 @@ protected:
         write_file(dir_ / "args.txt", "-path " + dir_ / "inst/" + " --pref:mount_table=/dev/null --pref:disc_folders= "
                                       "--pref:lookup_host=" + server.host() + " " + extra);
         setenv("MODE", mode.c_str(), 1);
-        auto lines = run_on_private_display(dir_, k_update_run, "halden-installer");
+        auto lines = run_on_private_display(dir_, k_x11_step_helpers + k_update_run, "halden-installer");
         unsetenv("MODE");
         return lines;
     }

@@ -1,7 +1,11 @@
-"""Tests of scripts/check-includes: which module a source without a header of
-its own stem belongs to, and the loops that follows from it."""
+"""Tests of scripts/check-includes: the folder rules (an edge must be listed,
+point down the floors and still exist), which module a source without a
+header of its own stem belongs to, and the loops that follows from it."""
 
+import contextlib
+import io
 import os
+import sys
 import tempfile
 import types
 import unittest
@@ -17,6 +21,80 @@ def load_check():
     with open(SCRIPT, encoding="utf-8") as f:
         exec(compile(f.read(), SCRIPT, "exec"), module.__dict__)
     return module
+
+
+class FolderRules(unittest.TestCase):
+    """The whole check over a small src/ of its own: core under net under app."""
+
+    LIST_HEAD = "floors: core net app\n"
+
+    def run_check(self, files, listed):
+        with tempfile.TemporaryDirectory() as root:
+            src = os.path.join(root, "src")
+            for name, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(src, name)), exist_ok=True)
+                with open(os.path.join(src, name), "w") as f:
+                    f.write(text)
+            allowed = os.path.join(root, "include-edges.txt")
+            with open(allowed, "w") as f:
+                f.write(self.LIST_HEAD + listed)
+            check = load_check()
+            check.SRC = src
+            check.ALLOWED = allowed
+            out = io.StringIO()
+            saved = sys.argv
+            sys.argv = ["check-includes"]
+            try:
+                with contextlib.redirect_stdout(out):
+                    status = check.main()
+            finally:
+                sys.argv = saved
+            return status, out.getvalue()
+
+    def test_edges(self):
+        tree = {
+            "core/util.h": "int util();\n",
+            "net/http.h": '#include "util.h"\n',
+            "app/main.cpp": '#include "http.h"\n',
+        }
+        both = "net -> core: reason\napp -> net: reason\n"
+        rows = [
+            ("every edge listed and downward", tree, both, 0, "all listed"),
+            ("an edge that is not listed", tree, "net -> core: reason\n", 1, "new include edge app -> net"),
+            ("an edge that points up, even listed",
+             dict(tree, **{"core/util.cpp": '#include "http.h"\n'}), both + "core -> net: reason\n", 1,
+             "upward include edge core -> net"),
+            ("a listed edge nobody makes any more", tree, both + "app -> core: reason\n", 1,
+             "listed include edge app -> core is gone"),
+            ("a folder on no floor", dict(tree, **{"extra/x.h": "int x();\n"}), both, 1,
+             "folder src/extra has no floor"),
+            ("an include of a header no folder has is no edge",
+             dict(tree, **{"core/sys.cpp": "#include \"vector.h\"\n#include <vector>\n"}), both, 0, "all listed"),
+        ]
+        for name, files, listed, status, said in rows:
+            with self.subTest(name):
+                got, out = self.run_check(files, listed)
+                self.assertEqual(status, got, out)
+                self.assertIn(said, out)
+
+    def test_layers(self):
+        files = {
+            "core/util.h": "int util();\n",
+            "app/base/b.h": "int b();\n",
+            "app/top/t.h": '#include "b.h"\n',
+            "app/base/b.cpp": '#include "b.h"\n',
+        }
+        rows = [
+            ("a layer includes one below it", {}, 0, "all listed"),
+            ("a layer includes one above it", {"app/base/b.cpp": '#include "t.h"\n'}, 1,
+             "src/app/base/b.cpp includes t.h from the top layer"),
+            ("a file outside every layer", {"app/loose.h": "int l();\n"}, 1, "src/app/loose.h is in no layer"),
+        ]
+        for name, change, status, said in rows:
+            with self.subTest(name):
+                got, out = self.run_check(dict(files, **change), "layers app: base top\n")
+                self.assertEqual(status, got, out)
+                self.assertIn(said, out)
 
 
 class ImplementedHeader(unittest.TestCase):

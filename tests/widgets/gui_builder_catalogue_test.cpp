@@ -16,6 +16,7 @@
 #include "gui_focus_map.h"
 #include "gui_grid.h"
 #include "gui_image.h"
+#include "gui_image_radio_button.h"
 #include "gui_mouse_catcher.h"
 #include "gui_overlay.h"
 #include "gui_packer.h"
@@ -507,6 +508,24 @@ TEST_F(BuilderCatalogue, EveryCallMakesItsClassWithItsValues)
                  EXPECT_EQ("rb2x.png", r->art_res);
                  EXPECT_EQ(3, r->radio_group);
                  EXPECT_EQ("", r->phase_label[0]);
+             }
+         }},
+        {"ADD_image_radio_button", 2,
+         [](gui_builder& b) {
+             static int picked = 0;
+             b.BEGIN_image_radio_group("frame.png", 75, &picked);
+             gui_widget* w = b.ADD_image_radio_button("pic.png", 1, 2, 17, 18, 37);
+             b.END_image_radio_group();
+             return w;
+         },
+         [](gui_widget* w, recording_controller&) {
+             if (auto* r = as<gui_image_radio_button>(w)) {
+                 EXPECT_EQ(37, w->getID());
+                 EXPECT_EQ("frame2x.png", r->get_frame_res());
+                 EXPECT_EQ(75, r->get_frame_color());
+                 EXPECT_EQ("pic2x.png", r->get_image_res());
+                 const int* region = r->get_image_region();   // art pixels: never scaled
+                 EXPECT_EQ((std::vector<int>{1, 2, 17, 18}), std::vector<int>(region, region + 4));
              }
          }},
         {"ADD_toggle_button with a style", 2,

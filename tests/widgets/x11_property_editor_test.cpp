@@ -44,6 +44,7 @@ click 1 3 20
 click 1 3 20
 wait_for '^props editor 1 3$' || exit 1
 xdotool type 250
+wait_for '^props text 250$' || exit 1
 xdotool key Return
 wait_for ' level=100 ' || exit 1
 click 1 2 20
@@ -56,7 +57,9 @@ click 1 1 20
 click 1 1 20
 wait_for '^props editor 1 1$' || exit 1
 xdotool type sub/de
+wait_for '^props text sub/de$' || exit 1
 xdotool key Tab
+wait_for '^props text sub/deeper/e.png$' || exit 1
 xdotool key Return
 wait_for ' skin=sub' || exit 1
 click 1 0 20

@@ -117,11 +117,14 @@ std::string rect_text(const char* what, const float* r)
 
 void report_state()
 {
-    static std::string editor, list, panel;
+    static std::string editor, text, list, panel;
     pnl_table* t = g_editor->get_table();
-    const std::string e = t->editing && t->has_key_focus()
+    const bool editing = t->editing && t->has_key_focus();
+    const std::string e = editing
                               ? "props editor " + std::to_string(t->edit_col) + " " + std::to_string(t->edit_row)
                               : "props editor none";
+    // what the typed keys made of the text, for a script to wait on before Tab or Return
+    const std::string x = editing ? "props text " + t->edit_text : text;
     const std::string l = t->popup_open ? rect_text("list", t->popup_rect) : "props list closed";
     const std::string p = [] {
         gui_widget_controller* panel_ctl = g_editor->panel_controller;
@@ -131,7 +134,7 @@ void report_state()
         const float f[4] = {float(b[0]), float(b[1]), float(b[2]), float(b[3])};
         return rect_text("panel", f);
     }();
-    for (auto [now, was] : {std::pair{&e, &editor}, std::pair{&l, &list}, std::pair{&p, &panel}}) {
+    for (auto [now, was] : {std::pair{&e, &editor}, std::pair{&x, &text}, std::pair{&l, &list}, std::pair{&p, &panel}}) {
         if (*now == *was) continue;
         *was = *now;
         say(*now);

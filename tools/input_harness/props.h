@@ -8,9 +8,9 @@
 // cell and "props ready <window height>" once drawn; "props will", "props
 // did" and "props refused" as the editor sends its postcards, then "props
 // value flag=<n> level=<n> colour=<n> skin=<name>"; "props editor <column>
-// <row>|none", "props list <l> <b> <r> <t>|closed" and "props panel <l> <b>
-// <r> <t>|none" when the table's editor, its popup list or the panel
-// changes.
+// <row>|none", "props text <the editor's text>", "props list <l> <b> <r>
+// <t>|closed" and "props panel <l> <b> <r> <t>|none" when the table's
+// editor, the text in it, its popup list or the panel changes.
 #pragma once
 
 #include <memory>
