@@ -65,8 +65,9 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
     // checked before the window, the log or any file of the run is made
-    const std::string refusal =
-        start_path_arg_refusal(start_read_path_arg(argc, argv, "", start_folder), argc > 2 ? argv[2] : "");
+    std::string refusal = start_path_arg_unread(argc, argv);
+    if (refusal.empty())
+        refusal = start_path_arg_refusal(start_read_path_arg(argc, argv, "", start_folder), argc > 2 ? argv[2] : "");
     if (!refusal.empty()) {
         std::fputs(refusal.c_str(), stderr);
         ins_temp_path_remove();
