@@ -63,7 +63,8 @@ bool download_directory::stopped_by(std::unique_ptr<UTL_http_get_file>& transfer
     if (transfer->is_ok()) return false;
     const err_code_t e = transfer->get_error();
     transfer.reset();
-    fail(e);
+    // the address it failed on, without a signed query, is what the user can check
+    fail(e, error_str(e) + " from " + transfer_url.substr(0, transfer_url.find('?')));
     return true;
 }
 
@@ -80,6 +81,7 @@ bool download_directory::stopped_by_reader(int read, own_err_value unreadable)
 void download_directory::start_manifest(const std::string& url)
 {
     // the unzip puts the archive's "directory.txt" beside this name
+    transfer_url = url;
     manifest_dl = std::make_unique<UTL_http_get_file>(url, temp_path + "directory.txt", true, std::string(), nullptr);
     state = manifest_running;
 }
@@ -121,10 +123,10 @@ void download_directory::do_work()
 {
     switch (state) {
     case not_started:
-        server_list_dl = std::make_unique<UTL_http_get_file>(
-            "http://" + UTL_get_lookup_host() +
-                (cdn ? "/_lookup_10_/server_list_cdn.txt" : "/_lookup_10_/server_list_10.txt"),
-            temp_path + "server_list_10.txt", false, std::string(), nullptr);
+        transfer_url = "http://" + UTL_get_lookup_host() +
+                       (cdn ? "/_lookup_10_/server_list_cdn.txt" : "/_lookup_10_/server_list_10.txt");
+        server_list_dl = std::make_unique<UTL_http_get_file>(transfer_url, temp_path + "server_list_10.txt", false,
+                                                             std::string(), nullptr);
         state = server_list_running;
         break;
     case server_list_running:

@@ -70,6 +70,7 @@ private:
     bool cdn;
     bool beta;
     std::string error_detail;   // the service's own words for a failed address request
+    std::string transfer_url;   // of the transfer under way, for its failure's words
 };
 
 // The wizard's wording of the step, in English; translated when shown.
