@@ -5,6 +5,7 @@
 #include "ins_questions.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,17 @@ struct fake_modal_ui : ins_modal_ui {
             return 1;
         }
         return 0;
+    }
+    // a label's width: the toolkit's, or 6 a character and the margins
+    std::function<float(const std::string&)> measure;
+    float button_width(const std::string& label) override
+    {
+        return measure ? measure(label) : 6 * float(label.size()) + 21;
+    }
+    float text_height(const std::string& text, float wrap) override
+    {
+        const size_t per_line = size_t(wrap * chars_per_unit);
+        return line_height * float(text.empty() ? 0 : (text.size() + per_line - 1) / per_line);
     }
     void event_proc_once() override
     {
