@@ -58,9 +58,7 @@ struct fake_modal_ui : ins_modal_ui {
     float string(int font, float x, float y, const std::string& text, float wrap, int charset,
                  int justification, float scale) override
     {
-        const size_t per_line = size_t(wrap * chars_per_unit);
-        const size_t lines = text.empty() ? 0 : (text.size() + per_line - 1) / per_line;
-        const float below = y - line_height * float(lines);
+        const float below = y - text_height(text, wrap);
         texts.push_back({x, y, wrap, text, font, charset, justification, scale, below});
         return below;
     }
@@ -81,8 +79,11 @@ struct fake_modal_ui : ins_modal_ui {
     {
         return measure ? measure(label) : 6 * float(label.size()) + 21;
     }
+    // a text's height: the toolkit's, or its characters spread over lines
+    std::function<float(const std::string&, float)> height;
     float text_height(const std::string& text, float wrap) override
     {
+        if (height) return height(text, wrap);
         const size_t per_line = size_t(wrap * chars_per_unit);
         return line_height * float(text.empty() ? 0 : (text.size() + per_line - 1) / per_line);
     }
