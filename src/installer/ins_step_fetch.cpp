@@ -64,7 +64,7 @@ bool download_directory::stopped_by(std::unique_ptr<UTL_http_get_file>& transfer
     const err_code_t e = transfer->get_error();
     transfer.reset();
     // the address it failed on, without a signed query, is what the user can check
-    fail(e, error_str(e) + " from " + transfer_url.substr(0, transfer_url.find('?')));
+    fail(e, error_str(e) + " (" + transfer_url.substr(0, transfer_url.find('?')) + ")");
     return true;
 }
 

@@ -319,7 +319,7 @@ TEST_F(Fetch, FailuresEndOnTheLastPageWithTheirText)
         // a failed transfer names the address it failed on
         const std::string what = r.what;
         if (what == "list 404" || what == "refused port") {
-            EXPECT_NE(std::string::npos, w.error_text.find(" from http://")) << w.error_text;
+            EXPECT_NE(std::string::npos, w.error_text.find(" (http://")) << w.error_text;
         }
         if (what == "list 404") {
             EXPECT_NE(std::string::npos, w.error_text.find(list)) << w.error_text;
