@@ -205,7 +205,9 @@ TEST(Questions, NoButtonCoversAnother)
                 EXPECT_GE(ui.texts.back().returned + 8, top) << ui.texts.back().text;
             } else {
                 for (const auto& t : ui.texts) {
-                    if (t.y < 100) EXPECT_GE(t.x, b[0].right) << t.text;
+                    if (t.y < 100) {
+                        EXPECT_GE(t.x, b[0].right) << t.text;
+                    }
                 }
             }
         }
