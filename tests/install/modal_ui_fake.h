@@ -34,6 +34,10 @@ struct fake_modal_ui : ins_modal_ui {
     // each question clicks the next point, or the panel is closed from
     // elsewhere when the point is (-1, -1)
     std::deque<std::pair<float, float>> clicks;
+    // or clicks the button with the next label, or the next one by the
+    // order the question draws its buttons in, wherever its words put it
+    std::deque<std::string> label_clicks;
+    std::deque<int> order_clicks;
     int pass_of_click = 0; // passes before the click arrives
     float line_height = 12;
     float chars_per_unit = 0.1f; // a line holds wrap * this characters
@@ -66,6 +70,14 @@ struct fake_modal_ui : ins_modal_ui {
                const std::string& second) override
     {
         buttons.push_back({x, y, w, kind, state, label, second});
+        if (passes > pass_of_click && !label_clicks.empty() && label_clicks.front() == label) {
+            label_clicks.pop_front();
+            return 1;
+        }
+        if (passes > pass_of_click && !order_clicks.empty() && size_t(order_clicks.front()) + 1 == buttons.size()) {
+            order_clicks.pop_front();
+            return 1;
+        }
         if (passes > pass_of_click && !clicks.empty() && clicks.front().first == x &&
             clicks.front().second == y) {
             clicks.pop_front();

@@ -275,7 +275,7 @@ TEST_F(FullInstall, TheSceneryPageSizesTheChoiceAndGreysContinueWhenItDoesNotFit
     sim_info.data_source = ins_data_src_url_service;
     stg.download_kb = 40000000;
     fake_modal_ui ui;
-    ui.clicks = {{96, 56}};   // "Change Scenery"
+    ui.label_clicks = {"Change Scenery"};
     {
         scoped_modal_ui scoped(&ui);
         EXPECT_EQ(1, scenery->check_can_close(ins_btn_back));
