@@ -36,7 +36,10 @@ build: configure
 test: build
 	cd $(BUILD) && $(SRC)/scripts/with-display ctest --output-on-failure -j $(JOBS) --timeout 600
 
-run: build
+# only what the run needs: the program and the headless driver (the sample
+# tools are scripts); make test builds the rest
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target halden-installer install_driver
 	@scripts/run-sample $(BUILD)
 
 screenshots: build

@@ -444,6 +444,15 @@ ORBIT_TEXTURES = 50
 INSTALLATION_FILES = ("Airfoils/README.txt", "Instructions/README.txt")
 
 
+SAMPLE_SIMULATOR = b"""#!/bin/sh
+# The sample release's simulator: it only shows that it was started.
+here="$(cd "$(dirname "$0")" && pwd)"
+line="Halden sample simulator started in $here$([ $# -gt 0 ] && echo " with: $*")"
+echo "$line"
+mkdir -p "$here/Output" && echo "$(date '+%Y-%m-%d %H:%M:%S') $line" >>"$here/Output/sample simulator.log"
+"""
+
+
 def even_local_time(rng):
     # Even seconds (zip dates have 2-second steps) in the middle of a local
     # day, away from daylight-saving switches, so times survive exactly.
@@ -483,7 +492,11 @@ def generate_tree(root, seed, files, cells, mean_size, size_range=None):
         return min(int(rng.expovariate(1.0 / max(1, mean_size))), 20 * mean_size)
 
     put("README.txt", b"Sample release made by make_sample_release.py, seed %d.\n" % seed)
-    put("Halden-x86_64", random_bytes(rng, size()), 0o755)
+    # the simulator's stand-in: a script that starts and says so, on its
+    # standard output and in the installation's Output folder; the random
+    # bytes it once was are still drawn, so every other file stays as it was
+    random_bytes(rng, size())
+    put("Halden-x86_64", SAMPLE_SIMULATOR, 0o755)
     put("Resources/empty file.txt", b"")
     os.symlink("../README.txt", os.path.join(root, "Resources/current readme.txt"))
     for i in range(min(6, max(2, files // 50))):

@@ -96,6 +96,13 @@ public:
         return BTN_action(x, y, width, on_state, look, label, side_note);
     }
     void event_proc_once() override { ZAZOVO_event_proc_once(); }
+    float button_width(const std::string& label) override { return BTN_action_width(label); }
+    float text_height(const std::string& text, float wrap) override
+    {
+        OGL_font* font = OGL_get_font_obj();
+        const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+        return float(font->get_line_count(b, b + text.size(), wrap)) * font->get_line_height();
+    }
 };
 
 drawn_questions g_questions;

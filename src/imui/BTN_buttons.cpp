@@ -111,6 +111,11 @@ int BTN_action(float x, float y, float width, int on_state, int look, const std:
     return click;
 }
 
+float BTN_action_width(const std::string& label)
+{
+    return fit(label, 0).width;
+}
+
 void BTN_action_dead(float x, float y, float width, const std::string& label, const std::string& side_note)
 {
     draw_button(x, y, fit(label, width), false, 0, 0.5f, side_note);

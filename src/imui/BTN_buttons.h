@@ -29,6 +29,8 @@ extern BTN_buttons_state btn_buttons;
 // pointer still on it and no menu open. side_note "-" draws none.
 int BTN_action(float x, float y, float width, int on_state, int look, const std::string& label,
                const std::string& side_note);
+// The width BTN_action gives the label at width 0.
+float BTN_action_width(const std::string& label);
 // The same button dimmed: no input, no tip.
 void BTN_action_dead(float x, float y, float width, const std::string& label, const std::string& side_note);
 

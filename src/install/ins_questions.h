@@ -34,6 +34,11 @@ public:
                        const std::string& label, const std::string& second) = 0;
     // ZAZOVO_event_proc_once: one pass of the main loop.
     virtual void event_proc_once() = 0;
+    // What a text needs, in the units above, for a layout that fits any
+    // language: the width BTN_action gives a label at width 0, and the
+    // height of a text wrapped to wrap_width (its lines times the line height).
+    virtual float button_width(const std::string& label) = 0;
+    virtual float text_height(const std::string& text, float wrap_width) = 0;
 };
 
 // Installs the interface (null: none, the start-up state). Not owned.

@@ -36,9 +36,9 @@ struct box {
     float left, bottom, right, top;
 };
 
-box cell_box(int i, int j)
+box cell_box(const world_map_place& at, int i, int j)
 {
-    const float left = world_map_left + world_map_cell * float(i), bottom = world_map_bottom + world_map_cell * float(j);
+    const float left = world_map_left + world_map_cell * float(i), bottom = at.bottom + world_map_cell * float(j);
     return {left, bottom, left + world_map_cell, bottom + world_map_cell};
 }
 
@@ -78,7 +78,16 @@ void outline_drag(float x, float y)
 
 } // namespace
 
-void UTIL_world_map()
+world_map_place world_map_below(float text_bottom)
+{
+    constexpr float gap = 4;
+    world_map_place at;
+    at.bottom = std::min(world_map_bottom, text_bottom - gap - k_map_h);
+    at.buttons_bottom = world_map_buttons_bottom - (world_map_bottom - at.bottom);
+    return at;
+}
+
+void UTIL_world_map(const world_map_place& at)
 {
     OGL_set_legacy_shader(ogl_fog_off, 1, ogl_lit_off, ogl_al_blend, ogl_deR_off, ogl_deW_off);
     tman.bind_ref(tman_ref_world_map, 0);
@@ -95,14 +104,14 @@ void UTIL_world_map()
 
     OGL_glBegin(GL_QUADS);
     OGL_Color4f(1, 1, 1, 1);
-    textured_quad({world_map_left, world_map_bottom, world_map_left + k_map_w, world_map_bottom + k_map_h}, 0, 0,
+    textured_quad({world_map_left, at.bottom, world_map_left + k_map_w, at.bottom + k_map_h}, 0, 0,
                   k_map_w / k_texture_w, k_band_h / k_texture_h);
 
     // the last cell that holds the press wins: on a shared edge, the larger index
     if (press)
         for (int i = 0; i < world_map_columns; ++i)
             for (int j = 0; j < world_map_rows; ++j)
-                if (pointer_in(cell_box(i, j), x, y)) world_map.o_use = stg.wanted_cells[i][j] ? 0 : 1;
+                if (pointer_in(cell_box(at, i, j), x, y)) world_map.o_use = stg.wanted_cells[i][j] ? 0 : 1;
 
     const box drag{std::min(world_map.o_x, x), std::min(world_map.o_y, y), std::max(world_map.o_x, x),
                    std::max(world_map.o_y, y)};
@@ -111,7 +120,7 @@ void UTIL_world_map()
     bool changed = false;
     for (int i = 0; i < world_map_columns; ++i)
         for (int j = 0; j < world_map_rows; ++j) {
-            const box cell = cell_box(i, j);
+            const box cell = cell_box(at, i, j);
             // cells not offered are painted too: they hold no files, so sizes keep
             if (paint && overlaps(cell, drag)) {
                 stg.wanted_cells[i][j] = world_map.o_use;
@@ -129,13 +138,13 @@ void UTIL_world_map()
     if (held) outline_drag(x, y);
 
     int none_width = 0;
-    if (interface_rect(world_map_select_none_right, world_map_buttons_bottom, ir_select_none, -1, &none_width, 1,
+    if (interface_rect(world_map_select_none_right, at.buttons_bottom, ir_select_none, -1, &none_width, 1,
                        ic_normal)) {
         scenery_take_none();
         changed = true;
     }
     if (interface_rect(world_map_select_none_right - world_map_select_all_gap - float(none_width),
-                       world_map_buttons_bottom, ir_select_all, -1, nullptr, 1, ic_normal)) {
+                       at.buttons_bottom, ir_select_all, -1, nullptr, 1, ic_normal)) {
         scenery_take_all();
         recalc_disk_sizes();
     } else if (changed) {

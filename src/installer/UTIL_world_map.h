@@ -37,6 +37,16 @@ struct world_map_state {
 extern world_map_state world_map;
 void world_map_reset();   // as at program start
 
+// Where a page's map lies: its bottom, and the bottom of the two buttons.
+struct world_map_place {
+    float bottom = world_map_bottom;
+    float buttons_bottom = world_map_buttons_bottom;
+};
+// The map's top a little below the page text's lowest point (so a text
+// that wraps into more lines never runs into it), never above the usual
+// place; the buttons keep their distance under it.
+world_map_place world_map_below(float text_bottom);
+
 // Once per frame from a scenery page's go: draws the map and the two
 // buttons and applies this frame's press and held flags to the selection.
-void UTIL_world_map();
+void UTIL_world_map(const world_map_place& at = {});

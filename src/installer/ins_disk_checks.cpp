@@ -55,7 +55,11 @@ std::string UTIL_size_str(float kilobytes)
         std::snprintf(buf, sizeof buf, "%.0f MB", std::max(kilobytes / 1000.0, 1.0));
     else
         std::snprintf(buf, sizeof buf, "%.0f MB", kilobytes / 1000.0);
-    return buf;
+    // the unit is the language's own ("МБ"); the number keeps its form
+    const std::string text = buf;
+    const size_t space = text.rfind(' ');
+    return UTL_string_sub(UTL_translate_string(text.compare(space + 1, 2, "GB") == 0 ? "%1:size% GB" : "%1:size% MB"),
+                          text.substr(0, space));
 }
 
 void UTIL_size_pair_str(float a_kb, float b_kb, std::string& a, std::string& b)

@@ -5,6 +5,7 @@
 #include "UTL_memory.h"
 #include "UTL_translate.h"
 #include "WIN_services.h"
+#include "ins_url_service.h"
 
 void ins_failure_page_extras(wizard_screen& screen, const std::string& error_text)
 {
@@ -22,7 +23,14 @@ bool ins_failure_page(wizard_screen& screen, const wizard_collection& wizard, co
                       const char* other_text)
 {
     if (wizard.error_code == err_ok) return false;
-    screen.text = UTL_translate_string(UTL_http_is_error_bad_net(wizard.error_code) ? net_text : other_text);
+    // a setting nobody made is no passing fault: trying again later cannot mend it
+    if (wizard.error_code == make_url_service_err(url_service_no_address))
+        screen.text = UTL_translate_string("The installer has no download service address, so it cannot download "
+                                           "Halden 10.  Start the installer again with the option "
+                                           "--pref:url_service_address=<address> set to the address your "
+                                           "supplier gave you.");
+    else
+        screen.text = UTL_translate_string(UTL_http_is_error_bad_net(wizard.error_code) ? net_text : other_text);
     ins_failure_page_extras(screen, wizard.error_text);
     return true;
 }

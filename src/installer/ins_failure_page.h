@@ -11,7 +11,8 @@
 void ins_failure_page_extras(wizard_screen& screen, const std::string& error_text);
 
 // When the wizard met a failure: the page's text is net_text for a network
-// failure, else other_text (both English; translated here), then the extras
+// failure, the setting to make when no download service address is set,
+// else other_text (both English; translated here), then the extras
 // above. False, with nothing drawn, when it met none.
 bool ins_failure_page(wizard_screen& screen, const wizard_collection& wizard, const char* net_text,
                       const char* other_text);

@@ -58,8 +58,8 @@ const float btn_cuts[8][6] = {
     {56, 91, 96, 75, 54, 60},
     {145, 172, 181, 144, 212, 156},
     {246, 284, 256, 211, 312, 269},
-    {357, 477, 422, 346, 480, 421},
-    {489, 695, 611, 422, 673, 606},
+    {357, 430, 422, 346, 480, 421},
+    {489, 530, 512, 422, 673, 606},
     {605, 874, 762, 501, 840, 789},
     {691, 958, 859, 616, 921, 892},
 };
@@ -68,6 +68,8 @@ namespace {
 
 constexpr float k_sheet_w = 1024;
 constexpr int k_white_slot = 120;
+// the page text's place and width
+constexpr float k_text_x = 230, k_text_y = 440, k_text_wrap = 540;
 constexpr int k_lang_with_sheet = 6;   // English to Spanish: the columns of btn_cuts
 
 // The three bands of labels on the elements sheet, v from the bottom.
@@ -115,6 +117,15 @@ int interface_rect(float x, float y, interface_rect_t kind, int align, int* widt
     OGL_2dquad(tman_ref_elements, k_white_slot, look == ic_greyed ? 0.5f : 1.0f, a, y, u0, chosen.v0, a, top, u0,
                chosen.v1, b, top, u1, chosen.v1, b, y, u1, chosen.v0, 1, ogl_al_blend);
     return mnw.mouse_down_now[0] && over ? 1 : 0;
+}
+
+float ins_frame_text_bottom(const std::string& text)
+{
+    if (text.empty()) return k_text_y;
+    OGL_font* font = OGL_get_font_obj();
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const int lines = font->get_line_count(b, b + text.size(), k_text_wrap);
+    return k_text_y - float(lines - 1) * font->get_line_height() - font->get_line_descent();
 }
 
 // ---------------------------------------------------------------------------
@@ -191,7 +202,7 @@ void draw_step_list(const wizard_func* current)
 void draw_page(const wizard_screen& screen)
 {
     OGL_string(52, 500, 480, screen.title, 540, charset_bold, just_center, 1);
-    OGL_string(52, 230, 440, screen.text, 540, charset_std, just_left, 1);
+    OGL_string(52, k_text_x, k_text_y, screen.text, k_text_wrap, charset_std, just_left, 1);
     if (screen.progress >= 0) {
         const float p = std::fmin(std::fmax(0.96f * screen.progress + 0.04f, 0.04f), 1.0f);
         const float e = 240 + 520 * p;

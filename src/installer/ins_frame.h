@@ -57,6 +57,10 @@ extern const float btn_cuts[8][6];
 int interface_rect(float x, float y, interface_rect_t kind, int align, int* width, int enabled,
                    interface_col_t look);
 
+// The lowest point (the last line's descent) of a page text as the frame
+// draws it, for a page that draws its own things below the text.
+float ins_frame_text_bottom(const std::string& text);
+
 // ---------------------------------------------------------------------------
 // [SECTION] the frame
 

@@ -64,7 +64,10 @@ bool download_directory::stopped_by(std::unique_ptr<UTL_http_get_file>& transfer
     if (transfer->is_ok()) return false;
     const err_code_t e = transfer->get_error();
     transfer.reset();
-    fail(e, ins_download_failure_text(e, transfer_url));
+    // the address it failed on, without a signed query, is what the user can check
+    std::string words = ins_download_failure_text(e, transfer_url);
+    if (words == error_str(e)) words += " (" + transfer_url.substr(0, transfer_url.find('?')) + ")";
+    fail(e, words);
     return true;
 }
 

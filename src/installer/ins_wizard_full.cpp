@@ -9,6 +9,7 @@
 #include "ins_choose.h"
 #include "ins_disk_checks.h"
 #include "ins_failure_page.h"
+#include "ins_frame.h"
 #include "ins_globals.h"
 #include "ins_step_checksum.h"
 #include "ins_step_eula.h"
@@ -148,11 +149,11 @@ wizard_func* dvd_scenery_install::open()
 
 wizard_target dvd_scenery_install::go(wizard_screen& screen)
 {
-    UTIL_world_map();
     screen.text = UTL_translate_string(
         "Please pick the scenery you would like to install now.  You can use this installer to add more scenery or "
         "remove scenery later.  If you fly into an area with no scenery installed, you will see only ocean.\n\n"
         "Click on the world map to pick select regions to install.");
+    UTIL_world_map(world_map_below(ins_frame_text_bottom(screen.text)));
     screen.title = UTL_translate_string("Select Scenery");
     screen.back = owner->prev_for_step(this);
     screen.next = owner->next_for_step(this);
@@ -197,8 +198,13 @@ wizard_target dvd_done_install::go(wizard_screen& screen)
                              "again, or contact Tessaly Research tech support for help."),
             UTL_TRANSLATABLE(
                 "There was a problem installing Halden 10.  Please try the installer again later or contact "
-                "Tessaly Research tech support for help.")))
+                "Tessaly Research tech support for help."))) {
+        // Back onto the server check would fail again at once and land here,
+        // as if the button did nothing: it goes to the page before it instead
+        wizard_func* first = owner->steps.front().get();
+        if (first->skip_back()) screen.back = owner->prev_for_step(first);
         return this;
+    }
     screen.text = UTL_translate_string("Installation was successful.");
     if (sim_info.data_source == ins_data_src_disc && update_wizard) {
         screen.buttons.push_back(UTL_translate_string("Check For Updates"));

@@ -3,6 +3,7 @@
 #include "UTL_http.h"
 #include "UTL_translate.h"
 #include "UTIL_world_map.h"
+#include "ins_frame.h"
 #include "ins_choose.h"
 #include "ins_disk_checks.h"
 #include "ins_engine.h"
@@ -136,11 +137,11 @@ wizard_func* dvd_edit_scenery::open()
 
 wizard_target dvd_edit_scenery::go(wizard_screen& screen)
 {
-    UTIL_world_map();
     screen.text = UTL_translate_string(
         "Click on the world map to select what scenery you would like to install.  Scenery that you deselect will "
         "be removed; scenery that you select will be installed.  If you fly into an area with no scenery installed, "
         "you will see only ocean.");
+    UTIL_world_map(world_map_below(ins_frame_text_bottom(screen.text)));
     screen.title = UTL_translate_string("Select Scenery");
     screen.back = owner->prev_for_step(this);
     screen.next = owner->next_for_step(this);

@@ -134,7 +134,10 @@ start_path_arg start_read_path_arg(int argc, const char* const* argv, const std:
     if (!path.empty() && path.back() != '/') {
         const size_t slash = path.rfind('/');
         arg.launch_name = slash == std::string::npos ? path : path.substr(slash + 1);
+        // a bare name is an executable in the folder the user is in; left
+        // empty, it would read as no "-path" at all and go unheard
         path.erase(slash == std::string::npos ? 0 : slash + 1);
+        if (path.empty()) path = "./";
     }
     if (!path.empty() && path.front() != '/' && !start_folder.empty()) {
         // "." and ".." go, so the refusals and the log name the folder plainly
@@ -170,6 +173,19 @@ std::string start_path_arg_refusal(const start_path_arg& arg, const std::string&
         slash_missing && dir_exists(named) ? " (to name the folder " + named + " itself, end it with '/')" : "";
     return head + " is not an installed copy of Halden 10 (it lacks the folders Airfoils, Instructions, Output and "
                   "Resources)" + hint + tail;
+}
+
+std::string start_path_arg_unread(int argc, const char* const* argv)
+{
+    const std::string tail = "; nothing was installed.\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "-path") continue;
+        if (i > 1) return "-path must be the first argument, followed by the folder of an installed copy of Halden 10" + tail;
+        if (argc < 3 || argv[2][0] == '\0')
+            return "-path needs the folder of an installed copy of Halden 10 after it" + tail;
+        return "";
+    }
+    return "";
 }
 
 // ---------------------------------------------------------------------------

@@ -58,6 +58,9 @@ void start_apply_path_arg(const start_path_arg& arg);
 // Why "-path" is refused, for standard error; empty when its folder is an
 // installation or no folder was given. given: the argument as typed.
 std::string start_path_arg_refusal(const start_path_arg& arg, const std::string& given);
+// Why a "-path" on the command line is not read at all (not the first
+// argument, or no folder after it), for standard error; empty otherwise.
+std::string start_path_arg_unread(int argc, const char* const* argv);
 
 // [SECTION] the first wizard
 

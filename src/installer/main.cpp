@@ -67,14 +67,15 @@ int main(int argc, char** argv)
     if (chdir(folder.c_str()) != 0) std::perror(folder.c_str());   // relative paths then start here
 
     // checked before the window, the log or any file of the run is made
-    const std::string path_folder = start_read_path_arg(argc, argv, "", start_folder).folder;
+    std::string refusal = start_path_arg_unread(argc, argv);
+    const std::string path_folder = refusal.empty() ? start_read_path_arg(argc, argv, "", start_folder).folder : "";
     if (!path_folder.empty() && ins_folder_is_busy(path_folder)) {
         std::fprintf(stderr, "-path %s: %s\n", argv[2], ins_folder_busy_text(path_folder).c_str());
         ins_temp_path_remove();
         return 2;
     }
-    const std::string refusal =
-        start_path_arg_refusal(start_read_path_arg(argc, argv, "", start_folder), argc > 2 ? argv[2] : "");
+    if (refusal.empty())
+        refusal = start_path_arg_refusal(start_read_path_arg(argc, argv, "", start_folder), argc > 2 ? argv[2] : "");
     if (!refusal.empty()) {
         std::fputs(refusal.c_str(), stderr);
         ins_temp_path_remove();

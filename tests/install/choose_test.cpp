@@ -17,9 +17,8 @@ const std::string k_new = "11111111111111111111111111111111";
 const std::string k_old = "00000000000000000000000000000000";
 const std::string k_mine = "99999999999999999999999999999999";
 
-// Where each answer's button sits on the file question.
-const std::map<int, std::pair<float, float>> k_button_of = {
-    {1, {90, 48}}, {2, {90, 20}}, {3, {590, 20}}, {4, {318, 48}}, {5, {318, 20}}};
+// Each answer's button by the order the file question draws them in.
+const std::map<int, int> k_button_of = {{1, 0}, {2, 1}, {4, 2}, {5, 3}, {3, 4}};
 
 file_version_struct& add_entry(const std::string& path, const std::string& wanted,
                                const std::string& installed, const std::string& older = "")
@@ -64,7 +63,7 @@ protected:
     // Each question answers with the next of answers.
     int choose_with(int ask, std::initializer_list<int> answers)
     {
-        for (int a : answers) ui.clicks.push_back(k_button_of.at(a));
+        for (int a : answers) ui.order_clicks.push_back(k_button_of.at(a));
         scoped_modal_ui installed(&ui);
         return choose_files(ask);
     }

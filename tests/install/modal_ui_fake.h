@@ -5,6 +5,7 @@
 #include "ins_questions.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ struct fake_modal_ui : ins_modal_ui {
     // each question clicks the next point, or the panel is closed from
     // elsewhere when the point is (-1, -1)
     std::deque<std::pair<float, float>> clicks;
+    // or clicks the button with the next label, or the next one by the
+    // order the question draws its buttons in, wherever its words put it
+    std::deque<std::string> label_clicks;
+    std::deque<int> order_clicks;
     int pass_of_click = 0; // passes before the click arrives
     float line_height = 12;
     float chars_per_unit = 0.1f; // a line holds wrap * this characters
@@ -57,9 +62,7 @@ struct fake_modal_ui : ins_modal_ui {
     float string(int font, float x, float y, const std::string& text, float wrap, int charset,
                  int justification, float scale) override
     {
-        const size_t per_line = size_t(wrap * chars_per_unit);
-        const size_t lines = text.empty() ? 0 : (text.size() + per_line - 1) / per_line;
-        const float below = y - line_height * float(lines);
+        const float below = y - text_height(text, wrap);
         texts.push_back({x, y, wrap, text, font, charset, justification, scale, below});
         return below;
     }
@@ -67,12 +70,34 @@ struct fake_modal_ui : ins_modal_ui {
                const std::string& second) override
     {
         buttons.push_back({x, y, w, kind, state, label, second});
+        if (passes > pass_of_click && !label_clicks.empty() && label_clicks.front() == label) {
+            label_clicks.pop_front();
+            return 1;
+        }
+        if (passes > pass_of_click && !order_clicks.empty() && size_t(order_clicks.front()) + 1 == buttons.size()) {
+            order_clicks.pop_front();
+            return 1;
+        }
         if (passes > pass_of_click && !clicks.empty() && clicks.front().first == x &&
             clicks.front().second == y) {
             clicks.pop_front();
             return 1;
         }
         return 0;
+    }
+    // a label's width: the toolkit's, or 6 a character and the margins
+    std::function<float(const std::string&)> measure;
+    float button_width(const std::string& label) override
+    {
+        return measure ? measure(label) : 6 * float(label.size()) + 21;
+    }
+    // a text's height: the toolkit's, or its characters spread over lines
+    std::function<float(const std::string&, float)> height;
+    float text_height(const std::string& text, float wrap) override
+    {
+        if (height) return height(text, wrap);
+        const size_t per_line = size_t(wrap * chars_per_unit);
+        return line_height * float(text.empty() ? 0 : (text.size() + per_line - 1) / per_line);
     }
     void event_proc_once() override
     {

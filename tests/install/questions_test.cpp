@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const fake_modal_ui::text_call* find_text(const fake_modal_ui& ui, const std::string& text)
@@ -80,12 +82,20 @@ TEST(Questions, AbortAlertDrawsItsPanelAndAnswersByButton)
     }
 }
 
+// Where the button labelled label was drawn in the last pass, or (-2, -2).
+std::pair<float, float> button_at(const fake_modal_ui& ui, const std::string& label)
+{
+    for (const auto& b : ui.buttons)
+        if (b.label == label) return {b.x, b.y};
+    return {-2, -2};
+}
+
 TEST(Questions, SelectAlertWordingAndButtons)
 {
     struct row {
         const char* name;
         int deleting;
-        std::pair<float, float> click;
+        int clicked;   // index into the labels; -1: closed from elsewhere
         int answer;
         const char* heading;
         const char* question;
@@ -104,20 +114,28 @@ TEST(Questions, SelectAlertWordingAndButtons)
     const char* ins_heading = "I am about to install:";
     const char* ins_question = "but it appears you have modified this file. What to do?";
     const std::vector<row> rows = {
-        {"delete, this folder", 1, {318, 48}, 4, del_heading, del_question, delete_labels},
-        {"delete, keep folder", 1, {318, 20}, 5, del_heading, del_question, delete_labels},
-        {"install, overwrite", 0, {90, 48}, 1, ins_heading, ins_question, install_labels},
-        {"install, keep", 0, {90, 20}, 2, ins_heading, ins_question, install_labels},
-        {"install, cancel", 0, {590, 20}, 3, ins_heading, ins_question, install_labels},
-        {"closed from elsewhere", 0, {-1, -1}, 3, ins_heading, ins_question, install_labels},
+        {"delete, this folder", 1, 2, 4, del_heading, del_question, delete_labels},
+        {"delete, keep folder", 1, 3, 5, del_heading, del_question, delete_labels},
+        {"install, overwrite", 0, 0, 1, ins_heading, ins_question, install_labels},
+        {"install, keep", 0, 1, 2, ins_heading, ins_question, install_labels},
+        {"install, cancel", 0, 4, 3, ins_heading, ins_question, install_labels},
+        {"closed from elsewhere", 0, -1, 3, ins_heading, ins_question, install_labels},
     };
-    const float xs[] = {90, 90, 318, 318, 590}, ys[] = {48, 20, 48, 20, 20},
-                widths[] = {160, 160, 280, 280, 220};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        // a first look at the panel finds where the button to click lies
+        std::pair<float, float> click{-1, -1};
+        if (r.clicked >= 0) {
+            fake_modal_ui look;
+            look.pass_of_click = 1;
+            look.clicks.push_back({-1, -1});
+            scoped_modal_ui installed(&look);
+            select_alert("/inst/Resources/a.txt", r.deleting);
+            click = button_at(look, r.labels[size_t(r.clicked)]);
+        }
         fake_modal_ui ui;
         ui.pass_of_click = 1;
-        ui.clicks.push_back(r.click);
+        ui.clicks.push_back(click);
         scoped_modal_ui installed(&ui);
         EXPECT_EQ(r.answer, select_alert("/inst/Resources/a.txt", r.deleting));
         EXPECT_EQ(996, ui.wins_started.front());
@@ -128,44 +146,71 @@ TEST(Questions, SelectAlertWordingAndButtons)
         const size_t shown = ui.buttons.size();
         for (size_t i = 0; i < shown; ++i) {
             EXPECT_EQ(r.labels[i], ui.buttons[i].label);
-            EXPECT_EQ(xs[i], ui.buttons[i].x);
-            EXPECT_EQ(ys[i], ui.buttons[i].y);
-            EXPECT_EQ(widths[i], ui.buttons[i].width);
+            EXPECT_GE(ui.buttons[i].width, ui.button_width(r.labels[i]));
         }
     }
 }
 
 // Push buttons are drawn on a bar 26 high round their centre, its outer
 // rows a soft edge: rows 25 apart just meet, as the menus' do; nearer ones
-// cover each other. No button of either question may cover another.
+// cover each other. Whatever the labels' lengths (the languages differ), no
+// button of either question covers another, each is as wide as its label
+// needs, each lies inside the panel, and the texts end above the buttons
+// (the file question's) or start beside them (the abort question's).
 TEST(Questions, NoButtonCoversAnother)
 {
     struct box {
         float left, bottom, right, top;
     };
-    const auto boxes = [](const fake_modal_ui& ui) {
-        std::vector<box> out;
-        for (const auto& b : ui.buttons)
-            out.push_back({b.x - b.width / 2, b.y - 12.5f, b.x + b.width / 2, b.y + 12.5f});
-        return out;
+    struct row {
+        const char* name;
+        float per_char;   // the labels' width a character
     };
-    for (int question = 0; question < 2; ++question) {
-        SCOPED_TRACE(question == 0 ? "file question" : "abort question");
-        fake_modal_ui ui;
-        ui.pass_of_click = 1;
-        ui.clicks.push_back({-1, -1});   // closed from elsewhere after a pass that drew every button
-        scoped_modal_ui installed(&ui);
-        if (question == 0) select_alert("/inst/a.txt", 0);
-        else abort_alert("Stop?", "STOP", "Stops it.", "GO ON", "Goes on.");
-        const std::vector<box> b = boxes(ui);
-        ASSERT_EQ(question == 0 ? 5u : 2u, b.size());
-        for (size_t i = 0; i < b.size(); ++i)
-            for (size_t j = i + 1; j < b.size(); ++j) {
-                const bool apart = b[i].right <= b[j].left || b[j].right <= b[i].left || b[i].top <= b[j].bottom ||
-                                   b[j].top <= b[i].bottom;
-                EXPECT_TRUE(apart) << ui.buttons[i].label << " and " << ui.buttons[j].label;
+    const row rows[] = {
+        {"short words", 4},
+        {"English", 6},
+        {"longer words", 8},   // the columns no longer fit side by side
+        {"much longer", 10},   // nor the cancel beside either row
+    };
+    for (const row& r : rows)
+        for (int question = 0; question < 2; ++question) {
+            SCOPED_TRACE(std::string(r.name) + (question == 0 ? ", file question" : ", abort question"));
+            fake_modal_ui ui;
+            ui.width = question == 0 ? 750 : 700;
+            ui.measure = [&](const std::string& label) { return r.per_char * float(label.size()) + 21; };
+            ui.pass_of_click = 1;
+            ui.clicks.push_back({-1, -1});   // closed from elsewhere after a pass that drew every button
+            scoped_modal_ui installed(&ui);
+            if (question == 0) select_alert("/inst/a.txt", 0);
+            else abort_alert("Stop?", "STOP THE INSTALLATION", "Stops it.", "GO ON", "Goes on.");
+            std::vector<box> b;
+            float top = 0;
+            for (const auto& button : ui.buttons) {
+                b.push_back({button.x - button.width / 2, button.y - 12.5f, button.x + button.width / 2,
+                             button.y + 12.5f});
+                top = std::max(top, button.y + 13);
+                EXPECT_GE(button.width, ui.measure(button.label)) << button.label;
+                EXPECT_GE(b.back().left, 0) << button.label;
+                EXPECT_LE(b.back().right, ui.width) << button.label;
             }
-    }
+            ASSERT_EQ(question == 0 ? 5u : 2u, b.size());
+            for (size_t i = 0; i < b.size(); ++i)
+                for (size_t j = i + 1; j < b.size(); ++j) {
+                    const bool apart = b[i].right <= b[j].left || b[j].right <= b[i].left ||
+                                       b[i].top <= b[j].bottom || b[j].top <= b[i].bottom;
+                    EXPECT_TRUE(apart) << ui.buttons[i].label << " and " << ui.buttons[j].label;
+                }
+            if (question == 0) {
+                // the last text's foot lies about 8 above where its drawing ends
+                EXPECT_GE(ui.texts.back().returned + 8, top) << ui.texts.back().text;
+            } else {
+                for (const auto& t : ui.texts) {
+                    if (t.y < 100) {
+                        EXPECT_GE(t.x, b[0].right) << t.text;
+                    }
+                }
+            }
+        }
 }
 
 TEST(Questions, LongPathPushesTheQuestionDown)
@@ -173,7 +218,8 @@ TEST(Questions, LongPathPushesTheQuestionDown)
     for (size_t path_length : {10u, 300u}) {
         SCOPED_TRACE(path_length);
         fake_modal_ui ui;
-        ui.clicks.push_back({90, 20});
+        ui.pass_of_click = 1;
+        ui.clicks.push_back({-1, -1});
         scoped_modal_ui installed(&ui);
         const std::string path = "/" + std::string(path_length - 1, 'p');
         select_alert(path, 0);
@@ -182,7 +228,13 @@ TEST(Questions, LongPathPushesTheQuestionDown)
         const auto& drawn_path = ui.texts[1];
         const auto& question = ui.texts[2];
         EXPECT_EQ(20, heading.x);
-        EXPECT_EQ(110, heading.y);
+        // a path of many lines lifts the heading so the question stays above the buttons
+        if (path_length == 10) {
+            EXPECT_EQ(110, heading.y);
+        } else {
+            EXPECT_GT(heading.y, 110);
+        }
+        EXPECT_GE(question.returned + 8, 48 + 13);
         EXPECT_EQ(760, heading.wrap);
         EXPECT_EQ(path, drawn_path.text);
         EXPECT_EQ(heading.returned - 10, drawn_path.y);

@@ -65,6 +65,8 @@ TEST_F(DiskTexts, GermanAndRussianFormsComeFromTheTables)
     EXPECT_EQ("119 минут", get_time_str_one_unit(7199));
     EXPECT_EQ("3 килобайта в секунду", rate_str(3.2f));
     EXPECT_EQ("5 килобайт в секунду", rate_str(5));
+    EXPECT_EQ("12 МБ", UTIL_size_str(12000));
+    EXPECT_EQ("1.5 ГБ", UTIL_size_str(1500000));
 }
 
 // Two small files to fetch are 1 MB, not nothing.

@@ -320,6 +320,17 @@ TEST_F(Fetch, FailuresEndOnTheLastPageWithTheirText)
         if (!r.text.empty()) {
             EXPECT_EQ(0u, w.error_text.find(r.text)) << w.error_text;
         }
+        // a failed transfer names the address it failed on
+        const std::string what = r.what;
+        if (what == "list 404" || what == "refused port") {
+            EXPECT_NE(std::string::npos, w.error_text.find(" (http://")) << w.error_text;
+        }
+        if (what == "list 404") {
+            EXPECT_NE(std::string::npos, w.error_text.find(list)) << w.error_text;
+        }
+        if (what == "manifest 404") {
+            EXPECT_NE(std::string::npos, w.error_text.find(manifest)) << w.error_text;
+        }
         EXPECT_FALSE(w.fetch->has_job());
         if (std::string(r.what) == "list 404") {
             EXPECT_EQ(1, mirror_->request_count(list));   // no retry

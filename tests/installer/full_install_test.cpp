@@ -16,6 +16,7 @@
 #include "ins_engine.h"
 #include "ins_globals.h"
 #include "ins_step_pick.h"
+#include "ins_url_service.h"
 #include "ins_wizard_full.h"
 #include "ins_wizard_update.h"
 #include "installer_start.h"
@@ -273,7 +274,7 @@ TEST_F(FullInstall, TheSceneryPageSizesTheChoiceAndGreysContinueWhenItDoesNotFit
     sim_info.data_source = ins_data_src_url_service;
     stg.download_kb = 40000000;
     fake_modal_ui ui;
-    ui.clicks = {{96, 56}};   // "Change Scenery"
+    ui.label_clicks = {"Change Scenery"};
     {
         scoped_modal_ui scoped(&ui);
         EXPECT_EQ(1, scenery->check_can_close(ins_btn_back));
@@ -351,18 +352,33 @@ TEST_F(FullInstall, AFailureNeverOffersTheSimulatorAndLeavingClearsIt)
         const char* name;
         err_code_t code;
         const char* text;
+        bool from_menu;   // no welcome page: the server check comes first
     };
     const row rows[] = {
         {"the network's", make_err(err_domain_curl, CURLE_COULDNT_CONNECT),
          "There was a problem installing Halden 10.  Please check your internet connection and try again, or "
-         "contact Tessaly Research tech support for help."},
+         "contact Tessaly Research tech support for help.",
+         false},
         {"any other", make_err(err_domain_errno, ENOSPC),
          "There was a problem installing Halden 10.  Please try the installer again later or contact Tessaly "
-         "Research tech support for help."},
+         "Research tech support for help.",
+         false},
+        {"any other, from a menu", make_err(err_domain_errno, ENOSPC),
+         "There was a problem installing Halden 10.  Please try the installer again later or contact Tessaly "
+         "Research tech support for help.",
+         true},
+        {"no download service set", make_url_service_err(url_service_no_address),
+         "The installer has no download service address, so it cannot download Halden 10.  Start the installer "
+         "again with the option --pref:url_service_address=<address> set to the address your supplier gave you.",
+         true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        full_install_wizard w(nullptr, 0);
+        still_step menu(nullptr, "menu");
+        full_install_wizard w(r.from_menu ? &menu : nullptr, r.from_menu ? 1 : 0);
+        // Back leads to a page that shows something: the welcome page, or the
+        // menu before the server check (which would only fail again)
+        wizard_func* back_to = r.from_menu ? static_cast<wizard_func*>(&menu) : w.steps.front().get();
         auto* done = dynamic_cast<dvd_done_install*>(w.steps.back().get());
         sim_info.data_source = ins_data_src_disc;
         w.error_code = r.code;
@@ -374,12 +390,12 @@ TEST_F(FullInstall, AFailureNeverOffersTheSimulatorAndLeavingClearsIt)
         EXPECT_TRUE(s.buttons.empty());
         EXPECT_TRUE(s.next.is_quit());
 
-        // Back goes to the first step and the error is gone
+        // Back and the error is gone
         wizard_acted acted;
         acted.back = s.back;
         const wizard_transition_result t = wizard_transition(done, done, acted);
         EXPECT_EQ(wizard_outcome::opened, t.outcome);
-        EXPECT_EQ(w.steps.front().get(), t.current);
+        EXPECT_EQ(back_to, t.current);
         EXPECT_EQ(err_ok, w.error_code);
         EXPECT_EQ("", w.error_text);
     }

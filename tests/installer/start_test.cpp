@@ -47,10 +47,10 @@ TEST(StartPathArgument, PrefixesFolderAndExecutable)
     const row rows[] = {
         {{"-path", "SCNUPGBTA/home/u/Halden/"}, "/home/u/Halden/", 1, 1, 1, def},
         {{"-path", "/home/u/Halden/Halden-x86_64"}, "/home/u/Halden/", 0, 0, 0, "Halden-x86_64"},
-        {{"-path", "BTA"}, "", 0, 0, 0, "BTA"},              // 3 characters: no prefix
-        {{"-path", "SCN"}, "", 0, 0, 0, "SCN"},
-        {{"-path", "SCNX"}, "", 1, 0, 0, "X"},                // a prefix needs more than 3 characters
-        {{"-path", "SCNUPG"}, "", 1, 0, 0, "UPG"},            // "UPG" alone is left
+        {{"-path", "BTA"}, "./", 0, 0, 0, "BTA"},            // 3 characters: no prefix
+        {{"-path", "SCN"}, "./", 0, 0, 0, "SCN"},
+        {{"-path", "SCNX"}, "./", 1, 0, 0, "X"},              // a prefix needs more than 3 characters
+        {{"-path", "SCNUPG"}, "./", 1, 0, 0, "UPG"},          // "UPG" alone is left
         {{"-path", "UPGSCN/a/"}, "SCN/a/", 1, 1, 0, def},     // in order, each once
         {{"-path", "BTABTA/a/"}, "BTA/a/", 0, 0, 1, def},
         {{"-path", "SCN/a/"}, "/a/", 1, 0, 0, def},
@@ -89,7 +89,8 @@ TEST(StartPathArgument, OnlyAnInstallationIsTakenOn)
     const row rows[] = {
         {dir / "Halden 10/", ""},
         {"UPG" + dir / "Halden 10/Halden-x86_64", ""},
-        {"BTA", ""},   // no folder at all: as without "-path"
+        // a bare name is a file of the folder the user is in, never no "-path"
+        {"BTA", "the folder " + dir.path() + " is not an installed copy of Halden 10"},
         {"Halden 10/", ""},
         {"SCN./Other/../Halden 10/Halden-x86_64", ""},
         {dir / "nothere/", "the folder " + dir / "nothere/ does not exist; nothing was installed"},
@@ -100,6 +101,7 @@ TEST(StartPathArgument, OnlyAnInstallationIsTakenOn)
         // without its final '/' the path names a file in the folder above
         {dir / "Halden 10", "(to name the folder " + dir / "Halden 10 itself, " + hint + ")"},
         {"./Other", "(to name the folder " + dir / "Other itself, " + hint + ")"},
+        {"Halden 10", "(to name the folder " + dir / "Halden 10 itself, " + hint + ")"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.given);
@@ -123,6 +125,35 @@ TEST(StartPathArgument, OnlyAnInstallationIsTakenOn)
     EXPECT_EQ(dir / "Halden 10/", arg.folder);
     EXPECT_EQ("Halden-x86_64", arg.launch_name);
     EXPECT_FALSE(std::filesystem::exists(dir / "nothere"));
+}
+
+// A "-path" that cannot be read is said so, never taken as no "-path".
+TEST(StartPathArgument, UnreadIsSaid)
+{
+    struct row {
+        std::vector<const char*> args;   // after the program's name
+        std::string said;                // a piece of the message; empty for none
+    };
+    const row rows[] = {
+        {{"-path", "/a/"}, ""},
+        {{}, ""},
+        {{"--lang=de"}, ""},
+        {{"-path"}, "-path needs the folder"},
+        {{"-path", ""}, "-path needs the folder"},
+        {{"--lang=de", "-path", "/a/"}, "-path must be the first argument"},
+    };
+    for (const row& r : rows) {
+        std::vector<const char*> argv{"halden-installer"};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        SCOPED_TRACE(r.args.empty() ? "(none)" : r.args.back());
+        const std::string got = start_path_arg_unread(int(argv.size()), argv.data());
+        if (r.said.empty()) {
+            EXPECT_EQ("", got);
+        } else {
+            EXPECT_EQ(0u, got.rfind(r.said, 0)) << got;
+            EXPECT_NE(std::string::npos, got.find("nothing was installed")) << got;
+        }
+    }
 }
 
 TEST(StartTargetOs, FromTheOption)

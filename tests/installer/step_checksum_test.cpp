@@ -179,10 +179,12 @@ protected:
         stg.install_kb = 50000000;
     }
     void TearDown() override { ins_disk_checks_reset(); }
-    // Asks with the panel answering at (x, y); true when the function said go on.
-    bool ask(float x, float y)
+    // Asks with the panel answering by the button labelled so (empty: the
+    // panel closed another way); true when the function said go on.
+    bool ask(const char* label)
     {
-        ui.clicks = {{x, y}};
+        if (*label) ui.label_clicks = {label};
+        else ui.clicks = {{-1, -1}};
         scoped_modal_ui scoped(&ui);
         return UTIL_question_huge_dls();
     }
@@ -193,8 +195,8 @@ protected:
     fake_modal_ui ui;
 };
 
-constexpr float k_change[2] = {96, 56};
-constexpr float k_continue[2] = {96, 31};
+constexpr const char* k_change = "Change Scenery";
+constexpr const char* k_continue = "Continue Install";
 
 TEST_F(HugeDownloads, OnlyLargeDownloadsFromTheServiceAsk)
 {
@@ -217,22 +219,22 @@ TEST_F(HugeDownloads, OnlyLargeDownloadsFromTheServiceAsk)
         ui = fake_modal_ui();
         sim_info.data_source = r.source;
         stg.download_kb = r.kb;
-        EXPECT_TRUE(ask(k_continue[0], k_continue[1]));
+        EXPECT_TRUE(ask(k_continue));
         EXPECT_EQ(r.asks, asked());
     }
 }
 
 TEST_F(HugeDownloads, OnlyContinueInstallGoesOn)
 {
-    EXPECT_FALSE(ask(k_change[0], k_change[1]));
+    EXPECT_FALSE(ask(k_change));
     ASSERT_FALSE(ui.buttons.empty());
     EXPECT_EQ("Change Scenery", ui.buttons.front().label);
     ui = fake_modal_ui();
-    EXPECT_TRUE(ask(k_continue[0], k_continue[1]));
+    EXPECT_TRUE(ask(k_continue));
     ASSERT_EQ(2u, ui.buttons.size());
     EXPECT_EQ("Continue Install", ui.buttons.back().label);
     ui = fake_modal_ui();
-    EXPECT_FALSE(ask(-1, -1));   // closed another way
+    EXPECT_FALSE(ask(""));   // closed another way
     EXPECT_TRUE(asked());
 }
 
@@ -256,7 +258,7 @@ TEST_F(HugeDownloads, TheQuestionNamesTimeAndSpace)
         ui = fake_modal_ui();
         s_cdn_rate_bytes_sec = r.rate;
         stg.install_kb = r.install_kb;
-        ask(k_continue[0], k_continue[1]);
+        ask(k_continue);
         EXPECT_EQ(r.want, question());
     }
 }

@@ -86,6 +86,22 @@ class GeneratedReleaseTest(unittest.TestCase):
         for folder in ("Airfoils", "Instructions", "Resources"):
             self.assertTrue(os.path.isdir(os.path.join(self.src, folder)), folder)
 
+    def test_the_simulator_starts_and_says_so(self):
+        # unpacked from its download, as an installation holds it
+        inst = os.path.join(self.tmp, "sim")
+        os.makedirs(inst)
+        name = [f for f in self.files if f[4] == "Halden-x86_64"]
+        self.assertEqual(len(name), 1)
+        zips = [os.path.join(d, n) for d, _, ns in os.walk(self.rel) for n in ns if n == "Halden-x86_64.zip"]
+        self.assertEqual(len(zips), 1)
+        subprocess.run(["unzip", "-q", zips[0], "-d", inst], check=True)
+        sim = os.path.join(inst, "Halden-x86_64")
+        self.assertTrue(os.stat(sim).st_mode & stat.S_IXUSR)
+        out = subprocess.run([sim, "--fly"], stdout=subprocess.PIPE, text=True, check=True, timeout=30).stdout
+        self.assertIn("Halden sample simulator started in " + inst + " with: --fly", out)
+        with open(os.path.join(inst, "Output", "sample simulator.log")) as f:
+            self.assertIn("started in " + inst, f.read())
+
     def test_every_download_passes_unzip_t(self):
         zips = [os.path.join(d, n) for d, _, ns in os.walk(self.out) for n in ns
                 if n.endswith(".zip")]
