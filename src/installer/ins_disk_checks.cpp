@@ -45,21 +45,30 @@ std::string rate_str(float kilobytes_per_second)
                    UTL_TRANSLATABLE("%1:rate% kilobytes/second"));
 }
 
+namespace {
+
+// the unit is the language's own ("МБ"); the number keeps its form
+std::string with_unit(const std::string& number, char unit)
+{
+    const char* form = unit == 'G'   ? UTL_TRANSLATABLE("%1:size% GB")
+                       : unit == 'k' ? UTL_TRANSLATABLE("%1:size% kB")
+                                     : UTL_TRANSLATABLE("%1:size% MB");
+    return UTL_string_sub(UTL_translate_string(form), number);
+}
+
+} // namespace
+
 std::string UTIL_size_str(float kilobytes)
 {
     char buf[64];
     if (kilobytes > 1000000)
-        std::snprintf(buf, sizeof buf, "%.1f GB", kilobytes / 1000000.0);
+        std::snprintf(buf, sizeof buf, "%.1f", kilobytes / 1000000.0);
     else if (kilobytes > 0)
         // something to fetch or store is never "0 MB"
-        std::snprintf(buf, sizeof buf, "%.0f MB", std::max(kilobytes / 1000.0, 1.0));
+        std::snprintf(buf, sizeof buf, "%.0f", std::max(kilobytes / 1000.0, 1.0));
     else
-        std::snprintf(buf, sizeof buf, "%.0f MB", kilobytes / 1000.0);
-    // the unit is the language's own ("МБ"); the number keeps its form
-    const std::string text = buf;
-    const size_t space = text.rfind(' ');
-    return UTL_string_sub(UTL_translate_string(text.compare(space + 1, 2, "GB") == 0 ? "%1:size% GB" : "%1:size% MB"),
-                          text.substr(0, space));
+        std::snprintf(buf, sizeof buf, "%.0f", kilobytes / 1000.0);
+    return with_unit(buf, kilobytes > 1000000 ? 'G' : 'M');
 }
 
 void UTIL_size_pair_str(float a_kb, float b_kb, std::string& a, std::string& b)
@@ -72,13 +81,13 @@ void UTIL_size_pair_str(float a_kb, float b_kb, std::string& a, std::string& b)
     const float larger = std::max(a_kb, b_kb);
     const bool gb = larger > 1000000, mb = !gb && larger >= 1000;
     const double scale = gb ? 1000000.0 : mb ? 1000.0 : 1.0;
-    const char* const unit = gb ? "GB" : mb ? "MB" : "kB";
+    const char unit = gb ? 'G' : mb ? 'M' : 'k';
     char buf[64];
     for (int decimals = gb ? 2 : mb ? 1 : 0; decimals <= 9 && a == b; ++decimals) {
-        std::snprintf(buf, sizeof buf, "%.*f %s", decimals, a_kb / scale, unit);
-        a = buf;
-        std::snprintf(buf, sizeof buf, "%.*f %s", decimals, b_kb / scale, unit);
-        b = buf;
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, a_kb / scale);
+        a = with_unit(buf, unit);
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, b_kb / scale);
+        b = with_unit(buf, unit);
     }
 }
 
