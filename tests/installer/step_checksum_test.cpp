@@ -106,7 +106,8 @@ TEST_F(ChecksumStep, ProgressCountsTheEntriesTakenUp)
 }
 
 // Root reads everything: the unreadable file is met by an unprivileged child.
-TEST_F(ChecksumStep, AnUnreadableFileEndsOnTheLastPageWithTheEnginesError)
+// It stops no update: it counts as changed, so the release's file replaces it.
+TEST_F(ChecksumStep, AnUnreadableFileIsPutBackAndTheScanMovesOn)
 {
     chmod(dir.path().c_str(), 0755);
     for (int i = 0; i < 50; ++i) {
@@ -120,11 +121,13 @@ TEST_F(ChecksumStep, AnUnreadableFileEndsOnTheLastPageWithTheEnginesError)
         w.step->open();
         run_until_it_leaves(w.step);
         if (went != wizard_target(w.after)) return make_err(err_domain_errno, EPROTO);
-        if (w.error_text != dir / "f20") return make_err(err_domain_errno, EBADMSG);
-        return w.error_code;
+        if (w.error_code != err_ok) return w.error_code;
+        const file_version_struct& v = version(20);
+        if (v.up_to_date != 0 || v.installed_md5 == "untouched") return make_err(err_domain_errno, EBADMSG);
+        return err_ok;
     });
     if (child_could_not_run(got)) GTEST_SKIP() << "no unprivileged child: " << error_str(got);
-    EXPECT_EQ(make_err(err_domain_errno, EACCES), got);
+    EXPECT_EQ(err_ok, got) << error_str(got);
 }
 
 // GO BACK closes the step mid-scan: the big files in hand are not read to
