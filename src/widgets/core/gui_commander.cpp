@@ -10,18 +10,13 @@ gui_commander::gui_commander(gui_commander* parent) : m_parent(parent)
 
 gui_commander::~gui_commander()
 {
+    end_lifetime();
     if (s_root == this) {
         s_root = nullptr;   // no one is told
     } else {
         drop_focus_from_parent(get_command_focus() != this);   // a dying node is never called back
     }
     m_parent = nullptr;
-}
-
-std::weak_ptr<const void> gui_commander::lifetime()
-{
-    if (!m_lifetime) m_lifetime = std::make_shared<const char>(0);
-    return m_lifetime;
 }
 
 bool gui_commander::recursive_dispatch_controller_input(controller_button button, int flags)

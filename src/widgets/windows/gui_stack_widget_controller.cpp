@@ -60,9 +60,16 @@ bool gui_stack_widget_controller::push_sub_widget_controller(gui_widget_controll
     return true;
 }
 
-void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it)
+bool gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it)
 {
-    if (m_stack.empty()) return;
+    if (m_stack.empty()) return false;
+    // A pop names the page it takes away: one that is no longer on top (its
+    // own Back pressed again while it slides out) pops nothing else.
+    if (!page || page != m_stack.back()) {
+        halden_log_write(halden_log_debug, "GUI", "controller %s: pop of a page that is not on top, ignored",
+                         get_name().c_str());
+        return false;
+    }
     gui_transition_container* box = container();
     ++page->pending_xon_count;
     if (delete_it) page->schedule_delete();
@@ -87,6 +94,7 @@ void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_
     // a page whose widget never came in (pushed and popped behind a lock) has no leaving to clear its link
     gui_widget* w = popped->get_root_widget();
     if (box && popped->get_command_parent() == box && (!w || w->get_parent() != box)) popped->set_command_parent(nullptr);
+    return true;
 }
 
 void gui_stack_widget_controller::lock_transition()
@@ -118,12 +126,11 @@ bool gui_nav_stack_widget_controller::push_sub_widget_controller(gui_abstract_na
 
 void gui_nav_stack_widget_controller::pop_sub_widget_controller(gui_abstract_nav_page* page)
 {
-    if (!m_stack_pages.empty()) m_stack_pages.pop_back();
-    gui_stack_widget_controller::pop_sub_widget_controller(page);
+    if (gui_stack_widget_controller::pop_sub_widget_controller(page) && !m_stack_pages.empty()) m_stack_pages.pop_back();
 }
 
 void gui_nav_stack_widget_controller::pop_delete_sub_widget_controller(gui_abstract_nav_page* page)
 {
-    if (!m_stack_pages.empty()) m_stack_pages.pop_back();
-    gui_stack_widget_controller::pop_delete_sub_widget_controller(page);
+    if (gui_stack_widget_controller::pop_delete_sub_widget_controller(page) && !m_stack_pages.empty())
+        m_stack_pages.pop_back();
 }
