@@ -132,7 +132,7 @@ void gui_slider::set_value_by_mouse(float x, float y)
     float lo, hi;
     limits(lo, hi);
     const travel tr = thumb_travel();
-    const float q = (vertical ? y : x) - grab_offset;
+    const float q = gui_held_coordinate(vertical ? y : x) - grab_offset;
     float value;
     if (tr.p_max == tr.p_min) {
         value = (lo + hi) / 2;

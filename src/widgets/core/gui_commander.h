@@ -77,7 +77,7 @@ private:
     // Can this node become the command focus where it stands?
     bool focus_path_allowed() const;
     // Tells the focus it goes away, then links the path from the root down to this node.
-    void take_focus_along_path();
+    bool take_focus_along_path();   // false when the old focus's notice took this node away
     // From `from` upward: clear the focused-child links until a node that can
     // take the focus (or the top) is reached.
     static void clear_links_upward(gui_commander* from);

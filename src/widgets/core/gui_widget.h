@@ -166,7 +166,7 @@ public:
     gui_widget_flags get_flags() const { return m_flags; }
     bool is_focus_barrier() const { return m_flags & gui_flag_focus_barrier; }
     bool is_focus_subspace() const { return m_flags & gui_flag_focus_subspace; }
-    void set_opacity(float opacity) { m_opacity = opacity; }
+    void set_opacity(float opacity) { m_opacity = gui_held_ratio(opacity); }   // NaN: see-through
     float get_opacity() const;   // times the ancestors' opacities
     float get_own_opacity() const { return m_opacity; }
     // What the ancestors' bounds leave of the own bounds; false when that is

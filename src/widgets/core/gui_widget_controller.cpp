@@ -148,6 +148,7 @@ gui_widget_controller::~gui_widget_controller()
     std::erase(delete_worklist, this);
     std::replace(controller_stack.begin(), controller_stack.end(), this, static_cast<gui_widget_controller*>(nullptr));
     if (m_parent) m_parent->remove_dying_child_widget_controller(this);
+    if (kept_by) kept_by->remove_dying_child_widget_controller(this);   // a covered page its stack keeps
     const std::vector<gui_widget_controller*> kids = std::move(m_children);
     m_children.clear();
     for (gui_widget_controller* k : kids) {

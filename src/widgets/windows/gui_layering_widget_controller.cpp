@@ -11,7 +11,9 @@ gui_layering_widget_controller::gui_layering_widget_controller(std::string name)
 
 bool gui_layering_widget_controller::add_layered_widget_controller(gui_widget_controller* c)
 {
+    gui_watched<gui_widget_controller> kept(c);
     if (!internal_add_child_widget_controller(c, true, m_layers)) return false;   // owned elsewhere: it stays there
+    if (!kept) return false;   // its appear notice deleted it
     if (gui_widget* w = c->get_root_widget()) w->set_parent_front(m_layers);
     return c->get_default_focus_target()->try_take_focus();
 }

@@ -20,6 +20,17 @@ gui_stack_widget_controller::~gui_stack_widget_controller()
     }
 }
 
+void gui_stack_widget_controller::remove_dying_child_widget_controller(gui_widget_controller* c)
+{
+    gui_widget_controller::remove_dying_child_widget_controller(c);
+    for (std::size_t i = m_stack.size(); i-- > 0;) {
+        if (m_stack[i] != c) continue;
+        m_stack.erase(m_stack.begin() + std::ptrdiff_t(i));
+        m_return_xons.erase(m_return_xons.begin() + std::ptrdiff_t(i));
+    }
+    c->kept_by = nullptr;
+}
+
 void gui_stack_widget_controller::will_be_deleted()
 {
     if (gui_transition_container* box = container()) box->settle_xons();
@@ -51,7 +62,9 @@ bool gui_stack_widget_controller::push_sub_widget_controller(gui_widget_controll
     m_stack.push_back(page);
     m_return_xons.push_back(create_xon_antonym(info));
     page->kept_by = this;
+    gui_watched<gui_widget_controller> kept(page);
     internal_add_child_widget_controller(page, true, box);
+    if (!kept) return true;   // its appear notice deleted it: it left the stack as it went
     if (box) {
         if (first) box->init_contents({page->get_root_widget(), page});
         else box->queue_xon({page->get_root_widget(), page}, info, nullptr);

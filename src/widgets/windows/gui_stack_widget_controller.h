@@ -46,6 +46,9 @@ public:
     void will_be_deleted() override;
 
     const std::vector<gui_widget_controller*>& get_stack() const { return m_stack; }
+    // A page deleted while on the stack (by its own appear or disappear
+    // notice, say) leaves it; the pages below keep their places.
+    void remove_dying_child_widget_controller(gui_widget_controller* c) override;
 
 private:
     bool internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it);
