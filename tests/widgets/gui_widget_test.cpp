@@ -2,6 +2,7 @@
 // cached minimum sizes, lookups, the destruction order and the dump.
 #include <gtest/gtest.h>
 
+#include "gui_gesture_kinds.h"
 #include "gui_widget_controller.h"
 #include "widget_probe.h"
 
@@ -210,14 +211,14 @@ TEST_F(WidgetBase, DestructionLeavesTheParentThenDeletesDecoratorsThenChildren)
     probe_widget& b = child("B", a);
     child("C", b);
     child("E", a);
-    // Not owned by the widget: a delete of it would trip the address checker.
-    int recognizer_stand_in = 0;
-    a.add_gesture_recognizer(reinterpret_cast<gui_gesture_recognizer*>(&recognizer_stand_in));
+    // Not owned by the widget, and outliving it: it only stops naming it.
+    gui_gesture_tap_recognizer outliving(1, &a);
     log.clear();
 
     delete &a;
     EXPECT_EQ((call_log{"dying A", "root lost a child", "dying D1", "dying D2", "dying B", "dying C", "dying E"}), log);
     EXPECT_EQ(0, r.count_children());
+    EXPECT_EQ(nullptr, outliving.widget);
 }
 
 class bare_controller : public gui_widget_controller {

@@ -448,9 +448,11 @@ void gui_event_dispatcher::widget_is_dying(gui_widget* w)
     // Its recognisers that outlive it stop naming it; member ones left already.
     // (Its descendants do the same in their own destructors: one may be a
     // controller's root that the dying tree only lets go.)
-    for (gui_gesture_recognizer* r : w->get_gesture_recognizers()) {
+    const std::vector<gui_gesture_recognizer*> outliving = w->get_gesture_recognizers();
+    for (gui_gesture_recognizer* r : outliving) {
         recognizer_is_dying(r);
         r->widget = nullptr;
+        w->remove_gesture_recognizer(r);   // both sides let go
     }
     unsubscribe_widget_from_events_recursive(w, false);
 }

@@ -71,6 +71,11 @@ inline float gui_held_coordinate(double v)
 {
     return float(UTL_held(v, -gui_coordinate_limit, gui_coordinate_limit, 0));
 }
+// The same in whole points: sums of a few of them never leave the int range.
+inline int gui_held_points(double v)
+{
+    return UTL_whole_int(UTL_held(v, -gui_coordinate_limit, gui_coordinate_limit, 0));
+}
 // A ratio or gravity in [0, 1]; NaN is if_nan.
 inline float gui_held_ratio(double v, double if_nan = 0)
 {
