@@ -168,7 +168,6 @@ TEST_F(WildNumbers, EveryNumericSetterAndBuilderCallHoldsWhatItIsGiven)
         {"window gravity, fade time and place",
          [](WildNumbers&, double v) {
              gui_floating_window_mgr mgr;
-             mgr.set_this_as_my_root_widget(mgr.get_root_widget());
              gui_widget_controller::set_root_controller(&mgr);
              log_ctl client("w", nullptr);
              client.set_this_as_my_root_widget(new gui_widget(nullptr, 0));
@@ -185,6 +184,7 @@ TEST_F(WildNumbers, EveryNumericSetterAndBuilderCallHoldsWhatItIsGiven)
              frames(1, 3);
              mgr.destroy_window(&client);
              gui_widget_controller::set_root_controller(nullptr);
+             gui_widget_controller::end_widgets_per_frame();   // the window's frame, given up
          }},
         {"widget opacity",
          [](WildNumbers&, double v) {

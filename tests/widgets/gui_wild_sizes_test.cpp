@@ -141,14 +141,15 @@ TEST_F(WildSizes, SliderLengthsAndPictureScalesOfAnyValue)
         gui_image* im = b.ADD_image_static("pic.png", pos_center, pos_center, 1, false);
         b.PROP_image_set_scale(v);
         const int hw = min_w(h), vh = min_h(vert), iw = min_w(im), ih = min_h(im);
+        const int most = int(gui_coordinate_limit);
         if (std::isnan(v) || v < 0) {
             EXPECT_LE(0, hw);
             EXPECT_LE(0, vh);
         } else {
-            EXPECT_EQ(INT_MAX, hw);
-            EXPECT_EQ(INT_MAX, vh);
+            EXPECT_EQ(most, hw);
+            EXPECT_EQ(most, vh);
         }
-        EXPECT_EQ(std::isnan(v) ? 0 : v > 0 ? INT_MAX : INT_MIN, iw);
+        EXPECT_EQ(std::isnan(v) ? 0 : v > 0 ? most : -most, iw);
         EXPECT_EQ(iw, ih);
         b.END_row();
         b.finish();
