@@ -46,8 +46,9 @@ TEST_F(ControllerTransition, SlideDrawsBothTreesAtTheirOffsetsOverTime)
         {"uncover to the right, half", 0.4f, s::mode_uncover, s::dir_right, 0.2f,
          {"in drawn at 0 0", "out drawn at 200 0"}, true},
         {"push down, half", 0.4f, s::mode_push, s::dir_bottom, 0.2f, {"out drawn at 0 150", "in drawn at 0 -150"}, true},
-        {"no duration: half the span, once", 0, s::mode_push, s::dir_right, 0, {"out drawn at -200 0", "in drawn at 200 0"},
-         false},
+        {"no duration: the end, once", 0, s::mode_push, s::dir_right, 0, {"out drawn at -400 0", "in drawn at 0 0"}, false},
+        {"a negative duration: the end, once", -1, s::mode_push, s::dir_left, 0.2f,
+         {"out drawn at 400 0", "in drawn at 0 0"}, false},
         {"a duration that is no number: the end, once", std::nanf(""), s::mode_push, s::dir_left, 0.2f,
          {"out drawn at 400 0", "in drawn at 0 0"}, false},
     };

@@ -5,12 +5,14 @@
 // controller's begin and end steps without GL.
 #include "controller_fixture.h"
 
+#include "UTL_log.h"
 #include "UTL_translate.h"
 #include "gui_containers.h"
 #include "gui_layering_widget_controller.h"
 #include "gui_layout_widget_controller.h"
 #include "gui_stack_widget_controller.h"
 #include "gui_unary_container.h"
+#include "test_support.h"
 
 #include <array>
 #include <memory>
@@ -126,6 +128,50 @@ TEST_F(StackController, APagePoppedWithDeleteGoesWhenItsReverseTransitionHasEnde
 // Once the only page was popped with delete, its widget stayed in the
 // container and its count raised for ever: it was never deleted and held
 // back every deletion scheduled after it.
+// Back pressed twice before the slide ends: the page's own handler pops
+// itself again, naming a page no longer on top. Nothing else is popped, the
+// counts stay true and every page given up goes.
+TEST_F(StackController, BackTwiceDuringTheSlideLeavesOnePageAndEveryGivenUpPageGoes)
+{
+    halden_log_start();
+    log_ctl *p1 = page("p1"), *p2 = page("p2"), *p3 = page("p3");
+    stack->push_sub_widget_controller(p1, kind(0));
+    stack->push_sub_widget_controller(p2, kind(1));
+    stack->push_sub_widget_controller(p3, kind(1));
+    frame(1);
+    frame(2);
+    ASSERT_FALSE(box->is_playing());
+
+    EXPECT_TRUE(stack->pop_delete_sub_widget_controller(p3));   // the first Back: p3 slides out
+    frame(2.5f);
+    EXPECT_FALSE(stack->pop_delete_sub_widget_controller(p3)) << "the second Back names p3 again";
+    EXPECT_FALSE(stack->pop_sub_widget_controller(p1)) << "nor may a covered page be popped";
+    EXPECT_FALSE(stack->pop_sub_widget_controller(nullptr));
+    EXPECT_EQ((std::vector<gui_widget_controller*>{p1, p2}), stack->get_stack());
+    EXPECT_EQ(p2, box->get_child().second);
+    EXPECT_EQ(1, p3->pending_xon_count);
+    EXPECT_EQ(0, p2->pending_xon_count);
+    EXPECT_EQ(3, halden_test::log_lines_with("controller stack: pop of a page that is not on top, ignored"));
+
+    (new log_ctl("later", &log))->schedule_delete();   // given up behind the page still shown
+    log.clear();
+    frame(2.75f);
+    EXPECT_EQ((ctl_log{"later dying"}), take()) << "a page still shown holds nobody else up";
+    frame(3.5f);
+    frame(3.5f);
+    EXPECT_EQ((ctl_log{"p3 dying"}), take());
+    EXPECT_TRUE(gui_widget_controller::delete_worklist.empty());
+    EXPECT_EQ(0, p2->pending_xon_count);
+
+    EXPECT_TRUE(stack->pop_delete_sub_widget_controller(p2));   // and the stack goes on as before
+    frame(4);
+    frame(5);
+    frame(5);
+    EXPECT_EQ((ctl_log{"p2 scheduled", "p1 active 0", "p2 inactive 1", "p2 dying"}), take());
+    EXPECT_EQ(p1, box->get_child().second);
+    halden_log_stop();
+}
+
 TEST_F(StackController, PoppingTheOnlyPageWithDeleteDeletesItAtTheEndOfThatFrame)
 {
     log_ctl* p = page("p");
@@ -338,6 +384,37 @@ public:
     explicit focus_widget(int id = -1) : gui_widget(id, nullptr, 0) {}
     bool can_take_focus() override { return true; }
 };
+
+// A base layer rebuilt from its own widget's call (a button's command):
+// the old base finishes the call whole and goes with the frame's deferred work.
+class rebuilding_base : public gui_widget {
+public:
+    rebuilding_base(gui_layering_widget_controller* c, bool* gone) : gui_widget(nullptr, 0), c(c), gone(gone) {}
+    ~rebuilding_base() override { *gone = true; }
+    void click_up(float, float, int) override
+    {
+        c->set_this_as_my_root_widget(new gui_widget(nullptr, 0));
+        clicks_after = *gone ? -1 : clicks_after + 1;   // touches itself after the call
+    }
+    gui_layering_widget_controller* c;
+    bool* gone;
+    int clicks_after = 0;
+};
+
+TEST_F(HostingControllers, ALayeringBaseReplacedFromItsOwnCallGoesWithTheDeferredWork)
+{
+    bool gone = false;
+    gui_layering_widget_controller layers("layers");
+    auto* base = new rebuilding_base(&layers, &gone);
+    layers.set_this_as_my_root_widget(base);
+    base->click_up(0, 0, 0);
+    EXPECT_FALSE(gone) << "not deleted at once";
+    EXPECT_EQ(1, base->clicks_after);
+    EXPECT_EQ(nullptr, base->get_parent()) << "out of the layers";
+    EXPECT_EQ(1, layers.get_layers()->count_children());
+    gui_defer::do_all_deferred_work();
+    EXPECT_TRUE(gone);
+}
 
 TEST_F(HostingControllers, TheNewestLayerIsInFrontWithTheFocusAndGivesItBackWhenRemoved)
 {

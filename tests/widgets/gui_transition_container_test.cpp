@@ -11,7 +11,10 @@
 #include "gui_widget_tree.h"
 #include "xtim.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,7 +230,7 @@ TEST_F(TransitionContainer, TheOutgoingChildIsNotOfferedClicks)
     EXPECT_EQ(box.get(), hit.back()) << "the truncated point on the top right edge is inside";
 }
 
-TEST_F(TransitionContainer, EmptyEqualTimesAndGlidingMinimumWidth)
+TEST_F(TransitionContainer, EmptyAndGlidingMinimumWidth)
 {
     gui_transition_container empty(1, nullptr);
     EXPECT_EQ((gui_xon_pair{nullptr, nullptr}), empty.get_child());
@@ -238,10 +241,53 @@ TEST_F(TransitionContainer, EmptyEqualTimesAndGlidingMinimumWidth)
     open(300);
     a->min_w = 100;
     named* b = make("b", 200);
-    box->queue_xon({b, nullptr}, kind(1, 0), nullptr);
-    EXPECT_EQ(0.5f, box->get_xon_ratio()) << "equal start and end";
+    box->queue_xon({b, nullptr}, kind(1, 1), nullptr);
+    xtim.real_time = 0.5f;
+    EXPECT_EQ(0.5f, box->get_xon_ratio());
     box->get_minimum_width(m);
     EXPECT_EQ(150, m);
+}
+
+// A time the transition cannot play (none, negative, infinite, no number) or
+// a kind without a strategy changes the child at once, its callback run, and
+// never holds the screen half-way.
+TEST_F(TransitionContainer, UnplayableTimesAndKindsChangeAtOnce)
+{
+    const struct {
+        const char* name;
+        int kind;
+        float duration;
+    } cases[] = {
+        {"zero", 1, 0.0f},
+        {"negative", 2, -1.0f},
+        {"no number", 3, std::nanf("")},
+        {"infinite", 9, std::numeric_limits<float>::infinity()},
+        {"minus infinite", 13, -std::numeric_limits<float>::infinity()},
+        {"too short for the clock", 5, 1e-30f},
+        {"kind past the list", 99, 1.0f},
+        {"negative kind", -4, 1.0f},
+    };
+    xtim.real_time = 1000;   // a clock past its start, where 1e-30 s is no time
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(300);
+        named* b = make("b");
+        xon_info_t info = kind(c.kind, c.duration);
+        info.zoom_rect[0] = std::nanf("");
+        info.zoom_rect[2] = 1e30f;
+        box->queue_xon({b, nullptr}, info, [](gui_xon_pair) { g_calls.push_back("done"); });
+        layout();
+        gui_defer::do_all_deferred_work();
+        EXPECT_EQ(b, box->get_child().first);
+        EXPECT_EQ(1, box->count_children()) << "the old child is out";
+        EXPECT_EQ(1, std::count(g_calls.begin(), g_calls.end(), "done")) << "the callback ran once";
+        EXPECT_FALSE(box->is_playing()) << "no frame waits for more";
+        g_calls.clear();
+        for (auto& w : made)
+            if (!w->get_parent()) delete w;
+        made.clear();
+        box.reset();
+    }
 }
 
 TEST(SemanticZoom, CompositingAnswersAndTheIncomingQuadHalfWay)

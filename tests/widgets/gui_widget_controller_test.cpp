@@ -341,7 +341,7 @@ TEST_F(ControllerFrame, ThePlayingTransitionDrawsUntilItAnswersFalse)
     EXPECT_EQ((ctl_log{"b repack", "t draw a b", "t draw a b", "t gone", "b drawn at 0 0"}), log);
 }
 
-TEST_F(ControllerFrame, AControllerStillShownHoldsBackTheDeletionList)
+TEST_F(ControllerFrame, AControllerStillShownWaitsAndHoldsNobodyElseBack)
 {
     auto a = screen_ctl("a");
     log_ctl* b = screen_ctl("b").release();
@@ -362,13 +362,13 @@ TEST_F(ControllerFrame, AControllerStillShownHoldsBackTheDeletionList)
     log.clear();
     xtim.real_time = 0.25f;
     gui_widget_controller::LEGACY_do_widgets_per_frame();
-    EXPECT_EQ(ctl_log{}, dying()) << "b is the leaving one; x and y wait behind it";
+    EXPECT_EQ(ctl_log{"y dying"}, dying()) << "b is the leaving one and x still shown: they wait, y does not";
     xtim.real_time = 0.5f;
     gui_widget_controller::LEGACY_do_widgets_per_frame();
-    EXPECT_EQ((ctl_log{"t' gone", "b dying"}), dying()) << "y waits behind x";
+    EXPECT_EQ((ctl_log{"t' gone", "b dying"}), dying()) << "x still waits";
     x->pending_xon_count = 0;
     gui_widget_controller::LEGACY_do_widgets_per_frame();
-    EXPECT_EQ((ctl_log{"x dying", "y dying"}), dying());
+    EXPECT_EQ((ctl_log{"x dying"}), dying());
     EXPECT_TRUE(gui_widget_controller::delete_worklist.empty());
 }
 

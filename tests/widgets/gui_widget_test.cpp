@@ -2,8 +2,12 @@
 // cached minimum sizes, lookups, the destruction order and the dump.
 #include <gtest/gtest.h>
 
+#include "gui_gesture_kinds.h"
 #include "gui_widget_controller.h"
 #include "widget_probe.h"
+
+#include "UTL_log.h"
+#include "test_support.h"
 
 #include <cstdio>
 #include <memory>
@@ -66,6 +70,40 @@ TEST_F(WidgetBase, ReparentingToTheSameParentMovesToThatEnd)
     a.set_parent(&r);
     EXPECT_EQ((std::vector<gui_widget*>{&c, &b, &a}), children_of(r));
     EXPECT_EQ((call_log{"root lost a child", "root gained a child", "root lost a child", "root gained a child"}), log);
+}
+
+// A widget owns its children: one placed under itself or a descendant would
+// own itself, a cycle every upward walk loops on.
+TEST_F(WidgetBase, ReparentingIntoItsOwnSubtreeIsRefusedWithALogLine)
+{
+    halden_log_start();
+    probe_widget& r = make_root();
+    probe_widget& a = child("A", r);
+    probe_widget& b = child("B", a);
+    probe_widget& c = child("C", b);
+    log.clear();
+    const struct {
+        const char* name;
+        gui_widget* under;
+        bool front;
+    } cases[] = {
+        {"itself", &a, false},
+        {"its child", &b, false},
+        {"its grandchild, to the front", &c, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.front) a.set_parent_front(k.under);
+        else a.set_parent(k.under);
+        EXPECT_EQ(&r, a.get_parent());
+        EXPECT_EQ((std::vector<gui_widget*>{&b}), children_of(a));
+        EXPECT_TRUE(c.is_in_tree(&r)) << "the walk up ends at the root";
+    }
+    EXPECT_EQ(call_log{}, log) << "nobody heard of a move";
+    EXPECT_EQ(3, halden_test::log_lines_with("set_parent into its own subtree, ignored"));
+    c.set_parent(&r);   // out of the subtree is any move
+    EXPECT_EQ(&r, c.get_parent());
+    halden_log_stop();
 }
 
 TEST_F(WidgetBase, APureMoveShiftsTheSubtreeAndSetsNoBit)
@@ -173,14 +211,14 @@ TEST_F(WidgetBase, DestructionLeavesTheParentThenDeletesDecoratorsThenChildren)
     probe_widget& b = child("B", a);
     child("C", b);
     child("E", a);
-    // Not owned by the widget: a delete of it would trip the address checker.
-    int recognizer_stand_in = 0;
-    a.add_gesture_recognizer(reinterpret_cast<gui_gesture_recognizer*>(&recognizer_stand_in));
+    // Not owned by the widget, and outliving it: it only stops naming it.
+    gui_gesture_tap_recognizer outliving(1, &a);
     log.clear();
 
     delete &a;
     EXPECT_EQ((call_log{"dying A", "root lost a child", "dying D1", "dying D2", "dying B", "dying C", "dying E"}), log);
     EXPECT_EQ(0, r.count_children());
+    EXPECT_EQ(nullptr, outliving.widget);
 }
 
 class bare_controller : public gui_widget_controller {

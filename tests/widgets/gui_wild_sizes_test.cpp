@@ -1,6 +1,6 @@
 // Sizes, scales and ratios of any value through the screen builder and the
 // widgets it makes: NaN, infinities and the ends of the int range become
-// whole numbers held to the int range (NaN 0), never a plain cast, which
+// whole numbers held to a million points either way (NaN 0), never a plain cast, which
 // UndefinedBehaviorSanitizer stops in test_widgets_asan. Also the detent
 // slider whose spacing means no detents.
 #include "gui_builder.h"
@@ -87,15 +87,16 @@ TEST_F(WildSizes, EverySizeAndScaleTheBuilderTakes)
         const char* name;
         float scale;
         int size;
-        int want;   // the size for the scale, held to int
+        int want;   // the size for the scale, held to the points a screen may have
     };
+    const int most = int(gui_coordinate_limit);
     const row rows[] = {
-        {"INT_MAX at scale 1", 1, INT_MAX, INT_MAX},
-        {"INT_MAX at scale 2", 2, INT_MAX, INT_MAX},
-        {"INT_MIN at scale 2", 2, INT_MIN, INT_MIN},
+        {"INT_MAX at scale 1", 1, INT_MAX, most},
+        {"INT_MAX at scale 2", 2, INT_MAX, most},
+        {"INT_MIN at scale 2", 2, INT_MIN, -most},
         {"any size at a scale of NaN", k_nan, 40, 0},
-        {"any size at an infinite scale", k_inf, 40, INT_MAX},
-        {"any size at minus infinity", -k_inf, 40, INT_MIN},
+        {"any size at an infinite scale", k_inf, 40, most},
+        {"any size at minus infinity", -k_inf, 40, -most},
         {"0 at an infinite scale", k_inf, 0, 0},
         {"an ordinary size", 1.5f, 101, 151},
     };
@@ -140,14 +141,15 @@ TEST_F(WildSizes, SliderLengthsAndPictureScalesOfAnyValue)
         gui_image* im = b.ADD_image_static("pic.png", pos_center, pos_center, 1, false);
         b.PROP_image_set_scale(v);
         const int hw = min_w(h), vh = min_h(vert), iw = min_w(im), ih = min_h(im);
+        const int most = int(gui_coordinate_limit);
         if (std::isnan(v) || v < 0) {
             EXPECT_LE(0, hw);
             EXPECT_LE(0, vh);
         } else {
-            EXPECT_EQ(INT_MAX, hw);
-            EXPECT_EQ(INT_MAX, vh);
+            EXPECT_EQ(most, hw);
+            EXPECT_EQ(most, vh);
         }
-        EXPECT_EQ(std::isnan(v) ? 0 : v > 0 ? INT_MAX : INT_MIN, iw);
+        EXPECT_EQ(std::isnan(v) ? 0 : v > 0 ? most : -most, iw);
         EXPECT_EQ(iw, ih);
         b.END_row();
         b.finish();

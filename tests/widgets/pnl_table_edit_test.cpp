@@ -302,6 +302,94 @@ TEST_F(TableInput, CommitsOnAVanishedOrLockedCellAndOnLostFocus)
     EXPECT_EQ((log_t{"set 0 0 abc"}), c.take());
 }
 
+// Rows are numbered from the bottom: a row added or taken away while a cell
+// is edited moves that cell, and the edit must not land on another row.
+TEST_F(TableInput, AnEditWhoseRowsChangeUnderItEndsWithoutWriting)
+{
+    const struct {
+        const char* name;
+        void (*change)(rec_content&);
+    } cases[] = {
+        {"a row added at the bottom", [](rec_content& c) {
+             c.cells.push_back(make_cell(cell_text, "Tromso"));
+             c.rows = 3;
+         }},
+        {"the top row taken away", [](rec_content& c) {
+             c.cells.erase(c.cells.begin());
+             c.rows = 1;
+         }},
+        {"the rows reordered", [](rec_content& c) { std::swap(c.cells[0], c.cells[1]); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        rec_content c(1, 2);
+        c.at(0, 1) = make_cell(cell_text, "Bergen");   // the top row
+        c.at(0, 0) = make_cell(cell_text, "Oslo");
+        auto t = make_table(c);
+        t->start_edit(0, 1, c.at(0, 1), 0, 0);
+        type(*t, "X");
+        k.change(c);
+        t->commit_changes(1);
+        EXPECT_TRUE(c.take().empty()) << "nothing written";
+        EXPECT_EQ(0, t->editing);
+        for (const auto& cell : c.cells) EXPECT_NE("X", cell.text);
+    }
+    // rows as they were: the edit is written where it began
+    rec_content c(1, 2);
+    c.at(0, 1) = make_cell(cell_text, "Bergen");
+    c.at(0, 0) = make_cell(cell_text, "Oslo");
+    auto t = make_table(c);
+    t->start_edit(0, 1, c.at(0, 1), 0, 0);
+    type(*t, "X");
+    t->commit_changes(1);
+    EXPECT_EQ((log_t{"set 0 1 X"}), c.take());
+}
+
+// Content that deletes its table from its own answer (the table's screen
+// rebuilt, or the table closed by the very edit).
+class table_deleting_content : public rec_content {
+public:
+    using rec_content::rec_content;
+    void set_nth_cell(int column, int row, const pnl_cell_content& cell) override
+    {
+        rec_content::set_nth_cell(column, row, cell);
+        table.reset();
+    }
+    void disclose_cell(int column, int row) override
+    {
+        rec_content::disclose_cell(column, row);
+        table.reset();
+    }
+    std::unique_ptr<pnl_table> table;
+};
+
+TEST_F(TableInput, ContentThatDeletesItsTableFromItsAnswerEndsTheCallThere)
+{
+    const struct {
+        const char* name;
+        void (*act)(pnl_table&);
+    } cases[] = {
+        {"Return commits", [](pnl_table& t) { t.handle_key(13, 0, 0); }},
+        {"Tab commits and would move on", [](pnl_table& t) { t.handle_key(9, 0, 0); }},
+        {"a press on a triangle commits first", [](pnl_table& t) { t.click_down(3, 27, 0, 1); }},
+        {"a press on another text cell commits first", [](pnl_table& t) { t.click_down(50, 9, 0, 1); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        table_deleting_content c(1, 2);
+        c.fill(make_cell(cell_text, "abc"));
+        c.at(0, 1).has_disclosure = 1;
+        c.at(0, 1).can_disclose = 1;
+        c.at(0, 0).selected = 1;
+        c.at(0, 0).can_select = 1;
+        c.table = make_table(c);
+        c.table->start_edit(0, 1, c.at(0, 1), 0, 0);
+        type(*c.table, "zz");
+        k.act(*c.table);
+        EXPECT_EQ(nullptr, c.table) << "gone, and nothing of it touched after (AddressSanitizer)";
+    }
+}
+
 TEST_F(TableInput, TabVisitsEditableTextCellsTopDown)
 {
     rec_content c(3, 2);

@@ -252,7 +252,7 @@ gui_event_result gui_basic_button::click_down(float x, float y, int button, int 
     swipe_detector.inform_click_down(x, y, button, clicks);
     if (inside_clickable(x, y)) {
         click_hilite = 1;
-        got_down_click();
+        got_down_click();   // may delete the button: nothing of it is touched after
     } else {
         click_hilite = 0;
     }
@@ -264,25 +264,29 @@ gui_event_result gui_basic_button::click_drag(float x, float y, int button)
     swipe_detector.inform_click_drag(x, y, button);
     if (!swipe_detector.is_a_h_swipe(false) && !swipe_detector.is_a_v_swipe(false)) return gui_ate_it;
     // past the slop: the motion belongs to an enclosing scroller or switcher
-    if (click_hilite) got_up_click();
-    click_hilite = 0;
     swipe_detector.cancel_gesture();
+    const bool was_lit = click_hilite;
+    click_hilite = 0;
+    if (was_lit) got_up_click();   // last: it may delete the button
     return gui_pass_it_up;
 }
 
 void gui_basic_button::click_up(float x, float y, int button)
 {
     swipe_detector.inform_click_up(x, y, button);
-    if (inside_clickable(x, y) && is_enabled()) got_action_click();
-    got_up_click();
+    // Each hook may delete the button (a command that rebuilds the screen or
+    // pops its controller): the watch says whether the next may run.
+    gui_watched<gui_widget> self(this);
     click_hilite = 0;
+    if (inside_clickable(x, y) && is_enabled()) got_action_click();
+    if (self) got_up_click();
 }
 
 void gui_basic_button::click_cancel(int button)
 {
     swipe_detector.inform_click_cancel(button);
-    got_up_click();
     click_hilite = 0;
+    got_up_click();   // last: it may delete the button
 }
 
 bool gui_basic_button::handle_controller_input(controller_button button, int flags)
@@ -471,9 +475,17 @@ void gui_toggle_button::got_action_click()
 {
     if (!provider) return;
     const int id = getID();
-    provider->begin_control_edit(id);
-    provider->set_control_value(id, provider->get_control_value(id) == 0.0f ? 1.0f : 0.0f);
-    provider->end_control_edit(id);
+    // The provider is outside code: any of its calls may delete this button
+    // (and an owned provider with it).
+    gui_watched<gui_widget> self(this);
+    gui_controls_provider* p = provider;
+    p->begin_control_edit(id);
+    if (!self) return;
+    const float v = p->get_control_value(id);
+    if (!self) return;
+    p->set_control_value(id, v == 0.0f ? 1.0f : 0.0f);
+    if (!self) return;
+    p->end_control_edit(id);
 }
 
 gui_radio_button::gui_radio_button(gui_widget* parent, const std::string& art_res_, const std::string& focus_res_,

@@ -28,13 +28,6 @@ gui_drawer::gui_drawer(int id, gui_controls_provider* provider, gui_widget* pare
     handle_size = horizontal() ? gui_resource_x(handle_res) / 2 : gui_resource_y(handle_res) / 4;
 }
 
-gui_drawer::~gui_drawer()
-{
-    // the recogniser dies before the widget base, so the dispatcher must
-    // forget it while it can still be read
-    gui_event_dispatcher::widget_is_dying(this);
-}
-
 float gui_drawer::get_open_pos_bx() const
 {
     int b[4];

@@ -27,7 +27,6 @@ public:
     // Subscribes to the provider; the value is first read when it changes.
     gui_drawer(int id, gui_controls_provider* provider, gui_widget* parent, gui_drawer_pos_t pos,
                const std::string& handle_res);
-    ~gui_drawer() override;
 
     std::string debug_name() override { return "drawer widget"; }
     void draw(OGL_draw_context* ctx, int const* bounds, int const* visible) override;

@@ -209,8 +209,9 @@ bool gui_dropdown::is_rad_btn_enabled(int, int)
 
 void gui_dropdown::set_selected_rad_btn(int, int item)
 {
+    gui_watched<gui_widget> self(this);   // the choice may delete the dropdown (its popup focus goes with it)
     if (provider) provider->dd_set_id_selected(getID(), item);
-    end_popup_internal();   // a choice, not a cancel
+    if (self) end_popup_internal();   // a choice, not a cancel
 }
 
 int gui_dropdown::get_selected_rad_btn(int)

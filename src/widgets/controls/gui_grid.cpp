@@ -8,7 +8,16 @@ int divide_up(int a, int b)
     return a % b > 0 ? a / b + 1 : a / b;
 }
 
-gui_grid::gui_grid(gui_widget* parent, int columns) : gui_widget(-1, parent, 0), columns(std::max(columns, 1)) {}
+namespace {
+
+constexpr int k_most_columns = 1024;   // a column count past any screen only costs memory
+
+} // namespace
+
+gui_grid::gui_grid(gui_widget* parent, int columns)
+    : gui_widget(-1, parent, 0), columns(std::clamp(columns, 1, k_most_columns))
+{
+}
 
 int gui_grid::calc_col_width(int col)
 {

@@ -12,7 +12,7 @@ int divide_up(int a, int b);   // a / b, rounded up when the remainder is positi
 
 class gui_grid : public gui_widget {
 public:
-    // Fewer than one column lays out as one column.
+    // Fewer than one column lays out as one column, more than 1024 as 1024.
     gui_grid(gui_widget* parent, int columns);
     void repack() override;
     void minimum_width(int& out) override;

@@ -32,7 +32,7 @@ std::string gui_image::art()
 void gui_image::minimum_width(int& out)
 {
     const std::string name = art();
-    out = name.empty() ? 0 : UTL_whole_int(double(gui_resource_x(name)) * scale);
+    out = name.empty() ? 0 : gui_held_points(double(gui_resource_x(name)) * scale);
 }
 
 void gui_image::minimum_height(int width, int& out)
@@ -43,7 +43,7 @@ void gui_image::minimum_height(int width, int& out)
         return;
     }
     if (!keep_aspect) {
-        out = UTL_whole_int(double(gui_resource_y(name)) * scale);
+        out = gui_held_points(double(gui_resource_y(name)) * scale);
         return;
     }
     const int art_w = gui_resource_x(name);

@@ -32,20 +32,20 @@ std::string gui_row_col::debug_name()
 
 void gui_row_col::set_padding(int left, int bottom, int right, int top)
 {
-    pad_left = left;
-    pad_bottom = bottom;
-    pad_right = right;
-    pad_top = top;
-    gap = orientation == gui_vertical ? bottom + top : left + right;
+    pad_left = gui_held_points(left);
+    pad_bottom = gui_held_points(bottom);
+    pad_right = gui_held_points(right);
+    pad_top = gui_held_points(top);
+    gap = orientation == gui_vertical ? pad_bottom + pad_top : pad_left + pad_right;
 }
 
 void gui_row_col::set_padding(int left, int bottom, int right, int top, int g)
 {
-    pad_left = left;
-    pad_bottom = bottom;
-    pad_right = right;
-    pad_top = top;
-    gap = g;
+    pad_left = gui_held_points(left);
+    pad_bottom = gui_held_points(bottom);
+    pad_right = gui_held_points(right);
+    pad_top = gui_held_points(top);
+    gap = gui_held_points(g);
 }
 
 void gui_row_col::set_padding(int all)

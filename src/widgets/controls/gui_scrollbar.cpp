@@ -53,11 +53,12 @@ bool gui_scrollbar::get_splits(int* splits)
     const float a = lo + button_len, z = hi - button_len;
     splits[0] = int(a);
     splits[3] = int(z);
-    const float range = provider->get_range(axis);
+    // the provider's numbers are outside ones: held before any conversion
+    const float range = std::max(0.0f, gui_held_coordinate(provider->get_range(axis)));
     if (range == 0) return false;
 
-    const float page = provider->get_page(axis);
-    const float value = provider->get_value(axis);
+    const float page = std::max(0.0f, gui_held_coordinate(provider->get_page(axis)));
+    const float value = float(UTL_held(provider->get_value(axis), 0, range, 0));
     const float total = range + page;
     int t1, t2;
     if (total == 0) {
@@ -73,7 +74,7 @@ bool gui_scrollbar::get_splits(int* splits)
     // a track shorter than the thumb leaves avail below 0: the thumb then
     // reaches past the track's ends rather than being clipped
     const int avail = (splits[3] - splits[0]) - len;
-    splits[1] = int(float(splits[0]) + provider->get_value(axis) / provider->get_range(axis) * float(avail));
+    splits[1] = int(float(splits[0]) + value / range * float(avail));
     splits[2] = splits[1] + len;
     return true;
 }

@@ -4,11 +4,10 @@
 
 namespace {
 
-// Below 0 gives 0, otherwise at most the range: a range of 0 holds it at 0.
+// Below 0 gives 0, otherwise at most the range: a range of 0 holds it at 0; NaN is 0.
 float clamp_offset(float v, float range)
 {
-    if (v < 0) return 0;
-    return std::min(v, range);
+    return float(UTL_held(v, 0, std::max(0.0f, range), 0));
 }
 
 } // namespace
@@ -114,6 +113,7 @@ float gui_scroller::get_value(int axis)
 
 void gui_scroller::set_value(int axis, float value)
 {
+    value = gui_held_coordinate(value);
     if (axis == 0)
         scroll_x = value;
     else
@@ -129,16 +129,16 @@ void gui_scroller::clamp_offsets()
 
 void gui_scroller::scroll_to(float x, float y)
 {
-    scroll_x = x;
-    scroll_y = y;
+    scroll_x = gui_held_coordinate(x);
+    scroll_y = gui_held_coordinate(y);
     clamp_offsets();
     inval_repack(gui_repack_self);
 }
 
 void gui_scroller::scroll_by(float dx, float dy)
 {
-    scroll_x += dx;
-    scroll_y -= dy;
+    scroll_x += gui_held_coordinate(dx);
+    scroll_y -= gui_held_coordinate(dy);
     clamp_offsets();
     inval_repack(gui_repack_self);
 }

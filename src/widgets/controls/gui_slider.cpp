@@ -132,7 +132,7 @@ void gui_slider::set_value_by_mouse(float x, float y)
     float lo, hi;
     limits(lo, hi);
     const travel tr = thumb_travel();
-    const float q = (vertical ? y : x) - grab_offset;
+    const float q = gui_held_coordinate(vertical ? y : x) - grab_offset;
     float value;
     if (tr.p_max == tr.p_min) {
         value = (lo + hi) / 2;
@@ -146,7 +146,7 @@ void gui_slider::set_value_by_mouse(float x, float y)
 void gui_slider::minimum_width(int& out)
 {
     const float W = float(art_x(thumb_res));
-    if (!vertical) out = UTL_whole_int(2 * thumb_overhang * W + std::max(min_length, W));
+    if (!vertical) out = gui_held_points(2 * thumb_overhang * W + std::max(min_length, W));
     else out = int(std::max(W, float(art_x(track_res))));
 }
 
@@ -154,7 +154,7 @@ void gui_slider::minimum_height(int, int& out)
 {
     const float half_h = float(art_y(thumb_res)) / 2;
     if (!vertical) out = int(std::max(half_h, float(art_y(track_res))));
-    else out = UTL_whole_int(2 * thumb_overhang * half_h + std::max(min_length, half_h));
+    else out = gui_held_points(2 * thumb_overhang * half_h + std::max(min_length, half_h));
 }
 
 void gui_slider::draw(OGL_draw_context* ctx, int const*, int const*)

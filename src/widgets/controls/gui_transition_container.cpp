@@ -52,6 +52,20 @@ void run_callbacks(gui_xon_pair outgoing, gui_xon_callback cb, const gui_xon_pen
 
 } // namespace
 
+xon_info_t gui_safe_xon_info(xon_info_t const& info)
+{
+    xon_info_t out = info;
+    // A kind it has no strategy for, or a time that is not a positive number,
+    // changes the child at once (the callbacks still run).
+    out.duration = gui_held_seconds(out.duration);
+    if (out.kind < 0 || out.kind >= k_kind_count || out.duration == 0) {
+        out.kind = 0;
+        out.duration = 0;
+    }
+    for (float& z : out.zoom_rect) z = gui_held_coordinate(z);
+    return out;
+}
+
 xon_info_t create_xon_antonym(xon_info_t const& info)
 {
     xon_info_t out = info;
@@ -237,9 +251,9 @@ void gui_transition_container::init_contents(gui_xon_pair p)
     if (p.second) p.second->try_take_focus();
 }
 
-void gui_transition_container::queue_xon(gui_xon_pair p, xon_info_t const& info, gui_xon_callback cb)
+void gui_transition_container::queue_xon(gui_xon_pair p, xon_info_t const& asked, gui_xon_callback cb)
 {
-    m_queue.push_back({p, info, cb, p.first, p.second});
+    m_queue.push_back({p, gui_safe_xon_info(asked), cb, p.first, p.second});
     if (!m_locked) apply_xon_queue();
 }
 
@@ -376,7 +390,7 @@ gui_xon_pair gui_transition_container::get_child()
 
 float gui_transition_container::get_xon_ratio()
 {
-    if (m_start_time == m_end_time) return 0.5f;
+    if (!(m_end_time > m_start_time)) return 1.0f;   // too short for the clock to tell: over
     return std::clamp((xtim.real_time - m_start_time) / (m_end_time - m_start_time), 0.0f, 1.0f);
 }
 
@@ -420,9 +434,10 @@ void gui_transition_container::repack()
         if (gui_widget* c = current_child()) c->set_bounds(b);
         return;
     }
-    float ratio = 0.5f;
-    bool runs = true;
-    if (m_start_time != m_end_time) {
+    // a time too short for the clock to tell is over at once, never held half-way
+    float ratio = 1.0f;
+    bool runs = false;
+    if (m_end_time > m_start_time) {
         const float raw = (xtim.real_time - m_start_time) / (m_end_time - m_start_time);
         runs = raw < 1;
         ratio = std::clamp(raw, 0.0f, 1.0f);

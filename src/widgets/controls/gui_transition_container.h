@@ -35,6 +35,10 @@ struct xon_info_t {
     float zoom_rect[4] = {0, 0, 0, 0};
 };
 
+// What a request is played as: a kind outside 0..14 or a duration that is 0,
+// negative, infinite or no number becomes kind 0 (at once), one past a day
+// lasts a day; the zoom rectangle is held to gui_coordinate_limit, NaN as 0.
+xon_info_t gui_safe_xon_info(xon_info_t const& info);
 // The transition that undoes info: the same duration and rectangle.
 xon_info_t create_xon_antonym(xon_info_t const& info);
 

@@ -30,8 +30,8 @@ abstract_2_way_binding_provider::abstract_2_way_binding_provider()
 
 abstract_2_way_binding_provider::~abstract_2_way_binding_provider()
 {
+    end_lifetime();
     std::erase(s_2_way_bindings, this);
-    if (m_destroyed) *m_destroyed = true;
 }
 
 void abstract_2_way_binding_provider::control_subscribe(int, UTL_listener* l, long msg, long param)
@@ -46,28 +46,18 @@ void abstract_2_way_binding_provider::text_subscribe(int, UTL_listener* l, long 
 
 void abstract_2_way_binding_provider::notify_subscribers()
 {
-    bool destroyed = false;
-    bool* const outer = m_destroyed;
-    m_destroyed = &destroyed;
-    // by index: a subscriber may subscribe again while it is told
-    for (size_t i = 0; i < m_postcards.size(); ++i) {
-        m_postcards[i].send();
-        if (destroyed) break;
-    }
-    if (destroyed) {
-        if (outer) *outer = true;
-        return;
-    }
-    m_destroyed = outer;
+    // by index: a subscriber may subscribe again while it is told, or destroy the binding
+    gui_watched<abstract_2_way_binding_provider> self(this);
+    // (a postcard moved by a new subscription ends its own send: the broadcaster's guard)
+    for (size_t i = 0; self && i < m_postcards.size(); ++i) m_postcards[i].send();
 }
 
 void abstract_2_way_binding_provider::update_2_way_bindings_per_frame()
 {
-    const std::vector<abstract_2_way_binding_provider*> pass = s_2_way_bindings;
-    for (abstract_2_way_binding_provider* b : pass) {
+    std::vector<gui_watched<abstract_2_way_binding_provider>> pass(s_2_way_bindings.begin(), s_2_way_bindings.end());
+    for (auto& b : pass) {
         // a subscriber told earlier in the pass may have destroyed it
-        if (std::find(s_2_way_bindings.begin(), s_2_way_bindings.end(), b) == s_2_way_bindings.end()) continue;
-        if (b->data_model_changed_since_last_frame()) b->notify_subscribers();
+        if (b && b->data_model_changed_since_last_frame()) b->notify_subscribers();
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "UTL_broadcaster.h"
 #include "gui_providers.h"
+#include "gui_watch.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@
 // ---------------------------------------------------------------------------
 // [SECTION] the binding base and its registry
 
-class abstract_2_way_binding_provider : public gui_controls_provider, public gui_text_provider {
+class abstract_2_way_binding_provider : public gui_controls_provider, public gui_text_provider, public gui_lifetime {
 public:
     abstract_2_way_binding_provider();   // joins the registry
     abstract_2_way_binding_provider(const abstract_2_way_binding_provider&) = delete;
@@ -64,7 +65,6 @@ public:
 
 private:
     std::vector<UTL_postcard> m_postcards;   // both kinds of subscription, as made
-    bool* m_destroyed = nullptr;             // set while notifying: tells the sender it died
 };
 
 // ---------------------------------------------------------------------------

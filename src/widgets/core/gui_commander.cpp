@@ -10,18 +10,13 @@ gui_commander::gui_commander(gui_commander* parent) : m_parent(parent)
 
 gui_commander::~gui_commander()
 {
+    end_lifetime();
     if (s_root == this) {
         s_root = nullptr;   // no one is told
     } else {
         drop_focus_from_parent(get_command_focus() != this);   // a dying node is never called back
     }
     m_parent = nullptr;
-}
-
-std::weak_ptr<const void> gui_commander::lifetime()
-{
-    if (!m_lifetime) m_lifetime = std::make_shared<const char>(0);
-    return m_lifetime;
 }
 
 bool gui_commander::recursive_dispatch_controller_input(controller_button button, int flags)
@@ -42,7 +37,10 @@ void gui_commander::drop_focus_from_parent(bool tell_focus)
     if (!m_parent || m_parent->m_focused_child != this) return;
     if (is_in_focus_chain()) {
         gui_commander* focus = get_command_focus();
+        const bool dying = lifetime_ended();   // from the destructor: never called back, nothing to watch
+        gui_watched<gui_commander> self(this);
         if (tell_focus && focus) focus->will_lose_focus();
+        if ((!dying && !self) || !m_parent || m_parent->m_focused_child != this) return;   // the notice changed the chain
         clear_links_upward(m_parent);
     } else {
         m_parent->m_focused_child = nullptr;
@@ -67,25 +65,29 @@ bool gui_commander::focus_path_allowed() const
     return top == s_root;
 }
 
-void gui_commander::take_focus_along_path()
+bool gui_commander::take_focus_along_path()
 {
+    // The old focus's notice is outside code: it may delete this node or its path.
+    gui_watched<gui_commander> self(this);
     if (gui_commander* focus = get_command_focus()) focus->will_lose_focus();
+    if (!self || !focus_path_allowed()) return false;
     for (gui_commander* n = this; n->m_parent; n = n->m_parent) n->m_parent->m_focused_child = n;
     m_focused_child = nullptr;
+    return true;
 }
 
 bool gui_commander::try_take_focus()
 {
     if (get_command_focus() == this) return true;
     if (!can_take_focus() || !focus_path_allowed()) return false;
-    take_focus_along_path();
-    return true;
+    return take_focus_along_path();
 }
 
 void gui_commander::give_up_focus()
 {
+    gui_watched<gui_commander> self(this);
     if (gui_commander* focus = get_command_focus()) focus->will_lose_focus();
-    clear_links_upward(m_parent);
+    if (self) clear_links_upward(m_parent);
 }
 
 bool gui_commander::move_my_focus_to(gui_commander* target)
@@ -103,8 +105,7 @@ bool gui_commander::move_my_focus_to(gui_commander* target)
         cand = cand->m_parent;
         if (cand == this || !cand) return false;
     }
-    cand->take_focus_along_path();
-    return true;
+    return cand->take_focus_along_path();
 }
 
 void gui_commander::set_latent_focus_to(gui_commander* target)

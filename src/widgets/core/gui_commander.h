@@ -10,6 +10,8 @@
 // [SECTION] the node
 #pragma once
 
+#include "gui_watch.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +35,7 @@ constexpr int cb_flag_released = 0x10;
 
 // ---------------------------------------------------------------------------
 // [SECTION] the node
-class gui_commander {
+class gui_commander : public gui_lifetime {
 public:
     explicit gui_commander(gui_commander* parent);   // not entered in any list
     virtual ~gui_commander();
@@ -58,8 +60,6 @@ public:
     bool move_my_focus_to(gui_commander* target);   // target lies below this node
     void set_latent_focus_to(gui_commander* target);
     bool has_focus() const;
-    // Expires when this node is destroyed; made on first use.
-    std::weak_ptr<const void> lifetime();
     bool is_in_focus_chain() const;
     gui_commander* get_latent_focus();   // this node when it has no focused child
 
@@ -77,7 +77,7 @@ private:
     // Can this node become the command focus where it stands?
     bool focus_path_allowed() const;
     // Tells the focus it goes away, then links the path from the root down to this node.
-    void take_focus_along_path();
+    bool take_focus_along_path();   // false when the old focus's notice took this node away
     // From `from` upward: clear the focused-child links until a node that can
     // take the focus (or the top) is reached.
     static void clear_links_upward(gui_commander* from);
@@ -86,19 +86,4 @@ private:
 
     gui_commander* m_parent = nullptr;
     gui_commander* m_focused_child = nullptr;
-    std::shared_ptr<const char> m_lifetime;
-};
-
-// A pointer that reads null once its node is gone, for holders that outlive
-// a frame (deferred work, transition requests).
-template <class T>
-class gui_watched {
-public:
-    gui_watched() = default;
-    gui_watched(T* p) : m_p(p), m_alive(p ? p->lifetime() : std::weak_ptr<const void>()) {}
-    T* get() const { return m_alive.expired() ? nullptr : m_p; }
-
-private:
-    T* m_p = nullptr;
-    std::weak_ptr<const void> m_alive;
 };

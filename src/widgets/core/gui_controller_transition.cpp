@@ -52,11 +52,10 @@ int gui_slide_transition::sign() const
 
 float gui_slide_transition::travel(float elapsed, int span) const
 {
-    if (m_duration == 0) return float(span) / 2;
     const float start = m_mode == mode_uncover ? 0.0f : float(span);
     const float end = m_mode == mode_uncover ? float(span) : 0.0f;
+    if (m_duration == 0) return end;   // no time (0, negative or no number as it came in): over at once
     const float v = start + (end - start) / m_duration * elapsed;
-    if (std::isnan(v)) return end;   // a duration that is no number ends at once
     return std::clamp(v, std::min(start, end), std::max(start, end));
 }
 
@@ -106,7 +105,7 @@ gui_widget_controller_transition* gui_slide_transition::create_opposite()
 
 float gui_flip_transition::angle_for_t(float elapsed) const
 {
-    const float f = elapsed / m_duration;
+    const float f = m_duration > 0 ? elapsed / m_duration : 1.0f;   // no time: over
     const float c = m_direction ? f : 1 - f;
     // the second half goes on from 270 degrees so the second face is not mirrored
     return c <= 0.5f ? 180 * c : 180 + 180 * c;
@@ -117,7 +116,7 @@ bool gui_flip_transition::draw(float elapsed, int const* bounds, gui_widget_cont
 {
     const float l = float(bounds[0]), b = float(bounds[1]), r = float(bounds[2]), t = float(bounds[3]);
     const float w = r - l, h = t - b, a = h / w;
-    const float f = elapsed / m_duration;
+    const float f = m_duration > 0 ? elapsed / m_duration : 1.0f;
     const float angle = angle_for_t(elapsed);
     constexpr float k_deg = 3.14159265358979f / 180;
 

@@ -6,6 +6,7 @@
 // Main thread only, inside the frame's GL context.
 #pragma once
 
+#include "gui_widget.h"
 #include "gui_widget_controller_transition.h"
 
 // The moving tree is out of view at the direction's side at the start
@@ -18,7 +19,7 @@ public:
     enum mode_t : int { mode_push = 0, mode_cover = 1, mode_uncover = 2 };
 
     gui_slide_transition(float duration, mode_t mode, direction_t direction)
-        : m_duration(duration), m_direction(direction), m_mode(mode)
+        : m_duration(gui_held_seconds(duration)), m_direction(direction), m_mode(mode)
     {
     }
     bool draw(float elapsed, int const* bounds, gui_widget_controller* from, gui_widget_controller* to) override;
@@ -46,7 +47,7 @@ private:
 // until half-way, the incoming one after.
 class gui_flip_transition : public gui_widget_controller_transition {
 public:
-    gui_flip_transition(float duration, bool direction) : m_direction(direction), m_duration(duration) {}
+    gui_flip_transition(float duration, bool direction) : m_direction(direction), m_duration(gui_held_seconds(duration)) {}
     bool draw(float elapsed, int const* bounds, gui_widget_controller* from, gui_widget_controller* to) override;
     bool map_click(float, int const*, float*, float*) override { return false; }
     gui_widget_controller_transition* create_opposite() override;

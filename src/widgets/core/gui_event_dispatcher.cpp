@@ -59,27 +59,12 @@ float now()
     return xtim.real_time.load(std::memory_order_relaxed);
 }
 
-// A widget the dispatcher calls into. Any such call may delete it or others
-// (a command that rebuilds the screen, a target that drops its own tree);
-// every death is heard here, so after the call the watch says whether the
-// widget is still there.
-class watched {
-public:
-    explicit watched(gui_widget* w) : m_w(w) { s_all.push_back(this); }
-    watched(const watched&) = delete;
-    watched& operator=(const watched&) = delete;
-    ~watched() { std::erase(s_all, this); }
-    gui_widget* get() const { return m_w; }   // null once it died
-    static void dying(gui_widget* w)
-    {
-        for (watched* x : s_all)
-            if (x->m_w == w) x->m_w = nullptr;
-    }
-
-private:
-    gui_widget* m_w;
-    static inline std::vector<watched*> s_all;
-};
+// Any call into a widget or a recogniser may delete it or others (a command
+// that rebuilds the screen, a target that drops its own tree, a tap that
+// dismisses its widget): what is touched after such a call is held in the
+// toolkit's one watch (gui_watch.h) across it.
+using watched = gui_watched<gui_widget>;
+using watched_gesture = gui_watched<gui_gesture_recognizer>;
 
 } // namespace
 
@@ -371,8 +356,10 @@ gui_widget* gui_event_dispatcher::try_scroll_recursive(gui_widget* w, float x, f
 {
     int c[4];
     if (!cut_bounds(w, clip, c) || !point_in(c, x, y)) return nullptr;
-    for (int i = 0; i < w->count_children(); ++i)
+    watched self(w);   // a child's wheel may take this branch away
+    for (int i = 0; self && i < w->count_children(); ++i)
         if (gui_widget* hit = try_scroll_recursive(w->get_nth_child(i), x, y, wheel, c)) return hit;
+    if (!self) return nullptr;
     return w->scroll_wheel(x, y, wheel) == gui_ate_it ? w : nullptr;
 }
 
@@ -380,8 +367,10 @@ gui_widget* gui_event_dispatcher::try_help_tip(gui_widget* w, float x, float y, 
 {
     int c[4];
     if (!cut_bounds(w, clip, c) || !point_in(c, x, y)) return nullptr;
-    for (int i = 0; i < w->count_children(); ++i)
+    watched self(w);
+    for (int i = 0; self && i < w->count_children(); ++i)
         if (gui_widget* hit = try_help_tip(w->get_nth_child(i), x, y, text, c)) return hit;
+    if (!self) return nullptr;
     return w->get_help_tip(x, y, text) == gui_ate_it ? w : nullptr;
 }
 
@@ -456,6 +445,15 @@ void gui_event_dispatcher::draw_loop(gui_widget* root, int const* bounds, int co
 
 void gui_event_dispatcher::widget_is_dying(gui_widget* w)
 {
+    // Its recognisers that outlive it stop naming it; member ones left already.
+    // (Its descendants do the same in their own destructors: one may be a
+    // controller's root that the dying tree only lets go.)
+    const std::vector<gui_gesture_recognizer*> outliving = w->get_gesture_recognizers();
+    for (gui_gesture_recognizer* r : outliving) {
+        recognizer_is_dying(r);
+        r->widget = nullptr;
+        w->remove_gesture_recognizer(r);   // both sides let go
+    }
     unsubscribe_widget_from_events_recursive(w, false);
 }
 
@@ -466,11 +464,16 @@ void gui_event_dispatcher::widget_is_detaching(gui_widget* w)
 
 void gui_event_dispatcher::unsubscribe_widget_from_events_recursive(gui_widget* w, bool detaching)
 {
-    for (int b = 0; b < 2; ++b) {
+    // A detaching widget is called (click_cancel, drag_leave, its recognisers'
+    // cancels): any of those may delete it, its subtree going with it.
+    // (A dying one's watch has ended already: it is not called, so nothing can.)
+    watched self(w);
+    const auto here = [&self, detaching] { return !detaching || self.get() != nullptr; };
+    for (int b = 0; b < 2 && here(); ++b) {
         gui_dispatch_button& s = s_buttons[b];
         std::vector<gui_gesture_recognizer*>& g = s.click_eligible_gestures;
         if (!detaching) {
-            // not called: the widget and its recognisers may be half destroyed
+            // not called: the widget may be half destroyed (dead recognisers left g as they went)
             std::erase_if(g, [w](gui_gesture_recognizer* r) { return r->widget == w; });
         } else {
             click_event_info_t ce;
@@ -478,35 +481,38 @@ void gui_event_dispatcher::unsubscribe_widget_from_events_recursive(gui_widget* 
             ce.button = b;
             ce.commit = 1;
             ce.time = now();
-            for (safe_sequence<std::vector<gui_gesture_recognizer*>> it(g); !it.at_end(); it.advance()) {
-                gui_gesture_recognizer* r = it.current();
+            for (safe_sequence<std::vector<gui_gesture_recognizer*>> it(g); !it.at_end() && here(); it.advance()) {
+                watched_gesture r(it.current());
                 if (r->widget != w) continue;
                 if (r->wants_finger_event(false, ce)) r->inform_click_cancel(ce);
-                if (r->is_resettable()) r->reset_internal();
-                std::erase(g, r);
+                if (r && r->is_resettable()) r->reset_internal();
+                if (r) std::erase(g, r.get());
             }
         }
-        if (s.mouse_focus == w) {
-            if (detaching) w->click_cancel(b);
+        if (here() && s.mouse_focus == w) {
             s.mouse_focus = nullptr;   // the controller hears nothing here
+            if (detaching) w->click_cancel(b);
         }
-        if (s.drop_focus == w && s.drag_focus) {
+        if (here() && s.drop_focus == w && s.drag_focus) {
             gui_drag_data* d = s.drag_focus;
             s.drop_focus = nullptr;
             s.drop_accept = 0;   // the drag goes on and finds a new target
             d->reject();
             // a widget of a dying subtree is not called: it may be half gone, or go under its parent's walk
-            if (detaching && s.drag_focus == d) w->drag_leave(d);
+            if (detaching && here() && s.drag_focus == d) w->drag_leave(d);
         }
         std::erase(s.click_eligible_widgets, w);
     }
+    if (!here()) return;   // it went in its own cancel: its death cleared it and its subtree everywhere
     // a holder that never ended its popup must not be called once it is gone
-    if (!detaching) {
-        gui_popup_focus_is_dying(w);
-        watched::dying(w);
-    }
-    for (int i = 0; i < w->count_children(); ++i)
+    if (!detaching) gui_popup_focus_is_dying(w);
+    for (int i = 0; here() && i < w->count_children(); ++i)
         unsubscribe_widget_from_events_recursive(w->get_nth_child(i), detaching);
+}
+
+void gui_event_dispatcher::recognizer_is_dying(gui_gesture_recognizer const* r)
+{
+    for (gui_dispatch_button& s : s_buttons) std::erase(s.click_eligible_gestures, r);
 }
 
 // ---------------------------------------------------------------------------
@@ -531,9 +537,9 @@ bool gui_event_dispatcher::offer_to_gestures(offer kind, click_event_info_t cons
     bool became_active = false;
     if (g.empty()) return false;
     for (safe_sequence<std::vector<gui_gesture_recognizer*>> it(g); !it.at_end(); it.advance()) {
-        gui_gesture_recognizer* r = it.current();
+        watched_gesture r(it.current());
         if (!r->wants_finger_event(kind == offer::down, e)) {
-            gesture_doesnt_want_click(r, e);
+            gesture_doesnt_want_click(r.get(), e);
             continue;
         }
         const bool was_active = r->is_active();
@@ -543,9 +549,10 @@ bool gui_event_dispatcher::offer_to_gestures(offer kind, click_event_info_t cons
         case offer::up: r->inform_click_up(e); break;
         case offer::cancel: r->inform_click_cancel(e); break;
         }
+        if (!r) continue;   // its target deleted its widget, and it went too
         if (r->is_active()) {
             if (kind == offer::down) became_active = true;
-            if (!was_active) cancel_mouse_events_by_gesture(r);
+            if (!was_active) cancel_mouse_events_by_gesture(r.get());
         }
     }
     return became_active;
@@ -557,16 +564,15 @@ void gui_event_dispatcher::cancel_mouse_events_by_gesture(gui_gesture_recognizer
         gui_dispatch_button& s = s_buttons[b];
         if (std::ranges::find(s.click_eligible_gestures, r) == s.click_eligible_gestures.end()) continue;
         if (gui_widget* w = s.mouse_focus) {
-            w->click_cancel(b);
             s.mouse_focus = nullptr;   // the controller hears nothing here
+            w->click_cancel(b);
         }
     }
 }
 
 void gui_event_dispatcher::gesture_doesnt_want_click(gui_gesture_recognizer const* r, click_event_info_t const& e)
 {
-    std::vector<gui_gesture_recognizer*>& g = s_buttons[e.button].click_eligible_gestures;
-    g.erase(std::find(g.begin(), g.end(), r));
+    std::erase(s_buttons[e.button].click_eligible_gestures, r);
 }
 
 void gui_event_dispatcher::get_buttons_for_gesture(gui_gesture_recognizer const* r, std::vector<int>& out)
@@ -623,7 +629,8 @@ void gui_event_dispatcher::install_hooks()
 {
     gui_set_widget_death_listener(&gui_event_dispatcher::widget_is_dying);
     gui_set_gesture_arbiter({&gui_event_dispatcher::gesture_can_begin_in_hierarchy,
-                             &gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously});
+                             &gui_event_dispatcher::gesture_is_first_or_can_run_simultaneously,
+                             &gui_event_dispatcher::recognizer_is_dying});
 }
 
 void gui_event_dispatcher::reset()

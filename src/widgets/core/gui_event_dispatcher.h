@@ -88,6 +88,8 @@ public:
     // A payload deleted while it travels: its drag ends as a cancel, the
     // target hearing drag_leave, and the payload itself is not called again.
     static void payload_is_dying(gui_drag_data* d);
+    // A recogniser's destructor began: it leaves every button's candidates.
+    static void recognizer_is_dying(gui_gesture_recognizer const* r);
 
     // Gesture arbitration, asked by the recognisers.
     static void cancel_mouse_events_by_gesture(gui_gesture_recognizer const* r);   // takes r's presses from the widgets

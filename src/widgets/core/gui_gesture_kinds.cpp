@@ -249,8 +249,8 @@ void gui_gesture_tap_recognizer::gesture_reset()
 
 void gui_gesture_tap_recognizer::timer_fired()
 {
-    gesture_failing();
     timer_stop();
+    gesture_failing();   // last: the failure may let a waiting recogniser deliver, and its widget delete this
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "gui_gesture_recognizer.h"
 #include "gui_timer.h"
 
+#include "UTL_whole_int.h"
+
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -34,7 +36,7 @@ public:
     virtual void finger_cancel(click_event_info_t const&) {}
     virtual void gesture_reset() {}
 
-    void set_blend_ratio(float r) { m_blend_ratio = r; }
+    void set_blend_ratio(float r) { m_blend_ratio = float(UTL_held(r, 0, 1, 1)); }   // NaN: no smoothing
     void get_curr_finger_loc(int finger, float* out) const;
     void get_prev_finger_loc(int finger, float* out) const;
     void get_init_finger_loc(int finger, float* out) const;

@@ -44,6 +44,10 @@ gui_gesture_recognizer::gui_gesture_recognizer(int id, gesture_type_t type, bool
 
 gui_gesture_recognizer::~gui_gesture_recognizer()
 {
+    end_lifetime();
+    // A member recogniser goes before its widget's base: it leaves while both can still be read.
+    if (widget) widget->remove_gesture_recognizer(this);
+    if (s_arbiter.recognizer_is_dying) s_arbiter.recognizer_is_dying(this);
     s_active_gestures.erase(this);
 }
 
@@ -106,7 +110,7 @@ void gui_gesture_recognizer::send(gesture_state_t to, gesture_event_t ev, gestur
     if (!set_state(to)) return;
     if (failure_dependencies_are_met()) {
         last_metadata = m;
-        if (widget) widget->on_gesture_event(id, ev, m);
+        if (widget) widget->on_gesture_event(id, ev, m);   // may delete this: nothing follows
     } else {
         queued_events.emplace_back(ev, static_cast<gesture_metadata_t const&>(m));
     }
@@ -155,10 +159,12 @@ bool gui_gesture_recognizer::is_dead_because_of_dependencies() const
 
 void gui_gesture_recognizer::fire_queued_events()
 {
-    // by index: a delivery may queue more
+    // by index: a delivery may queue more, or delete the widget and this recogniser with it
+    gui_watched<gui_gesture_recognizer> self(this);
     for (size_t i = 0; i < queued_events.size(); ++i) {
         const auto [ev, m] = queued_events[i];
         if (widget) widget->on_gesture_event(id, ev, m);
+        if (!self) return;
     }
     queued_events.clear();
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "gui_click_event.h"
+#include "gui_watch.h"
 
 #include <set>
 #include <string>
@@ -98,12 +99,14 @@ struct gui_gesture_arbiter {
     bool (*can_begin_in_hierarchy)(gui_gesture_recognizer const* r) = nullptr;
     // No other active candidate of r's buttons, unless a delegate tolerates it.
     bool (*is_first_or_can_run_simultaneously)(gui_gesture_recognizer const* r) = nullptr;
+    // r's destructor began: whoever feeds it forgets it.
+    void (*recognizer_is_dying)(gui_gesture_recognizer const* r) = nullptr;
 };
 void gui_set_gesture_arbiter(gui_gesture_arbiter const& arbiter);
 
 // ---------------------------------------------------------------------------
 // [SECTION] recogniser
-class gui_gesture_recognizer {
+class gui_gesture_recognizer : public gui_lifetime {
 public:
     gui_gesture_recognizer(int id, gesture_type_t type, bool discrete, gui_widget* widget, std::string const& name);
     gui_gesture_recognizer(const gui_gesture_recognizer&) = delete;
@@ -145,7 +148,7 @@ public:
     void reset_internal();
 
     int id;
-    gui_widget* widget;
+    gui_widget* widget;   // null once the widget went first
     gesture_type_t type;
     gesture_state_t state = gs_ready;
     bool discrete;

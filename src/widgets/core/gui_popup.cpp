@@ -53,7 +53,7 @@ void gui_popup_host::set_popup_widget(gui_widget* w)
 {
     if (w == m_popup.get()) return;
     // the press's widgets belong to the tree that goes
-    m_click_target = nullptr;
+    m_click_target = {};
     m_candidates.clear();
     m_popup.reset(w);
 }
@@ -66,7 +66,7 @@ void gui_popup_host::begin_popup()
 
 void gui_popup_host::end_popup()
 {
-    m_click_target = nullptr;
+    m_click_target = {};
     m_cancelled = false;
     m_open = false;
     gui_lose_popup_focus(this);
@@ -81,14 +81,20 @@ void gui_popup_host::end_popup_internal()
 bool gui_popup_host::handle_click_down(float x, float y, int button, int clicks)
 {
     if (!m_open) return false;
-    if (m_popup) m_popup->get_all_click_eligible_widgets_recursive(x, y, button, clicks, m_candidates);
-    // by index: an item may end the popup or replace its tree from its click_down
-    for (size_t i = 0; i < m_candidates.size(); ++i) {
-        gui_widget* c = m_candidates[i];
+    std::vector<gui_widget*> under;
+    if (m_popup) m_popup->get_all_click_eligible_widgets_recursive(x, y, button, clicks, under);
+    m_candidates.assign(under.begin(), under.end());
+    // An item may end the popup, replace its tree or delete this host from
+    // its click_down: the watches say what is still there.
+    gui_watched<gui_widget> self(this);
+    const std::vector<gui_watched<gui_widget>> asked = m_candidates;
+    for (const gui_watched<gui_widget>& c : asked) {
+        if (!c) continue;
         if (c->click_down(x, y, button, clicks) == gui_ate_it) {
-            m_click_target = c;
+            if (self) m_click_target = c;
             return true;   // also when the item closed the popup
         }
+        if (!self) return true;
     }
     if (m_open && !m_click_target) {
         m_cancelled = true;
@@ -96,13 +102,13 @@ bool gui_popup_host::handle_click_down(float x, float y, int button, int clicks)
         popup_was_cancelled();
         return true;
     }
-    return m_click_target != nullptr;
+    return m_click_target.get() != nullptr;
 }
 
 bool gui_popup_host::handle_click_drag(float x, float y, int button)
 {
-    if (m_click_target) {
-        m_click_target->click_drag(x, y, button);
+    if (gui_widget* t = m_click_target.get()) {
+        t->click_drag(x, y, button);
         return true;
     }
     return m_open || m_cancelled;
@@ -111,10 +117,11 @@ bool gui_popup_host::handle_click_drag(float x, float y, int button)
 bool gui_popup_host::handle_click_up(float x, float y, int button)
 {
     if (!m_open && !m_cancelled && !m_click_target) return false;
-    if (m_click_target) m_click_target->click_up(x, y, button);
+    gui_widget* t = m_click_target.get();
     m_cancelled = false;
-    m_click_target = nullptr;
+    m_click_target = {};
     m_candidates.clear();
+    if (t) t->click_up(x, y, button);   // last: a choice may delete this host
     return true;
 }
 
@@ -156,8 +163,8 @@ void gui_popup_host::draw_popup(OGL_draw_context* ctx)
 
 gui_event_result gui_popup_host::cursor_adjust(float x, float y, mouse_cursor_type* cursor)
 {
-    for (gui_widget* c : m_candidates)
-        if (c->cursor_adjust(x, y, cursor) == gui_ate_it) return gui_ate_it;
+    for (const gui_watched<gui_widget>& c : m_candidates)
+        if (c && c->cursor_adjust(x, y, cursor) == gui_ate_it) return gui_ate_it;
     *cursor = mc_default;
     return gui_ate_it;
 }

@@ -59,8 +59,8 @@ public:
 
 private:
     std::unique_ptr<gui_widget> m_popup;
-    gui_widget* m_click_target = nullptr;   // the popup widget that took the press
+    gui_watched<gui_widget> m_click_target;   // the popup widget that took the press
     bool m_open = false;
     bool m_cancelled = false;               // this press cancelled the popup; cleared at its release
-    std::vector<gui_widget*> m_candidates;  // popup widgets under the press
+    std::vector<gui_watched<gui_widget>> m_candidates;  // popup widgets under the press
 };

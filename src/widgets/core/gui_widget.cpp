@@ -2,6 +2,8 @@
 
 #include "gui_widget_owner.h"
 
+#include "UTL_log.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -41,6 +43,7 @@ gui_widget::gui_widget(int id, gui_widget* parent, gui_widget_flags flags)
 
 gui_widget::~gui_widget()
 {
+    end_lifetime();   // its watches read null from the moment the listener hears it
     if (death_listener) death_listener(this);
     set_parent(nullptr);
     for (auto& d : m_decorators) d.reset();
@@ -154,6 +157,11 @@ void gui_widget::add_gesture_recognizer(gui_gesture_recognizer* r)
     m_recognizers.push_back(r);
 }
 
+void gui_widget::remove_gesture_recognizer(gui_gesture_recognizer* r)
+{
+    std::erase(m_recognizers, r);
+}
+
 void gui_widget::set_parent(gui_widget* p)
 {
     reparent(p, false);
@@ -166,6 +174,12 @@ void gui_widget::set_parent_front(gui_widget* p)
 
 void gui_widget::reparent(gui_widget* p, bool front)
 {
+    // Into its own subtree (itself included) the widget would own itself: a
+    // cycle every upward walk loops on.
+    if (p && p->is_in_tree(this)) {
+        halden_log_write(halden_log_debug, "GUI", "%s: set_parent into its own subtree, ignored", debug_name().c_str());
+        return;
+    }
     if (m_owning_controller) set_command_parent(m_owning_controller);
     else set_command_parent(p);
 

@@ -5,6 +5,7 @@
 // Every operation a derived widget overrides has a default a plain widget can
 // live with. Main thread only.
 // [SECTION] event results, flags and repack bits
+// [SECTION] numbers at the entry points
 // [SECTION] the death listener
 // [SECTION] the widget
 #pragma once
@@ -13,6 +14,8 @@
 #include "gui_drag_data.h"
 #include "gui_decorator.h"
 #include "mouse_cursor.h"
+
+#include "UTL_whole_int.h"
 
 #include <memory>
 #include <string>
@@ -57,9 +60,39 @@ constexpr gui_repack_bits gui_repack_min_height = 8;  // cached minimum height s
 constexpr gui_repack_bits gui_repack_all = 15;
 
 // ---------------------------------------------------------------------------
+// [SECTION] numbers at the entry points
+// A public setter or builder call takes its numbers through one of these (or
+// UTL_whole_int for whole ones), or refuses them, as they enter: nothing
+// inside meets NaN, an infinity or a value no screen could hold.
+inline constexpr double gui_coordinate_limit = 1 << 20;   // points, either way
+inline constexpr double gui_seconds_limit = 86400;        // a day
+// An offset, size or position; NaN is 0.
+inline float gui_held_coordinate(double v)
+{
+    return float(UTL_held(v, -gui_coordinate_limit, gui_coordinate_limit, 0));
+}
+// The same in whole points: sums of a few of them never leave the int range.
+inline int gui_held_points(double v)
+{
+    return UTL_whole_int(UTL_held(v, -gui_coordinate_limit, gui_coordinate_limit, 0));
+}
+// A ratio or gravity in [0, 1]; NaN is if_nan.
+inline float gui_held_ratio(double v, double if_nan = 0)
+{
+    return float(UTL_held(v, 0, 1, if_nan));
+}
+// A duration; NaN, the infinities and anything not above 0 are none (at once).
+inline float gui_held_seconds(double v)
+{
+    return std::isinf(v) ? 0.0f : float(UTL_held(v, 0, gui_seconds_limit, 0));
+}
+
+// ---------------------------------------------------------------------------
 // [SECTION] the death listener
 // Hears every widget as its destructor begins, while its children still hang
-// below it. The widget stands below the event dispatcher, which installs its
+// below it, right after the widget's lifetime ended (gui_watch.h). A
+// derived class's own members are gone by then: a member recogniser left
+// the widget and the dispatcher's lists as it went. The widget stands below the event dispatcher, which installs its
 // own with the program so that no press, drop, gesture candidate or popup
 // focus outlives the widget it names. Default: nobody to tell.
 using gui_widget_death_listener = void (*)(gui_widget* dying);
@@ -138,7 +171,7 @@ public:
     gui_widget_flags get_flags() const { return m_flags; }
     bool is_focus_barrier() const { return m_flags & gui_flag_focus_barrier; }
     bool is_focus_subspace() const { return m_flags & gui_flag_focus_subspace; }
-    void set_opacity(float opacity) { m_opacity = opacity; }
+    void set_opacity(float opacity) { m_opacity = gui_held_ratio(opacity); }   // NaN: see-through
     float get_opacity() const;   // times the ancestors' opacities
     float get_own_opacity() const { return m_opacity; }
     // What the ancestors' bounds leave of the own bounds; false when that is
@@ -152,10 +185,11 @@ public:
     void add_decorator(gui_decorator* d);   // takes ownership
     int count_decorators() const { return int(m_decorators.size()); }
     gui_decorator* get_nth_decorator(int n) const { return m_decorators[size_t(n)].get(); }
-    void add_gesture_recognizer(gui_gesture_recognizer* r);   // not owned
+    void add_gesture_recognizer(gui_gesture_recognizer* r);      // not owned
+    void remove_gesture_recognizer(gui_gesture_recognizer* r);   // a recogniser that goes leaves by itself
     const std::vector<gui_gesture_recognizer*>& get_gesture_recognizers() const { return m_recognizers; }
     // Re-parent to the back (set_parent) or the front (set_parent_front) of p's
-    // list; never into the widget's own subtree.
+    // list. Into the widget's own subtree (itself included) it is refused with a debug line.
     void set_parent(gui_widget* p);
     void set_parent_front(gui_widget* p);
     // A pure move shifts the subtree; a size change marks the layout.

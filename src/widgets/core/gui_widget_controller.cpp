@@ -101,11 +101,14 @@ void pop_both_stacks()
     gui_widget_controller::controller_stack.pop_back();
 }
 
+// Each child still c's when its turn comes; the walk ends where c itself went.
 template <class F>
 void walk_children(gui_widget_controller* c, F&& f)
 {
+    gui_watched<gui_widget_controller> self(c);
     const std::vector<gui_widget_controller*> kids = c->get_child_controllers();
     for (gui_widget_controller* k : kids) {
+        if (!self) return;
         const auto& live = c->get_child_controllers();
         if (std::find(live.begin(), live.end(), k) != live.end()) f(k);
     }
@@ -136,6 +139,7 @@ gui_widget_controller::gui_widget_controller(std::string name) : gui_widget_owne
 
 gui_widget_controller::~gui_widget_controller()
 {
+    end_lifetime();   // watches held across calls into it read null from here
     for (gui_retired_root* r : std::exchange(m_retired, {})) r->drop_with_controller();
     // Whoever still names it must not reach it again: the transition that
     // shows it leaving draws on without it, the lock and the lists forget it.
@@ -144,6 +148,7 @@ gui_widget_controller::~gui_widget_controller()
     std::erase(delete_worklist, this);
     std::replace(controller_stack.begin(), controller_stack.end(), this, static_cast<gui_widget_controller*>(nullptr));
     if (m_parent) m_parent->remove_dying_child_widget_controller(this);
+    if (kept_by) kept_by->remove_dying_child_widget_controller(this);   // a covered page its stack keeps
     const std::vector<gui_widget_controller*> kids = std::move(m_children);
     m_children.clear();
     for (gui_widget_controller* k : kids) {
@@ -198,54 +203,80 @@ void gui_widget_controller::set_control_value(int id, float v)
 
 namespace {
 
-// Sends each postcard; those whose listener is gone are dropped as they are found.
-template <class P>
-void push_to(P& p)
+// Sends each postcard of the subscription to id, dropping those whose
+// listener is gone. A listener may subscribe anew (the lists grow and move:
+// the entry is found again by id after every send) or delete the controller
+// (the watch ends the walk). False when the controller went.
+template <class V>
+bool push_to(gui_widget_controller* c, V& subs, int id)
 {
-    for (std::size_t i = 0; i < p.postcards.size();) {
-        p.postcards[i]->send();
-        if (p.postcards[i]->dead()) p.postcards.erase(p.postcards.begin() + std::ptrdiff_t(i));
-        else ++i;
+    gui_watched<gui_widget_controller> self(c);
+    auto find = [&subs, id] { return std::find_if(subs.begin(), subs.end(), [id](auto& p) { return p.id == id; }); };
+    for (std::size_t i = 0;;) {
+        auto it = find();
+        if (it == subs.end() || i >= it->postcards.size()) return true;
+        UTL_postcard* card = it->postcards[i].get();
+        card->send();
+        if (!self) return false;
+        it = find();
+        if (it == subs.end()) return true;
+        if (i < it->postcards.size() && it->postcards[i].get() == card && card->dead())
+            it->postcards.erase(it->postcards.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
     }
 }
 
 } // namespace
 
-bool gui_widget_controller::poll(control_push_info& p)
+int gui_widget_controller::poll_control(std::size_t index)
 {
-    if (p.postcards.empty()) return false;
-    const float v = get_control_value(p.id);
+    if (m_control_subs[index].postcards.empty()) return 0;
+    const int id = m_control_subs[index].id;
+    gui_watched<gui_widget_controller> self(this);
+    const float v = get_control_value(id);   // the subclass's answer may subscribe or delete
+    if (!self) return -1;
+    control_push_info& p = m_control_subs[index];
     if (!(v == p.last_value)) {   // NaN is always a change
         p.last_value = v;
-        push_to(p);
+        if (!push_to(this, m_control_subs, id)) return -1;
     }
-    return true;
+    return 1;
 }
 
-bool gui_widget_controller::poll(text_push_info& p)
+int gui_widget_controller::poll_text(std::size_t index)
 {
-    if (p.postcards.empty()) return false;
+    if (m_text_subs[index].postcards.empty()) return 0;
+    const int id = m_text_subs[index].id;
+    gui_watched<gui_widget_controller> self(this);
     std::string s;
-    get_text(p.id, s);
+    get_text(id, s);
+    if (!self) return -1;
+    text_push_info& p = m_text_subs[index];
     const std::int64_t h = gui_text_push_hash(s);
     if (h != p.last_hash) {
         p.last_hash = h;
-        push_to(p);
+        if (!push_to(this, m_text_subs, id)) return -1;
     }
-    return true;
+    return 1;
 }
 
-void gui_widget_controller::poll_and_push_providers()
+bool gui_widget_controller::poll_and_push_providers()
 {
-    // Index loops: a listener told of a change may subscribe anew.
+    // Index loops: entries are only ever added behind the walk while it runs.
     for (std::size_t i = 0; i < m_control_subs.size();) {
-        if (poll(m_control_subs[i])) ++i;
+        const int r = poll_control(i);
+        if (r < 0) return false;
+        if (r > 0) ++i;
         else m_control_subs.erase(m_control_subs.begin() + std::ptrdiff_t(i));
     }
     for (std::size_t i = 0; i < m_text_subs.size();) {
-        if (poll(m_text_subs[i])) ++i;
+        const int r = poll_text(i);
+        if (r < 0) return false;
+        if (r > 0) ++i;
         else m_text_subs.erase(m_text_subs.begin() + std::ptrdiff_t(i));
     }
+    return true;
 }
 
 void gui_widget_controller::get_bounds(int* out)
@@ -276,24 +307,34 @@ void gui_widget_controller::set_opacity_by_id(int id, float a)
 void gui_widget_controller::set_this_as_my_root_widget(gui_widget* w)
 {
     if (!w || w != m_root_widget.get()) {   // the same widget again is kept as it stands
-        gui_widget* host = nullptr;
-        if (m_root_widget) {
-            host = m_root_widget->get_parent();
-            // a root on its way out of a transition is not replaced there
-            if (host && !host->child_stays(m_root_widget.get())) host = nullptr;
-            rehost_child_widgets(w);
-            gui_widget* old = m_root_widget.release();
+        gui_widget* old = place_root_widget(w);
+        if (old && old != w) {
             old->set_parent(nullptr);
             new gui_retired_root(old, this);
-        }
-        m_root_widget.reset(w);
-        if (w) {
-            w->set_owning_controller(this);
-            w->set_parent(host);
         }
     }
     gui_commander* target = get_default_focus_target();
     if (target != this) set_latent_focus_to(target);
+}
+
+gui_widget* gui_widget_controller::place_root_widget(gui_widget* w)
+{
+    gui_widget* host = nullptr;
+    gui_widget* old = nullptr;
+    if (m_root_widget) {
+        host = m_root_widget->get_parent();
+        // a root on its way out of a transition is not replaced there
+        if (host && !host->child_stays(m_root_widget.get())) host = nullptr;
+        rehost_child_widgets(w);
+        old = m_root_widget.release();
+        old->set_parent(nullptr);
+    }
+    m_root_widget.reset(w);
+    if (w) {
+        w->set_owning_controller(this);
+        w->set_parent(host);
+    }
+    return old;
 }
 
 void gui_widget_controller::rehost_child_widgets(gui_widget* new_root)
@@ -402,50 +443,58 @@ void gui_widget_controller::debug_dump()
 
 void gui_widget_controller::pre_per_frame_recursive(gui_widget_controller* c)
 {
+    gui_watched<gui_widget_controller> self(c);   // its hook and its listeners may delete it
     c->pre_per_frame();
-    c->poll_and_push_providers();
+    if (!self || !c->poll_and_push_providers()) return;
     walk_children(c, pre_per_frame_recursive);
 }
 
 void gui_widget_controller::post_per_frame_recursive(gui_widget_controller* c)
 {
+    gui_watched<gui_widget_controller> self(c);
     c->post_per_frame();
-    walk_children(c, post_per_frame_recursive);
+    if (self) walk_children(c, post_per_frame_recursive);
 }
 
 void gui_widget_controller::internal_send_will_become_active_recursive(gui_widget_controller* c, bool flag)
 {
+    gui_watched<gui_widget_controller> self(c);
     const std::vector<gui_widget_controller*> kids = c->m_children;   // before the call, as the walk promises
     c->will_become_active(flag);
     for (gui_widget_controller* k : kids)
-        if (c->has_child(k)) internal_send_will_become_active_recursive(k, flag);
+        if (self && c->has_child(k)) internal_send_will_become_active_recursive(k, flag);
 }
 
 void gui_widget_controller::internal_send_did_become_inactive_recursive(gui_widget_controller* c, bool flag)
 {
+    gui_watched<gui_widget_controller> self(c);
     c->did_become_inactive(flag);
-    walk_children(c, [flag](gui_widget_controller* k) { internal_send_did_become_inactive_recursive(k, flag); });
+    if (self)
+        walk_children(c, [flag](gui_widget_controller* k) { internal_send_did_become_inactive_recursive(k, flag); });
 }
 
 void gui_widget_controller::send_add_explicit_focus_targets_recursive(gui_widget_controller* c, gui_focus_map& m)
 {
+    gui_watched<gui_widget_controller> self(c);
     c->add_explicit_focus_targets(m);
-    for (std::size_t i = 0; i < c->m_children.size(); ++i) send_add_explicit_focus_targets_recursive(c->m_children[i], m);
+    for (std::size_t i = 0; self && i < c->m_children.size(); ++i) send_add_explicit_focus_targets_recursive(c->m_children[i], m);
 }
 
 void gui_widget_controller::send_edit_focus_targets_before_linking_recursive(gui_widget_controller* c,
                                                                              gui_focus_map& m)
 {
+    gui_watched<gui_widget_controller> self(c);
     c->edit_focus_targets_before_linking(m);
-    for (std::size_t i = 0; i < c->m_children.size(); ++i)
+    for (std::size_t i = 0; self && i < c->m_children.size(); ++i)
         send_edit_focus_targets_before_linking_recursive(c->m_children[i], m);
 }
 
 void gui_widget_controller::send_edit_focus_targets_after_linking_recursive(gui_widget_controller* c,
                                                                             gui_focus_map& m)
 {
+    gui_watched<gui_widget_controller> self(c);
     c->edit_focus_targets_after_linking(m);
-    for (std::size_t i = 0; i < c->m_children.size(); ++i)
+    for (std::size_t i = 0; self && i < c->m_children.size(); ++i)
         send_edit_focus_targets_after_linking_recursive(c->m_children[i], m);
 }
 
@@ -581,10 +630,10 @@ void gui_widget_controller::begin_widgets_per_frame(int const* bounds)
     gui_toolkit_init();   // a screen never runs without the hooks
     gui_timer::timers_per_frame();
     gui_mark_frame();
-    gui_widget_controller* top = get_top();
-    if (!top) return;
+    if (!get_top()) return;
     abstract_2_way_binding_provider::update_2_way_bindings_per_frame();
-    pre_per_frame_recursive(top);
+    // a binding's subscriber may have changed the stack or deleted its top: read it again
+    if (gui_widget_controller* top = get_top()) pre_per_frame_recursive(top);
     if (gui_widget* root = get_top_widget()) gui_repack_recursive(root, bounds);
 }
 
@@ -610,10 +659,14 @@ void gui_widget_controller::end_widgets_per_frame()
     gui_defer::do_all_deferred_work();
     gui_purge_unused();
     gui_clean_fbo_cache_per_frame();
-    while (!delete_worklist.empty()) {
-        gui_widget_controller* c = delete_worklist.front();
-        if (c == current_transition_prev || c->pending_xon_count != 0) break;   // still shown: it and those behind wait
-        delete_worklist.erase(delete_worklist.begin());
+    // One still shown waits; the others go, so no wait blocks the list. A
+    // deletion may take others off the list (a controller's children).
+    const std::vector<gui_widget_controller*> given_up = delete_worklist;
+    for (gui_widget_controller* c : given_up) {
+        auto it = std::find(delete_worklist.begin(), delete_worklist.end(), c);
+        if (it == delete_worklist.end()) continue;
+        if (c == current_transition_prev || c->pending_xon_count > 0) continue;
+        delete_worklist.erase(it);
         delete c;
     }
 }

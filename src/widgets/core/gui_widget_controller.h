@@ -119,9 +119,15 @@ public:
     // screen from its own callback. The child
     // controllers' widgets hosted in the old tree are theirs: they move to the
     // widget of the same id in the new tree, or out of any tree.
-    virtual void set_this_as_my_root_widget(gui_widget* w);
+    // Not virtual: every kind of controller retires a replaced tree this one
+    // way; a kind chooses only where the tree goes (place_root_widget).
+    void set_this_as_my_root_widget(gui_widget* w);
     // A child's destructor: unlinks it, tells nothing.
     virtual void remove_dying_child_widget_controller(gui_widget_controller* c);
+    // Puts w where this kind shows its tree and answers the tree it replaces
+    // (null for none), hanging where it was or not. It never deletes that
+    // tree: set_this_as_my_root_widget takes it out and defers its deletion.
+    virtual gui_widget* place_root_widget(gui_widget* w);
 
     // Attaching and detaching a child controller; host becomes (or stops
     // being) its command parent. The flag is passed to the activity calls,
@@ -138,7 +144,9 @@ public:
     // Gives the controller up: deleted at the end of this frame or, while a
     // transition still shows it, of a later one.
     void schedule_delete();
-    void poll_and_push_providers();   // one poll of both subscription lists
+    // One poll of both subscription lists. A listener told may subscribe anew
+    // or delete this controller: false when it did (nothing was touched after).
+    bool poll_and_push_providers();
     void debug_dump();
 
     gui_widget* get_root_widget() const { return m_root_widget.get(); }
@@ -218,8 +226,9 @@ private:
         using push_info::push_info;
         std::int64_t last_hash = 0;
     };
-    bool poll(control_push_info& p);
-    bool poll(text_push_info& p);
+    // Index-addressed: a call out may grow the lists. 0 empty, 1 polled, -1 the controller went.
+    int poll_control(std::size_t index);
+    int poll_text(std::size_t index);
     bool is_active() const;
     bool has_child(gui_widget_controller* c) const;
     void rehost_child_widgets(gui_widget* new_root);

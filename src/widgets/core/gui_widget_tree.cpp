@@ -71,6 +71,7 @@ void composite_child(OGL_draw_context* ctx, gui_widget* parent, int index, gui_w
 
     ctx->start_using_ctx();
     set_ctx_scissor(ctx, scissor);
+    gui_watched<gui_widget> kept_parent(parent), kept_child(child);   // a draw may delete either
     gui_draw_loop_recursive(ctx, child, alpha, visible, scissor);
     ctx->stop_using_ctx();
 
@@ -81,7 +82,7 @@ void composite_child(OGL_draw_context* ctx, gui_widget* parent, int index, gui_w
     OGL_scissors_mv(float(scissor[0]), float(scissor[1]), float(std::max(0, scissor[2] - scissor[0])),
                     float(std::max(0, scissor[3] - scissor[1])));
     const float uv[4] = {0, 0, 1, 1};
-    parent->do_composite_child(index, child, fbo, uv, b);
+    if (kept_parent && kept_child) parent->do_composite_child(index, child, fbo, uv, b);
     gui_return_fbo(fbo);
     ctx->start_using_ctx();
 }
@@ -89,9 +90,18 @@ void composite_child(OGL_draw_context* ctx, gui_widget* parent, int index, gui_w
 void draw_children(OGL_draw_context* ctx, gui_widget* w, float alpha, int const* visible, int const* scissor)
 {
     const gui_widget_flags flags = w->get_flags();
+    // A child's draw may delete its siblings or w itself (a draw that rebuilds
+    // a tree): the list is read again for each child, and the walk ends with w.
+    gui_watched<gui_widget> self(w);
     // index 0 is the front-most: drawn last
     for (int i = w->count_children() - 1; i >= 0; --i) {
+        if (!self) return;
+        if (i >= w->count_children()) {
+            i = w->count_children();
+            continue;
+        }
         gui_widget* c = w->get_nth_child(i);
+        gui_watched<gui_widget> kid(c);
         int answer = 1;
         int cb[4];
         if (flags & gui_flag_composite) {
@@ -107,13 +117,13 @@ void draw_children(OGL_draw_context* ctx, gui_widget* w, float alpha, int const*
             continue;   // no text flush after a composited child
         case 3:
             w->pre_composite_child(ctx, i, c, cb);
-            gui_draw_loop_recursive(ctx, c, alpha, visible, scissor);
-            w->post_composite_child(ctx, i, c, cb);
+            if (kid) gui_draw_loop_recursive(ctx, c, alpha, visible, scissor);
+            if (self && kid) w->post_composite_child(ctx, i, c, cb);
             break;
         default:
             continue;
         }
-        if (flags & gui_flag_flush_text) ctx->flush_layers_if_needed();
+        if (self && (flags & gui_flag_flush_text)) ctx->flush_layers_if_needed();
     }
 }
 
@@ -144,9 +154,10 @@ void gui_draw_loop_recursive(OGL_draw_context* ctx, gui_widget* w, float alpha, 
         set_ctx_scissor(ctx, s);
         const float a = alpha * w->get_own_opacity();
         for (int i = 0; i < w->count_decorators(); ++i) w->get_nth_decorator(i)->draw_before(ctx, a, v);
+        gui_watched<gui_widget> self(w);   // its draw or a child's may delete it
         w->draw(ctx, b, v);
-        draw_children(ctx, w, a, v, s);
-        for (int i = 0; i < w->count_decorators(); ++i) w->get_nth_decorator(i)->draw_after(ctx, a, v);
+        if (self) draw_children(ctx, w, a, v, s);
+        for (int i = 0; self && i < w->count_decorators(); ++i) w->get_nth_decorator(i)->draw_after(ctx, a, v);
     }
     set_ctx_scissor(ctx, scissor);
 }

@@ -315,9 +315,9 @@ public:
     std::multimap<int, std::pair<int, int>> segment_phase_colors;   // id -> (phase, colour), in call order
 
 private:
-    // A pixel size for the scale, truncated and held to the int range; a
-    // scale that is no number gives 0.
-    int px(int n) const { return UTL_whole_int(double(n) * double(scale)); }
+    // A pixel size for the scale, truncated and held to gui_coordinate_limit
+    // either way; a scale that is no number gives 0.
+    int px(int n) const { return gui_held_points(double(n) * double(scale)); }
     std::string focus_art() const;   // empty without a theme
     gui_theme* art_theme() const;    // the default theme without one
     // The top container, or null after logging that call needs one.

@@ -122,6 +122,7 @@ bool gui_floating_window_mgr::set_window_visible(gui_widget_controller* client, 
 {
     gui_floating_window_controller* w = desktop->get_frame(client);
     if (!w) return false;
+    seconds = gui_held_seconds(seconds);
     if (visible) {
         if (w->get_parent_controller() != this) internal_add_child_widget_controller(w, true, desktop);
         desktop->show(client, effect, seconds);
@@ -182,8 +183,8 @@ bool gui_floating_window_mgr::set_window_gravity(gui_widget_controller* client, 
 {
     gui_floating_window_controller* w = desktop->get_frame(client);
     if (!w) return false;
-    w->gravity_x = x;
-    w->gravity_y = y;
+    w->gravity_x = gui_held_ratio(x);
+    w->gravity_y = gui_held_ratio(y);
     return true;
 }
 

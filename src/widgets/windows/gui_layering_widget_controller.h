@@ -21,10 +21,12 @@ public:
     void show_by_id(int id) override;
     void hide_by_id(int id) override;
     void set_opacity_by_id(int id, float a) override;
-    // w becomes the base layer in place of the old one, which is deleted.
-    void set_this_as_my_root_widget(gui_widget* w) override;
-
     gui_layering_widget* get_layers() const { return m_layers; }
+
+protected:
+    // A new root tree becomes the base layer in place of the old one, which
+    // goes the deferred way as any replaced tree.
+    gui_widget* place_root_widget(gui_widget* w) override;
 
 private:
     gui_layering_widget* m_layers;   // the root widget

@@ -5,9 +5,12 @@
 
 void gui_layout_widget_controller::add_sub_widget_controller(int slot_id, gui_widget_controller* c)
 {
-    gui_widget* slot = find_by_id(slot_id);
-    if (!internal_add_child_widget_controller(c, true, slot)) return;   // owned elsewhere: it stays there
-    if (gui_widget* w = c->get_root_widget()) w->set_parent_front(slot);
+    gui_watched<gui_widget> slot(find_by_id(slot_id));
+    gui_watched<gui_widget_controller> kept(c);
+    if (!internal_add_child_widget_controller(c, true, slot.get())) return;   // owned elsewhere: it stays there
+    // its appear notice may have deleted it, or the slot
+    if (!kept || !slot) return;
+    if (gui_widget* w = c->get_root_widget()) w->set_parent_front(slot.get());
 }
 
 void gui_layout_widget_controller::remove_sub_widget_controller(int slot_id, gui_widget_controller* c)

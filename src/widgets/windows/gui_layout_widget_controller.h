@@ -22,8 +22,6 @@ public:
     // The slot's last child is c's root widget; false without the slot.
     bool is_sub_widget_attached(int slot_id, gui_widget_controller* c);
     bool is_sub_widget_attached(int slot_id);   // the slot holds a widget
-
-    void set_this_as_my_root_widget(gui_widget* w) override { gui_widget_controller::set_this_as_my_root_widget(w); }
 };
 
 class gui_layout_widget_controller_with_subscreens : public gui_layout_widget_controller {

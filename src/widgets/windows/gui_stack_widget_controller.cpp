@@ -20,6 +20,17 @@ gui_stack_widget_controller::~gui_stack_widget_controller()
     }
 }
 
+void gui_stack_widget_controller::remove_dying_child_widget_controller(gui_widget_controller* c)
+{
+    gui_widget_controller::remove_dying_child_widget_controller(c);
+    for (std::size_t i = m_stack.size(); i-- > 0;) {
+        if (m_stack[i] != c) continue;
+        m_stack.erase(m_stack.begin() + std::ptrdiff_t(i));
+        m_return_xons.erase(m_return_xons.begin() + std::ptrdiff_t(i));
+    }
+    c->kept_by = nullptr;
+}
+
 void gui_stack_widget_controller::will_be_deleted()
 {
     if (gui_transition_container* box = container()) box->settle_xons();
@@ -51,7 +62,9 @@ bool gui_stack_widget_controller::push_sub_widget_controller(gui_widget_controll
     m_stack.push_back(page);
     m_return_xons.push_back(create_xon_antonym(info));
     page->kept_by = this;
+    gui_watched<gui_widget_controller> kept(page);
     internal_add_child_widget_controller(page, true, box);
+    if (!kept) return true;   // its appear notice deleted it: it left the stack as it went
     if (box) {
         if (first) box->init_contents({page->get_root_widget(), page});
         else box->queue_xon({page->get_root_widget(), page}, info, nullptr);
@@ -60,9 +73,16 @@ bool gui_stack_widget_controller::push_sub_widget_controller(gui_widget_controll
     return true;
 }
 
-void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it)
+bool gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it)
 {
-    if (m_stack.empty()) return;
+    if (m_stack.empty()) return false;
+    // A pop names the page it takes away: one that is no longer on top (its
+    // own Back pressed again while it slides out) pops nothing else.
+    if (!page || page != m_stack.back()) {
+        halden_log_write(halden_log_debug, "GUI", "controller %s: pop of a page that is not on top, ignored",
+                         get_name().c_str());
+        return false;
+    }
     gui_transition_container* box = container();
     ++page->pending_xon_count;
     if (delete_it) page->schedule_delete();
@@ -87,6 +107,7 @@ void gui_stack_widget_controller::internal_pop_sub_widget_controller(gui_widget_
     // a page whose widget never came in (pushed and popped behind a lock) has no leaving to clear its link
     gui_widget* w = popped->get_root_widget();
     if (box && popped->get_command_parent() == box && (!w || w->get_parent() != box)) popped->set_command_parent(nullptr);
+    return true;
 }
 
 void gui_stack_widget_controller::lock_transition()
@@ -118,12 +139,11 @@ bool gui_nav_stack_widget_controller::push_sub_widget_controller(gui_abstract_na
 
 void gui_nav_stack_widget_controller::pop_sub_widget_controller(gui_abstract_nav_page* page)
 {
-    if (!m_stack_pages.empty()) m_stack_pages.pop_back();
-    gui_stack_widget_controller::pop_sub_widget_controller(page);
+    if (gui_stack_widget_controller::pop_sub_widget_controller(page) && !m_stack_pages.empty()) m_stack_pages.pop_back();
 }
 
 void gui_nav_stack_widget_controller::pop_delete_sub_widget_controller(gui_abstract_nav_page* page)
 {
-    if (!m_stack_pages.empty()) m_stack_pages.pop_back();
-    gui_stack_widget_controller::pop_delete_sub_widget_controller(page);
+    if (gui_stack_widget_controller::pop_delete_sub_widget_controller(page) && !m_stack_pages.empty())
+        m_stack_pages.pop_back();
 }

@@ -30,10 +30,12 @@ public:
     // or owned any other way, is refused with a debug line (false) and stays
     // where it is.
     bool push_sub_widget_controller(gui_widget_controller* page, xon_info_t const& info);
-    // Both remove the top page; page names the one whose widget is awaited
-    // (the top one in every correct call). With delete it is given up.
-    void pop_sub_widget_controller(gui_widget_controller* page) { internal_pop_sub_widget_controller(page, false); }
-    void pop_delete_sub_widget_controller(gui_widget_controller* page) { internal_pop_sub_widget_controller(page, true); }
+    // Both remove the top page, which page must name: a page that is not on
+    // top (null, covered, or popped already and still sliding out) pops
+    // nothing, with a debug line, and the answer is false. With delete the
+    // page is given up.
+    bool pop_sub_widget_controller(gui_widget_controller* page) { return internal_pop_sub_widget_controller(page, false); }
+    bool pop_delete_sub_widget_controller(gui_widget_controller* page) { return internal_pop_sub_widget_controller(page, true); }
     // Between them several pushes and pops animate as one transition.
     void lock_transition();
     void unlock_transition();
@@ -44,9 +46,12 @@ public:
     void will_be_deleted() override;
 
     const std::vector<gui_widget_controller*>& get_stack() const { return m_stack; }
+    // A page deleted while on the stack (by its own appear or disappear
+    // notice, say) leaves it; the pages below keep their places.
+    void remove_dying_child_widget_controller(gui_widget_controller* c) override;
 
 private:
-    void internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it);
+    bool internal_pop_sub_widget_controller(gui_widget_controller* page, bool delete_it);
     gui_transition_container* container();
     static void delete_cb(gui_xon_pair p);
 

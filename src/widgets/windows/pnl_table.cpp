@@ -66,6 +66,9 @@ pnl_table::~pnl_table()
 // [SECTION] columns
 void pnl_table::set_column_width(int i, float width, float flex)
 {
+    if (i < 0) return;
+    width = float(UTL_held(width, 0, gui_coordinate_limit, 0));
+    flex = float(UTL_held(flex, 0, gui_coordinate_limit, 0));
     const auto at = size_t(i);
     if (at == column_right.size()) column_right.push_back(width);
     if (at == column_width.size()) column_width.push_back(width);

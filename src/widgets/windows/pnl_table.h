@@ -107,8 +107,12 @@ public:
     std::string format_content(const pnl_cell_content& cell) const;
 
     void start_edit(int column, int row, const pnl_cell_content& cell, float x, float y);
-    void commit_changes(int apply);
-    void kill_edit(int apply);
+    // Both end the edit, writing it when apply is set and the rows are as
+    // they were when it began (same counts, the cell showing what it showed:
+    // rows are numbered from the bottom, so one added or taken away moves the
+    // cell); false when the content's answer deleted the table.
+    bool commit_changes(int apply);
+    bool kill_edit(int apply);
     // Opens (filter set), refreshes or closes (filter null) the completion list.
     void change_filter_to(pnl_filter_cb filter, pnl_complete_cb complete, void* ref, float x, float y);
 
@@ -134,6 +138,8 @@ public:
     int popup_col = 0, popup_row = 0;  // the cell whose choice list is open
     std::string edit_text;
     int edit_col = 0, edit_row = 0;
+    int edit_cols = 0, edit_rows = 0;  // the content's counts as the edit began
+    std::string edit_original;         // what the cell showed then
     float edit_scroll = 0;
     float edit_indent = 0;             // the editor's left edge inside the cell
     int editing = 0;

@@ -90,10 +90,11 @@ gui_event_result pnl_table::click_down(float x, float y, int pointer, int clicks
     content->get_nth_cell(column, row, cell);
     const float x0 = content_start(cell, r[0]);
 
+    // The content is outside code: any of its calls may delete this table.
+    gui_watched<gui_widget> self(this);
     if (cell.has_disclosure && x < x0) {
         if (cell.can_disclose) {
-            kill_edit(1);
-            if (content) content->disclose_cell(column, row);
+            if (kill_edit(1) && content) content->disclose_cell(column, row);
         }
         return gui_ate_it;
     }
@@ -107,7 +108,7 @@ gui_event_result pnl_table::click_down(float x, float y, int pointer, int clicks
     if (path == path_select) {
         if (clicks <= 1) content->select_cell(column, row);
         else content->double_click_cell(column, row);
-        pressed = 1;
+        if (self) pressed = 1;
         return gui_ate_it;
     }
     if (path == path_drag && clicks <= 1 && !(editing && edit_col == column && edit_row == row)) {
@@ -120,12 +121,12 @@ gui_event_result pnl_table::click_down(float x, float y, int pointer, int clicks
         drag_rect[2] = r[2] - x;
         drag_rect[3] = r[3] - y;
         float cell_bounds[4] = {x0, r[1], r[2], r[3]};
-        if (!content->external_drag(column, row, x, y, cell_bounds, pointer))
+        if (!content->external_drag(column, row, x, y, cell_bounds, pointer) && self)
             gui_event_dispatcher::gui_do_drag(this, pointer);
         return gui_pass_it_up;
     }
     activate(column, row, cell, r, x0, x, y);
-    pressed = 1;
+    if (self) pressed = 1;
     return gui_ate_it;
 }
 
@@ -139,7 +140,7 @@ void pnl_table::activate(int column, int row, pnl_cell_content& cell, const floa
             take_focus();
             return;
         }
-        if (editing) commit_changes(1);
+        if (editing && !commit_changes(1)) return;
         if (content) start_edit(column, row, cell, x0 - 9, r[1] + 10);
     } else if (cell.kind == cell_list) {
         open_choice_list(column, row, cell, r, x0);
@@ -169,6 +170,9 @@ void pnl_table::start_edit(int column, int row, const pnl_cell_content& cell, fl
     edit_text = format_content(cell);
     edit_col = column;   // the engine's bounds are the cell's from here on
     edit_row = row;
+    edit_cols = content->get_num_columns();
+    edit_rows = content->get_num_rows();
+    edit_original = edit_text;
     Repaginate();
     SetSelection(0, int(edit_text.size()));
     edit_scroll = 0;
@@ -181,14 +185,21 @@ void pnl_table::start_edit(int column, int row, const pnl_cell_content& cell, fl
     else change_filter_to(nullptr, nullptr, nullptr, x, y);
 }
 
-void pnl_table::commit_changes(int apply)
+bool pnl_table::commit_changes(int apply)
 {
-    if (!editing) return;
+    if (!editing) return true;
     editing = 0;   // first: the content's set_nth_cell may lead back here
-    // a cell that went away while it was edited (the content shrank) gets nothing
-    if (apply && content && edit_col < content->get_num_columns() && edit_row < content->get_num_rows()) {
-        pnl_cell_content cell;
+    gui_watched<gui_widget> self(this);
+    // a cell whose rows changed while it was edited (one came or went, and the
+    // numbering from the bottom moved it) gets nothing
+    pnl_cell_content cell;
+    bool same = apply && content && content->get_num_columns() == edit_cols && content->get_num_rows() == edit_rows &&
+                edit_col < edit_cols && edit_row < edit_rows;
+    if (same) {
         content->get_nth_cell(edit_col, edit_row, cell);
+        same = self && format_content(cell) == edit_original;
+    }
+    if (same) {
         if (cell.can_edit) {
             switch (cell.kind) {
             case cell_text:
@@ -200,13 +211,16 @@ void pnl_table::commit_changes(int apply)
         }
         content->set_nth_cell(edit_col, edit_row, cell);
     }
+    if (!self) return false;
     change_filter_to(nullptr, nullptr, nullptr, 0, 0);
+    return true;
 }
 
-void pnl_table::kill_edit(int apply)
+bool pnl_table::kill_edit(int apply)
 {
-    commit_changes(apply);
+    if (!commit_changes(apply)) return false;
     change_filter_to(nullptr, nullptr, nullptr, 0, 0);
+    return true;
 }
 
 void pnl_table::tab_to_next(bool backward)
@@ -271,8 +285,7 @@ void pnl_table::handle_key(int ch, int vkey, int flags)
             }
             return;
         }
-        commit_changes(1);
-        tab_to_next(shift != 0);
+        if (commit_changes(1)) tab_to_next(shift != 0);
         return;
     }
     int s = 0, e = 0;
