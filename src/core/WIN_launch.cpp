@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -177,7 +178,19 @@ void WIN_clean_child_state()
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) (void)sigaction(sig, &dfl, nullptr); // SIGKILL and the C library's own refuse
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sigaction(sig, &dfl, nullptr) == 0 || sig == SIGKILL || sig == SIGSTOP) continue;
+        // The C library keeps the signals it uses itself (32 and 33) from
+        // sigaction, yet one ignored by whoever started us stays ignored in
+        // the started program: the kernel's own call sets them back.
+        struct {
+            void* handler;
+            unsigned long flags;
+            void* restorer;
+            unsigned long mask;
+        } kernel_dfl{};   // SIG_DFL is a null handler
+        (void)syscall(SYS_rt_sigaction, sig, &kernel_dfl, nullptr, sizeof kernel_dfl.mask);
+    }
     sigset_t none;
     sigemptyset(&none);
     (void)sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -266,17 +267,31 @@ public:
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         for (size_t i = 0; i < std::size(k_ignored); ++i) sigaction(k_ignored[i], &ignore, &saved_[i]);
+        // as an ignored 32 comes down from a parent: the C library's sigaction
+        // refuses its own signals, the kernel's call does not
+        kernel_action ign{};
+        ign.handler = SIG_IGN;
+        syscall(SYS_rt_sigaction, k_library_signal, &ign, &saved_library_, sizeof ign.mask);
     }
     ~dirty_signal_state()
     {
         for (size_t i = 0; i < std::size(k_ignored); ++i) sigaction(k_ignored[i], &saved_[i], nullptr);
+        syscall(SYS_rt_sigaction, k_library_signal, &saved_library_, nullptr, sizeof saved_library_.mask);
         pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
     }
     dirty_signal_state(const dirty_signal_state&) = delete;
     dirty_signal_state& operator=(const dirty_signal_state&) = delete;
 
 private:
+    struct kernel_action {
+        void (*handler)(int);
+        unsigned long flags;
+        void* restorer;
+        unsigned long mask;
+    };
     static constexpr int k_ignored[] = {SIGPIPE, SIGHUP, SIGUSR2, SIGQUIT};
+    static constexpr int k_library_signal = 32;
+    kernel_action saved_library_{};
     sigset_t saved_mask_;
     struct sigaction saved_[std::size(k_ignored)];
 };
